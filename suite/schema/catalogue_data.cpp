@@ -271,9 +271,6 @@ table CO_PROGNUM key cod_prognum
 
 # Exactly one row: the components join it with ON (1 = 1) for its computed columns.
 seed SY_CAMPICALCOLATI prg_riga=1
-# Message texts the components give, by the signed number they pass.
-seed SY_MESSAGGI num_messaggio=-2147211924 des_messaggio="Attenzione! Esiste un prospect collegato."
-seed SY_MESSAGGI num_messaggio=-2147216371 des_messaggio="Codice subvoce inesistente!"
 )";
 
 // Views of the company database.
@@ -286,7 +283,13 @@ view VW_AZIENDA_PAR
   as SELECT CO_AZIENDA_PAR.prg_param_azi, CO_AZIENDA_PAR.cod_cliente_base, CO_AZIENDA_PAR.ind_cliente_base FROM CO_AZIENDA_PAR
 )";
 
+// Blocks kept in files of their own (catalogue_data_<topic>.cpp).
+extern const std::string_view kHooks;
+extern const std::string_view kValidation;
+extern const std::string_view kMessages;
+
 extern const std::vector<std::string_view> kAll;
-const std::vector<std::string_view> kAll = {kTableObjects, kCrm, kLookups, kSystem, kViews};
+const std::vector<std::string_view> kAll = {kTableObjects, kCrm,        kLookups,  kSystem,
+                                            kViews,        kHooks,      kValidation, kMessages};
 
 }  // namespace orv::schema::data
