@@ -1,0 +1,26 @@
+// libORVBGAnag.so: the master-data library's classes and the three exports
+// that register them and hand out their class factories.
+#include "masterdata/tables/ca_deleg_intra.h"
+#include "masterdata/tables/ca_privacy_cons.h"
+#include "masterdata/tables/co_gruclifor.h"
+#include "masterdata/tables/co_gruclifor_pdc.h"
+#include "masterdata/tables/co_sedi_age.h"
+#include "masterdata/tables/co_vettori.h"
+#include "masterdata/tables/co_vettori_mez.h"
+#include "platform/com/module.h"
+
+namespace {
+using namespace orv::masterdata;
+const orv::Module kModule{
+    orv::classEntry<clsBtCO_VETTORI>(),       orv::classEntry<clsBtCO_VETTORI_MEZ>(),
+    orv::classEntry<clsBtCO_GRUCLIFOR>(),     orv::classEntry<clsBtCO_GRUCLIFOR_PDC>(),
+    orv::classEntry<clsBtCO_SEDI_AGE>(),      orv::classEntry<clsBtCA_PRIVACY_CONS>(),
+    orv::classEntry<clsBtCA_DELEG_INTRA>(),
+};
+}  // namespace
+
+extern "C" int32_t DllRegisterServer() { return kModule.registerServer(); }
+extern "C" int32_t DllUnregisterServer() { return kModule.unregisterServer(); }
+extern "C" int32_t DllGetClassObject(const orv::Guid* c, const orv::Guid* i, void** o) {
+    return kModule.getClassObject(c, i, o);
+}
