@@ -52,7 +52,9 @@ protected:
 TEST_P(Schema, FreshDatabaseGetsEveryTableAndASecondRunChangesNothing) {
     auto [statements, seeded] = db->upgrade();
     EXPECT_EQ(statements, tables().size());
-    EXPECT_EQ(seeded, 3);  // one SY_CAMPICALCOLATI row, two message texts
+    long seeds = 0;  // every seed row of the catalogue is written once
+    for (const auto& t : tables()) seeds += static_cast<long>(t.seeds.size());
+    EXPECT_EQ(seeded, seeds);
     for (const auto& t : tables()) {
         SCOPED_TRACE(t.name);
         std::vector<std::string> want;
