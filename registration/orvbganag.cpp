@@ -1,5 +1,6 @@
 // libORVBGAnag.so: the master-data library's classes and the three exports
 // that register them and hand out their class factories.
+#include "masterdata/tables/ca_anagrafiche.h"
 #include "masterdata/tables/ca_deleg_intra.h"
 #include "masterdata/tables/ca_privacy_cons.h"
 #include "masterdata/tables/co_gruclifor.h"
@@ -15,7 +16,7 @@ const orv::Module kModule{
     orv::classEntry<clsBtCO_VETTORI>(),       orv::classEntry<clsBtCO_VETTORI_MEZ>(),
     orv::classEntry<clsBtCO_GRUCLIFOR>(),     orv::classEntry<clsBtCO_GRUCLIFOR_PDC>(),
     orv::classEntry<clsBtCO_SEDI_AGE>(),      orv::classEntry<clsBtCA_PRIVACY_CONS>(),
-    orv::classEntry<clsBtCA_DELEG_INTRA>(),
+    orv::classEntry<clsBtCA_DELEG_INTRA>(),   orv::classEntry<clsBtCA_ANAGRAFICHE>(),
 };
 }  // namespace
 

@@ -87,6 +87,11 @@ void TableFrame::activate() {
 
 void TableFrame::deactivate() { context_ = {}; }
 
+Variant TableFrame::createInstance(std::string_view progId) {
+    if (context_) return context_->CreateInstance(progId);
+    return Variant(CreateObject(progId));
+}
+
 void TableFrame::voteComplete() {
     if (context_) context_->SetComplete();
 }

@@ -64,7 +64,7 @@ struct SaveCall {
     const Variant& gestVal;
     const Variant& info;
     bool bloccanti;
-    const Variant& filtroRequery;
+    Variant filtroRequery;  // a member's own step may replace it
     const std::string& sqlRequery;
     Variant& bag;
 
@@ -125,6 +125,10 @@ protected:
     // A validation check returning an error array, appended to the caller's.
     void appendCheck(Variant& errori, Variant result);
     Variant callValidator(std::string_view name, std::span<Variant> args);
+
+    // A new object in the caller's activity, through the object context held
+    // (by ProgID when the object holds none, between activations).
+    Variant createInstance(std::string_view progId);
 
     IclsDB& db() { return *db_; }
     IclsUtilitaAppMTS& util() { return *util_; }
