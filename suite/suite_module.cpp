@@ -8,13 +8,16 @@
 #include "suite/messages/message_service.h"
 #include "suite/params/parameter_bag.h"
 #include "suite/system/info_system.h"
+#include "suite/validation/validator_classes.h"
 
 namespace {
-const orv::Module kModule{orv::classEntry<orv::db::clsDB>(), orv::classEntry<orv::db::clsTransazione>(),
+// The validators share one implementation per kind: their entries come as one list.
+const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<orv::db::clsTransazione>(),
     orv::classEntry<orv::utilities::clsUtilitaAppMTS>(), orv::classEntry<orv::utilities::clsUtilitaMTS>(),
     orv::classEntry<orv::clsObjectCacheFactory>(), orv::classEntry<orv::clsMsgAppMTS>(),
     orv::classEntry<orv::clsMsgMTS>(), orv::classEntry<orv::clsParametriManager>(),
-    orv::classEntry<orv::clsInfoSystem>()};
+    orv::classEntry<orv::clsInfoSystem>()},
+    orv::validation::classEntries());
 }
 
 extern "C" int32_t DllRegisterServer() { return kModule.registerServer(); }

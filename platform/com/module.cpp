@@ -61,6 +61,10 @@ Ref<IClassFactory> makeClassFactory(const ClassEntry& entry) {
 
 Module::Module(std::initializer_list<ClassEntry> classes) : classes_(classes) {}
 
+Module::Module(std::initializer_list<ClassEntry> classes, const std::vector<ClassEntry>& more) : classes_(classes) {
+    classes_.insert(classes_.end(), more.begin(), more.end());
+}
+
 std::string Module::libraryPath() const {
     Dl_info info{};
     if (!::dladdr(static_cast<const void*>(this), &info) || !info.dli_fname || !*info.dli_fname)

@@ -34,6 +34,9 @@ Ref<IClassFactory> makeClassFactory(const ClassEntry& entry);
 class Module {
 public:
     Module(std::initializer_list<ClassEntry> classes);
+    // The listed classes, then `more` (classes that share one implementation
+    // and differ only by a row of data hand in their entries this way).
+    Module(std::initializer_list<ClassEntry> classes, const std::vector<ClassEntry>& more);
 
     const std::vector<ClassEntry>& classes() const noexcept { return classes_; }
     // The absolute path of the shared library this module lives in.

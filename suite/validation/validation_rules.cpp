@@ -1,0 +1,164 @@
+#include "suite/validation/validation_rules.h"
+
+#include "platform/ado/filter_parser.h"
+#include "platform/com/names.h"
+#include "platform/com/safe_array.h"
+#include "platform/com/vb.h"
+
+namespace orv::validation {
+namespace {
+
+ComError invalid(const std::string& why) { return vbError(vberr::InvalidCall, why); }
+
+ado::DataType typeOf(schema::Kind kind) {
+    switch (kind) {
+        case schema::Kind::Integer: return ado::DataType::Integer;
+        case schema::Kind::Decimal: return ado::DataType::Numeric;
+        case schema::Kind::Date: return ado::DataType::Date;
+        case schema::Kind::Text: break;
+    }
+    return ado::DataType::VarWChar;
+}
+
+bool emptyValue(const Variant& v) {
+    return v.isMissing() || v.isEmpty() || v.isNull() || (v.isString() && v.asString().empty());
+}
+
+// The condition parsed; error 5 naming the rule when it does not parse.
+ado::Criteria parsed(const std::string& tabella, std::string_view condizione) {
+    try {
+        return ado::parseCriteria(condizione);
+    } catch (const ComError& e) {
+        throw invalid("the condition of a rule on " + tabella + " does not parse: " + e.description());
+    }
+}
+
+// Closes the connection that this use opened, on every way out.
+class OpenConnection {
+public:
+    OpenConnection(IclsDB& db, Variant& transazione) : db_(db), transazione_(transazione) {
+        modo_ = db_.ApriCn(transazione_, "");
+    }
+    ~OpenConnection() {
+        try {
+            db_.ChiudiCn(transazione_, modo_);
+        } catch (const ComError&) {  // a failed close must not hide the error that left the scope
+        }
+    }
+    OpenConnection(const OpenConnection&) = delete;
+    OpenConnection& operator=(const OpenConnection&) = delete;
+
+private:
+    IclsDB& db_;
+    Variant& transazione_;
+    int32_t modo_ = 0;
+};
+
+}  // namespace
+
+Rule checkedRule(const schema::Table& t, std::string_view campo, std::string_view condizione, int32_t numero,
+                 bool warning) {
+    const schema::Column* column = t.column(campo);
+    if (!column) throw invalid("the table " + t.name + " has no column " + std::string(campo));
+    ado::Criteria criteria = parsed(t.name, condizione);
+    if (criteria.groups.empty()) throw invalid("a rule on " + t.name + " needs a condition");
+    // Binding converts every value to its column's kind, so a value that cannot fit is refused here.
+    auto resolve = [&](std::string_view name) {
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            if (sameName(t.columns[i].name, name))
+                return ado::FieldRef{static_cast<int>(i), typeOf(t.columns[i].kind)};
+        throw invalid("the condition of a rule on " + t.name + " names " + std::string(name) +
+                      ", which is not one of its columns");
+    };
+    try {
+        ado::BoundCriteria bound(criteria, resolve);
+    } catch (const ComError& e) {
+        if (e.number() == vberr::InvalidCall) throw;
+        throw invalid("the condition of a rule on " + t.name + " does not fit its columns: " + e.description());
+    }
+    return Rule{t.name, column->name, std::string(condizione), numero, warning};
+}
+
+void storeRule(IclsDB& db, Variant& transazione, const Rule& rule) {
+    OpenConnection cn(db, transazione);
+    Variant values(SafeArray::of({Variant(rule.tabella), Variant(rule.campo), Variant(rule.condizione),
+                                  Variant(rule.numero), Variant(rule.warning ? "1" : "0")}));
+    db.EseguiSQL(transazione,
+                 "INSERT INTO SY_REGOLE_VALIDAZIONE (cod_tabella, cod_campo, des_condizione, num_messaggio, "
+                 "flg_warning) VALUES (?, ?, ?, ?, ?)",
+                 values);
+}
+
+std::vector<Rule> loadRules(IclsDB& db, Variant& transazione, const schema::Table& t) {
+    OpenConnection cn(db, transazione);
+    Ref<ado::Recordset> rs;
+    try {
+        rs = db.ApriRecordsetLettura(transazione,
+                                     "SELECT cod_campo, des_condizione, num_messaggio, flg_warning "
+                                     "FROM SY_REGOLE_VALIDAZIONE WHERE UPPER(cod_tabella) = ? ORDER BY prg_regola",
+                                     Variant(SafeArray::of({Variant(t.name)})));
+    } catch (const ComError& e) {
+        throw ComError(e.number(), "the rule table SY_REGOLE_VALIDAZIONE cannot be read: " + e.description(),
+                       e.source());
+    }
+    std::vector<Rule> rules;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        Rule r;
+        r.tabella = t.name;
+        r.campo = vb::CStr(rs->Fields(Variant("cod_campo")).Value());
+        r.condizione = vb::CStr(rs->Fields(Variant("des_condizione")).Value());
+        Variant numero = rs->Fields(Variant("num_messaggio")).Value();
+        r.numero = numero.isNull() ? 0 : vb::CLng(numero);
+        r.warning = vb::CStr(rs->Fields(Variant("flg_warning")).Value()) == "1";
+        parsed(t.name, r.condizione);  // a row stored around the add operation still may not pass unnoticed
+        rules.push_back(std::move(r));
+    }
+    return rules;
+}
+
+std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const std::vector<Rule>& rules) {
+    std::vector<Finding> out;
+    if (rs.Bof() || rs.Eof()) return out;
+    const int32_t status = rs.Status();
+    if (status != ado::adRecNew && status != ado::adRecModified) return out;
+
+    const auto& fields = rs.fieldInfos();
+    std::vector<Variant> row;
+    row.reserve(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) row.push_back(rs.value(static_cast<int>(i)));
+
+    for (const schema::Column& c : t.columns) {
+        int i = rs.fieldIndex(c.name);
+        if (i < 0) continue;
+        const Variant& v = row[static_cast<size_t>(i)];
+        const std::string field = t.name + "." + c.name;
+        if (t.isKey(c.name) && emptyValue(v)) {
+            out.push_back({kMsgKeyMissing, "Campo chiave non valorizzato", field, false});
+            continue;
+        }
+        if (emptyValue(v)) continue;
+        if (c.kind == schema::Kind::Text && c.width > 0 && vb::Len(vb::CStr(v)) > c.width)
+            out.push_back({kMsgTooWide, "Valore troppo lungo per il campo", field, false});
+        if (c.name.starts_with("flg_")) {
+            std::string flag = vb::CStr(v);
+            if (flag != "0" && flag != "1")
+                out.push_back({kMsgBadFlag, "Valore non ammesso: il campo vale '0' oppure '1'", field, false});
+        }
+    }
+
+    auto resolve = [&](std::string_view name) {
+        int i = rs.fieldIndex(name);
+        if (i < 0)
+            throw invalid("a rule on " + t.name + " names " + std::string(name) + ", which the recordset lacks");
+        return ado::FieldRef{i, fields[static_cast<size_t>(i)].type};
+    };
+    for (const Rule& r : rules) {
+        ado::BoundCriteria bound(parsed(t.name, r.condizione), resolve);
+        if (bound.matches(row))
+            out.push_back({r.numero, "Regola di validazione non rispettata: " + r.condizione, t.name + "." + r.campo,
+                           r.warning});
+    }
+    return out;
+}
+
+}  // namespace orv::validation

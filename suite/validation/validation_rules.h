@@ -1,0 +1,60 @@
+// The checks of one row of a catalogue table: the catalogue's own (key columns
+// present, text within its width, flags "0" or "1") and the rules of the rule
+// table SY_REGOLE_VALIDAZIONE. A rule's condition is a criteria text as a
+// recordset filter takes it ("val_fido < 0 OR cod_zona = Null"); a row that
+// matches it is refused, or warned about. A rule is checked against the
+// catalogue before it is stored, so a condition that does not parse never
+// reaches the table; one that got there some other way raises when it is read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ado/recordset.h"
+#include "suite/db/database_service.h"
+#include "suite/schema/catalogue.h"
+
+namespace orv::validation {
+
+inline constexpr std::string_view kRuleTable = "SY_REGOLE_VALIDAZIONE";
+
+// Message numbers of the catalogue's own checks (texts in SY_MESSAGGI).
+inline constexpr int32_t kMsgKeyMissing = static_cast<int32_t>(0x8004FA01);
+inline constexpr int32_t kMsgTooWide = static_cast<int32_t>(0x8004FA02);
+inline constexpr int32_t kMsgBadFlag = static_cast<int32_t>(0x8004FA03);
+
+struct Rule {
+    std::string tabella;     // catalogue spelling
+    std::string campo;       // the column the entry names
+    std::string condizione;  // the criteria of a refused row
+    int32_t numero = 0;      // message number
+    bool warning = false;
+};
+
+// What a check found on a row: the entry's number, default text and field ("TABLE.column").
+struct Finding {
+    int32_t numero = 0;
+    std::string testo;
+    std::string campo;
+    bool warning = false;
+};
+
+// A rule for `t`, checked: the column and every column the condition names
+// belong to the table, and the condition parses with values that fit their
+// columns. Error 5 saying why otherwise.
+Rule checkedRule(const schema::Table& t, std::string_view campo, std::string_view condizione, int32_t numero,
+                 bool warning);
+
+// The rule table through the database service, inside the caller's transaction.
+void storeRule(IclsDB& db, Variant& transazione, const Rule& rule);
+std::vector<Rule> loadRules(IclsDB& db, Variant& transazione, const schema::Table& t);
+
+// The findings on the current row of `rs` for table `t`: none for a row that is
+// neither new nor changed, or when there is no current row. Catalogue checks
+// cover the table's columns the recordset has; a rule naming a column the
+// recordset lacks raises 5.
+std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const std::vector<Rule>& rules);
+
+}  // namespace orv::validation

@@ -1,0 +1,366 @@
+#include "suite/validation/validators.h"
+
+#include <vector>
+
+#include "platform/ado/recordset.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/names.h"
+#include "platform/com/safe_array.h"
+#include "platform/com/vb.h"
+#include "suite/db/database_service.h"
+#include "suite/messages/message_service.h"
+#include "suite/schema/catalogue.h"
+#include "suite/utilities/error_list.h"
+#include "suite/validation/validation_rules.h"
+#include "suite/validation/validator_classes.h"
+
+namespace orv::validation {
+namespace {
+
+Variant noErrors() { return Variant(SafeArray()); }
+
+// What both kinds share: the class's tables, the row checks and the rule table.
+class Checks {
+public:
+    explicit Checks(const ValidatorClass& c) : class_(c) {
+        for (const std::string& name : c.tableList()) tables_.push_back(&schema::table(name));
+    }
+
+    std::string source() const { return std::string(class_.progId); }
+    const std::vector<const schema::Table*>& tables() const { return tables_; }
+
+    // One of the class's tables, by name without regard to case; error 5 otherwise.
+    const schema::Table& table(std::string_view name) const {
+        for (const schema::Table* t : tables_)
+            if (sameName(t->name, name)) return *t;
+        throw vbError(vberr::InvalidCall, std::string(class_.progId) + " does not validate the table " +
+                                              std::string(name), source());
+    }
+
+    // The findings on the recordset's current row: errors returned, warnings added to `warning`.
+    Variant row(const schema::Table& t, const Variant& rs, Variant& warning, Variant& transazione) {
+        Ref<ado::Recordset> r = rs.asObject<ado::Recordset>();
+        if (!r) throw vbError(vberr::ObjectVariableNotSet, "a row check needs the recordset", source());
+        std::vector<Finding> found = checkRow(t, *r, loadRules(db(transazione), transazione, t));
+        Variant errors;
+        for (const Finding& f : found) {
+            int32_t numero = f.numero;
+            std::string text = vb::CStr(messages().TestoMessaggio(numero, f.testo, {}, {}, {}));
+            utilities::appendEntry(f.warning ? warning : errors,
+                                   {Variant(f.numero), Variant(text), Variant(source()), Variant(f.campo),
+                                    Variant(int16_t{-1}), Variant(0.0)});
+        }
+        return errors.isEmpty() ? noErrors() : errors;
+    }
+
+    void addRule(Variant& transazione, const std::string& tabella, const std::string& campo,
+                 const std::string& condizione, int32_t numero, bool warning) {
+        const schema::Table& t = table(tabella);
+        Rule rule;
+        try {
+            rule = checkedRule(t, campo, condizione, numero, warning);
+        } catch (ComError& e) {
+            e.setSource(source());
+            throw;
+        }
+        storeRule(db(transazione), transazione, rule);
+    }
+
+private:
+    IclsDB& db(const Variant& transazione) {
+        if (!transazione.isObject() || transazione.isNothing())
+            throw vbError(vberr::ObjectVariableNotSet, "the rule table is read through the caller's transaction",
+                          source());
+        if (!db_) db_ = CreateObjectAs<IclsDB>("ORVDB.clsDB");
+        return *db_;
+    }
+    IclsMsgAppMTS& messages() {
+        if (!msg_) msg_ = CreateObjectAs<IclsMsgAppMTS>("ORVMsgAppMTS.clsMsgAppMTS");
+        return *msg_;
+    }
+
+    const ValidatorClass& class_;
+    std::vector<const schema::Table*> tables_;
+    Ref<IclsDB> db_;
+    Ref<IclsMsgAppMTS> msg_;
+};
+
+// Late binding from the member table of the object's own row, and its own
+// interface identity answered beside the kind's.
+template <class Self, class I>
+class RowObject : public ComObject<I> {
+public:
+    explicit RowObject(size_t row) : row_(row) {}
+
+    DispId getIdOfName(std::string_view name) override {
+        const ClassInfo& ci = validatorInfo(row_);
+        DispId id = ci.idOfName(name);
+        if (id == kDispIdUnknown) throw vbError(vberr::MemberNotSupported, std::string(name), ci.progId());
+        return id;
+    }
+    Variant invoke(DispId id, InvokeKind kind, std::span<Variant> args) override {
+        const ClassInfo& ci = validatorInfo(row_);
+        const MemberInfo* m = ci.find(id, kind);
+        if (!m) throw vbError(vberr::MemberNotSupported, {}, ci.progId());
+        try {
+            return ci.call(static_cast<Self*>(this), *m, args);
+        } catch (const ComError&) {
+            detail::rethrowWithSource(ci);
+        }
+    }
+    const ClassInfo* typeInfo() override { return &validatorInfo(row_); }
+
+protected:
+    void* queryMore(const Guid& iid) noexcept override {
+        const Guid& own = validatorClasses()[row_].iid;
+        return (!own.isNull() && iid == own) ? static_cast<I*>(this) : nullptr;
+    }
+
+    size_t row_;
+};
+
+class TableValidator final : public RowObject<TableValidator, IclsVaTabella> {
+public:
+    explicit TableValidator(size_t row) : RowObject(row), checks_(validatorClasses()[row]) {}
+
+    Variant ValidaRigaBookmark(const Variant&, Variant&, const Variant&, const Variant&, Variant&, Variant&,
+                               Variant&) override {
+        return noErrors();
+    }
+    Variant ValidaRiga(const Variant&, Variant&, const Variant&, const Variant&, Variant&, Variant&,
+                       Variant&) override {
+        return noErrors();
+    }
+    Variant ValoriDefault(Variant&, const Variant&, Variant&) override;
+    Variant ValidaTabellaPrima(Variant&, Variant&, const Variant&, const Variant&, Variant&, Variant&) override {
+        return noErrors();
+    }
+    Variant ValidaRigaPrima(Variant& rs, Variant& warning, const Variant&, const Variant&, Variant& transazione,
+                            Variant&, Variant&) override {
+        return checks_.row(table(), rs, warning, transazione);
+    }
+    Variant ValidaTabellaDopo(Variant&, Variant&, const Variant&, const Variant&, Variant&, Variant&) override {
+        return noErrors();
+    }
+    Variant ValidaRecord(Variant&, const Variant&, Variant&, Variant&) override { return noErrors(); }
+    void AggiungiRegola(Variant& transazione, const std::string& tabella, const std::string& campo,
+                        const std::string& condizione, int32_t numero, bool warning) override {
+        checks_.addRule(transazione, tabella, campo, condizione, numero, warning);
+    }
+
+private:
+    const schema::Table& table() const { return *checks_.tables().front(); }
+    Checks checks_;
+};
+
+// A catalogue default as a value of its column's kind.
+Variant typedDefault(const schema::Column& c, const std::string& text) {
+    switch (c.kind) {
+        case schema::Kind::Integer: return Variant(vb::CLng(Variant(text)));
+        case schema::Kind::Decimal: return Variant(vb::CDbl(Variant(text)));
+        case schema::Kind::Date: return Variant(vb::CDate(Variant(text)));
+        case schema::Kind::Text: break;
+    }
+    return Variant(text);
+}
+
+Variant TableValidator::ValoriDefault(Variant&, const Variant&, Variant&) {
+    // Only the table object's own columns: the names must be fields of its recordset.
+    std::vector<std::pair<std::string, Variant>> values;
+    for (const schema::Column& c : table().columns)
+        if (c.listed && c.def) values.emplace_back(c.name, typedDefault(c, *c.def));
+    if (values.empty()) return Variant(SafeArray());
+    SafeArray out({{0, 2}, {0, static_cast<int32_t>(values.size())}});
+    for (size_t j = 0; j < values.size(); ++j) {
+        out.set(0, static_cast<int32_t>(j), Variant(values[j].first));
+        out.set(1, static_cast<int32_t>(j), values[j].second);
+    }
+    return Variant(std::move(out));
+}
+
+class CorrelationValidator final : public RowObject<CorrelationValidator, IclsVcCorrelazione> {
+public:
+    explicit CorrelationValidator(size_t row) : RowObject(row), checks_(validatorClasses()[row]) {}
+
+    Variant ValidaIncrociPrima(Variant&, Variant&, const Variant&, const Variant&, Variant&, Variant&) override {
+        return noErrors();
+    }
+    Variant ValidaIncrociDopo(Variant&, Variant&, const Variant&, const Variant&, Variant&, Variant&) override {
+        return noErrors();
+    }
+    Variant ElencoTabelle(Variant&, Variant&) override {
+        std::vector<std::string> names;
+        for (const schema::Table* t : checks_.tables()) names.push_back(t->name);
+        return Variant(SafeArray::ofStrings(names));
+    }
+    Variant ElencoCampi(Variant&, const std::string& tabella, const Variant&, Variant&) override {
+        return Variant(SafeArray::ofStrings(checks_.table(tabella).listedColumns()));
+    }
+    Variant ValidaRiga(const std::string& tabella, const Variant&, Variant&, const Variant&, const Variant&, Variant&,
+                       Variant&) override {
+        checks_.table(tabella);
+        return noErrors();
+    }
+    Variant ValidaTabellaDopo(const std::string& tabella, Variant&, Variant&, const Variant&, const Variant&,
+                              Variant&, Variant&) override {
+        checks_.table(tabella);
+        return noErrors();
+    }
+    Variant ValidaRigaBookmark(const std::string& tabella, const Variant&, Variant&, const Variant&, const Variant&,
+                               Variant&, Variant&, Variant&) override {
+        checks_.table(tabella);
+        return noErrors();
+    }
+    Variant ValidaTabellaPrima(const std::string& tabella, Variant&, Variant&, const Variant&, const Variant&,
+                               Variant&, Variant&) override {
+        checks_.table(tabella);
+        return noErrors();
+    }
+    Variant ValidaRigaPrima(const std::string& tabella, Variant& rs, Variant& warning, const Variant&, const Variant&,
+                            Variant& transazione, Variant&, Variant&) override {
+        return checks_.row(checks_.table(tabella), rs, warning, transazione);
+    }
+    Variant ValidaChiavi(Variant&, Variant&) override { return noErrors(); }
+    Variant NuovoObjectParam(Variant&, const Variant&) override {
+        return Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+    }
+    Variant ValidaRecord(Variant&, const Variant&, Variant&, Variant&) override { return noErrors(); }
+    void AggiungiRegola(Variant& transazione, const std::string& tabella, const std::string& campo,
+                        const std::string& condizione, int32_t numero, bool warning) override {
+        checks_.addRule(transazione, tabella, campo, condizione, numero, warning);
+    }
+
+private:
+    Checks checks_;
+};
+
+// ---- Member tables -----------------------------------------------------------
+
+std::vector<ParamInfo> rowParams(bool rsByRef, bool bookmark) {
+    std::vector<ParamInfo> p{rsByRef ? byRefParam("a_objRS") : param("a_objRS"), byRefParam("a_vntWarning"),
+                             param("a_clsGestVal"), param("a_objInfoSystem"), byRefParam("a_objTransazione")};
+    if (bookmark) p.push_back(byRefParam("a_vntBookmark"));
+    p.push_back(optByRefParam("a_objObjectParam"));
+    return p;
+}
+ParamInfo ruleTable() { return param("a_strTabella", VarType::String); }
+std::vector<ParamInfo> ruleParams() {
+    return {byRefParam("a_objTransazione"), param("a_strTabella", VarType::String),
+            param("a_strCampo", VarType::String),   param("a_strCondizione", VarType::String),
+            param("a_lngNumero", VarType::Long),    optParam("a_blnWarning", VarType::Boolean, Variant(false))};
+}
+std::vector<ParamInfo> withTable(std::vector<ParamInfo> p) {
+    p.insert(p.begin(), ruleTable());
+    return p;
+}
+
+ClassInfo tableInfo(const ValidatorClass& c) {
+    using T = TableValidator;
+    const Guid iid = c.iid.isNull() ? IclsVaTabella::iid : c.iid;
+    return Members<T>(std::string(c.className()), std::string(c.progId), c.clsid, iid)
+        .method("ValidaRigaBookmark", rowParams(false, true), VarType::Variant,
+                [](T& o, CallArgs& a) { return o.ValidaRigaBookmark(a[0], a[1], a[2], a[3], a[4], a[5], a[6]); })
+        .method("ValidaRiga", rowParams(false, true), VarType::Variant,
+                [](T& o, CallArgs& a) { return o.ValidaRiga(a[0], a[1], a[2], a[3], a[4], a[5], a[6]); })
+        .method("ValoriDefault",
+                {byRefParam("a_objTransazione"), param("a_objInfoSystem"), optByRefParam("a_objObjectParam")},
+                VarType::Variant, [](T& o, CallArgs& a) { return o.ValoriDefault(a[0], a[1], a[2]); })
+        .method("ValidaTabellaPrima", rowParams(true, false), VarType::Variant,
+                [](T& o, CallArgs& a) { return o.ValidaTabellaPrima(a[0], a[1], a[2], a[3], a[4], a[5]); })
+        .method("ValidaRigaPrima", rowParams(true, true), VarType::Variant,
+                [](T& o, CallArgs& a) { return o.ValidaRigaPrima(a[0], a[1], a[2], a[3], a[4], a[5], a[6]); })
+        .method("ValidaTabellaDopo", rowParams(true, false), VarType::Variant,
+                [](T& o, CallArgs& a) { return o.ValidaTabellaDopo(a[0], a[1], a[2], a[3], a[4], a[5]); })
+        .method("ValidaRecord",
+                {byRefParam("a_objTransazione"), param("a_objInfoSystem"), optByRefParam("a_objObjectParam"),
+                 optByRefParam("a_objRS")},
+                VarType::Variant, [](T& o, CallArgs& a) { return o.ValidaRecord(a[0], a[1], a[2], a[3]); })
+        .method("AggiungiRegola", ruleParams(), VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    o.AggiungiRegola(a[0], a[1].asString(), a[2].asString(), a[3].asString(), a[4].asLong(),
+                                     a[5].asBool());
+                    return Variant();
+                })
+        .build();
+}
+
+ClassInfo correlationInfo(const ValidatorClass& c) {
+    using T = CorrelationValidator;
+    const Guid iid = c.iid.isNull() ? IclsVcCorrelazione::iid : c.iid;
+    const std::vector<ParamInfo> cross{byRefParam("a_vntArrayRecordset"), byRefParam("a_vntWarning"),
+                                       param("a_clsGestVal"),             param("a_objInfoSystem"),
+                                       byRefParam("a_objTransazione"),    optByRefParam("a_objObjectParam")};
+    return Members<T>(std::string(c.className()), std::string(c.progId), c.clsid, iid)
+        .method("ValidaIncrociPrima", cross, VarType::Variant,
+                [](T& o, CallArgs& a) { return o.ValidaIncrociPrima(a[0], a[1], a[2], a[3], a[4], a[5]); })
+        .method("ValidaIncrociDopo", cross, VarType::Variant,
+                [](T& o, CallArgs& a) { return o.ValidaIncrociDopo(a[0], a[1], a[2], a[3], a[4], a[5]); })
+        // Some callers take the list from a third, by-reference argument.
+        .method("ElencoTabelle",
+                {byRefParam("a_objTransazione"), optByRefParam("a_objObjectParam"), optByRefParam("a_vntElenco")},
+                VarType::Variant,
+                [](T& o, CallArgs& a) {
+                    Variant list = o.ElencoTabelle(a[0], a[1]);
+                    if (a.given(2)) a[2].assign(list);
+                    return list;
+                })
+        .method("ElencoCampi",
+                {byRefParam("a_objTransazione"), param("a_strTabella", VarType::String), param("a_objInfoSystem"),
+                 optByRefParam("a_objObjectParam")},
+                VarType::Variant,
+                [](T& o, CallArgs& a) { return o.ElencoCampi(a[0], a[1].asString(), a[2], a[3]); })
+        .method("ValidaRiga", withTable(rowParams(false, false)), VarType::Variant,
+                [](T& o, CallArgs& a) {
+                    return o.ValidaRiga(a[0].asString(), a[1], a[2], a[3], a[4], a[5], a[6]);
+                })
+        .method("ValidaTabellaDopo", withTable(rowParams(true, false)), VarType::Variant,
+                [](T& o, CallArgs& a) {
+                    return o.ValidaTabellaDopo(a[0].asString(), a[1], a[2], a[3], a[4], a[5], a[6]);
+                })
+        .method("ValidaRigaBookmark", withTable(rowParams(false, true)), VarType::Variant,
+                [](T& o, CallArgs& a) {
+                    return o.ValidaRigaBookmark(a[0].asString(), a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+                })
+        .method("ValidaTabellaPrima", withTable(rowParams(true, false)), VarType::Variant,
+                [](T& o, CallArgs& a) {
+                    return o.ValidaTabellaPrima(a[0].asString(), a[1], a[2], a[3], a[4], a[5], a[6]);
+                })
+        .method("ValidaRigaPrima", withTable(rowParams(true, true)), VarType::Variant,
+                [](T& o, CallArgs& a) {
+                    return o.ValidaRigaPrima(a[0].asString(), a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+                })
+        .method("ValidaChiavi", {byRefParam("a_objTransazione"), byRefParam("a_vntArrayRecordset")},
+                VarType::Variant, [](T& o, CallArgs& a) { return o.ValidaChiavi(a[0], a[1]); })
+        .method("NuovoObjectParam", {byRefParam("a_objTransazione"), param("a_objInfoSystem")}, VarType::Object,
+                [](T& o, CallArgs& a) { return o.NuovoObjectParam(a[0], a[1]); })
+        .method("ValidaRecord",
+                {byRefParam("a_objTransazione"), param("a_objInfoSystem"), optByRefParam("a_objObjectParam"),
+                 byRefParam("a_vntArrayRecordset")},
+                VarType::Variant, [](T& o, CallArgs& a) { return o.ValidaRecord(a[0], a[1], a[2], a[3]); })
+        .method("AggiungiRegola", ruleParams(), VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    o.AggiungiRegola(a[0], a[1].asString(), a[2].asString(), a[3].asString(), a[4].asLong(),
+                                     a[5].asBool());
+                    return Variant();
+                })
+        .build();
+}
+
+}  // namespace
+
+const ClassInfo& validatorInfo(size_t row) {
+    static const std::vector<ClassInfo> infos = [] {
+        std::vector<ClassInfo> v;
+        for (const ValidatorClass& c : validatorClasses())
+            v.push_back(c.kind == ValidatorKind::Table ? tableInfo(c) : correlationInfo(c));
+        return v;
+    }();
+    return infos.at(row);
+}
+
+Ref<IUnknown> newValidator(size_t row) {
+    if (validatorClasses()[row].kind == ValidatorKind::Table) return query<IUnknown>(make<TableValidator>(row));
+    return query<IUnknown>(make<CorrelationValidator>(row));
+}
+
+}  // namespace orv::validation

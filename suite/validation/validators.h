@@ -1,0 +1,113 @@
+// The validation objects ORVVAAnag.clsVa<TABLE>, ORVVACrm.clsVa<TABLE> (one
+// table each) and ORVVAAnag.clsVc<record> (the tables of one correlation): one
+// implementation per kind, each class a row of data (validator_classes.h).
+// Defaults come from the catalogue; the checks are the catalogue's own (key
+// columns present, text widths, "0"/"1" flags) plus the rows of the rule table
+// SY_REGOLE_VALIDAZIONE, and run once per row, in the first-pass row check
+// (0x100), on new and changed rows; every other check answers no errors.
+// A check returns an error list (an empty array when all is well) and adds
+// warnings to the caller's list; a rule whose condition does not parse is
+// refused when it is added.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/com/dispatch.h"
+
+namespace orv::validation {
+
+// What a table object calls, in its order; the class's own interface identity
+// (validator_classes.h) answers this interface as well.
+struct IclsVaTabella : IDispatch {
+    static constexpr Guid iid = guid("{F9C71EF4-C585-45B8-8E8F-A54A58AC7AC6}");
+    using Base = IDispatch;
+
+    // saCheckRowBookmark (0x20) and saCheckRow (0x10): the clone by value.
+    virtual Variant ValidaRigaBookmark(const Variant& rs, Variant& warning, const Variant& gestVal,
+                                       const Variant& infoSystem, Variant& transazione, Variant& bookmark,
+                                       Variant& objectParam) = 0;
+    virtual Variant ValidaRiga(const Variant& rs, Variant& warning, const Variant& gestVal, const Variant& infoSystem,
+                               Variant& transazione, Variant& bookmark, Variant& objectParam) = 0;
+    // Row 0 the column names, row 1 their values; an empty array when nothing is to be filled.
+    virtual Variant ValoriDefault(Variant& transazione, const Variant& infoSystem, Variant& objectParam) = 0;
+    // saCheckTableBefore (0x200), the clone on its first row.
+    virtual Variant ValidaTabellaPrima(Variant& rs, Variant& warning, const Variant& gestVal,
+                                       const Variant& infoSystem, Variant& transazione, Variant& objectParam) = 0;
+    // saCheckRowFirst (0x100): the catalogue's checks and the rule table on the clone's row.
+    virtual Variant ValidaRigaPrima(Variant& rs, Variant& warning, const Variant& gestVal, const Variant& infoSystem,
+                                    Variant& transazione, Variant& bookmark, Variant& objectParam) = 0;
+    // saCheckTableAfterRows (0x40), the clone past its last row.
+    virtual Variant ValidaTabellaDopo(Variant& rs, Variant& warning, const Variant& gestVal,
+                                      const Variant& infoSystem, Variant& transazione, Variant& objectParam) = 0;
+    // saCheckRecord (0x2); `rs` is left unset by the table objects.
+    virtual Variant ValidaRecord(Variant& transazione, const Variant& infoSystem, Variant& objectParam,
+                                 Variant& rs) = 0;
+    // Adds a rule for one of this validator's tables (error 5 for a table or
+    // column it does not know, or a condition that does not parse).
+    virtual void AggiungiRegola(Variant& transazione, const std::string& tabella, const std::string& campo,
+                                const std::string& condizione, int32_t numero, bool warning) = 0;
+
+protected:
+    ~IclsVaTabella() = default;
+};
+
+// What a correlation calls, in its order.
+struct IclsVcCorrelazione : IDispatch {
+    static constexpr Guid iid = guid("{C65AA10B-AE91-4940-BDCC-1DF23B8F920B}");
+    using Base = IDispatch;
+
+    // Cross-table checks, 0x400 and 0x80.
+    virtual Variant ValidaIncrociPrima(Variant& recordsets, Variant& warning, const Variant& gestVal,
+                                       const Variant& infoSystem, Variant& transazione, Variant& objectParam) = 0;
+    virtual Variant ValidaIncrociDopo(Variant& recordsets, Variant& warning, const Variant& gestVal,
+                                      const Variant& infoSystem, Variant& transazione, Variant& objectParam) = 0;
+    // The correlation's tables in recordset-array order.
+    virtual Variant ElencoTabelle(Variant& transazione, Variant& objectParam) = 0;
+    // The column list of one of its tables (error 5 for another table).
+    virtual Variant ElencoCampi(Variant& transazione, const std::string& tabella, const Variant& infoSystem,
+                                Variant& objectParam) = 0;
+    // Row check, 0x10: the recordset on a pending row.
+    virtual Variant ValidaRiga(const std::string& tabella, const Variant& rs, Variant& warning,
+                               const Variant& gestVal, const Variant& infoSystem, Variant& transazione,
+                               Variant& objectParam) = 0;
+    // Table check, 0x40: unfiltered, on its first row.
+    virtual Variant ValidaTabellaDopo(const std::string& tabella, Variant& rs, Variant& warning,
+                                      const Variant& gestVal, const Variant& infoSystem, Variant& transazione,
+                                      Variant& objectParam) = 0;
+    // Row check with bookmark, 0x20.
+    virtual Variant ValidaRigaBookmark(const std::string& tabella, const Variant& rs, Variant& warning,
+                                       const Variant& gestVal, const Variant& infoSystem, Variant& transazione,
+                                       Variant& bookmark, Variant& objectParam) = 0;
+    // First-pass table check, 0x200.
+    virtual Variant ValidaTabellaPrima(const std::string& tabella, Variant& rs, Variant& warning,
+                                       const Variant& gestVal, const Variant& infoSystem, Variant& transazione,
+                                       Variant& objectParam) = 0;
+    // First-pass row check, 0x100: the catalogue's checks and the rule table on the row.
+    virtual Variant ValidaRigaPrima(const std::string& tabella, Variant& rs, Variant& warning,
+                                    const Variant& gestVal, const Variant& infoSystem, Variant& transazione,
+                                    Variant& bookmark, Variant& objectParam) = 0;
+    // Key check, 0x8.
+    virtual Variant ValidaChiavi(Variant& transazione, Variant& recordsets) = 0;
+    // A new, empty ORVObjectParam.clsParametriManager bag.
+    virtual Variant NuovoObjectParam(Variant& transazione, const Variant& infoSystem) = 0;
+    // Whole-object check, 0x2.
+    virtual Variant ValidaRecord(Variant& transazione, const Variant& infoSystem, Variant& objectParam,
+                                 Variant& recordsets) = 0;
+    // As IclsVaTabella::AggiungiRegola, for one of the correlation's tables.
+    virtual void AggiungiRegola(Variant& transazione, const std::string& tabella, const std::string& campo,
+                                const std::string& condizione, int32_t numero, bool warning) = 0;
+
+protected:
+    ~IclsVcCorrelazione() = default;
+};
+
+}  // namespace orv::validation
+
+namespace orv::validation {
+
+// The member table and a new instance of the class in row `row` of validatorClasses().
+const ClassInfo& validatorInfo(size_t row);
+Ref<IUnknown> newValidator(size_t row);
+
+}  // namespace orv::validation
