@@ -9,6 +9,8 @@
 #include "suite/params/parameter_bag.h"
 #include "suite/system/info_system.h"
 #include "suite/validation/validator_classes.h"
+#include "suite/numbering/declaration_number.h"
+#include "suite/numbering/progressive_number.h"
 
 namespace {
 // The validators share one implementation per kind: their entries come as one list.
@@ -16,7 +18,9 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
     orv::classEntry<orv::utilities::clsUtilitaAppMTS>(), orv::classEntry<orv::utilities::clsUtilitaMTS>(),
     orv::classEntry<orv::clsObjectCacheFactory>(), orv::classEntry<orv::clsMsgAppMTS>(),
     orv::classEntry<orv::clsMsgMTS>(), orv::classEntry<orv::clsParametriManager>(),
-    orv::classEntry<orv::clsInfoSystem>()},
+    orv::classEntry<orv::clsInfoSystem>(),
+    orv::classEntry<orv::numbering::clsBtCA_PROGNUM>(), orv::classEntry<orv::numbering::clsBtCO_PROGNUM>(),
+    orv::classEntry<orv::numbering::clsCrProgrDicInt>()},
     orv::validation::classEntries());
 }
 
