@@ -1,10 +1,8 @@
 // The checks of one row of a catalogue table: the catalogue's own (key columns
-// present, text within its width, flags "0" or "1") and the rules of the rule
-// table SY_REGOLE_VALIDAZIONE. A rule's condition is a criteria text as a
-// recordset filter takes it ("val_fido < 0 OR cod_zona = Null"); a row that
-// matches it is refused, or warned about. A rule is checked against the
-// catalogue before it is stored, so a condition that does not parse never
-// reaches the table; one that got there some other way raises when it is read.
+// present, text within its width, flags "0" or "1") and the rules of the rule table
+// SY_REGOLE_VALIDAZIONE, whose condition is a recordset filter's criteria text; a
+// row that matches it is refused, or warned about. A rule that does not parse or
+// fit its table is refused before it is stored, and raises if it got there anyway.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "suite/validation/validators.h"
 
 namespace orv::validation {
 namespace {

@@ -33,4 +33,8 @@ std::span<const ValidatorClass> validatorClasses();
 // One module entry per row, in row order.
 std::vector<ClassEntry> classEntries();
 
+// The member table and a new instance of the class in row `row` (validators.cpp).
+const ClassInfo& validatorInfo(size_t row);
+Ref<IUnknown> newValidator(size_t row);
+
 }  // namespace orv::validation

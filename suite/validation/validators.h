@@ -1,13 +1,7 @@
-// The validation objects ORVVAAnag.clsVa<TABLE>, ORVVACrm.clsVa<TABLE> (one
-// table each) and ORVVAAnag.clsVc<record> (the tables of one correlation): one
-// implementation per kind, each class a row of data (validator_classes.h).
-// Defaults come from the catalogue; the checks are the catalogue's own (key
-// columns present, text widths, "0"/"1" flags) plus the rows of the rule table
-// SY_REGOLE_VALIDAZIONE, and run once per row, in the first-pass row check
-// (0x100), on new and changed rows; every other check answers no errors.
-// A check returns an error list (an empty array when all is well) and adds
-// warnings to the caller's list; a rule whose condition does not parse is
-// refused when it is added.
+// The interfaces of the validation objects: IclsVaTabella (ORVVAAnag.clsVa<TABLE>,
+// ORVVACrm.clsVa<TABLE>) and IclsVcCorrelazione (ORVVAAnag.clsVc<record>). Checks run
+// once per new or changed row, in the first-pass row check (0x100); the other checks
+// answer an empty error list. Header only: callers create the classes by ProgID.
 #pragma once
 
 #include <cstdint>
@@ -101,13 +95,5 @@ struct IclsVcCorrelazione : IDispatch {
 protected:
     ~IclsVcCorrelazione() = default;
 };
-
-}  // namespace orv::validation
-
-namespace orv::validation {
-
-// The member table and a new instance of the class in row `row` of validatorClasses().
-const ClassInfo& validatorInfo(size_t row);
-Ref<IUnknown> newValidator(size_t row);
 
 }  // namespace orv::validation
