@@ -1,6 +1,7 @@
 // Two processes drawing numbers from one counter at the same time, on both
 // engines: every number is handed out once, and together they are 1..2N.
-// Each child draws alternately inside a transaction of its own and without one.
+// Each child draws its first half without a transaction, its second half each
+// inside a transaction of its own (holding the counter until it commits).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -57,7 +58,7 @@ std::string readAll(int fd) {
         Variant errs;
         service->ApriCn(tx, "");
         for (int i = 0; i < kDraws; ++i) {
-            bool own = i % 2 == 0;
+            bool own = i >= kDraws / 2;
             if (own) service->IniziaTransazione(tx);
             int32_t n = numbers->ProssimoNumero(kCounter, 0, tx, errs, Variant(int32_t{0}));
             if (own) service->TerminaTransazione(tx, true);
