@@ -51,7 +51,7 @@ constexpr std::array kClasses{
     ValidatorClass{Correlation, "ORVVAAnag.clsVcAnagrafiche", guid("{D12D2DAE-2761-477A-A60E-C8D11AB201C8}"), kNone,
                    "CA_ANAGRAFICHE,CA_ANAGRAFICHE_STO,CA_CONTATTI,CA_DELEG_INTRA"},
     ValidatorClass{Correlation, "ORVVAAnag.clsVcSedi", guid("{75D8D981-3594-4194-8BB9-A17B9957415A}"), kNone,
-                   "CA_SEDI,CO_SEDI_AGE"},
+                   "CA_SEDI,CO_SEDI_AGE", true},
     ValidatorClass{Correlation, "ORVVAAnag.clsVcSediDiverse", guid("{E8F9179A-2EF9-4244-9CBE-7657F81EFE5D}"), kNone,
                    "CA_ANAGRAFICHE,CA_SEDI,CO_SEDI_AGE"},
     ValidatorClass{Correlation, "ORVVAAnag.clsVcCliFor", guid("{FAB171EE-03C5-46B2-92D7-68D52DB78505}"), kNone,

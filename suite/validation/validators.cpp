@@ -11,6 +11,7 @@
 #include "suite/messages/message_service.h"
 #include "suite/schema/catalogue.h"
 #include "suite/utilities/error_list.h"
+#include "suite/validation/site_number.h"
 #include "suite/validation/validation_rules.h"
 #include "suite/validation/validator_classes.h"
 
@@ -66,10 +67,14 @@ public:
         storeRule(db(transazione), transazione, rule);
     }
 
+    int32_t siteNumber(Variant& transazione, const std::string& subject) {
+        return nextSiteNumber(db(transazione), transazione, subject, source());
+    }
+
 private:
     IclsDB& db(const Variant& transazione) {
         if (!transazione.isObject() || transazione.isNothing())
-            throw vbError(vberr::ObjectVariableNotSet, "the rule table is read through the caller's transaction",
+            throw vbError(vberr::ObjectVariableNotSet, "the database is reached through the caller's transaction",
                           source());
         if (!db_) db_ = CreateObjectAs<IclsDB>("ORVDB.clsDB");
         return *db_;
@@ -115,6 +120,7 @@ protected:
         const Guid& own = validatorClasses()[row_].iid;
         return (!own.isNull() && iid == own) ? static_cast<I*>(this) : nullptr;
     }
+    const ValidatorClass& row() const { return validatorClasses()[row_]; }
 
     size_t row_;
 };
@@ -178,9 +184,19 @@ Variant TableValidator::ValoriDefault(Variant&, const Variant&, Variant&) {
     return Variant(std::move(out));
 }
 
-class CorrelationValidator final : public RowObject<CorrelationValidator, IclsVcCorrelazione> {
+class CorrelationValidator final : public RowObject<CorrelationValidator, IclsVcCorrelazione>, public IclsVcSedi {
 public:
     explicit CorrelationValidator(size_t row) : RowObject(row), checks_(validatorClasses()[row]) {}
+
+    void* queryInterface(const Guid& iid) noexcept override { return RowObject::queryInterface(iid); }
+    uint32_t addRef() noexcept override { return RowObject::addRef(); }
+    uint32_t release() noexcept override { return RowObject::release(); }
+
+    int32_t NumeroSede(Variant& transazione, const std::string& codiceSoggetto) override {
+        if (!row().numbersSites)
+            throw vbError(vberr::MemberNotSupported, "NumeroSede", checks_.source());
+        return checks_.siteNumber(transazione, codiceSoggetto);
+    }
 
     Variant ValidaIncrociPrima(Variant&, Variant&, const Variant&, const Variant&, Variant&, Variant&) override {
         return noErrors();
@@ -231,6 +247,10 @@ public:
     }
 
 private:
+    void* queryMore(const Guid& iid) noexcept override {
+        if (iid == IclsVcSedi::iid && row().numbersSites) return static_cast<IclsVcSedi*>(this);
+        return RowObject::queryMore(iid);
+    }
     Checks checks_;
 };
 
@@ -287,11 +307,11 @@ ClassInfo tableInfo(const ValidatorClass& c) {
 ClassInfo correlationInfo(const ValidatorClass& c) {
     using T = CorrelationValidator;
     const Guid iid = c.iid.isNull() ? IclsVcCorrelazione::iid : c.iid;
+    Members<T> members(std::string(c.className()), std::string(c.progId), c.clsid, iid);
     const std::vector<ParamInfo> cross{byRefParam("a_vntArrayRecordset"), byRefParam("a_vntWarning"),
                                        param("a_clsGestVal"),             param("a_objInfoSystem"),
                                        byRefParam("a_objTransazione"),    optByRefParam("a_objObjectParam")};
-    return Members<T>(std::string(c.className()), std::string(c.progId), c.clsid, iid)
-        .method("ValidaIncrociPrima", cross, VarType::Variant,
+    members.method("ValidaIncrociPrima", cross, VarType::Variant,
                 [](T& o, CallArgs& a) { return o.ValidaIncrociPrima(a[0], a[1], a[2], a[3], a[4], a[5]); })
         .method("ValidaIncrociDopo", cross, VarType::Variant,
                 [](T& o, CallArgs& a) { return o.ValidaIncrociDopo(a[0], a[1], a[2], a[3], a[4], a[5]); })
@@ -342,8 +362,13 @@ ClassInfo correlationInfo(const ValidatorClass& c) {
                     o.AggiungiRegola(a[0], a[1].asString(), a[2].asString(), a[3].asString(), a[4].asLong(),
                                      a[5].asBool());
                     return Variant();
-                })
-        .build();
+                });
+    // The site validator's own operation follows the twelve.
+    if (c.numbersSites)
+        members.method("NumeroSede", {byRefParam("a_objTransazione"), param("a_strCodiceSoggetto", VarType::String)},
+                       VarType::Long,
+                       [](T& o, CallArgs& a) { return Variant(o.NumeroSede(a[0], a[1].asString())); });
+    return members.build();
 }
 
 }  // namespace

@@ -96,4 +96,14 @@ protected:
     ~IclsVcCorrelazione() = default;
 };
 
+// The site validator's own operation (ORVVAAnag.clsVcSedi only): the number
+// for a new site of the subject, above those its sites hold, never handed out twice.
+struct IclsVcSedi : IUnknown {
+    static constexpr Guid iid = guid("{E4082E16-36D4-48B4-9CCF-461480544F39}");
+    virtual int32_t NumeroSede(Variant& transazione, const std::string& codiceSoggetto) = 0;
+
+protected:
+    ~IclsVcSedi() = default;
+};
+
 }  // namespace orv::validation

@@ -2,7 +2,7 @@
 // correlations take them: defaults from the catalogue, the catalogue's own
 // row checks and the rule table's rows as error or warning entries, rules
 // refused when their condition does not parse, the table and column lists of
-// a correlation's validator and its new bag; typed and late-bound.
+// a correlation's validator, its new bag and the site numbers; typed and late-bound.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -425,6 +425,26 @@ TEST_P(Validators, TableValidatorsOtherPhasesAnswerAnEmptyList) {
     Variant noTx = Variant::nothing();
     EXPECT_EQ(errorOf([&] { va->ValidaRigaPrima(clone, warning, none, none, noTx, bookmark, bag); }),
               vberr::ObjectVariableNotSet);
+}
+
+TEST_P(Validators, SiteValidatorNumbersNewSitesAboveTheSubjectsSites) {
+    createTables({"CA_SEDI", "CO_PROGNUM"});
+    for (int32_t n : {1, 5})
+        raw().execute("INSERT INTO CA_SEDI (cod_anagra_sede, ind_sede, cdn_sede, prg_net) VALUES ('000001', 'D', ?, 1)",
+                      std::vector<Variant>{Variant(n)});
+    Ref<IUnknown> sedi = CreateObject("ORVVAAnag.clsVcSedi");
+    auto typed = require<validation::IclsVcSedi>(sedi);
+    EXPECT_EQ(typed->NumeroSede(tx_, "000001"), 6);
+    EXPECT_EQ(typed->NumeroSede(tx_, "000001"), 7);  // never the same number twice
+    EXPECT_EQ(typed->NumeroSede(tx_, "000002"), 1);  // each subject counts on its own
+    std::vector<Variant> args{Variant::byRef(tx_), Variant("000001")};
+    EXPECT_EQ(call(Variant(sedi), "NumeroSede", args).asLong(), 8);
+    EXPECT_EQ(errorOf([&] { typed->NumeroSede(tx_, " "); }), vberr::InvalidCall);
+
+    // Only the site validator has the operation.
+    Variant other(CreateObject("ORVVAAnag.clsVcSediDiverse"));
+    EXPECT_FALSE(query<validation::IclsVcSedi>(other.asUnknown()));
+    EXPECT_EQ(errorOf([&] { call(other, "NumeroSede", args); }), vberr::MemberNotSupported);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Validators, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
