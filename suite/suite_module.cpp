@@ -8,6 +8,7 @@
 #include "suite/messages/message_service.h"
 #include "suite/params/parameter_bag.h"
 #include "suite/system/info_system.h"
+#include "suite/system/elab_opzioni.h"
 #include "suite/validation/validator_classes.h"
 #include "suite/numbering/declaration_number.h"
 #include "suite/numbering/progressive_number.h"
@@ -18,7 +19,8 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
     orv::classEntry<orv::utilities::clsUtilitaAppMTS>(), orv::classEntry<orv::utilities::clsUtilitaMTS>(),
     orv::classEntry<orv::clsObjectCacheFactory>(), orv::classEntry<orv::clsMsgAppMTS>(),
     orv::classEntry<orv::clsMsgMTS>(), orv::classEntry<orv::clsParametriManager>(),
-    orv::classEntry<orv::clsInfoSystem>(),
+    orv::classEntry<orv::clsInfoSystem>(), orv::classEntry<orv::clsElabOpzioni>(),
+    orv::classEntry<orv::clsGenericArchive>(),
     orv::classEntry<orv::numbering::clsBtCA_PROGNUM>(), orv::classEntry<orv::numbering::clsBtCO_PROGNUM>(),
     orv::classEntry<orv::numbering::clsCrProgrDicInt>()},
     orv::validation::classEntries());

@@ -1,6 +1,8 @@
 // The application utilities and their member table.
 #include "suite/utilities/application_utilities.h"
 
+#include "platform/com/vb.h"
+
 #include "suite/utilities/error_list.h"
 #include "suite/utilities/recordset_copy.h"
 
@@ -57,6 +59,7 @@ namespace {
 // The emptiness tests: one rule under the names the suite's callers use.
 constexpr const char* kEmptinessTests[] = {"ValoreVuoto", "TestoVuoto",   "NumeroVuoto",
                                            "DataVuota",   "StringaNulla", "InteroLungoNullo"};
+constexpr const char* kModuleTests[] = {"ModuloAttivo", "ModuloAbilitato"};
 }  // namespace
 
 template <class Self>
@@ -127,7 +130,122 @@ ClassInfo utilityClassInfo(const char* className, const char* progId, Guid clsid
                     o.CopiaRecord(a[0], a[1], a[2], a[3], a[4].asString());
                     return Variant();
                 })
-        .method("NuovoGuid", {}, VarType::String, [](T& o, CallArgs&) { return Variant(o.NuovoGuid()); });
+        .method("NuovoGuid", {}, VarType::String, [](T& o, CallArgs&) { return Variant(o.NuovoGuid()); })
+        .method("ApplicaValoriDefault",
+                {byRefParam("a_objRS"), param("a_avntValoriDefault"),
+                 optParam("a_blnFlag", VarType::Boolean, Variant(false))},
+                VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    o.ApplicaValoriDefault(a[0], a[1], a[2].asBool());
+                    return Variant();
+                })
+        .method("ApplicaValoriDefaultSdk", {byRefParam("a_vntArrayRecordset"), param("a_colValoriDefault")},
+                VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    o.ApplicaValoriDefaultSdk(a[0], a[1]);
+                    return Variant();
+                })
+        .method("ValorizzaCampoRecordset",
+                {byRefParam("a_objRS"), param("a_vntValore"), param("a_strCampo", VarType::String)}, VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    o.ValorizzaCampoRecordset(a[0], a[1], a[2].asString());
+                    return Variant();
+                })
+        .method("ValorizzaCampoArrayRecordset",
+                {byRefParam("a_vntArrayRecordset"), param("a_vntValore"), param("a_strCampo", VarType::String)},
+                VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    o.ValorizzaCampoArrayRecordset(a[0], a[1], a[2].asString());
+                    return Variant();
+                })
+        .method("DataOraCorrente", {optParam("a_objInfoSystem")}, VarType::Date,
+                [](T& o, CallArgs& a) { return Variant(o.DataOraCorrente(a[0])); })
+        .method("ValorizzaInfoSystem",
+                {byRefParam("a_objInfoSystem"), byRefParam("a_objTransazione"), optParam("a_objRS")}, VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    o.ValorizzaInfoSystem(a[0], a[1], a[2]);
+                    return Variant();
+                })
+        .method("ValorizzaInfoSystemDaTransazione",
+                {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem"),
+                 optParam("a_blnFlag", VarType::Boolean, Variant(true)), optParam("a_objOggetto")},
+                VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    o.ValorizzaInfoSystemDaTransazione(a[0], a[1], a[2].asBool(), a[3]);
+                    return Variant();
+                })
+        .method("ValorizzaGestVal", {byRefParam("a_clsGestVal"), byRefParam("a_objTransazione")}, VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    o.ValorizzaGestVal(a[0], a[1]);
+                    return Variant();
+                })
+        .method("ArchivioDocumentaleAttivo",
+                {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem"), param("a_strProgId", VarType::String),
+                 optByRefParam("a_strCodiceSubvoce")},
+                VarType::Boolean,
+                [](T& o, CallArgs& a) {
+                    std::string codice;
+                    const bool active = o.ArchivioDocumentaleAttivo(a[0], a[1], a[2].asString(), codice);
+                    a[3].assign(Variant(codice));
+                    return Variant(active);
+                })
+        .method("ValorizzaArchivioGenerico",
+                {byRefParam("a_objElabOpzioni"), byRefParam("a_objTransazione"), param("a_objInfoSystem"),
+                 byRefParam("a_vntArrayRecordset"), param("a_astrCampiChiave")},
+                VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    o.ValorizzaArchivioGenerico(a[0], a[1], a[2], a[3], a[4]);
+                    return Variant();
+                })
+        .method("InserisciElaborazioneArchivio",
+                {byRefParam("a_objTransazione"), param("a_objInfoSystem"),
+                 param("a_strIdElaborazione", VarType::String),
+                 byRefParam("a_strPrimoTesto"), byRefParam("a_strDati"),
+                 optParam("a_strDescrizione", VarType::String, Variant("")),
+                 optParam("a_strTipoArchivio", VarType::String, Variant("")),
+                 optParam("a_strNote", VarType::String, Variant("")), optByRefParam("a_objObjectParam"),
+                 optParam("a_indOperazione", VarType::String, Variant("0")),
+                 optParam("a_strSecondoTesto", VarType::String, Variant(""))},
+                VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    std::string primo = vb::CStr(a[3]), dati = vb::CStr(a[4]);
+                    o.InserisciElaborazioneArchivio(a[0], a[1], a[2].asString(), primo, dati, a[5].asString(),
+                                                    a[6].asString(), a[7].asString(), a[8], a[9].asString(),
+                                                    a[10].asString());
+                    return Variant();
+                })
+        .method("PassoDopoCommit",
+                {byRefParam("a_objTransazione"), param("a_objInfoSystem"),
+                 param("a_strIdElaborazione", VarType::String),
+                 optByRefParam("a_vntErrori"), optByRefParam("a_vntWarning"),
+                 optParam("a_blnTransazioneAttiva", VarType::Boolean, Variant(false))},
+                VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    o.PassoDopoCommit(a[0], a[1], a[2].asString(), a[3], a[4], a[5].asBool());
+                    return Variant();
+                })
+        .method("PassoPrimaDeiControlli", {byRefParam("a_vntArrayRecordset")}, VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    o.PassoPrimaDeiControlli(a[0]);
+                    return Variant();
+                })
+        .method("PassoDopoSalvataggio",
+                {byRefParam("a_vntArrayRecordset"), byRefParam("a_vntErrori"), byRefParam("a_objTransazione"),
+                 param("a_objInfoSystem"), param("a_vntTabelle"), byRefParam("a_objMsgApp"),
+                 optParam("a_lngOpzione", VarType::Long, Variant(int32_t{0})), optByRefParam("a_blnFlag")},
+                VarType::Empty,
+                [](T& o, CallArgs& a) {
+                    bool flag = false;
+                    o.PassoDopoSalvataggio(a[0], a[1], a[2], a[3], a[4], a[5], a[6].asLong(), flag);
+                    a[7].assign(Variant(flag));
+                    return Variant();
+                })
+        .method("CampiSelectAggiuntivi", {}, VarType::String,
+                [](T& o, CallArgs&) { return Variant(o.CampiSelectAggiuntivi()); });
+    // The module test, under the names the suite's callers use.
+    for (const char* name : kModuleTests)
+        m.method(name, {param("a_strModulo", VarType::String), optByRefParam("a_objInfoSystem")}, VarType::Boolean,
+                 [](T& o, CallArgs& a) { return Variant(o.ModuloAttivo(a[0].asString(), a[1])); });
     for (const char* name : kEmptinessTests)
         m.method(name, {optParam("a_vntValore")}, VarType::Boolean,
                  [](T& o, CallArgs& a) { return Variant(o.ValoreVuoto(a[0])); });

@@ -4,7 +4,14 @@
 // be shared freely.
 #pragma once
 
+#include "suite/db/transaction.h"
+#include "suite/utilities/company_modules.h"
+#include "suite/utilities/document_archive.h"
+#include "suite/utilities/error_list.h"
+#include "suite/utilities/row_values.h"
+#include "suite/utilities/save_steps.h"
 #include "suite/utilities/utility_service.h"
+#include "suite/utilities/validation_state.h"
 
 namespace orv::utilities {
 
@@ -71,6 +78,53 @@ public:
         Utilities::copiaRecord(rs, bs, rd, bd, t);
     }
     std::string NuovoGuid() override { return Utilities::nuovoGuid(); }
+
+    void ApplicaValoriDefault(Variant& rs, const Variant& valori, bool) override { applyDefaults(rs, valori); }
+    void ApplicaValoriDefaultSdk(Variant& rss, const Variant& valori) override { applySdkDefaults(rss, valori); }
+    void ValorizzaCampoRecordset(Variant& rs, const Variant& v, const std::string& campo) override {
+        writeColumn(rs, v, campo);
+    }
+    void ValorizzaCampoArrayRecordset(Variant& rss, const Variant& v, const std::string& campo) override {
+        writeColumnAll(rss, v, campo);
+    }
+    Date DataOraCorrente(const Variant&) override { return currentDateTime(); }
+
+    bool ModuloAttivo(const std::string& moduli, Variant& info) override { return moduleActive(moduli, info); }
+    void ValorizzaInfoSystem(Variant& info, Variant& trx, const Variant&) override { fillInfoSystem(info, trx); }
+    void ValorizzaInfoSystemDaTransazione(Variant& trx, Variant& info, bool, const Variant&) override {
+        fillInfoSystem(info, trx);
+    }
+    void ValorizzaGestVal(Variant& gestVal, Variant& trx) override {
+        db::transactionOf(trx);  // 91 without a transaction, 13 for another object
+        gestVal.assign(Variant(make<clsDatiValuta>()));
+    }
+
+    bool ArchivioDocumentaleAttivo(Variant& trx, Variant& info, const std::string& progId,
+                                   std::string& codice) override {
+        return archiveActive(trx, info, progId, codice);
+    }
+    void ValorizzaArchivioGenerico(Variant& opzioni, Variant&, const Variant&, const Variant& rss,
+                                   const Variant& chiavi) override {
+        fillGenericArchive(opzioni, rss, chiavi);
+    }
+    void InserisciElaborazioneArchivio(Variant& trx, const Variant& info, const std::string& id, std::string& primo,
+                                       std::string& dati, const std::string&, const std::string& tipo,
+                                       const std::string&, Variant&, const std::string& operazione,
+                                       const std::string& secondo) override {
+        insertArchiveEntry(trx, info, ArchiveEntry{id, tipo, primo, secondo, dati, operazione});
+    }
+    void PassoDopoCommit(Variant& trx, const Variant&, const std::string& id, Variant& errori, Variant& warning,
+                         bool) override {
+        (void)entryCount(warning);  // 13 for a value that is not a list
+        afterCommit(trx, id, errori);
+    }
+
+    void PassoPrimaDeiControlli(Variant& rss) override { beforeChecks(rss); }
+    void PassoDopoSalvataggio(Variant& rss, Variant& errori, Variant&, const Variant&, const Variant& tabelle,
+                              Variant& messaggi, int32_t, bool& flag) override {
+        afterSave(rss, errori, tabelle, messaggi, flag);
+    }
+    std::string CampiSelectAggiuntivi() override { return extraSelectItem(); }
 };
 
 using clsUtilitaAppMTS = UtilityObject<AppNames>;

@@ -1,0 +1,37 @@
+#include "suite/system/generic_archive.h"
+
+namespace orv {
+namespace {
+
+// The two texts: one row each, read and written by the same code.
+struct TextProperty {
+    const char* name;
+    std::string (IclsGenericArchive::*get)();
+    void (IclsGenericArchive::*let)(const std::string&);
+};
+const TextProperty kTexts[] = {
+    {"PrimoTesto", &IclsGenericArchive::PrimoTesto, &IclsGenericArchive::PrimoTesto},
+    {"SecondoTesto", &IclsGenericArchive::SecondoTesto, &IclsGenericArchive::SecondoTesto},
+};
+
+}  // namespace
+
+const ClassInfo& clsGenericArchive::classInfo() {
+    using T = clsGenericArchive;
+    static const ClassInfo info = [] {
+        Members<T> m("clsGenericArchive", "ORVSystem.clsGenericArchive", guid("{9B2E6C41-7A03-4D58-B1F2-3C8E5D7A9F11}"),
+                     IclsGenericArchive::iid);
+        for (const TextProperty& p : kTexts) {
+            m.get(p.name, {}, VarType::String,
+                  [get = p.get](T& o, CallArgs&) { return Variant((static_cast<IclsGenericArchive&>(o).*get)()); });
+            m.let(p.name, {param("v", VarType::String)}, [let = p.let](T& o, CallArgs& a) {
+                (static_cast<IclsGenericArchive&>(o).*let)(a[0].asString());
+                return Variant();
+            });
+        }
+        return m.build();
+    }();
+    return info;
+}
+
+}  // namespace orv

@@ -1,0 +1,32 @@
+#include "suite/utilities/save_steps.h"
+
+#include "platform/com/com_error.h"
+#include "suite/messages/message_service.h"
+#include "suite/utilities/error_list.h"
+
+namespace orv::utilities {
+namespace {
+
+void requireArray(const Variant& v, const char* what) {
+    const Variant& d = v.deref();
+    if (d.isMissing() || d.isEmpty() || d.isNull() || d.isArray()) return;
+    throw vbError(vberr::TypeMismatch, std::string(what) + " is not an array: " + d.typeName());
+}
+
+}  // namespace
+
+void beforeChecks(const Variant& recordsets) { requireArray(recordsets, "the recordset array"); }
+
+void afterSave(const Variant& recordsets, const Variant& errori, const Variant& tabelle, Variant& messaggi,
+               bool& flag) {
+    requireArray(recordsets, "the recordset array");
+    requireArray(tabelle, "the table names");
+    (void)entryCount(errori);  // 13 for a value that is not a list
+    const Variant& m = messaggi.deref();
+    if (m.isMissing() || m.isEmpty() || m.isNull() || m.isNothing()) messaggi.assign(Variant(make<clsMsgAppMTS>()));
+    flag = false;
+}
+
+std::string extraSelectItem() { return "0 AS num_campi_aggiuntivi"; }
+
+}  // namespace orv::utilities
