@@ -26,6 +26,7 @@ Ref<IUnknown> clsObjectCache::GetInstance(const std::string& progId) {
         if (e.number() == vberr::CannotCreateObject) throw;
         throw ComError(vberr::CannotCreateObject, progId + ": " + e.description(), e.source());
     }
+    if (query<IUnsharedInstance>(made)) return made;
     std::lock_guard lock(mutex_);
     auto [it, fresh] = instances_.emplace(slot, made);
     return it->second;

@@ -3,6 +3,7 @@
 // creates an object by ProgID once per ProgID (compared without regard to
 // case) and thread, and hands the same instance out again on that thread.
 // A ProgID that cannot be created raises 429 naming it; nothing is cached then.
+// An object that answers IUnsharedInstance is handed out new on every call.
 #pragma once
 
 #include <map>
@@ -15,6 +16,16 @@
 #include "platform/com/dispatch.h"
 
 namespace orv {
+
+// Marks an object that holds the state of the one caller that asked for it
+// (the plug-in manager's registered class): the cache never shares it.
+struct IUnsharedInstance : IUnknown {
+    static constexpr Guid iid = guid("{0E7B5A92-C3D4-4F16-9A8B-7D2E6C1F4B53}");
+    using Base = IUnknown;
+
+protected:
+    ~IUnsharedInstance() = default;
+};
 
 struct IclsObjectCache : IDispatch {
     static constexpr Guid iid = guid("{95C51292-AB83-46F4-B09E-B05E9A07E1FE}");

@@ -1,9 +1,11 @@
 // Exports of libORVTestComponent.so.
 #include "platform/com/module.h"
 #include "tests/component/echo.h"
+#include "tests/component/test_plugin.h"
 
 namespace {
-const orv::Module kModule{orv::classEntry<orv::test::clsEcho>(), orv::classEntry<orv::test::clsRotto>()};
+const orv::Module kModule{orv::classEntry<orv::test::clsEcho>(), orv::classEntry<orv::test::clsRotto>(),
+                          orv::classEntry<orv::test::clsPlugIn>()};
 }
 
 extern "C" int32_t DllRegisterServer() { return kModule.registerServer(); }
