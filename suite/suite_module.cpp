@@ -9,6 +9,10 @@
 #include "suite/params/parameter_bag.h"
 #include "suite/system/info_system.h"
 #include "suite/system/elab_opzioni.h"
+#include "suite/rights/rights_object.h"
+#include "suite/rights/user_profiles.h"
+#include "suite/plugins/plugin_manager.h"
+#include "suite/events/event_manager.h"
 #include "suite/validation/validator_classes.h"
 #include "suite/numbering/declaration_number.h"
 #include "suite/numbering/progressive_number.h"
@@ -21,6 +25,9 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
     orv::classEntry<orv::clsMsgMTS>(), orv::classEntry<orv::clsParametriManager>(),
     orv::classEntry<orv::clsInfoSystem>(), orv::classEntry<orv::clsElabOpzioni>(),
     orv::classEntry<orv::clsGenericArchive>(),
+    orv::classEntry<orv::rights::clsAbilitazioniProfiliUtenti>(),
+    orv::classEntry<orv::rights::clsProfiliUtenti>(), orv::classEntry<orv::plugins::clsCorrelation>(),
+    orv::classEntry<orv::events::clsManager>(), orv::classEntry<orv::events::clsListaEventi>(),
     orv::classEntry<orv::numbering::clsBtCA_PROGNUM>(), orv::classEntry<orv::numbering::clsBtCO_PROGNUM>(),
     orv::classEntry<orv::numbering::clsCrProgrDicInt>()},
     orv::validation::classEntries());
