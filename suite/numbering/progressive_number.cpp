@@ -16,10 +16,15 @@ namespace {
 constexpr const char* kCaSource = "ORVBGProgr.clsBtCA_PROGNUM.ProssimoNumero";
 constexpr const char* kCoSource = "ORVBGProgr.clsBtCO_PROGNUM.ProssimoNumero";
 
+bool sizeGiven(const Variant& dimensione) {
+    const Variant& d = dimensione.deref();
+    return !(d.isMissing() || d.isEmpty() || d.isNull());
+}
+
 // The width of a drawn number: the size asked, at most kCodeWidth.
 int32_t answerWidth(const Variant& dimensione) {
     const Variant& d = dimensione.deref();
-    if (d.isMissing() || d.isEmpty() || d.isNull()) return kCodeWidth;
+    if (!sizeGiven(d)) return kCodeWidth;
     int32_t w = vb::CLng(d);
     if (w < 1) throw vbError(vberr::InvalidCall, "the size of the answer must be at least 1 (" + std::to_string(w) + ")");
     return std::min(w, kCodeWidth);
@@ -51,8 +56,9 @@ std::string clsBtCA_PROGNUM::ProssimoNumero(const std::string& contatore, const 
         int32_t width = answerWidth(dimensione);
         auto n = wholeNumber(valore);
         if (!n) return valore;
-        int32_t taken = takeNumber(transazione, kCaProgNum, {contatore, campo}, *n);
-        return *n == 0 ? zeroPadded(taken, width) : valore;
+        if (*n == 0) return zeroPadded(drawNumber(transazione, kCaProgNum, {contatore, campo}), width);
+        if (sizeGiven(dimensione)) claimNumber(transazione, kCaProgNum, {contatore, campo}, *n);
+        return valore;
     } catch (...) {
         reportFailure(errori, kCaSource);
         return valore;

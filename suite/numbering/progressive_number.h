@@ -1,10 +1,10 @@
 // ORVBGProgr.clsBtCA_PROGNUM and ORVBGProgr.clsBtCO_PROGNUM: the next number
 // of a named counter (CA_PROGNUM per counter and field, CO_PROGNUM per counter),
 // drawn inside the caller's transaction. A request with no number (empty or 0)
-// draws one; a whole number already given is kept and recorded as in use; any
-// other value (a code composed elsewhere) comes back unchanged. Failures never
-// raise: they are appended to the caller's error list, and the answer is then
-// the value given (0 or "" when none).
+// draws one; a number already given is kept and recorded as in use, so it is
+// never drawn later; a whole code comes back unchanged. Failures never raise:
+// they are appended to the caller's error list, and the answer is then the
+// value given.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,10 @@ struct IclsBtCA_PROGNUM : IDispatch {
     // The counter `contatore` of field `campo`: for an empty or zero `valore`
     // its next number zero-padded to `dimensione` characters (at most kCodeWidth,
     // kCodeWidth when Null or omitted; a number needing more digits keeps them
-    // all); otherwise `valore` as given. `opzione` is not used.
+    // all); otherwise `valore` as given. A whole number asked with a size is the
+    // number part of a code and is recorded as in use; a value asked without a
+    // size is a whole code (it may begin with a numeric prefix) and leaves the
+    // counter alone. `opzione` is not used.
     virtual std::string ProssimoNumero(const std::string& contatore, const std::string& campo,
                                        const std::string& valore, Variant& transazione, Variant& errori,
                                        const Variant& dimensione, const Variant& opzione) = 0;

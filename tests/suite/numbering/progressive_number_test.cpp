@@ -62,9 +62,14 @@ TEST_P(Numbering, AGivenCodeComesBackAndAGivenNumberIsNeverDrawnAgain) {
     EXPECT_EQ(caNext("CA_ANAGRAFICHEAB", "ABX12"), "ABX12");
     EXPECT_EQ(caNext("CA_ANAGRAFICHEAB", "123", Variant(int32_t{20})), "123");  // kept, and the counter moves up to it
     EXPECT_EQ(caNext("CA_ANAGRAFICHEAB", "0"), "000124");
-    EXPECT_EQ(caNext("CA_ANAGRAFICHEAB", "0007"), "0007");  // below the counter: kept, the counter stays
+    EXPECT_EQ(caNext("CA_ANAGRAFICHEAB", "0007", Variant(int32_t{20})), "0007");  // below the counter: it stays
     EXPECT_EQ(caNext("CA_ANAGRAFICHEAB", "0"), "000125");
     EXPECT_EQ(caNext("CA_ANAGRAFICHEAB", "12.5"), "12.5");  // not a whole number: a code as given
+    // Without a size the value is a whole code, perhaps with a numeric prefix: the counter stays.
+    EXPECT_EQ(caNext("CA_ANAGRAFICHE12", "120001"), "120001");
+    EXPECT_TRUE(lastNumber("CA_PROGNUM", "CA_ANAGRAFICHE12").isNull());
+    EXPECT_EQ(caNext("CA_ANAGRAFICHEAB", "000200"), "000200");
+    EXPECT_EQ(caNext("CA_ANAGRAFICHEAB", "0"), "000126");
 
     EXPECT_EQ(coNext("CO_DICH_INT", 7), 7);
     EXPECT_EQ(coNext("CO_DICH_INT"), 8);
