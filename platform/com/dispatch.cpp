@@ -216,7 +216,11 @@ Variant ClassInfo::call(void* self, const MemberInfo& m, std::span<Variant> args
     a.setCount(m.params.size());
     for (size_t i = 0; i < m.params.size(); ++i) {
         const ParamInfo& p = m.params[i];
-        Variant* given = i < args.size() && !args[i].isMissing() ? &args[i] : nullptr;
+        // An explicit Missing for a required untyped parameter is a value like
+        // any other (a caller handing on its own omitted argument); for an
+        // optional or typed parameter it stands for the argument left out.
+        const bool passedOn = i < args.size() && !p.optional && p.type == VarType::Variant && !p.array;
+        Variant* given = i < args.size() && (passedOn || !args[i].isMissing()) ? &args[i] : nullptr;
         if (!given) {
             if (!p.optional) throw vbError(vberr::ArgumentNotOptional, p.name);
             a.bind(i, &a.local(i, omitted(p)));

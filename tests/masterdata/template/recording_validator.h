@@ -1,0 +1,45 @@
+// A validation class for the template tests: it records every check it is
+// asked for (name and the key of the row the clone stands on), returns the
+// error entries, warnings, defaults and failures a test scripts, and replaces
+// the carriers' validation classes in this test program.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/com/com_error.h"
+#include "platform/com/dispatch.h"
+
+namespace orv::test {
+
+// One error entry as a check returns it.
+struct CheckError {
+    int32_t number;
+    std::string text;
+};
+
+// Lists through the suite's utilities, as the components build them.
+void addError(Variant& list, int32_t number, const std::string& text, const std::string& source = "test");
+void addWarning(Variant& list, const std::string& text);
+int32_t entryCount(const Variant& list);
+// Attribute `attribute` (0 number, 1 text, 2 source, ...) of entry `i`.
+Variant entryValue(const Variant& list, int32_t attribute, int32_t i);
+
+struct ValidatorScript {
+    std::vector<std::string> log;                            // "ValidaRiga V1", "ValidaRecord", ...
+    std::map<std::string, CheckError> errors;                // check name -> one entry it returns
+    std::map<std::string, std::string> warnings;             // check name -> warning text it adds
+    std::map<std::string, ComError> raises;                  // check name -> failure it raises
+    std::optional<Variant> returns;                          // a value every check returns instead
+    Variant defaults;                                        // what ValoriDefault answers
+
+    static ValidatorScript& current();
+    void reset() { *this = ValidatorScript{}; }
+};
+
+// Registers the recording class under the carriers' validation ProgIDs.
+void useRecordingValidators();
+
+}  // namespace orv::test
