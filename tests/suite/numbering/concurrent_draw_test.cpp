@@ -111,11 +111,8 @@ TEST_P(ConcurrentDraws, TwoProcessesOnOneCounterNeverGetTheSameNumber) {
     ::close(go[0]);
     ::close(go[1]);  // both start now
 
-    std::vector<std::string> texts;
-    for (int fd : outputs) {
-        texts.push_back(readAll(fd));
-        ::close(fd);
-    }
+    // The children's output fits in a pipe's buffer: wait for them (at most two
+    // minutes), then read it.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     std::vector<int> status(children.size(), -1);
     for (size_t i = 0; i < children.size(); ++i) {
@@ -130,11 +127,18 @@ TEST_P(ConcurrentDraws, TwoProcessesOnOneCounterNeverGetTheSameNumber) {
         }
         status[i] = st;
     }
+    std::vector<std::string> texts;
+    for (int fd : outputs) {
+        texts.push_back(readAll(fd));
+        ::close(fd);
+    }
 
     std::multiset<int32_t> all;
     for (size_t i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE("child " + std::to_string(i));
-        EXPECT_TRUE(WIFEXITED(status[i]) && WEXITSTATUS(status[i]) == 0) << texts[i].substr(texts[i].rfind("error") == std::string::npos ? texts[i].size() : texts[i].rfind("error"));
+        auto failure = texts[i].rfind("error");
+        EXPECT_TRUE(WIFEXITED(status[i]) && WEXITSTATUS(status[i]) == 0)
+            << (failure == std::string::npos ? std::string("killed or crashed") : texts[i].substr(failure));
         std::istringstream lines(texts[i]);
         std::string line;
         int count = 0;
