@@ -160,6 +160,14 @@ ClassInfo utilityClassInfo(const char* className, const char* progId, Guid clsid
                 })
         .method("DataOraCorrente", {optParam("a_objInfoSystem")}, VarType::Date,
                 [](T& o, CallArgs& a) { return Variant(o.DataOraCorrente(a[0])); })
+        .method("CodiceObsoleto",
+                {byRefParam("a_objTransazione"), param("a_strTabella", VarType::String), param("a_datObsoleto"),
+                 optParam("a_datRiferimento", VarType::Variant, Variant(0.0)),
+                 optParam("a_strEtichetta", VarType::String, Variant(""))},
+                VarType::Long,
+                [](T& o, CallArgs& a) {
+                    return Variant(o.CodiceObsoleto(a[0], a[1].asString(), a[2], a[3], a[4].asString()));
+                })
         .method("ValorizzaInfoSystem",
                 {byRefParam("a_objInfoSystem"), byRefParam("a_objTransazione"), optParam("a_objRS")}, VarType::Empty,
                 [](T& o, CallArgs& a) {

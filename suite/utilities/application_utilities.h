@@ -8,6 +8,7 @@
 #include "suite/utilities/company_modules.h"
 #include "suite/utilities/document_archive.h"
 #include "suite/utilities/error_list.h"
+#include "suite/utilities/obsolete_code.h"
 #include "suite/utilities/row_values.h"
 #include "suite/utilities/save_steps.h"
 #include "suite/utilities/utility_service.h"
@@ -88,6 +89,10 @@ public:
         writeColumnAll(rss, v, campo);
     }
     Date DataOraCorrente(const Variant&) override { return currentDateTime(); }
+    int32_t CodiceObsoleto(Variant&, const std::string&, const Variant& datObsoleto, const Variant& datRiferimento,
+                           const std::string&) override {
+        return obsoleteCode(datObsoleto, datRiferimento);
+    }
 
     bool ModuloAttivo(const std::string& moduli, Variant& info) override { return moduleActive(moduli, info); }
     void ValorizzaInfoSystem(Variant& info, Variant& trx, const Variant&) override { fillInfoSystem(info, trx); }

@@ -66,6 +66,10 @@ struct IclsUtilitaAppMTS : IDispatch {
                                               const std::string& campo) = 0;
     // The current date and time, to the second.
     virtual Date DataOraCorrente(const Variant& infoSystem) = 0;
+    // 1 when the code of `tabella` whose obsolescence date is `datObsoleto` is
+    // obsolete on the reference day (today for 0), else 0.
+    virtual int32_t CodiceObsoleto(Variant& transazione, const std::string& tabella, const Variant& datObsoleto,
+                                   const Variant& datRiferimento, const std::string& etichetta) = 0;
 
     // True when any module of the "|"-list `moduli` is active for the company
     // of the system information (built and handed back when Nothing).

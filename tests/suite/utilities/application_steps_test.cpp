@@ -500,7 +500,8 @@ TEST(AppStepsLateBound, MembersResolveByNameUnderBothProgIds) {
                            "PassoDopoCommit",
                            "PassoPrimaDeiControlli",
                            "PassoDopoSalvataggio",
-                           "CampiSelectAggiuntivi"};
+                           "CampiSelectAggiuntivi",
+                           "CodiceObsoleto"};
     registerBuiltComponents();
     for (const char* progId : {kApp, kGeneral}) {
         auto disp = require<IDispatch>(CreateObject(progId));

@@ -291,5 +291,29 @@ TEST_F(Utilities, CopiaRecordCopiesTheColumnsOfTheNamedTable) {
     EXPECT_EQ(errorOf([&] { run("CopiaRecord", {Variant::nothing(), srcBm, Variant(dst), dstBm, Variant("")}); }), 91);
 }
 
+TEST_F(Utilities, CodiceObsoletoRefusesACodeObsoleteOnTheReferenceDay) {
+    const Variant day(vb::DateSerial(2024, 3, 15));
+    struct Case {
+        Variant obsolete, reference;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {day, day, 1},                                                   // obsolete on the day itself
+        {Variant(vb::DateAdd("h", 20, day)), day, 1},           // the time of day does not count
+        {Variant(vb::DateSerial(2024, 3, 16)), day, 0},                  // obsolete from the day after
+        {Variant(vb::DateSerial(2024, 3, 14)), day, 1},
+        {Variant(Null{}), day, 0},                                       // no obsolescence date
+        {Variant(vb::DateSerial(2000, 1, 1)), Variant(0.0), 1},          // 0: today
+        {Variant(vb::DateSerial(2999, 1, 1)), Variant(0.0), 0},
+    };
+    Variant tx;
+    for (const Case& c : cases)
+        EXPECT_EQ(run("CodiceObsoleto", {Variant::byRef(tx), Variant("CO_CLIFOR"), c.obsolete, c.reference,
+                                         Variant("Cod. Cli./For.")})
+                      .asLong(),
+                  c.answer)
+            << c.obsolete.debugString() << " " << c.reference.debugString();
+}
+
 }  // namespace
 }  // namespace orv::test
