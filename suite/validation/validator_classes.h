@@ -24,6 +24,7 @@ struct ValidatorClass {
     Guid iid;                 // the class's own interface; the kind's interface answers it too
     std::string_view tables;  // "CO_VETTORI,CO_VETTORI_MEZ"
     bool numbersSites = false;  // also hands out the number of a new site (IclsVcSedi)
+    bool sdk = false;           // also serves the stateless entry points (IclsVcSdk)
 
     std::string_view className() const { return progId.substr(progId.find('.') + 1); }
     std::vector<std::string> tableList() const;

@@ -12,6 +12,7 @@
 #include "suite/schema/catalogue.h"
 #include "suite/utilities/error_list.h"
 #include "suite/validation/site_number.h"
+#include "suite/validation/specializer.h"
 #include "suite/validation/validation_rules.h"
 #include "suite/validation/validator_classes.h"
 
@@ -40,18 +41,16 @@ public:
 
     // The findings on the recordset's current row: errors returned, warnings added to `warning`.
     Variant row(const schema::Table& t, const Variant& rs, Variant& warning, Variant& transazione) {
-        Ref<ado::Recordset> r = rs.asObject<ado::Recordset>();
-        if (!r) throw vbError(vberr::ObjectVariableNotSet, "a row check needs the recordset", source());
-        std::vector<Finding> found = checkRow(t, *r, loadRules(db(transazione), transazione, t));
         Variant errors;
-        for (const Finding& f : found) {
-            int32_t numero = f.numero;
-            std::string text = vb::CStr(messages().TestoMessaggio(numero, f.testo, {}, {}, {}));
-            utilities::appendEntry(f.warning ? warning : errors,
-                                   {Variant(f.numero), Variant(text), Variant(source()), Variant(f.campo),
-                                    Variant(int16_t{-1}), Variant(0.0)});
-        }
+        report(checkRow(t, *recordset(rs), loadRules(db(transazione), transazione, t)), errors, warning);
         return errors.isEmpty() ? noErrors() : errors;
+    }
+
+    // The same for every row of the recordset, through a clone of its own.
+    void rows(const schema::Table& t, const Variant& rs, Variant& errors, Variant& warning, Variant& transazione) {
+        Ref<ado::Recordset> clone = recordset(rs)->Clone();
+        const std::vector<Rule> rules = loadRules(db(transazione), transazione, t);
+        for (; !clone->Eof(); clone->MoveNext()) report(checkRow(t, *clone, rules), errors, warning);
     }
 
     void addRule(Variant& transazione, const std::string& tabella, const std::string& campo,
@@ -72,6 +71,20 @@ public:
     }
 
 private:
+    Ref<ado::Recordset> recordset(const Variant& rs) {
+        Ref<ado::Recordset> r = rs.asObject<ado::Recordset>();
+        if (!r) throw vbError(vberr::ObjectVariableNotSet, "a row check needs the recordset", source());
+        return r;
+    }
+    void report(const std::vector<Finding>& found, Variant& errors, Variant& warning) {
+        for (const Finding& f : found) {
+            int32_t numero = f.numero;
+            std::string text = vb::CStr(messages().TestoMessaggio(numero, f.testo, {}, {}, {}));
+            utilities::appendEntry(f.warning ? warning : errors,
+                                   {Variant(f.numero), Variant(text), Variant(source()), Variant(f.campo),
+                                    Variant(int16_t{-1}), Variant(0.0)});
+        }
+    }
     IclsDB& db(const Variant& transazione) {
         if (!transazione.isObject() || transazione.isNothing())
             throw vbError(vberr::ObjectVariableNotSet, "the database is reached through the caller's transaction",
@@ -184,7 +197,9 @@ Variant TableValidator::ValoriDefault(Variant&, const Variant&, Variant&) {
     return Variant(std::move(out));
 }
 
-class CorrelationValidator final : public RowObject<CorrelationValidator, IclsVcCorrelazione>, public IclsVcSedi {
+class CorrelationValidator final : public RowObject<CorrelationValidator, IclsVcCorrelazione>,
+                                   public IclsVcSedi,
+                                   public IclsVcSdk {
 public:
     explicit CorrelationValidator(size_t row) : RowObject(row), checks_(validatorClasses()[row]) {}
 
@@ -196,6 +211,35 @@ public:
         if (!row().numbersSites)
             throw vbError(vberr::MemberNotSupported, "NumeroSede", checks_.source());
         return checks_.siteNumber(transazione, codiceSoggetto);
+    }
+
+    Variant CreaSpecializer(Variant& transazione, const Variant& infoSystem, Variant& objectParam) override {
+        sdkOnly("CreaSpecializer");
+        const Variant& bag = objectParam.deref();
+        bool given = bag.isObject() && !bag.isNothing();
+        return Variant(make<Specializer>(given ? bag : NuovoObjectParam(transazione, infoSystem)));
+    }
+    Variant ValoriDefaultSdk(Variant&, const Variant&, Variant&) override {
+        sdkOnly("ValoriDefaultSdk");
+        auto out = make<SdkDefaults>();
+        for (const schema::Table* t : checks_.tables())
+            for (const schema::Column& c : t->columns)
+                if (c.listed && c.def) out->values.Add(Variant(t->name + "." + c.name), typedDefault(c, *c.def));
+        return Variant(out);
+    }
+    Variant ValidaSdk(Variant& recordsets, Variant& warning, const Variant&, const Variant&, Variant& transazione,
+                      const Variant&, Variant&) override {
+        sdkOnly("ValidaSdk");
+        const Variant& array = recordsets.deref();
+        if (!array.isArray()) throw vbError(vberr::TypeMismatch, "ValidaSdk needs the recordset array", checks_.source());
+        const SafeArray& a = array.asArray();
+        Variant errors;
+        const auto& tables = checks_.tables();
+        for (size_t i = 0; a.allocated() && i < a.size() && i < tables.size(); ++i) {
+            const Variant& rs = a.at(a.lbound() + static_cast<int32_t>(i));
+            if (rs.isObject() && !rs.isNothing()) checks_.rows(*tables[i], rs, errors, warning, transazione);
+        }
+        return errors.isEmpty() ? noErrors() : errors;
     }
 
     Variant ValidaIncrociPrima(Variant&, Variant&, const Variant&, const Variant&, Variant&, Variant&) override {
@@ -249,7 +293,11 @@ public:
 private:
     void* queryMore(const Guid& iid) noexcept override {
         if (iid == IclsVcSedi::iid && row().numbersSites) return static_cast<IclsVcSedi*>(this);
+        if (iid == IclsVcSdk::iid && row().sdk) return static_cast<IclsVcSdk*>(this);
         return RowObject::queryMore(iid);
+    }
+    void sdkOnly(const char* member) const {
+        if (!row().sdk) throw vbError(vberr::MemberNotSupported, member, checks_.source());
     }
     Checks checks_;
 };
@@ -368,6 +416,20 @@ ClassInfo correlationInfo(const ValidatorClass& c) {
         members.method("NumeroSede", {byRefParam("a_objTransazione"), param("a_strCodiceSoggetto", VarType::String)},
                        VarType::Long,
                        [](T& o, CallArgs& a) { return Variant(o.NumeroSede(a[0], a[1].asString())); });
+    if (c.sdk)
+        members
+            .method("CreaSpecializer",
+                    {byRefParam("a_objTransazione"), param("a_objInfoSystem"), optByRefParam("a_objObjectParam")},
+                    VarType::Object, [](T& o, CallArgs& a) { return o.CreaSpecializer(a[0], a[1], a[2]); })
+            .method("ValoriDefaultSdk",
+                    {byRefParam("a_objTransazione"), param("a_objInfoSystem"), optByRefParam("a_objObjectParam")},
+                    VarType::Object, [](T& o, CallArgs& a) { return o.ValoriDefaultSdk(a[0], a[1], a[2]); })
+            .method("ValidaSdk",
+                    {byRefParam("a_vntArrayRecordset"), byRefParam("a_vntWarning"), param("a_clsGestVal"),
+                     param("a_objInfoSystem"), byRefParam("a_objTransazione"), param("a_objSpecializer"),
+                     optByRefParam("a_objObjectParam")},
+                    VarType::Variant,
+                    [](T& o, CallArgs& a) { return o.ValidaSdk(a[0], a[1], a[2], a[3], a[4], a[5], a[6]); });
     return members.build();
 }
 

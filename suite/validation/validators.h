@@ -106,4 +106,20 @@ protected:
     ~IclsVcSedi() = default;
 };
 
+// The stateless entry points' operations (ORVVAAnag.clsVcAnagrafiche, clsVcSedi
+// and clsVcCliFor): the specializer of a record, the SDK defaults of its tables
+// as a keyed collection ("TABLE.column"), and the checks of every new or
+// changed row of the recordset array (entry i is the i-th table).
+struct IclsVcSdk : IUnknown {
+    static constexpr Guid iid = guid("{9D8ACB4F-5E4B-4011-8339-839D26B80013}");
+    // A specializer (specializer.h) holding `objectParam`, or a new bag when none is given.
+    virtual Variant CreaSpecializer(Variant& transazione, const Variant& infoSystem, Variant& objectParam) = 0;
+    virtual Variant ValoriDefaultSdk(Variant& transazione, const Variant& infoSystem, Variant& objectParam) = 0;
+    virtual Variant ValidaSdk(Variant& recordsets, Variant& warning, const Variant& gestVal, const Variant& infoSystem,
+                              Variant& transazione, const Variant& specializer, Variant& objectParam) = 0;
+
+protected:
+    ~IclsVcSdk() = default;
+};
+
 }  // namespace orv::validation

@@ -2,7 +2,8 @@
 // correlations take them: defaults from the catalogue, the catalogue's own
 // row checks and the rule table's rows as error or warning entries, rules
 // refused when their condition does not parse, the table and column lists of
-// a correlation's validator, its new bag and the site numbers; typed and late-bound.
+// a correlation's validator, its new bag, the site numbers and the stateless
+// entry points' operations; typed and late-bound.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -445,6 +446,55 @@ TEST_P(Validators, SiteValidatorNumbersNewSitesAboveTheSubjectsSites) {
     Variant other(CreateObject("ORVVAAnag.clsVcSediDiverse"));
     EXPECT_FALSE(query<validation::IclsVcSedi>(other.asUnknown()));
     EXPECT_EQ(errorOf([&] { call(other, "NumeroSede", args); }), vberr::MemberNotSupported);
+}
+
+TEST_P(Validators, StatelessEntryPointsGetASpecializerDefaultsAndChecksOfEveryTable) {
+    createTables({"CA_SEDI", "CO_SEDI_AGE"});
+    Ref<IUnknown> sedi = CreateObject("ORVVAAnag.clsVcSedi");
+    auto sdk = require<validation::IclsVcSdk>(sedi);
+    EXPECT_FALSE(query<validation::IclsVcSdk>(CreateObject("ORVVAAnag.clsVcVettori")));
+
+    // The specializer keeps the bag it was given, or gets a new one; its hook lets the save go on.
+    Variant bag(CreateObject("ORVObjectParam.clsParametriManager")), none = Variant::nothing();
+    Variant spec = sdk->CreaSpecializer(tx_, none, bag);
+    call(spec, "PrimaDiSalvaSdk");
+    EXPECT_EQ(identity(getProperty(spec, "ObjectParam").asUnknown().get()), identity(bag.asUnknown().get()));
+    Variant fresh = sdk->CreaSpecializer(tx_, none, none);
+    EXPECT_TRUE(getProperty(fresh, "ObjectParam").asObject<IclsParametriManager>());
+
+    // SDK defaults: "TABLE.column" keys over the correlation's tables.
+    Variant defaults = sdk->ValoriDefaultSdk(tx_, none, none);
+    std::vector<Variant> key{Variant("CA_SEDI.flg_predefinita")};
+    EXPECT_EQ(getProperty(defaults, "Item", key), Variant("0"));
+    EXPECT_EQ(strings(call(defaults, "Keys")).size(), static_cast<size_t>(getProperty(defaults, "Count").asLong()));
+
+    // The SDK check walks every row of every recordset, each against its own table.
+    addRule(Variant(sedi), "CO_SEDI_AGE", "cod_zona", "cod_zona = 'Z9'", kRuleWarning, true);
+    auto site = newRow("CA_SEDI");
+    site->Fields(Variant("cod_anagra_sede")).setValue(Variant("000001"));
+    site->Fields(Variant("ind_sede")).setValue(Variant("D"));
+    site->Update();  // no site number yet
+    site->AddNew();
+    site->Fields(Variant("cod_anagra_sede")).setValue(Variant("000001"));
+    site->Fields(Variant("ind_sede")).setValue(Variant("D"));
+    site->Fields(Variant("cdn_sede")).setValue(Variant(int32_t{2}));
+    site->Fields(Variant("flg_predefinita")).setValue(Variant("x"));
+    site->Update();
+    auto agent = newRow("CO_SEDI_AGE");
+    agent->Fields(Variant("cod_anagra_sede")).setValue(Variant("000001"));
+    agent->Fields(Variant("ind_sede")).setValue(Variant("D"));
+    agent->Fields(Variant("cdn_sede")).setValue(Variant(int32_t{2}));
+    agent->Fields(Variant("cod_zona")).setValue(Variant("Z9"));
+    agent->Update();
+    Variant array(SafeArray::of({Variant(site), Variant(agent)})), warning;
+    std::vector<ListEntry> errors = entriesOf(sdk->ValidaSdk(array, warning, none, none, tx_, spec, bag));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0][kField], Variant("CA_SEDI.cdn_sede"));
+    EXPECT_EQ(errors[1][kField], Variant("CA_SEDI.flg_predefinita"));
+    std::vector<ListEntry> warnings = entriesOf(warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0][kField], Variant("CO_SEDI_AGE.cod_zona"));
+    EXPECT_EQ(site->AbsolutePosition(), 2);  // the caller's position stays
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Validators, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
