@@ -31,7 +31,7 @@ std::vector<Variant> keyValues(const CounterTable& t, const CounterKey& k, int32
 }
 
 Variant arrayOf(std::vector<Variant> values) {
-    SafeArray a(0, static_cast<int32_t>(values.size()));
+    SafeArray a(0, static_cast<int32_t>(values.size()) - 1);
     for (size_t i = 0; i < values.size(); ++i) a.at(static_cast<int32_t>(i)) = std::move(values[i]);
     return Variant(std::move(a));
 }
