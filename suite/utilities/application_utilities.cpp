@@ -5,6 +5,7 @@
 
 #include "suite/utilities/error_list.h"
 #include "suite/utilities/recordset_copy.h"
+#include "suite/utilities/value_tests.h"
 
 namespace orv::utilities {
 
@@ -18,10 +19,7 @@ void Utilities::aggiungi(Variant& list, int32_t numero, const std::string& descr
 
 void Utilities::accoda(Variant& destinazione, const Variant& sorgente) { appendList(destinazione, sorgente); }
 
-bool Utilities::valoreVuoto(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isMissing() || d.isEmpty() || d.isNull() || (d.isString() && d.asString().empty());
-}
+bool Utilities::valoreVuoto(const Variant& v) { return isBlank(v); }
 
 bool Utilities::vettoreVuoto(const Variant& v) {
     if (valoreVuoto(v)) return true;

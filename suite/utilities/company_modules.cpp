@@ -9,6 +9,7 @@
 #include "suite/db/db_service.h"
 #include "suite/db/engine.h"
 #include "suite/system/info_system.h"
+#include "suite/utilities/value_tests.h"
 
 namespace orv::utilities {
 namespace {
@@ -25,11 +26,6 @@ bool anyCode(std::string_view list, Fn fn) {
         start = end + 1;
     }
     return false;
-}
-
-bool absent(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isMissing() || d.isEmpty() || d.isNull() || d.isNothing();
 }
 
 }  // namespace
@@ -60,12 +56,12 @@ bool anyActive(std::string_view moduli, std::string_view attivi) {
 
 void fillInfoSystem(Variant& info, Variant& transazione) {
     const std::string list = activeModules(transazione);
-    if (absent(info)) info.assign(Variant(make<clsInfoSystem>()));
+    if (isAbsent(info)) info.assign(Variant(make<clsInfoSystem>()));
     letProperty(info.deref(), "ModuliAttivi", Variant(list));
 }
 
 bool moduleActive(const std::string& moduli, Variant& info) {
-    if (absent(info)) {
+    if (isAbsent(info)) {
         const std::string setting = db::databaseSetting();
         constexpr std::string_view kSqlite = "sqlite:";
         if (setting.starts_with(kSqlite) && !std::filesystem::exists(setting.substr(kSqlite.size())))

@@ -10,16 +10,12 @@
 #include "suite/utilities/company_modules.h"
 #include "suite/utilities/error_list.h"
 #include "suite/utilities/row_values.h"
+#include "suite/utilities/value_tests.h"
 
 namespace orv::utilities {
 namespace {
 
 constexpr const char* kUtilities = "ORVUtilitaAppMTS.clsUtilitaAppMTS";
-
-bool absent(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isMissing() || d.isEmpty() || d.isNull() || d.isNothing();
-}
 
 Variant textOrNull(const std::string& s) { return s.empty() ? Variant(Null{}) : Variant(s); }
 
@@ -46,7 +42,7 @@ std::vector<Variant> elementsOf(const Variant& v, const char* what) {
 
 bool archiveActive(Variant& transazione, const Variant& info, const std::string& progId, std::string& codice) {
     const std::string modules =
-        absent(info) ? activeModules(transazione) : vb::CStr(getProperty(info.deref(), "ModuliAttivi"));
+        isAbsent(info) ? activeModules(transazione) : vb::CStr(getProperty(info.deref(), "ModuliAttivi"));
     const bool active = anyActive(kArchiveModule, modules);
     codice = active ? progId : std::string();
     return active;
@@ -87,7 +83,8 @@ void insertArchiveEntry(Variant& transazione, const Variant& info, const Archive
     if (e.id.empty())
         throw vbError(vberr::InvalidCall, "InserisciElaborazioneArchivio: the entry has no identifier", kUtilities);
     const Date now = currentDateTime();
-    const Variant user = absent(info) ? Variant(Null{}) : textOrNull(vb::CStr(getProperty(info.deref(), "CodUtente")));
+    const Variant user =
+        isAbsent(info) ? Variant(Null{}) : textOrNull(vb::CStr(getProperty(info.deref(), "CodUtente")));
     auto service = make<db::clsDB>();
     service->EseguiSQL(transazione,
                        "INSERT INTO DO_ELABORAZIONI (guid_elaborazione, des_tipo_archivio, cod_tabella, des_chiave, "

@@ -9,6 +9,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/names.h"
 #include "platform/com/vb.h"
+#include "suite/utilities/value_tests.h"
 
 namespace orv::utilities {
 namespace {
@@ -24,8 +25,6 @@ int fieldOf(ado::Recordset& rs, const std::string& name) {
     if (i < 0) throw ado::adoError(ado::err::ItemNotFound, "no field \"" + name + "\"");
     return i;
 }
-
-bool isEmptyValue(const Variant& v) { return v.isEmpty() || v.isNull() || (v.isString() && v.asString().empty()); }
 
 // Writes (field, value) pairs into the current row; when one fails, the
 // fields already written get their earlier values back.
@@ -130,7 +129,7 @@ void applySdkDefaults(const Variant& recordsets, const Variant& valori) {
         eachRow(rs, [&](ado::Recordset& row) {
             if ((row.Status() & ado::adRecNew) == 0) return;
             for (const auto& [field, value] : applicable)
-                if (isEmptyValue(row.value(field))) row.setValue(field, value);
+                if (isBlank(row.value(field))) row.setValue(field, value);
         });
     }
 }

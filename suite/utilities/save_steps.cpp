@@ -3,6 +3,7 @@
 #include "platform/com/com_error.h"
 #include "suite/messages/message_service.h"
 #include "suite/utilities/error_list.h"
+#include "suite/utilities/value_tests.h"
 
 namespace orv::utilities {
 namespace {
@@ -22,8 +23,7 @@ void afterSave(const Variant& recordsets, const Variant& errori, const Variant& 
     requireArray(recordsets, "the recordset array");
     requireArray(tabelle, "the table names");
     (void)entryCount(errori);  // 13 for a value that is not a list
-    const Variant& m = messaggi.deref();
-    if (m.isMissing() || m.isEmpty() || m.isNull() || m.isNothing()) messaggi.assign(Variant(make<clsMsgAppMTS>()));
+    if (isAbsent(messaggi)) messaggi.assign(Variant(make<clsMsgAppMTS>()));
     flag = false;
 }
 
