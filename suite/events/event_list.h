@@ -5,42 +5,12 @@
 // EntitaInfo, which a caller may set before the list is raised.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/com/dispatch.h"
+#include "suite/events/events.h"
 
 namespace orv::events {
-
-inline constexpr const char* kListProgId = "ORVEventiQ5T.clsListaEventi";
-
-struct IclsEvento : IDispatch {
-    static constexpr Guid iid = guid("{7C3E91A5-2B6D-4F84-9E17-A05D38C6B2F9}");
-    using Base = IDispatch;
-
-    virtual std::string Codice() = 0;
-    virtual std::string Nome() = 0;
-    virtual std::string EntitaInfo() = 0;
-    virtual void EntitaInfo(const std::string& v) = 0;
-
-protected:
-    ~IclsEvento() = default;
-};
-
-struct IclsListaEventi : IDispatch {
-    static constexpr Guid iid = guid("{E85A2F06-94C1-4B3D-8A7E-61D0F4B9C3A2}");
-    using Base = IDispatch;
-
-    virtual int32_t Conta() = 0;
-    virtual Ref<IclsEvento> Item(int32_t indice) = 0;
-    virtual Ref<IclsEvento> Aggiungi(const std::string& codice, const std::string& nome,
-                                     const std::string& entitaInfo) = 0;
-    virtual std::vector<Ref<IclsEvento>> Eventi() = 0;
-
-protected:
-    ~IclsListaEventi() = default;
-};
 
 class clsEvento final : public DispatchObject<clsEvento, IclsEvento> {
 public:

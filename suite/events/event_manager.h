@@ -15,33 +15,6 @@
 
 namespace orv::events {
 
-inline constexpr const char* kManagerProgId = "ORVEventiQ5T.clsManager";
-
-struct IclsManager : IDispatch {
-    static constexpr Guid iid = guid("{19D4B8E3-5F2A-4C76-A3E0-8B61C7D92F15}");
-    using Base = IDispatch;
-
-    // The record events of class `progId` that `stato` raises, in code order.
-    virtual Ref<IclsListaEventi> ListaEventi(Variant& transazione, Variant& infoSystem, const Variant& recordset,
-                                             const std::string& progId, bool salva, int32_t stato) = 0;
-    // "TABLE|key=value|..." for the current row of the recordset (the table of
-    // its "Unique Table", else of its fields); "" without a current row.
-    virtual std::string RiferimentoRecord(Variant& transazione, Variant& infoSystem, const Variant& recordset,
-                                          const std::string& progId) = 0;
-    virtual void SollevaEventi(Variant& transazione, Variant& infoSystem, const std::string& riferimento,
-                               const std::string& progId, const Variant& recordset, const Variant& tabelle,
-                               const Variant& lista, const Variant& listaPlugIn, Variant& errori, Variant& warning) = 0;
-    // The processing events of sub-item `subvoce` named `evento`.
-    virtual Ref<IclsListaEventi> ListaEventiElaborazione(Variant& transazione, Variant& infoSystem,
-                                                         const std::string& subvoce, const std::string& evento) = 0;
-    virtual void SollevaEventiElaborazione(Variant& transazione, Variant& infoSystem, const std::string& subvoce,
-                                           const Variant& controlli, const Variant& parametri, const Variant& lista,
-                                           Variant& errori, Variant& warning) = 0;
-
-protected:
-    ~IclsManager() = default;
-};
-
 class clsManager final : public DispatchObject<clsManager, IclsManager> {
 public:
     static const ClassInfo& classInfo();

@@ -4,6 +4,8 @@
 // plug-ins' list in SY_EVENTI_SOLLEVATI with the record's reference text,
 // inside the caller's transaction; a write that fails lands in the caller's
 // error list.
+#include "suite/events/events.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,8 +16,6 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/safe_array.h"
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
-#include "suite/events/event_manager.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/error_of.h"
 

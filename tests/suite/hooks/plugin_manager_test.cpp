@@ -4,8 +4,6 @@
 // every hook with the caller's variables, so its warning, its error and its
 // change to a recordset reach the caller; a plug-in that cannot be created
 // raises a clear error; the object cache gives every caller its own manager.
-#include "suite/plugins/plugin_manager.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,6 +12,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/safe_array.h"
+#include "suite/plugins/plugin_hooks.h"
 #include "tests/support/db_fixture.h"
 
 namespace orv::test {
@@ -92,6 +91,11 @@ TEST_P(PlugInManager, ARegisteredPlugInAddsAWarningBeforeSaveThatTheCallerSees) 
                               Variant::byRef(bag_),    Variant::byRef(lista)};
     call(manager_, "PrimaDiSalva", args);
     EXPECT_EQ(numbersOf(warning), (std::vector<int32_t>{kPlugInWarning, kPlugInWarning}));
+
+    // Lists a caller left out reach the plug-in as left out.
+    std::vector<Variant> fewer{Variant::byRef(tr_), Variant::byRef(info_), Variant::byRef(recordsets)};
+    call(manager_, "PrimaDiSalva", fewer);
+    EXPECT_EQ(numbersOf(warning).size(), 2u);
 }
 
 TEST_P(PlugInManager, EveryHookReachesEachPlugInInOrderWithTheCallersVariables) {
