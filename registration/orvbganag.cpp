@@ -1,8 +1,10 @@
 // libORVBGAnag.so: the master-data library's classes and the three exports
 // that register them and hand out their class factories.
 #include "masterdata/tables/ca_anagrafiche.h"
+#include "masterdata/tables/ca_anagrafiche_sto.h"
 #include "masterdata/tables/ca_deleg_intra.h"
 #include "masterdata/tables/ca_privacy_cons.h"
+#include "masterdata/tables/ca_sedi.h"
 #include "masterdata/tables/co_gruclifor.h"
 #include "masterdata/tables/co_gruclifor_pdc.h"
 #include "masterdata/tables/co_sedi_age.h"
@@ -17,6 +19,7 @@ const orv::Module kModule{
     orv::classEntry<clsBtCO_GRUCLIFOR>(),     orv::classEntry<clsBtCO_GRUCLIFOR_PDC>(),
     orv::classEntry<clsBtCO_SEDI_AGE>(),      orv::classEntry<clsBtCA_PRIVACY_CONS>(),
     orv::classEntry<clsBtCA_DELEG_INTRA>(),   orv::classEntry<clsBtCA_ANAGRAFICHE>(),
+    orv::classEntry<clsBtCA_ANAGRAFICHE_STO>(), orv::classEntry<clsBtCA_SEDI>(),
 };
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "suite/db/transaction.h"
 #include "suite/utilities/application_utilities.h"
 #include "suite/cache/object_cache.h"
+#include "suite/crm/crm_tables.h"
 #include "suite/messages/message_service.h"
 #include "suite/params/parameter_bag.h"
 #include "suite/system/info_system.h"
@@ -23,7 +24,9 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
     orv::classEntry<orv::utilities::clsUtilitaAppMTS>(), orv::classEntry<orv::utilities::clsUtilitaMTS>(),
     orv::classEntry<orv::clsObjectCacheFactory>(), orv::classEntry<orv::clsMsgAppMTS>(),
     orv::classEntry<orv::clsMsgMTS>(), orv::classEntry<orv::clsParametriManager>(),
-    orv::classEntry<orv::clsInfoSystem>(), orv::classEntry<orv::clsElabOpzioni>(),
+    orv::classEntry<orv::clsInfoSystem>(),
+    orv::classEntry<orv::crm::clsbtCA_PROSPECT>(), orv::classEntry<orv::crm::clsbtCO_PROSPECT>(),
+    orv::classEntry<orv::crm::clsBtCA_CONTATTI>(), orv::classEntry<orv::clsElabOpzioni>(),
     orv::classEntry<orv::clsGenericArchive>(),
     orv::classEntry<orv::rights::clsAbilitazioniProfiliUtenti>(),
     orv::classEntry<orv::rights::clsProfiliUtenti>(), orv::classEntry<orv::plugins::clsCorrelation>(),

@@ -47,6 +47,7 @@ constexpr std::array kClasses{
     // The CRM prospects' validators.
     ValidatorClass{Table, "ORVVACrm.clsVaCA_PROSPECT", guid("{483D3BB8-13C8-4903-87D7-0FC3622E9FCF}"), kNone, "CA_PROSPECT"},
     ValidatorClass{Table, "ORVVACrm.clsVaCO_PROSPECT", guid("{4BC77AFD-ABD8-4C3F-B8F9-D84A6D719CF9}"), kNone, "CO_PROSPECT"},
+    ValidatorClass{Table, "ORVVACrm.clsVaCA_CONTATTI", guid("{92350F2F-274D-4973-A8BC-4959888410CE}"), kNone, "CA_CONTATTI"},
     // The correlations' validators.
     ValidatorClass{Correlation, "ORVVAAnag.clsVcAnagrafiche", guid("{D12D2DAE-2761-477A-A60E-C8D11AB201C8}"), kNone,
                    "CA_ANAGRAFICHE,CA_ANAGRAFICHE_STO,CA_CONTATTI,CA_DELEG_INTRA", false, true},

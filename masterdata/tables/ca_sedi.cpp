@@ -1,0 +1,117 @@
+#include "masterdata/tables/ca_sedi.h"
+
+#include <array>
+
+namespace orv::masterdata {
+
+namespace {
+bool showsNoRow(ado::Recordset& rs) { return rs.Bof() && rs.Eof(); }
+bool isTrue(const Variant& v) { return v.type() == VarType::Boolean && v.asBool(); }
+
+// What the caller's bag says of the CRM module: whether it is in use and
+// whether the prospects follow the sites.
+struct CrmFlags {
+    bool prospect = true;
+    bool crm = false;
+};
+
+CrmFlags crmFlags(const Variant& bag) {
+    CrmFlags f;
+    const Variant& b = bag.deref();
+    if (!b.isObject() || b.isNothing()) return f;
+    auto holds = [&](std::string_view key) {
+        std::array<Variant, 1> a{Variant(key)};
+        if (!vb::CBool(call(b, "Esiste", a))) return false;
+        std::array<Variant, 1> s{Variant(key)};
+        return !vb::CBool(call(b, "SenzaValore", s));
+    };
+    auto value = [&](std::string_view key) {
+        std::array<Variant, 1> a{Variant(key)};
+        return call(b, "Valore", a);
+    };
+    if (holds("Par_AggiornaCA_PROSPECT")) f.prospect = vb::CBool(value("Par_AggiornaCA_PROSPECT"));
+    if (holds("Par_GestCRM")) f.crm = isTrue(vb::Eq(value("Par_GestCRM"), Variant("1")));
+    return f;
+}
+
+// The pending rows of the caller's recordset, whatever its own filter shows.
+Ref<ado::Recordset> pendingClone(ado::Recordset& rs) {
+    Ref<ado::Recordset> clone = rs.Clone(-1);
+    clone->setFilter(Variant(int32_t{ado::adFilterPendingRecords}));
+    return clone;
+}
+}  // namespace
+
+Ref<ado::Recordset> SitesFrame::salva(SaveCall& call) { return saveFrame(call, &SitesFrame::body); }
+
+void SitesFrame::body(TableFrame& f, SaveCall& c) {
+    auto& s = static_cast<SitesFrame&>(f);
+    const CrmFlags flags = crmFlags(c.bag);
+    s.runChecks(c);
+    if (s.stopsBeforeWrite(c)) {
+        c.result = c.rs;
+        return;
+    }
+    if (s.writes(c)) {
+        s.markTransfer(c);
+        if (flags.crm && flags.prospect && !s.followProspects(c)) {
+            c.result = c.rs;
+            return;
+        }
+        s.writeStretch(c);
+    }
+    s.finish(c);
+}
+
+void SitesFrame::markTransfer(SaveCall& c) {
+    if (vb::CLng(getProperty(c.info, "ModalitaOperativa")) != 32) return;
+    Ref<ado::Recordset> clone = pendingClone(*c.rs);
+    if (showsNoRow(*clone)) return;
+    for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
+        if (clone->Status() == ado::adRecDeleted) continue;
+        ado::Field stato = clone->Fields("ind_stato_trasf");
+        const Variant v = stato.Value();
+        if (!isTrue(vb::Eq(v, Variant("R"))) && !isTrue(vb::Eq(v, Variant("F")))) continue;
+        stato.setValue(Variant("M"));
+        // A row whose subject code had no value when read was added since.
+        if (util().ValoreVuoto(clone->Fields("cod_anagra_sede").OriginalValue())) stato.setValue(Variant("I"));
+    }
+}
+
+bool SitesFrame::followProspects(SaveCall& c) {
+    Ref<ado::Recordset> clone = pendingClone(*c.rs);
+    if (showsNoRow(*clone)) return true;
+    for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
+        AggiornaProspectDaSede(c.transazione, clone, save::kWrite, c.errori, c.warning, c.info, c.bloccanti, false);
+        if (util().EsistonoErrori(c.errori) || warningsBlock(c.warning, c.bloccanti)) return false;
+    }
+    return true;
+}
+
+void SitesFrame::cancella(Variant& transazione, const Ref<ado::Recordset>& rs, Variant& errori, Variant& warning,
+                          bool bloccanti) {
+    Connection cn(db(), transazione);
+    try {
+        cn.open();
+        if (!rs) throw vbError(vberr::ObjectVariableNotSet);
+        Variant ownErrors, ownWarnings;
+        AggiornaProspectDaSede(transazione, rs, save::kWrite, ownErrors, ownWarnings, Variant::missing(), bloccanti,
+                               true);
+        util().AccodaErrori(errori, ownErrors);
+        util().AccodaWarning(warning, ownWarnings, false);
+    } catch (...) {
+        addEntry(errori, currentError());
+        cn.close();
+        voteComplete();
+        return;
+    }
+    // The template's delete runs inside this connection: its own open and close nest.
+    TableFrame::cancella(transazione, rs, errori, warning, bloccanti);
+    try {
+        cn.close();
+    } catch (...) {
+        addEntry(errori, currentError());
+    }
+}
+
+}  // namespace orv::masterdata
