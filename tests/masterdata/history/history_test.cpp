@@ -273,6 +273,23 @@ TEST_P(History, AWritingSaveSetsTheStatusTableFromCodStatoLib) {
     EXPECT_EQ(tables(), (std::vector<std::string>{"CA_ANAGRAFICHE", "Null"}));
 }
 
+// Without the chaining (the caller stands past its last row) the caller's filter
+// of pending rows shows a deleted row: it takes no status table and is deleted.
+TEST_P(History, ADeletedRowShownByTheCallersFilterIsWrittenAsADelete) {
+    insert("S", {day(2020, 1, 1), Variant(day(2020, 12, 31))}, Variant("L1"));
+    insert("S", {day(2021, 1, 1), Variant(kOpen)}, Variant("L1"));
+    Ref<ado::Recordset> rs = read("S");
+    rs->MoveLast();
+    rs->Delete();
+    rs->setFilter(Variant(int32_t{1}));
+    rs->MoveLast();
+    rs->MoveNext();
+    Variant errori;
+    save(rs, kWrite, errori);
+    EXPECT_TRUE(errori.isEmpty()) << errori.debugString();
+    EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM CA_ANAGRAFICHE_STO")), 1);
+}
+
 TEST_P(History, TheRowValidAtADate) {
     // S1: two active periods with a gap; S2: the later-starting period is inactive;
     // S3: two active periods that overlap.

@@ -301,16 +301,42 @@ TEST_P(Sites, OnlyTheCurrentSitesProspectAsReadCounts) {
     EXPECT_TRUE(entries(warning).empty());
 }
 
+// The check fails when the count cannot run, or when the recordset has no
+// current row: one error entry, no row marked deleted, nothing written.
 TEST_P(Sites, AFailingLinkedProspectCheckIsOneErrorAndMarksNothing) {
     insertSite("S", 1, Variant("R"), Variant("{11111111-2222-3333-4444-555555555555}"));
-    raw().execute("DROP TABLE CA_PROSPECT", {});
+    for (const char* failure : {"past the last row", "no prospect table"}) {
+        SCOPED_TRACE(failure);
+        Ref<ado::Recordset> rs = readSites();
+        if (std::string(failure) == "past the last row") rs->MoveNext();
+        else raw().execute("DROP TABLE CA_PROSPECT", {});
+        Variant errori, warning;
+        bo_->Cancella(tx_, rs, errori, warning, info_, true, bag_);
+        EXPECT_EQ(entries(errori).size(), 1u);
+        EXPECT_TRUE(entries(warning).empty());
+        rs->MoveFirst();
+        EXPECT_FALSE(rs->Eof());  // not marked deleted
+        EXPECT_EQ(count("CA_SEDI"), 1);
+    }
+}
+
+// In a save, a pending deleted site gets the delete-mode check: its linked
+// prospect is a warning that, blocking, stops the write.
+TEST_P(Sites, APendingDeletedSiteWithALinkedProspectStopsABlockingSave) {
+    const std::string g = "{11111111-2222-3333-4444-555555555555}";
+    insertSite("S", 1, Variant("R"), Variant(g));
+    insertProspect(g, "Prospect");
+    crm({{"Par_GestCRM", Variant("1")}});
     Ref<ado::Recordset> rs = readSites();
+    rs->Delete();
     Variant errori, warning;
-    bo_->Cancella(tx_, rs, errori, warning, info_, true, bag_);
-    EXPECT_EQ(entries(errori).size(), 1u);
-    EXPECT_TRUE(entries(warning).empty());
-    EXPECT_FALSE(rs->Eof());  // not marked deleted
+    save(rs, kWrite, errori, warning);
+    EXPECT_TRUE(errori.isEmpty()) << errori.debugString();
+    const auto w = entries(warning);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].number, kLinkedProspect);
     EXPECT_EQ(count("CA_SEDI"), 1);
+    EXPECT_EQ(prospect(Variant(g), "des_ragsoc").asString(), "Prospect");
 }
 
 // ---- the prospect step ----
