@@ -23,11 +23,11 @@
 #include "suite/db/database_service.h"
 #include "suite/db/engine.h"
 #include "suite/schema/ddl.h"
+#include "bench/engine_targets.h"
 
 namespace {
 
 using namespace orv;
-namespace fs = std::filesystem;
 
 constexpr int kBatchRows = 10000;
 constexpr int kReadRows = 100000;
@@ -47,25 +47,10 @@ std::vector<Variant> bankRow(int n, int round) {
             Variant("IT60X0542811101000000123456"), Variant("ext-" + id), Variant(int32_t{1})};
 }
 
-struct Totals {
-    double seconds = 0;
-    int64_t runs = 0;
-    double mean() const { return runs ? seconds / static_cast<double>(runs) : 0; }
-};
-std::map<std::string, Totals>& totals() {
-    static std::map<std::string, Totals> t;
-    return t;
-}
-
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-struct Target {
-    std::string name;     // "SQLite" or "PostgreSQL"
-    std::string setting;  // for the service
-    std::string raw;      // path or URI for the C API
-    db::Engine engine;
-};
+using bench::Clock;
+using bench::since;
+using bench::Target;
+using bench::totals;
 
 struct Service {
     Ref<IclsDB> db;
@@ -97,8 +82,7 @@ void batchService(benchmark::State& state, Target t) {
         s.db->ChiudiCn(s.tx, mode);
         double el = since(t0);
         state.SetIterationTime(el);
-        totals()["batch " + t.name].seconds += el;
-        totals()["batch " + t.name].runs++;
+        totals()["batch " + t.name].add(el);
     }
 }
 
@@ -156,8 +140,7 @@ void batchRaw(benchmark::State& state, Target t) {
         }
         double el = since(t0);
         state.SetIterationTime(el);
-        totals()["batch raw " + t.name].seconds += el;
-        totals()["batch raw " + t.name].runs++;
+        totals()["batch raw " + t.name].add(el);
     }
 }
 
@@ -192,8 +175,7 @@ void readService(benchmark::State& state, Target t) {
         double el = since(t0);
         if (rs->RecordCount() != kReadRows) state.SkipWithError("wrong row count");
         state.SetIterationTime(el);
-        totals()["read " + t.name].seconds += el;
-        totals()["read " + t.name].runs++;
+        totals()["read " + t.name].add(el);
     }
     s.db->ChiudiCn(s.tx, mode);
 }
@@ -248,8 +230,7 @@ void readRaw(benchmark::State& state, Target t) {
         double el = since(t0);
         if (rows != static_cast<size_t>(kReadRows)) state.SkipWithError("wrong row count");
         state.SetIterationTime(el);
-        totals()["read raw " + t.name].seconds += el;
-        totals()["read raw " + t.name].runs++;
+        totals()["read raw " + t.name].add(el);
     }
     if (h) sqlite3_close(h);
     if (c) PQfinish(c);
@@ -258,32 +239,12 @@ void readRaw(benchmark::State& state, Target t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path tmp = fs::temp_directory_path() / ("orv-bench-db-" + std::to_string(::getpid()));
-    fs::create_directories(tmp);
-    ::setenv("ORV_REGISTRY", (tmp / "registry").c_str(), 1);
-    fs::path exe = fs::read_symlink("/proc/self/exe");
-    registerLibrary(exe.parent_path().parent_path() / "lib" / "libORVSuite.so");
-
-    std::vector<Target> targets;
-    std::string file = (tmp / "bench.db").string();
-    targets.push_back({"SQLite", "sqlite:" + file, file, db::Engine::SQLite});
-    std::string schemaName = "orv_bench_" + std::to_string(::getpid());
-    const char* pg = std::getenv("ORV_TEST_PG_URI");
-    if (pg && *pg) {
-        db::connect(pg)->execute("CREATE SCHEMA " + schemaName, {});
-        std::string uri = std::string(pg) + (std::string(pg).find('?') == std::string::npos ? "?" : "&") +
-                          "options=-csearch_path%3D" + schemaName;
-        targets.push_back({"PostgreSQL", uri, uri, db::Engine::PostgreSQL});
-    } else {
-        std::cout << "ORV_TEST_PG_URI is not set: PostgreSQL is not measured\n";
-    }
-    for (const auto& t : targets) {
-        auto e = t.engine == db::Engine::SQLite ? schema::Engine::SQLite : schema::Engine::PostgreSQL;
-        db::connect(t.setting)->execute(schema::createStatement(schema::table("CO_CLIFOR_BANCHE"), e), {});
+    bench::Environment env("db", {"libORVSuite.so"}, {"CO_CLIFOR_BANCHE"});
+    for (const auto& t : env.targets) {
         benchmark::RegisterBenchmark(("batch/raw/" + t.name).c_str(), batchRaw, t)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("batch/AggiornaBatch/" + t.name).c_str(), batchService, t)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     }
-    for (const auto& t : targets) {
+    for (const auto& t : env.targets) {
         benchmark::RegisterBenchmark(("read/raw/" + t.name).c_str(), readRaw, t)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("read/ApriRecordset/" + t.name).c_str(), readService, t)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     }
@@ -291,18 +252,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
 
     std::cout << "\nratios (service time / baseline time):\n";
-    for (const auto& t : targets) {
-        auto ratio = [&](const char* what) {
-            double base = totals()[std::string(what) + " raw " + t.name].mean();
-            double mine = totals()[std::string(what) + " " + t.name].mean();
-            return base > 0 ? mine / base : 0.0;
-        };
-        std::cout << "  " << t.name << ": AggiornaBatch of " << kBatchRows << " rows " << ratio("batch")
-                  << "x (target 1.5x); ApriRecordset of " << kReadRows << " rows x 20 columns " << ratio("read")
+    for (const auto& t : env.targets) {
+        std::cout << "  " << t.name << ": AggiornaBatch of " << kBatchRows << " rows "
+                  << bench::ratio("batch " + t.name, "batch raw " + t.name) << "x (target 1.5x); ApriRecordset of "
+                  << kReadRows << " rows x 20 columns " << bench::ratio("read " + t.name, "read raw " + t.name)
                   << "x (target 2x)\n";
     }
-    if (pg && *pg) db::connect(pg)->execute("DROP SCHEMA " + schemaName + " CASCADE", {});
-    std::error_code ec;
-    fs::remove_all(tmp, ec);
     return 0;
 }

@@ -251,7 +251,7 @@ table DO_ELABORAZIONI key guid_elaborazione
 // The system tables of the suite's services.
 constexpr std::string_view kSystem = R"(
 # What the second system's subject import received, one row per document.
-table ZI_SOGGETTI_RICEVUTI key prg_ricevuto noaudit
+table ZI_SOGGETTI_RICEVUTI key prg_ricevuto
   prg_ricevuto:identity dat_ricevuto num_tipo des_xml:memo flg_esito
 table SY_TRACE key prg_trace
   prg_trace:identity dat_trace cod_utente des_trace:memo
