@@ -10,9 +10,8 @@ namespace orv::masterdata {
 namespace {
 constexpr int32_t kCodeDoesNotFit = static_cast<int32_t>(0x80042349);
 constexpr std::string_view kTable = "CA_ANAGRAFICHE";
-// The number service's one operation and the utilities' switch of the subject synchronisation.
+// The number service's one operation.
 constexpr std::string_view kNumberOperation = "ProssimoNumero";
-constexpr std::string_view kSyncSwitch = "SincronizzazioneAnagraficaAttiva";
 
 Variant field(const Ref<ado::Recordset>& rs, std::string_view name) { return rs->Fields(Variant(name)).Value(); }
 }  // namespace
@@ -188,8 +187,7 @@ void SubjectsFrame::SincronizzaDO(Variant& codici, Variant& errori, Variant& war
     Connection cn(db(), transazione);
     try {
         cn.open();
-        Variant utilities{Ref<IclsUtilitaAppMTS>(&util())};
-        if (!vb::CBool(call(utilities, kSyncSwitch)) || util().EsistonoErrori(errori)) {
+        if (!util().SincronizzazioneAnagraficaAttiva() || util().EsistonoErrori(errori)) {
             cn.close();
             return;
         }

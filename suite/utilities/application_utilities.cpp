@@ -247,7 +247,9 @@ ClassInfo utilityClassInfo(const char* className, const char* progId, Guid clsid
                     return Variant();
                 })
         .method("CampiSelectAggiuntivi", {}, VarType::String,
-                [](T& o, CallArgs&) { return Variant(o.CampiSelectAggiuntivi()); });
+                [](T& o, CallArgs&) { return Variant(o.CampiSelectAggiuntivi()); })
+        .method("SincronizzazioneAnagraficaAttiva", {}, VarType::Boolean,
+                [](T& o, CallArgs&) { return Variant(o.SincronizzazioneAnagraficaAttiva()); });
     // The module test, under the names the suite's callers use.
     for (const char* name : kModuleTests)
         m.method(name, {param("a_strModulo", VarType::String), optByRefParam("a_objInfoSystem")}, VarType::Boolean,

@@ -130,6 +130,7 @@ public:
         afterSave(rss, errori, tabelle, messaggi, flag);
     }
     std::string CampiSelectAggiuntivi() override { return extraSelectItem(); }
+    bool SincronizzazioneAnagraficaAttiva() override { return subjectSyncOn(); }
 };
 
 using clsUtilitaAppMTS = UtilityObject<AppNames>;

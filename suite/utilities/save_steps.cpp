@@ -1,6 +1,7 @@
 #include "suite/utilities/save_steps.h"
 
 #include "platform/com/com_error.h"
+#include "platform/settings/settings.h"
 #include "suite/messages/message_service.h"
 #include "suite/utilities/error_list.h"
 #include "suite/utilities/value_tests.h"
@@ -28,5 +29,10 @@ void afterSave(const Variant& recordsets, const Variant& errori, const Variant& 
 }
 
 std::string extraSelectItem() { return "0 AS num_campi_aggiuntivi"; }
+
+bool subjectSyncOn() {
+    return settings::GetSetting("ORV Software\\ORVUtilitaAppMTS", "Anagrafica", "SincronizzazioneAnagrafica", "0") ==
+           "1";
+}
 
 }  // namespace orv::utilities

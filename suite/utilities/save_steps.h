@@ -22,4 +22,7 @@ void afterSave(const Variant& recordsets, const Variant& errori, const Variant& 
 // constant column of its own name, so it never clashes with a table's column.
 std::string extraSelectItem();
 
+// The switch of the subject synchronisation (see SincronizzazioneAnagraficaAttiva).
+bool subjectSyncOn();
+
 }  // namespace orv::utilities

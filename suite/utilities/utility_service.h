@@ -108,6 +108,10 @@ struct IclsUtilitaAppMTS : IDispatch {
                                       int32_t opzione, bool& flag) = 0;
     // One valid select-list item that the balance texts splice after ",  ".
     virtual std::string CampiSelectAggiuntivi() = 0;
+    // Whether subjects are handed to the second system: the per-user setting
+    // "SincronizzazioneAnagrafica" of section "Anagrafica" under
+    // "ORV Software\ORVUtilitaAppMTS", "1" for on; off when it is missing.
+    virtual bool SincronizzazioneAnagraficaAttiva() = 0;
 
 protected:
     ~IclsUtilitaAppMTS() = default;
