@@ -8,7 +8,6 @@
 
 #include "masterdata/tables/ca_sedi.h"
 #include "platform/com/class_registry.h"
-#include "platform/complus/app_server.h"
 
 namespace orv::masterdata {
 
@@ -106,9 +105,8 @@ void SitesFrame::warnLinkedProspect(Variant& transazione, const Ref<ado::Records
     // The GUID the site had when read: a changed, unsaved link does not count.
     const Variant guid = rs->Fields("guid_prospect").OriginalValue();
     if (guid.isNull() || guid.isEmpty()) return;
-    Ref<complus::ObjectContext> context = complus::appServer()->GetObjectContext();
-    if (!context) context = complus::makeDefaultContext();
-    Ref<IclsDB> own = context->CreateInstance("ORVDB.clsDB").asObject<IclsDB>();
+    // A database service of its own for the count, through the object context.
+    Ref<IclsDB> own = createInstance("ORVDB.clsDB").asObject<IclsDB>();
     if (!own) throw vbError(vberr::ObjectVariableNotSet);
     Ref<ado::Recordset> n = own->ApriRecordset(
         transazione, "SELECT COUNT(*) AS num_prospects FROM CA_PROSPECT WHERE guid_prospect = ?", oneValue(guid));
