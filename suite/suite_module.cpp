@@ -8,6 +8,7 @@
 #include "suite/crm/crm_tables.h"
 #include "suite/messages/message_service.h"
 #include "suite/params/parameter_bag.h"
+#include "suite/secondsystem/second_system.h"
 #include "suite/system/info_system.h"
 #include "suite/system/elab_opzioni.h"
 #include "suite/rights/rights_object.h"
@@ -24,10 +25,11 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
     orv::classEntry<orv::utilities::clsUtilitaAppMTS>(), orv::classEntry<orv::utilities::clsUtilitaMTS>(),
     orv::classEntry<orv::clsObjectCacheFactory>(), orv::classEntry<orv::clsMsgAppMTS>(),
     orv::classEntry<orv::clsMsgMTS>(), orv::classEntry<orv::clsParametriManager>(),
-    orv::classEntry<orv::clsInfoSystem>(),
-    orv::classEntry<orv::crm::clsbtCA_PROSPECT>(), orv::classEntry<orv::crm::clsbtCO_PROSPECT>(),
-    orv::classEntry<orv::crm::clsBtCA_CONTATTI>(), orv::classEntry<orv::clsElabOpzioni>(),
+    orv::classEntry<orv::clsInfoSystem>(), orv::classEntry<orv::clsElabOpzioni>(),
     orv::classEntry<orv::clsGenericArchive>(),
+    orv::classEntry<orv::crm::clsbtCA_PROSPECT>(), orv::classEntry<orv::crm::clsbtCO_PROSPECT>(),
+    orv::classEntry<orv::crm::clsBtCA_CONTATTI>(), orv::classEntry<orv::secondsystem::clsK7DXml>(),
+    orv::classEntry<orv::secondsystem::Server>(), orv::classEntry<orv::secondsystem::ImportSoggetti>(),
     orv::classEntry<orv::rights::clsAbilitazioniProfiliUtenti>(),
     orv::classEntry<orv::rights::clsProfiliUtenti>(), orv::classEntry<orv::plugins::clsCorrelation>(),
     orv::classEntry<orv::events::clsManager>(), orv::classEntry<orv::events::clsListaEventi>(),
