@@ -234,6 +234,15 @@ TEST_P(History, ARecordsetAtEofIsNotChained) {
     EXPECT_EQ(rs->Sort(), "");
 }
 
+TEST_P(History, AnEmptyRecordsetWritesAnEmptyBatch) {
+    Ref<ado::Recordset> rs = read("NONE");
+    Variant errori;
+    Ref<ado::Recordset> result = save(rs, kWrite, errori);
+    EXPECT_TRUE(errori.isEmpty()) << errori.debugString();
+    EXPECT_TRUE(result);
+    EXPECT_EQ(rs->Sort(), "");
+}
+
 TEST_P(History, AnEmptyStartIsOneErrorAndNothingWritten) {
     insert("S", {day(2021, 7, 1), Variant(kOpen)});
     Ref<ado::Recordset> rs = read("S");
