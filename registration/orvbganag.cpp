@@ -10,6 +10,17 @@
 #include "masterdata/tables/co_sedi_age.h"
 #include "masterdata/tables/co_vettori.h"
 #include "masterdata/tables/co_vettori_mez.h"
+#include "masterdata/tables/co_clifor.h"
+#include "masterdata/tables/co_clifor_banche.h"
+#include "masterdata/tables/co_clifor_email.h"
+#include "masterdata/tables/co_clifor_eser.h"
+#include "masterdata/tables/co_clifor_piacont.h"
+#include "masterdata/tables/co_clifor_prog.h"
+#include "masterdata/tables/co_clifor_saldi_v.h"
+#include "masterdata/tables/co_clifor_testi.h"
+#include "masterdata/tables/co_clifor_testi_ln.h"
+#include "masterdata/tables/co_dich_int.h"
+#include "masterdata/tables/dt_clifor_corr.h"
 #include "platform/com/module.h"
 
 namespace {
@@ -20,6 +31,12 @@ const orv::Module kModule{
     orv::classEntry<clsBtCO_SEDI_AGE>(),      orv::classEntry<clsBtCA_PRIVACY_CONS>(),
     orv::classEntry<clsBtCA_DELEG_INTRA>(),   orv::classEntry<clsBtCA_ANAGRAFICHE>(),
     orv::classEntry<clsBtCA_ANAGRAFICHE_STO>(), orv::classEntry<clsBtCA_SEDI>(),
+    orv::classEntry<clsBtCO_CLIFOR>(),        orv::classEntry<clsBtCO_CLIFOR_PIACONT>(),
+    orv::classEntry<clsBtCO_CLIFOR_SALDI_V>(), orv::classEntry<clsBtCO_CLIFOR_ESER>(),
+    orv::classEntry<clsBtCO_CLIFOR_PROG>(),   orv::classEntry<clsBtCO_DICH_INT>(),
+    orv::classEntry<clsBtCO_CLIFOR_BANCHE>(), orv::classEntry<clsBtCO_CLIFOR_TESTI>(),
+    orv::classEntry<clsBtCO_CLIFOR_TESTI_LN>(), orv::classEntry<clsBtDT_CLIFOR_CORR>(),
+    orv::classEntry<clsBtCO_CLIFOR_EMAIL>(),
 };
 }  // namespace
 
