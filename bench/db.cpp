@@ -89,55 +89,14 @@ void batchService(benchmark::State& state, Target t) {
 // The baseline: one prepared INSERT of the same rows in one transaction, bound from the same values.
 void batchRaw(benchmark::State& state, Target t) {
     int round = 0;
-    std::string marks;
-    for (int i = 0; i < 20; ++i) marks += i ? ", ?" : "?";
+    const auto columns = bench::columnNames(kColumns);
     for (auto _ : state) {
         clearTable(t);
         ++round;
         std::vector<std::vector<Variant>> rows;
         for (int n = 0; n < kBatchRows; ++n) rows.push_back(bankRow(n, round));
-        auto text = [](const Variant& v) {
-            return v.type() == VarType::Date ? vb::Format(v, "yyyy-mm-dd hh:nn:ss") : vb::CStr(v);
-        };
         auto t0 = Clock::now();
-        if (t.engine == db::Engine::SQLite) {
-            sqlite3* h = nullptr;
-            sqlite3_open(t.raw.c_str(), &h);
-            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-            sqlite3_stmt* st = nullptr;
-            std::string sql = "INSERT INTO CO_CLIFOR_BANCHE (" + std::string(kColumns) + ") VALUES (" + marks + ")";
-            sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-            for (const auto& r : rows) {
-                for (int i = 0; i < 20; ++i) {
-                    const Variant& v = r[static_cast<size_t>(i)];
-                    if (v.type() == VarType::Long) sqlite3_bind_int64(st, i + 1, v.asLong());
-                    else {
-                        std::string s = text(v);
-                        sqlite3_bind_text(st, i + 1, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-                    }
-                }
-                sqlite3_step(st);
-                sqlite3_reset(st);
-            }
-            sqlite3_finalize(st);
-            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(h);
-        } else {
-            PGconn* c = PQconnectdb(t.raw.c_str());
-            PQclear(PQexec(c, "BEGIN"));
-            std::string sql = "INSERT INTO CO_CLIFOR_BANCHE (" + std::string(kColumns) + ") VALUES (";
-            for (int i = 0; i < 20; ++i) sql += (i ? ", $" : "$") + std::to_string(i + 1);
-            PQclear(PQprepare(c, "ins", (sql + ")").c_str(), 20, nullptr));
-            for (const auto& r : rows) {
-                std::vector<std::string> s;
-                std::vector<const char*> p;
-                for (const auto& v : r) s.push_back(text(v));
-                for (const auto& x : s) p.push_back(x.c_str());
-                PQclear(PQexecPrepared(c, "ins", 20, p.data(), nullptr, nullptr, 0));
-            }
-            PQclear(PQexec(c, "COMMIT"));
-            PQfinish(c);
-        }
+        bench::rawInsert(t, "CO_CLIFOR_BANCHE", columns, rows);
         double el = since(t0);
         state.SetIterationTime(el);
         totals()["batch raw " + t.name].add(el);

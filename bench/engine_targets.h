@@ -4,6 +4,8 @@
 // tables each benchmark needs, and the mean time of every named run.
 #pragma once
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
 #include "suite/db/engine.h"
 #include "suite/schema/ddl.h"
 
@@ -50,6 +53,77 @@ inline double ratio(const std::string& mine, const std::string& base) {
 
 using Clock = std::chrono::steady_clock;
 inline double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The baseline of the writes: `rows` inserted through one prepared INSERT in
+// one transaction with the engine's own C API (Null as NULL, Long as an
+// integer, dates in the stored text form, anything else as its text).
+inline void rawInsert(const Target& t, const std::string& table, const std::vector<std::string>& columns,
+                      const std::vector<std::vector<Variant>>& rows) {
+    std::string names, marks, dollars;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        names += (i ? ", " : "") + columns[i];
+        marks += i ? ", ?" : "?";
+        dollars += (i ? ", $" : "$") + std::to_string(i + 1);
+    }
+    auto text = [](const Variant& v) {
+        return v.type() == VarType::Date ? vb::Format(v, "yyyy-mm-dd hh:nn:ss") : vb::CStr(v);
+    };
+    const int n = static_cast<int>(columns.size());
+    if (t.engine == db::Engine::SQLite) {
+        sqlite3* h = nullptr;
+        sqlite3_open(t.raw.c_str(), &h);
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+        for (const auto& r : rows) {
+            for (int i = 0; i < n; ++i) {
+                const Variant& v = r[static_cast<size_t>(i)];
+                if (v.isNull()) sqlite3_bind_null(st, i + 1);
+                else if (v.type() == VarType::Long) sqlite3_bind_int64(st, i + 1, v.asLong());
+                else {
+                    const std::string s = text(v);
+                    sqlite3_bind_text(st, i + 1, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                }
+            }
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        return;
+    }
+    PGconn* c = PQconnectdb(t.raw.c_str());
+    PQclear(PQexec(c, "BEGIN"));
+    const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + dollars + ")";
+    PQclear(PQprepare(c, "ins", sql.c_str(), n, nullptr));
+    for (const auto& r : rows) {
+        std::vector<std::string> s;
+        std::vector<const char*> p;
+        for (const auto& v : r) s.push_back(v.isNull() ? std::string() : text(v));
+        for (size_t i = 0; i < s.size(); ++i) p.push_back(r[i].isNull() ? nullptr : s[i].c_str());
+        PQclear(PQexecPrepared(c, "ins", n, p.data(), nullptr, nullptr, 0));
+    }
+    PQclear(PQexec(c, "COMMIT"));
+    PQfinish(c);
+}
+
+// The names of a comma-separated column list.
+inline std::vector<std::string> columnNames(std::string_view list) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    while (from < list.size()) {
+        size_t comma = list.find(',', from);
+        std::string_view name = list.substr(from, comma == std::string_view::npos ? list.npos : comma - from);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        out.emplace_back(name);
+        if (comma == std::string_view::npos) break;
+        from = comma + 1;
+    }
+    return out;
+}
 
 class Environment {
 public:

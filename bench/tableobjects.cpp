@@ -82,49 +82,13 @@ std::string columnList() {
 
 // The baseline: one prepared INSERT of the same rows in one transaction.
 void saveRaw(benchmark::State& state, Target t) {
-    std::string marks;
-    for (int i = 0; i < kColumns; ++i) marks += i ? ", ?" : "?";
-    const std::string sql = "INSERT INTO CO_VETTORI (" + columnList() + ") VALUES (" + marks + ")";
+    const auto columns = bench::columnNames(columnList());
     for (auto _ : state) {
         clear(t);
         std::vector<std::vector<Variant>> rows;
         for (int n = 0; n < kRows; ++n) rows.push_back(carrier(n));
         auto t0 = Clock::now();
-        if (t.engine == db::Engine::SQLite) {
-            sqlite3* h = nullptr;
-            sqlite3_open(t.raw.c_str(), &h);
-            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-            for (const auto& r : rows) {
-                for (int i = 0; i < kColumns; ++i) {
-                    const Variant& v = r[static_cast<size_t>(i)];
-                    if (v.isNull()) sqlite3_bind_null(st, i + 1);
-                    else if (v.type() == VarType::Long) sqlite3_bind_int64(st, i + 1, v.asLong());
-                    else sqlite3_bind_text(st, i + 1, v.asString().c_str(), -1, SQLITE_TRANSIENT);
-                }
-                sqlite3_step(st);
-                sqlite3_reset(st);
-            }
-            sqlite3_finalize(st);
-            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(h);
-        } else {
-            PGconn* c = PQconnectdb(t.raw.c_str());
-            PQclear(PQexec(c, "BEGIN"));
-            std::string pgSql = "INSERT INTO CO_VETTORI (" + columnList() + ") VALUES (";
-            for (int i = 0; i < kColumns; ++i) pgSql += (i ? ", $" : "$") + std::to_string(i + 1);
-            PQclear(PQprepare(c, "ins", (pgSql + ")").c_str(), kColumns, nullptr));
-            for (const auto& r : rows) {
-                std::vector<std::string> s;
-                std::vector<const char*> p;
-                for (const auto& v : r) s.push_back(v.isNull() ? std::string() : vb::CStr(v));
-                for (size_t i = 0; i < s.size(); ++i) p.push_back(r[i].isNull() ? nullptr : s[i].c_str());
-                PQclear(PQexecPrepared(c, "ins", kColumns, p.data(), nullptr, nullptr, 0));
-            }
-            PQclear(PQexec(c, "COMMIT"));
-            PQfinish(c);
-        }
+        bench::rawInsert(t, "CO_VETTORI", columns, rows);
         double el = since(t0);
         state.SetIterationTime(el);
         totals()["save raw " + t.name].add(el);

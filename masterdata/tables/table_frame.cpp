@@ -127,27 +127,17 @@ void TableFrame::appendCheck(Variant& errori, Variant result) {
 
 // ---- reads ----
 
-Ref<ado::Recordset> TableFrame::leggiRecordsetVuoto(Variant& transazione, const Variant& info, const std::string& sql,
-                                                    Variant& errori, Variant& warning, bool bloccanti, Variant& bag) {
+// The frame of the two reads by SQL: open, the read, close and vote. A failure
+// is an entry when the caller gave an error list and is raised again otherwise;
+// the result is what the read had set when it failed.
+template <class Read>
+Ref<ado::Recordset> TableFrame::readBySql(Variant& transazione, Variant& errori, Read&& read) {
     Ref<ado::Recordset> result;
     Connection cn(*db_, transazione);
     try {
-        cn.open();                                                                          // V1
-        const std::string text = sql.empty() ? texts_.sqlDefault + std::string(kEmptyCondition) : sql;  // V2
-        Ref<ado::Recordset> rs = db_->ApriRecordset(transazione, text, Variant::missing());  // V3
-        rs->AddNew();                                                                       // V4
-        std::array<Variant, 3> a{Variant::byRef(transazione), info, Variant::byRef(bag)};
-        Variant defaults = callValidator("ValoriDefault", a);                               // V5
-        const bool present = !warning.isMissing() && util_->EsistonoWarning(warning);      // V6
-        if (!(bloccanti && present)) {                                                      // V7
-            if (!util_->VettoreVuoto(defaults)) {                                           // V8
-                const SafeArray& d = defaults.deref().asArray();
-                const int32_t lo = d.lbound(2), hi = d.ubound(2);
-                for (int32_t i = lo; i <= hi; ++i) rs->Fields(d.at(0, i)).setValue(d.at(1, i));
-            }
-            result = rs;  // V9
-        }
-        cn.close();  // V10
+        cn.open();
+        read(result);
+        cn.close();
         voteComplete();
         return result;
     } catch (...) {
@@ -163,28 +153,31 @@ Ref<ado::Recordset> TableFrame::leggiRecordsetVuoto(Variant& transazione, const 
     }
 }
 
+Ref<ado::Recordset> TableFrame::leggiRecordsetVuoto(Variant& transazione, const Variant& info, const std::string& sql,
+                                                    Variant& errori, Variant& warning, bool bloccanti, Variant& bag) {
+    return readBySql(transazione, errori, [&](Ref<ado::Recordset>& result) {
+        const std::string text = sql.empty() ? texts_.sqlDefault + std::string(kEmptyCondition) : sql;  // V2
+        Ref<ado::Recordset> rs = db_->ApriRecordset(transazione, text, Variant::missing());  // V3
+        rs->AddNew();                                                                       // V4
+        std::array<Variant, 3> a{Variant::byRef(transazione), info, Variant::byRef(bag)};
+        Variant defaults = callValidator("ValoriDefault", a);                               // V5
+        const bool present = !warning.isMissing() && util_->EsistonoWarning(warning);      // V6
+        if (bloccanti && present) return;                                                   // V7
+        if (!util_->VettoreVuoto(defaults)) {                                               // V8
+            const SafeArray& d = defaults.deref().asArray();
+            const int32_t lo = d.lbound(2), hi = d.ubound(2);
+            for (int32_t i = lo; i <= hi; ++i) rs->Fields(d.at(0, i)).setValue(d.at(1, i));
+        }
+        result = rs;  // V9
+    });
+}
+
 Ref<ado::Recordset> TableFrame::leggiRecords(Variant& transazione, const std::string& sql, const Variant& parametri,
                                              Variant& errori, Variant& warning, bool bloccanti) {
-    Ref<ado::Recordset> result;
-    Connection cn(*db_, transazione);
-    try {
-        cn.open();                                                                      // R1
+    return readBySql(transazione, errori, [&](Ref<ado::Recordset>& result) {
         const bool present = !warning.isMissing() && util_->EsistonoWarning(warning);  // R2
         if (!(bloccanti && present)) result = db_->ApriRecordset(transazione, sql, parametri);  // R3, R4
-        cn.close();  // R5
-        voteComplete();
-        return result;
-    } catch (...) {
-        const ComError e = currentError();
-        voteComplete();
-        if (errori.isMissing()) {
-            cn.close();
-            raiseAgain(e, ".OpenRecordset");
-        }
-        addEntry(errori, e);
-        cn.close();
-        return result;
-    }
+    });
 }
 
 Ref<ado::Recordset> TableFrame::leggiRecordPerChiave(Variant& transazione, const Variant& chiavi) {

@@ -136,6 +136,9 @@ protected:
     const Variant& validator() const noexcept { return validator_; }
 
 private:
+    template <class Read>
+    Ref<ado::Recordset> readBySql(Variant& transazione, Variant& errori, Read&& read);
+
     const TableMember& member_;
     const TableTexts& texts_;
     Ref<complus::ObjectContext> context_;

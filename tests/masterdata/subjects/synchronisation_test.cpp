@@ -14,19 +14,10 @@
 #include "suite/db/database_service.h"
 #include "suite/interfaces/business_object.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/error_lists.h"
 
 namespace orv::test {
 namespace {
-
-int32_t entryCount(const Variant& list) {
-    const Variant& l = list.deref();
-    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() < 2) return 0;
-    return l.asArray().ubound(2) - l.asArray().lbound(2) + 1;
-}
-Variant entryValue(const Variant& list, int32_t attribute, int32_t i) {
-    const SafeArray& a = list.deref().asArray();
-    return a.at(a.lbound(1) + attribute, a.lbound(2) + i);
-}
 
 class Synchronisation : public DbTest {
 protected:

@@ -26,15 +26,6 @@ void addError(Variant& list, int32_t number, const std::string& text, const std:
 void addWarning(Variant& list, const std::string& text) {
     utilities().AggiungiWarning(list, text, 0, "test", "", Variant(int16_t{-1}), Variant(0.0));
 }
-int32_t entryCount(const Variant& list) {
-    const Variant& l = list.deref();
-    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() < 2) return 0;
-    return l.asArray().ubound(2) - l.asArray().lbound(2) + 1;
-}
-Variant entryValue(const Variant& list, int32_t attribute, int32_t i) {
-    const SafeArray& a = list.deref().asArray();
-    return a.at(a.lbound(1) + attribute, a.lbound(2) + i);
-}
 
 namespace {
 

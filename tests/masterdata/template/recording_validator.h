@@ -11,6 +11,7 @@
 
 #include "platform/com/com_error.h"
 #include "platform/com/dispatch.h"
+#include "tests/support/error_lists.h"
 
 namespace orv::test {
 
@@ -23,9 +24,6 @@ struct CheckError {
 // Lists through the suite's utilities, as the components build them.
 void addError(Variant& list, int32_t number, const std::string& text, const std::string& source = "test");
 void addWarning(Variant& list, const std::string& text);
-int32_t entryCount(const Variant& list);
-// Attribute `attribute` (0 number, 1 text, 2 source, ...) of entry `i`.
-Variant entryValue(const Variant& list, int32_t attribute, int32_t i);
 
 struct ValidatorScript {
     std::vector<std::string> log;                            // "ValidaRiga V1", "ValidaRecord", ...
