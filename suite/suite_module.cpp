@@ -18,6 +18,9 @@
 #include "suite/validation/validator_classes.h"
 #include "suite/numbering/declaration_number.h"
 #include "suite/numbering/progressive_number.h"
+#include "suite/xmlmanager/recordset_writer.h"
+#include "suite/xmlmanager/xml_parser.h"
+#include "suite/xmlmanager/xml_utility.h"
 
 namespace {
 // The validators share one implementation per kind: their entries come as one list.
@@ -34,7 +37,9 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
     orv::classEntry<orv::rights::clsProfiliUtenti>(), orv::classEntry<orv::plugins::clsCorrelation>(),
     orv::classEntry<orv::events::clsManager>(), orv::classEntry<orv::events::clsListaEventi>(),
     orv::classEntry<orv::numbering::clsBtCA_PROGNUM>(), orv::classEntry<orv::numbering::clsBtCO_PROGNUM>(),
-    orv::classEntry<orv::numbering::clsCrProgrDicInt>()},
+    orv::classEntry<orv::numbering::clsCrProgrDicInt>(),
+    orv::classEntry<orv::xmlmanager::clsXmlParser>(), orv::classEntry<orv::xmlmanager::clsXmlUtility>(),
+    orv::classEntry<orv::xmlmanager::XmlRecordsetWriter>()},
     orv::validation::classEntries());
 }
 
