@@ -114,6 +114,17 @@ TEST_F(HostTest, CallFromAnotherProcessChangesTheCallersByReferenceArguments) {
     }
 }
 
+TEST_F(HostTest, CallPrintsATableObjectsDefaultSelect) {
+    ASSERT_EQ(orvhost({"register"}).rc, 0);
+    Outcome r = orvhost({"call", "ORVBGAnag.clsBtCO_VETTORI", "SQLDefault"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("\"SELECT CO_VETTORI.ExtensionId,CO_VETTORI.cod_utente_cre,", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(",CO_VETTORI.des_campo_libero6,CO_VETTORI.prg_net,CO_VETTORI.sig_iscr_auto,"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("CO_VETTORI.ind_stato_onoff FROM CO_VETTORI \"\n")) << r.out;
+}
+
 TEST_F(HostTest, TypelibListsTheMembersAsDeclared) {
     Outcome r = orvhost({"typelib", "orvtest.clsecho"});
     ASSERT_EQ(r.rc, 0) << r.err;

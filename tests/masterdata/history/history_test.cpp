@@ -1,5 +1,4 @@
-// The subject-history table object on both engines: its texts to the
-// character, the chaining of validity periods on every save (gap, overlap,
+// The subject-history table object on both engines: the chaining of validity periods on every save (gap, overlap,
 // leap year, an end already right, whole days, Null ends, deleted rows), the
 // status-table column of a writing save, and the row valid at a date with its
 // bounds, gaps, inactive rows, the trace line of a failed read and the
@@ -25,41 +24,9 @@ namespace {
 constexpr int32_t kWrite = 0x800, kCheckOnly = 12286;
 constexpr const char* kProgId = "ORVBGAnag.clsBtCA_ANAGRAFICHE_STO";
 
-std::vector<std::string> words(const char* text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-
-std::vector<std::string> strings(const Variant& v) {
-    std::vector<std::string> out;
-    const SafeArray& a = v.deref().asArray();
-    EXPECT_EQ(a.lbound(), 0);
-    for (int32_t i = a.lbound(); i <= a.ubound(); ++i) out.push_back(a.at(i).asString());
-    return out;
-}
-
 Date day(int y, int m, int d) { return vb::DateSerial(y, m, d); }
 Date at(int y, int m, int d, int h, int n) { return Date{day(y, m, d).serial + vb::TimeSerial(h, n, 0).serial}; }
 const Date kOpen = day(3000, 12, 31);
-
-// The column list as the history table documents it.
-constexpr const char* kColumns =
-    "ExtensionId cod_ateco2008 cod_atecofin cod_att_istat cod_cap_fis cod_cap_nasc cod_cap_res cod_cfisc "
-    "cod_cfisc_estero cod_cuc cod_lingua cod_localita_fis cod_localita_nas cod_localita_res cod_natgiu cod_naz "
-    "cod_naz_fis cod_naz_nasc cod_naz_res cod_naz_rl cod_piva cod_privacy_cons cod_sorgente cod_stato_lib "
-    "cod_tabella cod_utente_cre cod_utente_mod cod_valuta dat_campo_libero12 dat_campo_libero13 dat_fine_validita "
-    "dat_nasc dat_nasc_rl dat_obsoleto dat_privacy dat_privacy_cons dat_utente_cre dat_utente_mod dat_variaz_fis "
-    "dat_variaz_res des_campo_libero1 des_campo_libero14 des_campo_libero15 des_campo_libero2 des_campo_libero3 "
-    "des_campo_libero4 des_campo_libero5 des_campo_libero6 des_cogn des_cogn_rl des_contatto des_email1 des_email2 "
-    "des_indir_fis des_indir_res des_localita_fis des_localita_nasc des_localita_nasc_rl des_localita_res des_nome "
-    "des_nome_rl des_note des_ragsoc des_stato_blk_fis des_stato_blk_res des_url flg_escluso_bl flg_nores_nocfis "
-    "flg_pers_fis flg_piva_ver flg_privacy ind_dom_diverso ind_sesso ind_stato_onoff ind_tipo_diciva "
-    "ind_tipo_sogg_3000 sig_fax1_fis sig_fax1_res sig_fax_fis sig_fax_res sig_prov_fis sig_prov_nasc "
-    "sig_prov_nasc_rl sig_prov_res sig_tel1_fis sig_tel1_res sig_tel2_fis sig_tel2_res sig_tel_fis sig_tel_res "
-    "val_campo_libero10 val_campo_libero11 val_campo_libero7 val_campo_libero8 val_campo_libero9 cod_anagra "
-    "dat_iniz_validita";
 
 struct Period {
     Date start;
@@ -110,27 +77,6 @@ protected:
     Variant tx_, bag_ = Variant::nothing();
     Ref<IBusinessObject> bo_;
 };
-
-TEST_P(History, AnswersItsTextsToTheCharacter) {
-    Variant obj(query<IUnknown>(bo_));
-    EXPECT_EQ(call(obj, "NomeTabella").asString(), "CA_ANAGRAFICHE_STO");
-    EXPECT_EQ(strings(call(obj, "CampiChiave")), (std::vector<std::string>{"cod_anagra", "dat_iniz_validita"}));
-    std::vector<Variant> info{Variant::nothing()};
-    const auto columns = words(kColumns);
-    EXPECT_EQ(columns.size(), 97u);
-    EXPECT_EQ(strings(call(obj, "ElencoCampi", info)), columns);
-    std::string expected = "SELECT ";
-    for (const auto& c : columns) expected += "CA_ANAGRAFICHE_STO." + c + ",";
-    expected += "CA_ANAGRAFICHE_STO.prg_net FROM CA_ANAGRAFICHE_STO ";
-    const std::string sql = getProperty(obj, "SQLDefault").asString();
-    EXPECT_EQ(sql, expected);
-    EXPECT_EQ(std::count(sql.begin(), sql.end(), ','), 97);
-    // A read through it has the 98 fields, prg_net last.
-    Ref<ado::Recordset> rs = read("NONE");
-    ASSERT_TRUE(rs);
-    EXPECT_EQ(rs->Fields().Count(), 98);
-    EXPECT_EQ(rs->Fields(Variant(int32_t{97})).Name(), "prg_net");
-}
 
 // Periods as stored (start order), the ends after a writing save, in the same order.
 struct ChainCase {

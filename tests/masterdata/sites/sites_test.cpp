@@ -20,27 +20,13 @@
 #include "suite/schema/catalogue.h"
 #include "suite/system/info_system.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/table_texts.h"
 
 namespace orv::test {
 namespace {
 
 constexpr int32_t kWrite = 0x800, kCheckOnly = 12286;
 constexpr int32_t kLinkedProspect = static_cast<int32_t>(0x8004256C);
-
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-
-std::vector<std::string> strings(const Variant& v) {
-    std::vector<std::string> out;
-    const SafeArray& a = v.deref().asArray();
-    EXPECT_EQ(a.lbound(), 0);
-    for (int32_t i = a.lbound(); i <= a.ubound(); ++i) out.push_back(a.at(i).asString());
-    return out;
-}
 
 struct Entry {
     int32_t number;
@@ -52,22 +38,6 @@ std::vector<Entry> entries(const Variant& list) {
     const SafeArray& a = list.asArray();
     for (int32_t j = a.lbound(2); j <= a.ubound(2); ++j) out.push_back({a.at(0, j).asLong(), vb::CStr(a.at(1, j))});
     return out;
-}
-
-// The sites' column list as the sites table documents it.
-constexpr const char* kSiteColumns =
-    "ExtensionId cod_idest cod_ipa des_rifer_amm ind_stato_trasf cod_anagra_sede ind_sede cdn_sede cod_cap "
-    "cod_localita cod_naz dat_obsoleto des_email1 des_email2 des_indir des_localita des_sede des_url "
-    "flg_predefinita sig_fax sig_fax1 sig_prov sig_tel sig_tel1 sig_tel2 des_campo_libero1 des_campo_libero2 "
-    "des_campo_libero3 des_campo_libero4 des_campo_libero5 des_campo_libero6 val_campo_libero7 val_campo_libero8 "
-    "val_campo_libero9 val_campo_libero10 val_campo_libero11 dat_campo_libero12 dat_campo_libero13 "
-    "des_campo_libero14 des_campo_libero15 cod_utente_cre cod_utente_mod dat_utente_cre dat_utente_mod "
-    "guid_prospect";
-
-std::string defaultSelect(const std::string& table, const std::vector<std::string>& select) {
-    std::string s = "SELECT ";
-    for (size_t i = 0; i < select.size(); ++i) s += (i ? "," : "") + table + "." + select[i];
-    return s + " FROM " + table + " ";
 }
 
 class Sites : public DbTest {
@@ -126,23 +96,6 @@ protected:
     Variant tx_, info_, bag_ = Variant::nothing();
     Ref<IBusinessObject> bo_;
 };
-
-TEST_P(Sites, AnswersItsTextsToTheCharacter) {
-    Variant obj(query<IUnknown>(bo_));
-    EXPECT_EQ(call(obj, "NomeTabella").asString(), "CA_SEDI");
-    EXPECT_EQ(strings(call(obj, "CampiChiave")),
-              (std::vector<std::string>{"cod_anagra_sede", "ind_sede", "cdn_sede"}));
-    std::vector<Variant> info{Variant::nothing()};
-    auto columns = words(kSiteColumns);
-    EXPECT_EQ(columns.size(), 45u);
-    EXPECT_EQ(strings(call(obj, "ElencoCampi", info)), columns);
-    columns.push_back("prg_net");
-    const std::string sql = getProperty(obj, "SQLDefault").asString();
-    EXPECT_EQ(sql, defaultSelect("CA_SEDI", columns));
-    EXPECT_EQ(std::count(sql.begin(), sql.end(), ','), 45);
-    Ref<ado::Recordset> rs = readSites();
-    EXPECT_EQ(rs->Fields().Count(), 46);
-}
 
 // The CRM table objects select their tables' columns as the catalogue holds them.
 TEST_P(Sites, TheCrmTableObjectsAnswerTheirCataloguesColumns) {

@@ -3,13 +3,13 @@
 // SELECT lists the column list with prg_net at the member's place.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "tests/support/components.h"
+#include "tests/support/table_texts.h"
 
 namespace orv::test {
 namespace {
@@ -138,22 +138,32 @@ const Member kMembers[] = {
      "ExtensionId ind_clifor cod_clifor prg_riga ind_sede cdn_sede cod_gruppo_email ind_tipo_invio des_email_a "
      "des_email_cc des_email_ccn",
      8},
+    {"ORVBGAnag.clsBtCA_ANAGRAFICHE_STO", "CA_ANAGRAFICHE_STO", "cod_anagra dat_iniz_validita",
+     "ExtensionId cod_ateco2008 cod_atecofin cod_att_istat cod_cap_fis cod_cap_nasc cod_cap_res cod_cfisc "
+     "cod_cfisc_estero cod_cuc cod_lingua cod_localita_fis cod_localita_nas cod_localita_res cod_natgiu cod_naz "
+     "cod_naz_fis cod_naz_nasc cod_naz_res cod_naz_rl cod_piva cod_privacy_cons cod_sorgente cod_stato_lib "
+     "cod_tabella cod_utente_cre cod_utente_mod cod_valuta dat_campo_libero12 dat_campo_libero13 dat_fine_validita "
+     "dat_nasc dat_nasc_rl dat_obsoleto dat_privacy dat_privacy_cons dat_utente_cre dat_utente_mod dat_variaz_fis "
+     "dat_variaz_res des_campo_libero1 des_campo_libero14 des_campo_libero15 des_campo_libero2 des_campo_libero3 "
+     "des_campo_libero4 des_campo_libero5 des_campo_libero6 des_cogn des_cogn_rl des_contatto des_email1 des_email2 "
+     "des_indir_fis des_indir_res des_localita_fis des_localita_nasc des_localita_nasc_rl des_localita_res des_nome "
+     "des_nome_rl des_note des_ragsoc des_stato_blk_fis des_stato_blk_res des_url flg_escluso_bl flg_nores_nocfis "
+     "flg_pers_fis flg_piva_ver flg_privacy ind_dom_diverso ind_sesso ind_stato_onoff ind_tipo_diciva "
+     "ind_tipo_sogg_3000 sig_fax1_fis sig_fax1_res sig_fax_fis sig_fax_res sig_prov_fis sig_prov_nasc "
+     "sig_prov_nasc_rl sig_prov_res sig_tel1_fis sig_tel1_res sig_tel2_fis sig_tel2_res sig_tel_fis sig_tel_res "
+     "val_campo_libero10 val_campo_libero11 val_campo_libero7 val_campo_libero8 val_campo_libero9 cod_anagra "
+     "dat_iniz_validita",
+     97},
+    {"ORVBGAnag.clsBtCA_SEDI", "CA_SEDI", "cod_anagra_sede ind_sede cdn_sede",
+     "ExtensionId cod_idest cod_ipa des_rifer_amm ind_stato_trasf cod_anagra_sede ind_sede cdn_sede cod_cap "
+     "cod_localita cod_naz dat_obsoleto des_email1 des_email2 des_indir des_localita des_sede des_url "
+     "flg_predefinita sig_fax sig_fax1 sig_prov sig_tel sig_tel1 sig_tel2 des_campo_libero1 des_campo_libero2 "
+     "des_campo_libero3 des_campo_libero4 des_campo_libero5 des_campo_libero6 val_campo_libero7 val_campo_libero8 "
+     "val_campo_libero9 val_campo_libero10 val_campo_libero11 dat_campo_libero12 dat_campo_libero13 "
+     "des_campo_libero14 des_campo_libero15 cod_utente_cre cod_utente_mod dat_utente_cre dat_utente_mod "
+     "guid_prospect",
+     45},
 };
-
-std::vector<std::string> words(const char* text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-
-std::vector<std::string> strings(const Variant& v) {
-    std::vector<std::string> out;
-    const SafeArray& a = v.deref().asArray();
-    EXPECT_EQ(a.lbound(), 0);
-    for (int32_t i = a.lbound(); i <= a.ubound(); ++i) out.push_back(a.at(i).asString());
-    return out;
-}
 
 class TableMetadata : public ::testing::Test {
 protected:
@@ -172,10 +182,9 @@ TEST_F(TableMetadata, EveryMemberAnswersItsTextsToTheCharacter) {
         EXPECT_EQ(strings(call(obj, "ElencoCampi", info)), columns);
 
         std::vector<std::string> select = columns;
+        ASSERT_LE(static_cast<size_t>(m.prgNetAt), select.size());
         select.insert(select.begin() + m.prgNetAt, "prg_net");
-        std::string expected = "SELECT ";
-        for (size_t i = 0; i < select.size(); ++i) expected += (i ? "," : "") + std::string(m.table) + "." + select[i];
-        expected += " FROM " + std::string(m.table) + " ";
+        const std::string expected = defaultSelect(m.table, select);
         const std::string sql = getProperty(obj, "SQLDefault").asString();
         EXPECT_EQ(sql, expected);
         EXPECT_EQ(std::count(sql.begin(), sql.end(), ','), static_cast<long>(columns.size()));
