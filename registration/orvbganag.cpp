@@ -21,6 +21,7 @@
 #include "masterdata/tables/co_clifor_testi_ln.h"
 #include "masterdata/tables/co_dich_int.h"
 #include "masterdata/tables/dt_clifor_corr.h"
+#include "masterdata/subjects/subject_filler.h"
 #include "platform/com/module.h"
 
 namespace {
@@ -31,6 +32,7 @@ const orv::Module kModule{
     orv::classEntry<clsBtCO_SEDI_AGE>(),      orv::classEntry<clsBtCA_PRIVACY_CONS>(),
     orv::classEntry<clsBtCA_DELEG_INTRA>(),   orv::classEntry<clsBtCA_ANAGRAFICHE>(),
     orv::classEntry<clsBtCA_ANAGRAFICHE_STO>(), orv::classEntry<clsBtCA_SEDI>(),
+    orv::classEntry<clsCrAnagraficheXML>(),
     orv::classEntry<clsBtCO_CLIFOR>(),        orv::classEntry<clsBtCO_CLIFOR_PIACONT>(),
     orv::classEntry<clsBtCO_CLIFOR_SALDI_V>(), orv::classEntry<clsBtCO_CLIFOR_ESER>(),
     orv::classEntry<clsBtCO_CLIFOR_PROG>(),   orv::classEntry<clsBtCO_DICH_INT>(),

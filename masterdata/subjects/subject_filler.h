@@ -1,0 +1,14 @@
+// ORVBGAnag.clsCrAnagraficheXML, the subject filler: the document's
+// "CA_ANAGRAFICHE" element goes into the master row of the subject record;
+// contacts, history periods and delegations are never filled from XML.
+#pragma once
+
+#include "masterdata/subjects/xml_filler.h"
+
+namespace orv::masterdata {
+
+extern const FillerSpec kSubjectFiller;
+using clsCrAnagraficheXML = XmlFiller<kSubjectFiller>;
+extern template class XmlFiller<kSubjectFiller>;
+
+}  // namespace orv::masterdata

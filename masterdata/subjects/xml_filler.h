@@ -1,0 +1,108 @@
+// The XML fillers: each writes one record document into the recordset array
+// of its owner correlation's record, through the XML manager's parser (one
+// event per row element) and utility (key look-up and row writing). A filler
+// is data: its owner, the owner's master key column and its table of row
+// elements (name, array entry, whether it starts at the master's current row).
+// Each element is written on its own: an error in one is added to the parse's
+// error list and the next element is still written. Nothing reaches the database.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/com/dispatch.h"
+#include "suite/interfaces/xml_manager.h"
+
+namespace orv::masterdata {
+
+struct IXmlToARst : IDispatch {
+    static constexpr Guid iid = guid("{8C3F5A17-2B6E-4D90-A1C8-59E4B7D20F6A}");
+    using Base = IDispatch;
+
+    // Writes the document's row elements into the recordsets of the array
+    // (the caller's own recordset objects); errors met per element go to a_vntErrori.
+    virtual void FillARstFromXmlDocument(Variant& a_objTransazione, const Variant& a_objInfoSystem,
+                                         const Variant& a_objDomDocument, Variant& a_aobjRstDocument,
+                                         const Variant& a_objSpecializer, const Variant& a_avntElencoTabelle,
+                                         Variant& a_vntErrori, Variant& a_vntWarning) = 0;
+
+protected:
+    ~IXmlToARst() = default;
+};
+
+// A row element a filler takes (names compared exactly); any other is ignored.
+struct FillerElement {
+    std::string_view name;
+    int32_t entry;    // the recordset of the array it goes into
+    bool currentRow;  // starts at the master recordset's current row; else at a new row
+};
+
+struct FillerSpec {
+    const char* className;
+    const char* progId;
+    Guid clsid;
+    const char* ownerProgId;  // created anew for every fill, asked for its key lists
+    const char* masterKey;    // an empty value of it turns "UpdateInsert" into "Insert"
+    std::span<const FillerElement> elements;
+};
+
+// The fill and the parser's event handlers, written once for every filler.
+class FillerCore {
+public:
+    explicit FillerCore(const FillerSpec& spec) : spec_(spec) {}
+
+    void fill(Variant& transazione, const Variant& infoSystem, const Variant& document, Variant& recordsets,
+              const Variant& specializer, const Variant& tables, Variant& errori, Variant& warning);
+    const std::string& operationType() const noexcept { return operation_; }
+
+private:
+    void beginParse(const Variant& document);
+    void parseElement(const std::string& tagName, const Variant& row);
+    void endParse();
+    Ref<ado::Recordset> entry(int32_t i) const;
+
+    const FillerSpec& spec_;
+    Ref<xmlmanager::IXmlParser> parser_;
+    Ref<xmlmanager::IclsXmlUtility> utility_;
+    Variant recordsets_, specializer_, tables_, owner_, document_;
+    std::string operation_;
+};
+
+template <class Self>
+ClassInfo fillerClassInfo(const FillerSpec& spec) {
+    return Members<Self>(spec.className, spec.progId, spec.clsid, IXmlToARst::iid)
+        .method("FillARstFromXmlDocument",
+                {byRefParam("a_objTransazione"), param("a_objInfoSystem"), param("a_objDomDocument", VarType::Object),
+                 byRefParam("a_aobjRstDocument"), param("a_objSpecializer"), param("a_avntElencoTabelle"),
+                 byRefParam("a_vntErrori"), byRefParam("a_vntWarning")},
+                VarType::Empty,
+                [](Self& o, CallArgs& a) {
+                    o.FillARstFromXmlDocument(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+                    return Variant();
+                })
+        .build();
+}
+
+// A filler class: one FillerSpec (defined with static storage) gives one class.
+template <const FillerSpec& Spec>
+class XmlFiller final : public DispatchObject<XmlFiller<Spec>, IXmlToARst> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info = fillerClassInfo<XmlFiller>(Spec);
+        return info;
+    }
+    void FillARstFromXmlDocument(Variant& a_objTransazione, const Variant& a_objInfoSystem,
+                                 const Variant& a_objDomDocument, Variant& a_aobjRstDocument,
+                                 const Variant& a_objSpecializer, const Variant& a_avntElencoTabelle,
+                                 Variant& a_vntErrori, Variant& a_vntWarning) override {
+        core_.fill(a_objTransazione, a_objInfoSystem, a_objDomDocument, a_aobjRstDocument, a_objSpecializer,
+                   a_avntElencoTabelle, a_vntErrori, a_vntWarning);
+    }
+
+private:
+    FillerCore core_{Spec};
+};
+
+}  // namespace orv::masterdata
