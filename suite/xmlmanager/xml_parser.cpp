@@ -26,11 +26,7 @@ bool carriesValues(const xml::Node& row) {
 
 clsXmlParser::clsXmlParser() : events_(&eventInfo()) {}
 
-void clsXmlParser::Setup(Variant& a_objTransazione, const Variant& a_objInfoSystem, const std::string& a_strProgId) {
-    transaction_ = a_objTransazione.deref();
-    infoSystem_ = a_objInfoSystem.deref();
-    owner_ = a_strProgId;
-}
+void clsXmlParser::Setup(Variant&, const Variant&, const std::string& a_strProgId) { owner_ = a_strProgId; }
 
 void clsXmlParser::Parse(const Variant& a_objDomDocument, Variant& a_vntErrori, Variant&) {
     Ref<xml::DomDocument> doc = xml::DomDocument::fromObject(a_objDomDocument.deref());

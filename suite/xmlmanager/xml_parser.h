@@ -2,7 +2,8 @@
 // raises BeginParse, then ParseElement for each element child of the root in
 // document order, then EndParse (DISPIDs in suite/interfaces/xml_manager.h);
 // while it runs, AddError appends entries to the error list Parse was given.
-// Setup keeps the transaction, system information and owner for the parse.
+// Setup names the owner; nothing of the transaction or system information is
+// kept, so a parser never holds its caller's connection open.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,6 @@ public:
 
 private:
     EventSource events_;
-    Variant transaction_, infoSystem_;
     std::string owner_;
     std::vector<Variant*> lists_;  // the error list of each Parse running, innermost last
 };

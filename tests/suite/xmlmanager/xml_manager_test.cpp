@@ -180,6 +180,45 @@ TEST_F(XmlParserTest, OperationTypeIsTheRootsAttributeAsWritten) {
     EXPECT_EQ(errorOf([&] { util->GetOperationType(Variant::nothing()); }), 91);
 }
 
+TEST_F(XmlParserTest, TheWriterNamesRowsAfterTheirTableInUpperCaseAndWritesCanonicalTexts) {
+    auto rs = ado::Recordset::create();
+    rs->Fields().Append("cod", ado::DataType::VarWChar, 10);
+    rs->Fields().Append("n", ado::DataType::Integer);
+    rs->Fields().Append("d", ado::DataType::DBTimeStamp);
+    rs->Fields().Append("b", ado::DataType::Boolean);
+    rs->Fields().Append("c", ado::DataType::Currency);
+    rs->Fields().Append("x", ado::DataType::Double);
+    rs->Open();
+    rs->AddNew();
+    rs->Fields("cod").setValue(Variant("K"));
+    rs->Fields("n").setValue(Variant(int32_t{7}));
+    rs->Fields("d").setValue(Variant(vb::CDate(Variant("2024-02-29 13:05:00"))));
+    rs->Fields("b").setValue(Variant(true));
+    rs->Fields("c").setValue(Variant(vb::CCur(Variant("1.5"))));
+    rs->Fields("x").setValue(Variant(-0.25));
+    rs->Update();
+    auto writer = CreateObjectAs<IXmlRecordsetWriter>(kWriterProgId);
+    Variant tx, errori, warning;
+    Variant tables(SafeArray::ofStrings({"co_test", "co_other"}));
+    Variant doc = writer->WriteDocument(tx, Variant(), tables, "Owner.cls",
+                                        Variant(SafeArray::of({Variant(rs), Variant::nothing()})), errori, warning,
+                                        Variant::nothing());
+    EXPECT_EQ(xml::DomDocument::fromObject(doc)->documentElement().xml(),
+              "<Record operation=\"UpdateInsert\" owner=\"Owner.cls\"><CO_TEST><cod>K</cod><n>7</n>"
+              "<d>2024-02-29 13:05:00</d><b>true</b><c>1.5</c><x>-0.25</x></CO_TEST></Record>");
+    // The two lists go together; anything else is refused.
+    EXPECT_EQ(errorOf([&] {
+                  writer->WriteDocument(tx, Variant(), tables, "Owner.cls", Variant(SafeArray::of({Variant(rs)})),
+                                        errori, warning, Variant::nothing());
+              }),
+              kBadDocument);
+    EXPECT_EQ(errorOf([&] {
+                  writer->WriteDocument(tx, Variant(), Variant("co_test"), "Owner.cls", Variant(rs), errori, warning,
+                                        Variant::nothing());
+              }),
+              13);
+}
+
 // ---- over real recordsets ----
 
 class XmlRows : public DbTest {
