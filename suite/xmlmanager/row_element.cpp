@@ -30,11 +30,18 @@ bool markedNull(const xml::Node& column) {
     return m == "true" || m == "1";
 }
 
+// A column holds text only: elements, entity references and processing
+// instructions inside it are no value.
 bool holdsElements(const xml::Node& n) {
-    for (const xml::Node& c : n.childNodes())
-        if (c.nodeType() == xml::NodeType::Element) return true;
+    for (const xml::Node& c : n.childNodes()) {
+        xml::NodeType t = c.nodeType();
+        if (t != xml::NodeType::Text && t != xml::NodeType::CDataSection && t != xml::NodeType::Comment) return true;
+    }
     return false;
 }
+
+// Attributes in a namespace (xml:space, xmlns) are markup, never columns.
+bool isColumnName(const std::string& name) { return name.find(':') == std::string::npos && name != "xmlns"; }
 
 // A decimal number with "." as its point and an optional exponent; nothing otherwise.
 std::optional<double> decimalNumber(std::string_view s) {
@@ -107,11 +114,12 @@ std::vector<ColumnValue> columnValues(const xml::Node& row) {
         if (c.nodeType() != xml::NodeType::Element) continue;
         if (holdsElements(c))
             throw ComError(kBadDocument,
-                           "Column " + c.nodeName() + " of element " + row.nodeName() + " holds elements, not a value",
+                           "Column " + c.nodeName() + " of element " + row.nodeName() + " holds markup, not a value",
                            kSource);
         add(c.nodeName(), markedNull(c) ? Variant(Null{}) : Variant(c.text()));
     }
-    for (const xml::Node& a : row.attributes()) add(a.nodeName(), Variant(a.text()));
+    for (const xml::Node& a : row.attributes())
+        if (isColumnName(a.nodeName())) add(a.nodeName(), Variant(a.text()));
     return out;
 }
 
@@ -120,12 +128,12 @@ std::optional<Variant> columnValue(const xml::Node& row, std::string_view column
         if (c.nodeType() != xml::NodeType::Element || !sameName(c.nodeName(), column)) continue;
         if (holdsElements(c))
             throw ComError(kBadDocument,
-                           "Column " + c.nodeName() + " of element " + row.nodeName() + " holds elements, not a value",
+                           "Column " + c.nodeName() + " of element " + row.nodeName() + " holds markup, not a value",
                            kSource);
         return markedNull(c) ? Variant(Null{}) : Variant(c.text());
     }
     for (const xml::Node& a : row.attributes())
-        if (sameName(a.nodeName(), column)) return Variant(a.text());
+        if (isColumnName(a.nodeName()) && sameName(a.nodeName(), column)) return Variant(a.text());
     return std::nullopt;
 }
 

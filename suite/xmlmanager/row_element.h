@@ -24,9 +24,10 @@ struct ColumnValue {
     Variant value;
 };
 
-// The columns of a row element: its element children, then its attributes, in
-// order. A column given twice (names compared without regard to case) or a
-// column element that holds elements raises kBadDocument.
+// The columns of a row element: its element children, then its attributes
+// (those in a namespace aside), in order. A column given twice (names compared
+// without regard to case) or a column element that holds markup (elements,
+// entity references) raises kBadDocument.
 std::vector<ColumnValue> columnValues(const xml::Node& row);
 // The value of one column (its first element, else its attribute); nothing
 // when the row does not carry it. Other children may hold anything, so the

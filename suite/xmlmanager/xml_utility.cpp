@@ -49,6 +49,7 @@ std::string guidText(const Variant& v) {
 
 // One key column: its field, its code and the key value in the form rows are compared in.
 struct KeyColumn {
+    std::string name;
     int field;
     char code;
     Variant key;  // Empty when the key value is blank
@@ -127,14 +128,14 @@ Variant clsXmlUtility::FindRow(const Variant& a_astrCampi, const Variant& a_avnt
         if (field < 0)
             throw ComError(kNoSuchField, "Key column " + columns[i] + " is not a field of the recordset", kSource);
         char code = codeOf(codes[i], columns[i]);
-        key.push_back(KeyColumn{field, code, comparable(keys[i], code, true, columns[i])});
+        key.push_back(KeyColumn{columns[i], field, code, comparable(keys[i], code, true, columns[i])});
     }
     // A view of its own, so the caller's position and filter stay as they are.
     Ref<ado::Recordset> rows = a_objRs->Clone();
     for (; !rows->Eof(); rows->MoveNext()) {
         bool all = true;
         for (const KeyColumn& k : key) {
-            Variant v = comparable(rows->value(k.field), k.code, false, columns[0]);
+            Variant v = comparable(rows->value(k.field), k.code, false, k.name);
             bool same = k.key.isEmpty() || v.isEmpty() ? k.key.isEmpty() && v.isEmpty()
                         : k.code == 'D'                  ? v.asDate().serial == k.key.asDate().serial
                                                          : v == k.key;

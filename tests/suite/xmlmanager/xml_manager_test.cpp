@@ -415,9 +415,17 @@ TEST_P(XmlRows, AValueThatCannotBeWrittenLeavesTheRowAsItWas) {
         EXPECT_EQ(rs->Status(), ado::adRecUnmodified);
         EXPECT_EQ(rs->Fields("des_ragsoc").Value(), Variant("Rossi"));
     }
+    // An entity the loader did not expand is no value either.
+    Variant hostile = loaded("<!DOCTYPE CA_ANAGRAFICHE [<!ENTITY ext SYSTEM \"file:///etc/hostname\">]>"
+                             "<CA_ANAGRAFICHE><des_ragsoc>&ext;</des_ragsoc></CA_ANAGRAFICHE>");
+    Variant node = xml::nodeVariant(xml::DomDocument::fromObject(hostile)->documentElement());
+    EXPECT_EQ(errorOf([&] { util_->WriteRow(rs, bookmark, node, "CA_ANAGRAFICHE"); }), kBadDocument);
+    EXPECT_EQ(rs->Fields("des_ragsoc").Value(), Variant("Rossi"));
+
     // A looked-up column of another table is left alone; the element is written.
     util_->WriteRow(rs, bookmark,
-                    element("<CA_ANAGRAFICHE><des_ragsoc>Verdi</des_ragsoc><des_sede>x</des_sede></CA_ANAGRAFICHE>"),
+                    element("<CA_ANAGRAFICHE xml:space=\"preserve\"><des_ragsoc>Verdi</des_ragsoc><des_sede>x</des_sede>"
+                            "</CA_ANAGRAFICHE>"),
                     "CA_ANAGRAFICHE");
     EXPECT_EQ(rs->Fields("des_ragsoc").Value(), Variant("Verdi"));
     EXPECT_TRUE(rs->Fields("des_sede").Value().isNull());
