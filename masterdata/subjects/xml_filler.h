@@ -1,10 +1,8 @@
-// The XML fillers: each writes one record document into the recordset array
-// of its owner correlation's record, through the XML manager's parser (one
-// event per row element) and utility (key look-up and row writing). A filler
-// is data: its owner, the owner's master key column and its table of row
-// elements (name, array entry, whether it starts at the master's current row).
-// Each element is written on its own: an error in one is added to the parse's
-// error list and the next element is still written. Nothing reaches the database.
+// The XML fillers: each writes one record document into its owner's recordset
+// array through the XML manager's parser (one event per row element) and
+// utility. A filler is data: owner, master key column and row-element table.
+// An element that fails adds one error to the parse's list and the next one is
+// still written; nothing reaches the database.
 #pragma once
 
 #include <cstdint>

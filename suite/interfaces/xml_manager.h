@@ -3,21 +3,6 @@
 // (ORVXmlManager.clsXmlUtility) and the recordset-to-XML writer
 // (ORVXmlManager.XmlRecordsetWriter), with the record document's layout.
 // Header only: a deliverable creates the classes by ProgID and calls them typed.
-//
-// The record document, as the writer builds it and the parser and utility read it:
-//   <Record operation="UpdateInsert" owner="ORVBGAnag.clsCrAnagrafiche" cod_anagra="000123">
-//     <CA_ANAGRAFICHE><cod_anagra>000123</cod_anagra><des_ragsoc>Rossi</des_ragsoc>
-//       <dat_nasc null="true"/></CA_ANAGRAFICHE>
-//     <CA_ANAGRAFICHE_STO>...</CA_ANAGRAFICHE_STO>
-//   </Record>
-// The root element comes first and carries the operation type; the writer adds
-// the owner's ProgID and the master row's key values as attributes. Each child
-// of the root is one row, named after its table; a row's column values are
-// child elements named after the columns (attributes of the row element are
-// read as columns too). A column absent from a row is left as it is; a column
-// marked null="true" is Null. Values are text: numbers with "." as decimal
-// point, dates as "YYYY-MM-DD HH:MM:SS" (the reader also takes "YYYY-MM-DD"
-// and a "T" between date and time), Booleans as "true"/"false".
 #pragma once
 
 #include <cstdint>
@@ -32,7 +17,21 @@ inline constexpr const char* kParserProgId = "ORVXmlManager.XmlParser";
 inline constexpr const char* kUtilityProgId = "ORVXmlManager.clsXmlUtility";
 inline constexpr const char* kWriterProgId = "ORVXmlManager.XmlRecordsetWriter";
 
-// The document layout's names.
+// The record document, as the writer builds it and the parser and utility read it:
+//   <Record operation="UpdateInsert" owner="ORVBGAnag.clsCrAnagrafiche" cod_anagra="000123">
+//     <CA_ANAGRAFICHE><cod_anagra>000123</cod_anagra><des_ragsoc>Rossi</des_ragsoc>
+//       <dat_nasc null="true"/></CA_ANAGRAFICHE>
+//     <CA_ANAGRAFICHE_STO>...</CA_ANAGRAFICHE_STO>
+//   </Record>
+// The root element comes first and carries the operation type; the writer adds
+// the owner's ProgID and the master row's key values as attributes. Each child
+// of the root is one row, named after its table; a row's column values are
+// child elements named after the columns (attributes of the row element are
+// read as columns too). A column absent from a row is left as it is; a column
+// marked null="true" is Null. Values are text: numbers with "." as decimal
+// point, dates as "YYYY-MM-DD HH:MM:SS" (the reader also takes "YYYY-MM-DD"
+// and a "T" between date and time), Booleans as "true"/"false". The writer
+// leaves out the row version prg_net, which the database service keeps.
 inline constexpr const char* kRootElement = "Record";
 inline constexpr const char* kOperationAttribute = "operation";
 inline constexpr const char* kOwnerAttribute = "owner";
