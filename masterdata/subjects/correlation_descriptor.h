@@ -1,0 +1,48 @@
+// What makes one correlation: its class, ProgID and identities, its function
+// codes, its validation class and its tables in recordset-array order, each
+// with its table object, its select columns, its from and where texts, the
+// pieces the first Init appends to them and the key columns of its re-read.
+// The frame (correlation_frame.h) reads nothing else of the correlation.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/guid.h"
+
+namespace orv::masterdata {
+
+// The three SQL texts of a table, concatenated in this order.
+enum class SqlPart : uint8_t { Select, From, Where };
+inline constexpr std::array<std::string_view, 3> kSqlPartNames = {"select", "from", "where"};
+
+struct CorrelationTable {
+    std::string_view name;         // "CA_ANAGRAFICHE"
+    std::string_view tableObject;  // "ORVBGAnag.clsBtCA_ANAGRAFICHE"
+    std::string_view columns;      // the select columns, blank-separated, in order
+    std::string_view from;         // " FROM T AS T "
+    std::string_view where;        // " WHERE T.key= ? "
+    // The pieces the first Init appends to select, from and where, in order.
+    std::array<std::span<const std::string_view>, 3> extension;
+    std::string_view requeryKeys;  // blank-separated: the key values handed to the re-read
+};
+
+struct CorrelationDescriptor {
+    std::string_view className;  // "clsCrAnagrafiche"
+    std::string_view progId;     // "ORVBGAnag.clsCrAnagrafiche"
+    std::string_view functions;  // "A|B|C": the rights are merged over these codes
+    std::string_view validator;  // "ORVVAAnag.clsVcAnagrafiche"
+    std::span<const CorrelationTable> tables;
+    Guid clsid;
+    Guid dispIid;
+};
+
+// The base select text of a table: " SELECT T.a,T.b,... ".
+std::string selectText(const CorrelationTable& t);
+// The blank-separated words of a text, in order.
+std::vector<std::string> words(std::string_view text);
+
+}  // namespace orv::masterdata

@@ -1,0 +1,213 @@
+// The body every correlation shares: the services taken at construction, the
+// call frame (Init and ChiudiConnessione as a balanced pair: a failed Init
+// undoes what it did, so the counters never go negative), the own transaction,
+// the standard ending and error capture, read, new, the numbered save protocol
+// with virtual instance steps at its marked points, the delete, the metadata
+// operations and the document-archive entry. A correlation is a descriptor of
+// data (correlation_descriptor.h) plus, where it has them, its instance steps.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "masterdata/subjects/correlation_descriptor.h"
+#include "platform/ado/recordset.h"
+#include "platform/com/com_error.h"
+#include "platform/complus/object_context.h"
+#include "suite/db/database_service.h"
+#include "suite/events/events.h"
+#include "suite/interfaces/business_object.h"
+#include "suite/messages/message_service.h"
+#include "suite/plugins/plugin_hooks.h"
+#include "suite/rights/rights.h"
+#include "suite/utilities/utility_service.h"
+#include "suite/validation/validators.h"
+
+namespace orv::masterdata {
+
+// Save-action bits of a correlation save.
+namespace corr {
+inline constexpr int32_t kKeepCopies = 0x1;
+inline constexpr int32_t kCheckRecord = 0x2;
+inline constexpr int32_t kFillDetailKeys = 0x4;
+inline constexpr int32_t kCheckKeys = 0x8;
+inline constexpr int32_t kCheckRow = 0x10;
+inline constexpr int32_t kCheckRowBookmark = 0x20;
+inline constexpr int32_t kCheckTableAfterRows = 0x40;
+inline constexpr int32_t kCheckCrossAfter = 0x80;
+inline constexpr int32_t kCheckRowFirst = 0x100;
+inline constexpr int32_t kCheckTableBefore = 0x200;
+inline constexpr int32_t kCheckCrossBefore = 0x400;
+inline constexpr int32_t kWrite = 0x800;
+inline constexpr int32_t kRequery = 0x1000;
+inline constexpr int32_t kValidateOnly = 12286;  // this exact value: check, write nothing
+
+// Rights an Init asks for.
+inline constexpr int32_t kRead = 1, kModify = 2, kDelete = 4, kInsert = 8, kNone = 16;
+}  // namespace corr
+
+// The arguments and working state of one save.
+struct SaveState {
+    Variant& tr;
+    Variant& arrayRs;  // the caller's recordset array
+    bool attiva;
+    int32_t azioneCaller;  // the action as passed
+    int32_t azione;        // after the instance's adjustments
+    Variant& errori;       // the caller's list
+    Variant& warning;
+    Variant& gestVal;
+    Variant info;
+    bool bloccanti;
+    Variant& bag;
+
+    int32_t statoMaster = 0;
+    Variant eventiPlugIn;
+    Variant tabelle;   // the table names
+    Variant working;   // the working array (the caller's recordsets, re-read ones replacing them)
+    Variant copies;    // copies with saKeepCopies, empty references otherwise
+    Variant entries;   // the recordsets the caller passed in
+    Variant own;       // the save's own error list
+    Variant keys;      // the key values of the table being written
+    int32_t azioneTabella = corr::kWrite;
+    bool owned = false;
+    bool committed = false;
+    bool arrays = false;  // the working and copies arrays exist
+
+    bool has(int32_t bit) const noexcept { return (azione & bit) == bit; }
+};
+
+// How a save stops before its closing step.
+enum class SaveStop { None, PathA, PathB, Refused };
+struct SaveFailure {
+    SaveStop path;
+};
+
+class CorrelationFrame {
+public:
+    explicit CorrelationFrame(const CorrelationDescriptor& d);
+    CorrelationFrame(const CorrelationFrame&) = delete;
+    CorrelationFrame& operator=(const CorrelationFrame&) = delete;
+    virtual ~CorrelationFrame();
+
+    const CorrelationDescriptor& descriptor() const noexcept { return d_; }
+    size_t tableCount() const noexcept { return d_.tables.size(); }
+
+    // ObjectControl.
+    void activate();
+    void deactivate();
+    void voteComplete();
+    void voteAbort();
+
+    // The call frame. `init` either completes or undoes every step it made
+    // before raising; each completed init is matched by one close.
+    void init(Variant& tr, Variant& info, Variant& bag, int32_t& modo, int32_t diritti);
+    void chiudiConnessione(Variant& tr, int32_t modo, bool reset);
+
+    // ICorrelation.
+    Variant leggi(Variant& tr, const Variant& chiavi, const Variant& info, Variant& errori, Variant& warning,
+                  bool bloccanti, Variant& bag, bool attiva);
+    Variant nuovo(Variant& tr, const Variant& info, Variant& errori, Variant& warning, bool bloccanti, Variant& bag,
+                  bool attiva);
+    Variant salva(Variant& tr, Variant& arrayRs, bool attiva, int32_t azione, Variant& errori, Variant& warning,
+                  Variant& gestVal, const Variant& info, bool bloccanti, Variant& bag);
+    void cancella(Variant& tr, Variant& arrayRs, bool attiva, Variant& errori, Variant& warning, const Variant& info,
+                  bool bloccanti, Variant& bag);
+    Variant elencoTabelle(Variant& tr, const Variant& info, Variant& bag);
+    int16_t posizioneTabella(const std::string& nome, Variant& tr, const Variant& info, Variant& bag);
+    Variant elencoCampi(Variant& tr, const std::string& tabella, const Variant& info, Variant& bag);
+    Variant campiChiave(Variant& tr, const std::string& tabella, const Variant& info, Variant& bag);
+
+    // The document-archive entry: its identifier, or "" when the archive is off for the class.
+    std::string documentale(Variant& tr, const Variant& info, Variant& recordsets, Variant& bag,
+                            const std::string& operazione);
+    // The validation-state object, made for the transaction when `gestInfo` holds none.
+    void valorizzaDatiValuta(Variant& tr, Variant& gestInfo);
+
+    // SQL texts: the base text of a table and part, and the cached text the operations use.
+    std::string baseText(size_t table, SqlPart part) const;
+    const std::string& cachedText(size_t table, SqlPart part) const { return texts_[table][idx(part)]; }
+    void setCachedText(size_t table, SqlPart part, std::string text) { texts_[table][idx(part)] = std::move(text); }
+    // select + from + where, as the object holds them now.
+    std::string readText(size_t table) const;
+
+    // The counters, for the object's own tests of the frame.
+    int32_t numeroInit() const noexcept { return numeroInit_; }
+    int16_t livello() const noexcept { return livello_; }
+
+protected:
+    // ---- instance steps of the save (numbers of the save protocol) ----
+    virtual void adjustBeforeTrap(SaveState&) {}      // 2
+    virtual void adjustAfterInit(SaveState&) {}       // 6
+    virtual void fillDetailKeys(SaveState&) {}        // 12
+    virtual void prepareBeforeChecks(SaveState&) {}   // 14
+    virtual void prepareRows(SaveState&) {}           // 25
+    // 27: every table in array order; instances insert their steps between tables.
+    virtual void writeTables(SaveState& s);
+    // 27 e: right before a table object's Salva, the recordset marked for it.
+    virtual void beforeTableCall(SaveState&, size_t, ado::Recordset&) {}
+    // ---- instance steps of the delete ----
+    virtual void beforeDeleteHook(Variant&) {}                          // 7
+    virtual void afterTableDeletes(Variant&, Variant&) {}               // 10: the transaction, the copies
+    // ---- the first Init's text extension ----
+    virtual void extendTexts();
+
+    // One table write of step 27 (a-g). `keys` when given replaces the key
+    // values the descriptor names; the error list is then tested by the caller.
+    void writeTable(SaveState& s, size_t i, const Variant* keys = nullptr);
+    void pathAIfErrors(SaveState& s);
+
+    // Recordset array helpers.
+    static Ref<ado::Recordset> rsAt(const Variant& array, size_t i);
+    static void setRsAt(Variant& array, size_t i, const Ref<ado::Recordset>& rs);
+    static Variant newArray(size_t n);
+    static bool showsNoRow(ado::Recordset& rs) { return rs.Bof() && rs.Eof(); }
+
+    std::string messageText(const ComError& e);
+    void addEntry(Variant& errori, const ComError& e);
+    // A check's error list appended to the save's own list.
+    void appendCheck(SaveState& s, const Variant& result);
+    bool blocking(const Variant& warning, bool bloccanti);
+
+    IclsDB& db() { return *db_; }
+    IclsUtilitaAppMTS& util() { return *util_; }
+    validation::IclsVcCorrelazione& validator() { return *validator_; }
+    Variant validatorObject() const { return Variant(validatorSdk_); }
+    IBusinessObject& table(size_t i) { return *tables_[i]; }
+
+private:
+    static constexpr size_t idx(SqlPart p) noexcept { return static_cast<size_t>(p); }
+
+    // One operation's hold on the frame: the init it made and its close.
+    class Hold;
+    // The standard ending of read and new.
+    struct Ending;
+    void gatherRights(Variant& tr, Variant& info);
+    void buildTexts();
+
+    void saveChecks(SaveState& s);
+    void saveWrite(SaveState& s);
+
+    const CorrelationDescriptor& d_;
+    Ref<complus::ObjectContext> context_;
+    Variant cache_;
+    Ref<IclsDB> db_;
+    Ref<IclsUtilitaAppMTS> util_;
+    Ref<IclsMsgAppMTS> msg_;
+    Ref<plugins::IclsPlugInManager> plugins_;
+    Ref<events::IclsManager> events_;
+    std::vector<Ref<IBusinessObject>> tables_;
+    Ref<validation::IclsVcCorrelazione> validator_;
+    Ref<IUnknown> validatorSdk_;
+    Ref<rights::IclsAbilitazioniProfiliUtenti> rights_;
+
+    std::vector<std::array<std::string, 3>> texts_;
+    int32_t numeroInit_ = 0;
+    int16_t livello_ = 0;
+    int32_t modoTransazione_ = -1;
+    bool attivato_ = false;
+};
+
+}  // namespace orv::masterdata

@@ -1,0 +1,249 @@
+#include "masterdata/subjects/subject_correlation.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "masterdata/tables/table_frame.h"
+#include "platform/com/vb.h"
+
+namespace orv::masterdata {
+
+namespace {
+
+bool givenObject(const Variant& v) { return v.isObject() && !v.isNothing(); }
+bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull(); }
+
+constexpr double kOpenEnd = 402133;        // 31/12/3000
+constexpr double kDefaultStart = -36522;   // 01/01/1800
+constexpr std::string_view kHistory = "CA_ANAGRAFICHE_STO";
+
+// The fiscal domicile taken from the residence when ind_dom_diverso is "0".
+constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kFiscalFromResidence = {{
+    {"dat_variaz_fis", "dat_variaz_res"},
+    {"des_indir_fis", "des_indir_res"},
+    {"cod_localita_fis", "cod_localita_res"},
+    {"des_localita_fis", "des_localita_res"},
+    {"cod_cap_fis", "cod_cap_res"},
+    {"sig_prov_fis", "sig_prov_res"},
+    {"cod_naz_fis", "cod_naz_res"},
+    {"sig_tel_fis", "sig_tel_res"},
+    {"sig_tel1_fis", "sig_tel1_res"},
+    {"sig_tel2_fis", "sig_tel2_res"},
+    {"sig_fax_fis", "sig_fax_res"},
+    {"sig_fax1_fis", "sig_fax1_res"},
+    {"des_stato_blk_fis", "des_stato_blk_res"},
+}};
+
+// History columns the period rules own, or that are never touched.
+constexpr std::array<std::string_view, 7> kHistoryKept = {"dat_iniz_validita", "dat_fine_validita", "prg_net",
+                                                          "cod_utente_cre",    "dat_utente_cre",    "cod_utente_mod",
+                                                          "dat_utente_mod"};
+
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
+void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.Fields(Variant(name)).setValue(v); }
+
+double dateOf(const Variant& v) { return vb::CDate(v).serial; }
+
+}  // namespace
+
+// ---- the save's own steps ----
+
+void SubjectFrame::adjustBeforeTrap(SaveState& s) {
+    forcedRequery_ = (s.azione & corr::kRequery) != corr::kRequery;
+    if (forcedRequery_) s.azione += corr::kRequery;
+    gestCrm_ = false;
+    aggiornaProspect_ = true;
+    previousStart_ = 0;
+    codeBefore_ = Variant();
+    subjectCode_ = Variant();
+}
+
+void SubjectFrame::adjustAfterInit(SaveState& s) {
+    if (s.has(corr::kCheckKeys)) s.azione -= corr::kCheckKeys;
+}
+
+void SubjectFrame::valorizzaChiaviDettaglio(Variant& recordsets) {
+    for (size_t i = 1; i < tableCount(); ++i) {
+        Ref<ado::Recordset> detail = rsAt(recordsets, i), master = rsAt(recordsets, 0);
+        if (!detail || !master) continue;
+        Ref<ado::Recordset> d = detail->Clone(-1), m = master->Clone(-1);
+        if (showsNoRow(*d) || showsNoRow(*m)) continue;
+        d->MoveFirst();
+        m->MoveFirst();
+        const Variant code = field(*m, "cod_anagra");
+        for (; !d->Eof(); d->MoveNext())
+            if (util().ValoreVuoto(field(*d, "cod_anagra"))) setField(*d, "cod_anagra", code);
+    }
+}
+
+void SubjectFrame::prepareBeforeChecks(SaveState& s) {
+    if (!givenObject(s.bag)) s.bag = validator().NuovoObjectParam(s.tr, s.info);
+    std::array<Variant, 1> k{Variant("Par_AggiornaCA_PROSPECT")};
+    const Variant aggiorna = call(s.bag, "Valore", k);
+    aggiornaProspect_ = blank(aggiorna) ? true : vb::CBool(aggiorna);
+    k[0] = Variant("Par_GestCRM");
+    const Variant gest = call(s.bag, "Valore", k);
+    gestCrm_ = !blank(gest) && vb::CStr(gest) == "1";
+}
+
+void SubjectFrame::prepareRows(SaveState& s) {
+    Ref<ado::Recordset> rs = rsAt(s.working, 0);
+    setField(*rs, "dat_ult_modif", Variant(util().DataOraCorrente(s.info)));  // 7
+    const Variant stored = rs->Fields(Variant("dat_iniz_validita")).OriginalValue();
+    previousStart_ = util().ValoreVuoto(stored) ? 0 : dateOf(stored);  // 8
+    const Variant diverso = field(*rs, "ind_dom_diverso");
+    if (!blank(diverso) && vb::CStr(diverso) == "0")  // 9
+        for (const auto& [fiscal, residence] : kFiscalFromResidence) setField(*rs, fiscal, field(*rs, residence));
+    codeBefore_ = field(*rs, "cod_anagra");
+}
+
+void SubjectFrame::writeTables(SaveState& s) {
+    writeTable(s, 0);                                           // 10
+    if (forcedRequery_) s.azioneTabella -= corr::kRequery;      // 11
+    aggiornaStorico(s.working, s.own, previousStart_);          // 12
+    if (Ref<ado::Recordset> history = rsAt(s.working, 1)) {     // 13
+        history->setFilter(Variant(int32_t{0}));
+        if (history->RecordCount() > 0) {
+            Ref<ado::Recordset> clone = history->Clone(-1);
+            Variant cloneV(clone);
+            clone->MoveFirst();
+            if (s.has(corr::kCheckTableAfterRows))
+                appendCheck(s, validator().ValidaTabellaDopo(std::string(kHistory), cloneV, s.warning, s.gestVal,
+                                                             s.info, s.tr, s.bag));
+        }
+    }
+    pathAIfErrors(s);   // 14
+    writeTable(s, 1);   // 15
+    if (gestCrm_ && aggiornaProspect_)  // 16
+        throw ComError(vberr::InvalidCall,
+                       "the alignment of the linked CRM prospect is not available in this installation");
+
+    Ref<ado::Recordset> subject = rsAt(s.working, 0);  // 17
+    if (showsNoRow(*subject)) throw ComError(3021, "Either BOF or EOF is True, or the current record has been deleted.");
+    const Variant guid = field(*subject, "guid_prospect");
+    subjectCode_ = field(*subject, "cod_anagra");
+    if (Ref<ado::Recordset> contacts = rsAt(s.working, 2); contacts && !showsNoRow(*contacts)) {
+        Variant v(contacts);
+        for (contacts->MoveFirst(); !contacts->Eof(); contacts->MoveNext())
+            util().ValorizzaCampoRecordset(v, guid, "guid_prospect");
+        setRsAt(s.working, 2, v.asObject<ado::Recordset>());
+    }
+    Variant key(SafeArray::of({subjectCode_}));
+    writeTable(s, 2, &key);
+
+    // 18. The delegations of a new subject carry the code the caller gave the
+    // subject row; they take the code the subject was stored with.
+    if (Ref<ado::Recordset> delegations = rsAt(s.working, 3);
+        delegations && !blank(codeBefore_) && !vb::CStr(codeBefore_).empty() &&
+        vb::CStr(codeBefore_) != vb::CStr(subjectCode_)) {
+        Ref<ado::Recordset> d = delegations->Clone(-1);
+        if (!showsNoRow(*d))
+            for (d->MoveFirst(); !d->Eof(); d->MoveNext())
+                if (vb::CStr(field(*d, "cod_anagra")) == vb::CStr(codeBefore_)) setField(*d, "cod_anagra", subjectCode_);
+    }
+    writeTable(s, 3);
+}
+
+void SubjectFrame::beforeTableCall(SaveState&, size_t i, ado::Recordset& rs) {
+    if (i != 2 || showsNoRow(rs)) return;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) setField(rs, "cod_anagra", subjectCode_);
+    rs.MoveFirst();
+}
+
+// ---- the history periods ----
+
+void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double P) {
+    try {
+        Ref<ado::Recordset> master = rsAt(recordsets, 0);
+        if (!master) return;
+        Ref<ado::Recordset> subject = master->Clone(-1);  // 1
+        subject->setFilter(Variant(int32_t{0}));
+        if (showsNoRow(*subject)) return;
+        subject->MoveFirst();
+        Ref<ado::Recordset> history = rsAt(recordsets, 1);
+        if (!history) throw vbError(vberr::ObjectVariableNotSet);
+        Ref<ado::Recordset> h = history->Clone(-1);  // 2
+        h->setFilter(Variant(int32_t{0}));
+        // The first row, in the recordset's order, whose date column equals `value`.
+        auto select = [&](std::string_view column, double value) -> std::optional<Variant> {
+            if (showsNoRow(*h)) return std::nullopt;
+            for (h->MoveFirst(); !h->Eof(); h->MoveNext()) {
+                const Variant v = field(*h, column);
+                if (!blank(v) && dateOf(v) == value) return h->Bookmark();
+            }
+            return std::nullopt;
+        };
+        auto addPeriod = [&](double start) {
+            h->AddNew();
+            setField(*h, "dat_iniz_validita", Variant(Date{start}));
+            setField(*h, "dat_fine_validita", Variant(Date{kOpenEnd}));
+            h->Update();
+        };
+        const Variant start = field(*subject, "dat_iniz_validita");  // 3
+        const double S = blank(start) ? kDefaultStart : dateOf(start);
+        bool current = false;
+        if (std::optional<Variant> open = select("dat_fine_validita", kOpenEnd); !open) {  // 4
+            if (P == 0 || P < S) {
+                addPeriod(S);
+                current = true;
+            }
+        } else {  // 5
+            h->setBookmark(*open);
+            if (S > P) {
+                const Variant s(Date{S});
+                setField(*h, "dat_fine_validita", Variant(vb::DateSerial(vb::Year(s), vb::Month(s), vb::Day(s) - 1)));
+                if (std::optional<Variant> same = select("dat_iniz_validita", S))
+                    h->setBookmark(*same);
+                else
+                    addPeriod(S);
+            } else if (S == kDefaultStart) {
+                setField(*h, "dat_iniz_validita", Variant(Date{kDefaultStart}));
+            }
+            current = true;
+        }
+        if (current) {  // 6
+            const Variant natural = field(*subject, "flg_pers_fis");
+            const bool person = !blank(natural) && vb::CStr(natural) == "1";
+            ado::Fields fields = h->Fields();
+            for (int32_t i = 0; i < fields.Count(); ++i) {
+                ado::Field f = fields.Item(Variant(i));
+                const Variant base = f.Properties("BASETABLENAME");
+                if (blank(base) || vb::CStr(base) != kHistory) continue;
+                const std::string& name = f.Name();
+                bool kept = false;
+                for (std::string_view k : kHistoryKept) kept = kept || name == k;
+                if (kept) continue;
+                if (name == "ind_sesso")
+                    f.setValue(person ? field(*subject, "ind_sesso") : Variant("0"));
+                else
+                    f.setValue(field(*subject, name));
+            }
+        }
+        history->setFilter(Variant(int32_t{0}));  // 7
+    } catch (...) {
+        const ComError e = currentError();
+        util().AggiungiErrore(errori, e.number(), e.description(), std::string(descriptor().progId) + ".AggiornaStorico",
+                              "", Variant(true), Variant(int32_t{0}));
+    }
+}
+
+// ---- the delete's own steps ----
+
+void SubjectFrame::beforeDeleteHook(Variant& recordsets) {
+    if (Ref<ado::Recordset> history = rsAt(recordsets, 1)) history->setFilter(Variant(int32_t{0}));
+}
+
+void SubjectFrame::afterTableDeletes(Variant& tr, Variant& copies) {
+    Ref<ado::Recordset> copy = rsAt(copies, 0);
+    if (!copy) return;
+    Ref<ado::Recordset> c = copy->Clone(-1);
+    c->setFilter(Variant(int32_t{0}));
+    if (showsNoRow(*c)) return;
+    c->MoveFirst();
+    const Variant guid = c->Fields(Variant("guid_prospect")).OriginalValue();
+    if (guid.isNull() || guid.isEmpty()) return;
+    db().EseguiSQL(tr, "UPDATE CA_PROSPECT SET cod_anagra = NULL WHERE guid_prospect = ?", Variant(SafeArray::of({guid})));
+}
+
+}  // namespace orv::masterdata
