@@ -18,7 +18,6 @@ namespace {
 
 // How a column of the middle stretch of the subject form is taken.
 enum class Rule {
-    Record,          // CO_CLIFOR.col
     RecordOrBase,    // the joined record's value, else the base customer's
     RecordOrBase0,   // the same, "0" when it comes from a base customer without one
     RecordOr0,       // the record's value, "0" when Null or no record joined
@@ -162,7 +161,6 @@ std::string subjectExpression(const Col& c) {
     const std::string rec = "CO_CLIFOR." + std::string(c.name);
     const std::string base = "CO_CLIFOR_BASE." + std::string(c.name);
     switch (c.rule) {
-        case Rule::Record: return rec;
         case Rule::RecordOrBase: return "CASE WHEN CO_CLIFOR.cod_clifor IS NULL THEN " + base + " ELSE " + rec + " END";
         case Rule::RecordOrBase0:
             return "CASE WHEN CO_CLIFOR.cod_clifor IS NULL THEN COALESCE(" + base + ", '0') ELSE " + rec + " END";

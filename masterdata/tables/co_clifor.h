@@ -1,10 +1,8 @@
-// clsBtCO_CLIFOR: the table object of CO_CLIFOR, a subject's role as customer
-// ("C") or supplier ("F"). Every save first completes the current row (bank,
-// group and intra-community companions, last change); a save about to write
-// stamps cod_tabella beside cod_stato_lib and, under setting 32, marks the
-// transfer status of the pending rows. DecodificaCliForAnagraficaSto gives a
-// document the customer/supplier at a date in one query; it raises its failures
-// and closes the connection it opened on every way out.
+// clsBtCO_CLIFOR: the table object of CO_CLIFOR, a subject as customer ("C")
+// or supplier ("F"). Every save first completes the current row (companion and
+// last-change columns); a writing save stamps cod_tabella and, under setting 32,
+// marks the pending rows' transfer status. DecodificaCliForAnagraficaSto gives
+// the customer/supplier at a date in one query and raises its failures.
 #pragma once
 
 #include <string>

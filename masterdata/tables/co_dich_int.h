@@ -1,9 +1,8 @@
-// clsBtCO_DICH_INT: the table object of CO_DICH_INT, the declarations of intent
-// of customers and suppliers. Every save, before its checks, numbers each row
-// without a prg_riga (empty or 0) from the counter "CO_DICH_INT" and stores
-// zero declaration numbers as Null; when the number service leaves errors the
-// save stops there and returns the clone standing on that row.
-// TornaDefaultIndTipoPlafond gives the default plafond type (Null, "F", "M").
+// clsBtCO_DICH_INT: the table object of CO_DICH_INT, declarations of intent.
+// Every save, before its checks, numbers each row without a prg_riga (empty or
+// 0) from the counter "CO_DICH_INT" and stores zero declaration numbers as Null;
+// a number-service error ends it with the clone on that row. Also the default
+// plafond type of a declaration (TornaDefaultIndTipoPlafond).
 #pragma once
 
 #include <string>
