@@ -189,7 +189,14 @@ std::optional<std::string> textOfValue(const Variant& value) {
     case VarType::Object:
     case VarType::Array:
     case VarType::Error: throw vbError(vberr::TypeMismatch, "a " + v.typeName() + " has no text form", kSource);
-    default: return vb::CStr(v);  // numbers: "." as decimal point
+    case VarType::Double: {
+        // The shortest text that reads back as the same double, without an exponent.
+        char buf[400];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.asDouble(), std::chars_format::fixed);
+        if (ec != std::errc()) return vb::CStr(v);
+        return std::string(buf, end);
+    }
+    default: return vb::CStr(v);  // integers, currency: "." as decimal point
     }
 }
 

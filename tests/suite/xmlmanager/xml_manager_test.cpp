@@ -195,7 +195,7 @@ TEST_F(XmlParserTest, TheWriterNamesRowsAfterTheirTableInUpperCaseAndWritesCanon
     rs->Fields("d").setValue(Variant(vb::CDate(Variant("2024-02-29 13:05:00"))));
     rs->Fields("b").setValue(Variant(true));
     rs->Fields("c").setValue(Variant(vb::CCur(Variant("1.5"))));
-    rs->Fields("x").setValue(Variant(-0.25));
+    rs->Fields("x").setValue(Variant(0.1 + 0.2));
     rs->Update();
     auto writer = CreateObjectAs<IXmlRecordsetWriter>(kWriterProgId);
     Variant tx, errori, warning;
@@ -205,7 +205,7 @@ TEST_F(XmlParserTest, TheWriterNamesRowsAfterTheirTableInUpperCaseAndWritesCanon
                                         Variant::nothing());
     EXPECT_EQ(xml::DomDocument::fromObject(doc)->documentElement().xml(),
               "<Record operation=\"UpdateInsert\" owner=\"Owner.cls\"><CO_TEST><cod>K</cod><n>7</n>"
-              "<d>2024-02-29 13:05:00</d><b>true</b><c>1.5</c><x>-0.25</x></CO_TEST></Record>");
+              "<d>2024-02-29 13:05:00</d><b>true</b><c>1.5</c><x>0.30000000000000004</x></CO_TEST></Record>");
     // The two lists go together; anything else is refused.
     EXPECT_EQ(errorOf([&] {
                   writer->WriteDocument(tx, Variant(), tables, "Owner.cls", Variant(SafeArray::of({Variant(rs)})),
