@@ -55,8 +55,8 @@ void CorrelationTest::addSubject(const std::string& code, const std::string& nam
     raw().execute(
         "INSERT INTO CA_CONTATTI (guid_contatto, cod_anagra, des_cogn, des_nome, prg_net) VALUES "
         "(?, ?, 'Zeta', 'Anna', 1), (?, ?, 'Alfa', 'Bruno', 1)",
-        std::vector<Variant>{Variant("{00000000-0000-0000-0000-0000000000C1}"), Variant(code),
-                             Variant("{00000000-0000-0000-0000-0000000000C2}"), Variant(code)});
+        std::vector<Variant>{Variant("{00000000-0000-0000-0000-" + code + "0000C1}"), Variant(code),
+                             Variant("{00000000-0000-0000-0000-" + code + "0000C2}"), Variant(code)});
     raw().execute(
         "INSERT INTO CA_DELEG_INTRA (cod_anagra, data_invio, num_ult_invio, prg_net) VALUES (?, ?, 1, 1), "
         "(?, ?, 2, 1)",
