@@ -69,7 +69,7 @@ void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
         if (!target) throw vbError(vberr::ObjectVariableNotSet, "recordset " + std::to_string(it->entry));
         Variant bookmark = it->currentRow ? entry(0)->Bookmark() : Variant(Null{});
         if (operation_ != xmlmanager::kInsert) {
-            Variant columns(SafeArray(VarType::String)), types(SafeArray(VarType::String));
+            Variant columns{SafeArray(VarType::String)}, types{SafeArray(VarType::String)};
             std::vector<Variant> args{Variant(tagName), Variant::byRef(columns), Variant::byRef(types)};
             call(owner_, "CampiPerFiltroDettagliDocumento", args);
             Variant keys = utility_->GetKeyValues(columns, row);
