@@ -134,6 +134,11 @@ void CorrelationFrame::activate() {
 
 void CorrelationFrame::deactivate() { context_ = {}; }
 
+Variant CorrelationFrame::createInstance(std::string_view progId) {
+    if (context_) return context_->CreateInstance(progId);
+    return Variant(CreateObject(progId));
+}
+
 void CorrelationFrame::voteComplete() {
     if (context_) context_->SetComplete();
 }
@@ -238,6 +243,7 @@ void CorrelationFrame::chiudiConnessione(Variant& tr, int32_t modo, bool reset) 
         numeroInit_ = 1;
     else if (numeroInit_ > 0)
         --numeroInit_;
+    if (numeroInit_ == 0) firstUseEnded();
     if (given) db_->ChiudiCn(tr, modo);
 }
 

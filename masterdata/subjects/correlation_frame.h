@@ -151,8 +151,13 @@ protected:
     // ---- instance steps of the delete ----
     virtual void beforeDeleteHook(Variant&) {}                          // 7
     virtual void afterTableDeletes(Variant&, Variant&) {}               // 10: the transaction, the copies
-    // ---- the first Init's text extension ----
+    // ---- the first Init's text extension, and what the close undoes of it ----
     virtual void extendTexts();
+    // Called by the close that brings the Init count to 0: what the first use built for the activation goes.
+    virtual void firstUseEnded() {}
+    // A new object in the caller's activity, through the object context held
+    // (by ProgID when the object holds none, between activations).
+    Variant createInstance(std::string_view progId);
 
     // One table write of step 27 (a-g). `keys` when given replaces the key
     // values the descriptor names; the error list is then tested by the caller.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/complus/activation_scope.h"
+#include "suite/db/database_service.h"
 #include "tests/support/error_of.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
 
@@ -316,6 +317,43 @@ TEST_P(Frame, TheOutermostCallSetsModeTwoAndNestedCallsLeaveIt) {
     EXPECT_EQ(mode(), 9);
     EXPECT_EQ(vb::CLng(modo1), 1);
     EXPECT_EQ(vb::CLng(modo2), 0);
+}
+
+TEST_P(Frame, PublicReadAndNewHandTheirEntriesToTheFourArguments) {
+    addSubject("000001");
+    Variant m, h, c, d, errori, warning;
+    std::vector<Variant> args{Variant::byRef(tx_), keys("000001"), info_, Variant::byRef(m), Variant::byRef(h),
+                              Variant::byRef(c), Variant::byRef(d), Variant::byRef(errori), Variant::byRef(warning)};
+    // A failed read hands no recordset to any of the four, not entries it does not have.
+    late("Leggi", args);
+    ASSERT_EQ(entryCount(errori), 1);
+    for (Variant* v : {&m, &h, &c, &d}) EXPECT_TRUE(v->isNothing());
+    grantAll();
+    errori = Variant();
+    Variant obj = newCorrelation();
+    call(obj, "Leggi", args);
+    ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+    EXPECT_EQ(m.asObject<ado::Recordset>()->RecordCount(), 1);
+    EXPECT_EQ(h.asObject<ado::Recordset>()->RecordCount(), 2);
+    EXPECT_EQ(c.asObject<ado::Recordset>()->RecordCount(), 2);
+    EXPECT_EQ(d.asObject<ado::Recordset>()->RecordCount(), 2);
+
+    // The public Nuovo works inside the caller's transaction unless told otherwise: it begins none.
+    auto service = CreateObjectAs<IclsDB>("ORVDB.clsDB");
+    int32_t modo = service->ApriCn(tx_, "");
+    service->IniziaTransazione(tx_);
+    Variant bag = Variant::nothing();
+    std::vector<Variant> nuovo{Variant::byRef(tx_),     info_,  Variant::byRef(m),      Variant::byRef(h),
+                               Variant::byRef(c),       Variant::byRef(d), Variant::byRef(errori), Variant::byRef(warning),
+                               Variant(true),           Variant::byRef(bag)};
+    call(obj, "Nuovo", nuovo);
+    EXPECT_EQ(entryCount(errori), 0);
+    EXPECT_EQ(m.asObject<ado::Recordset>()->RecordCount(), 1);
+    EXPECT_EQ(h.asObject<ado::Recordset>()->RecordCount(), 0);
+    EXPECT_TRUE(bag.isObject() && !bag.isNothing());  // the bag Init made reaches the caller
+    EXPECT_TRUE(vb::CBool(getProperty(tx_, "TransazioneAperta")));
+    service->TerminaTransazione(tx_, false);
+    service->ChiudiCn(tx_, modo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Frame, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

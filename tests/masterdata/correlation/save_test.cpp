@@ -401,18 +401,24 @@ TEST_P(Save, DeleteRemovesEveryTableAndUnlinksTheProspect) {
         const char* what;
         const char* rights;
         const char* hook;
+        HookAction action;
         bool deleted;
         int32_t error;
+        bool copiesBack;
+        const char* vote;
     } cases[] = {
-        {"without the delete right", "LMI", "", false, kNoDelete},
-        {"the before-delete hook adds an error", "LMIC", "PrimaDiCancella", false, PlugInScript::kError},
-        {"deleted", "LMIC", "", true, 0},
+        {"without the delete right", "LMI", "", HookAction::None, false, kNoDelete, false, ""},
+        {"the before-delete hook adds an error", "LMIC", "PrimaDiCancella", HookAction::Error, false,
+         PlugInScript::kError, true, "SetAbort"},
+        {"the before-delete hook adds a blocking warning", "LMIC", "PrimaDiCancella", HookAction::Warning, false, 0,
+         true, "SetComplete"},
+        {"deleted", "LMIC", "", HookAction::None, true, 0, false, "SetComplete"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         grant("CAGSANAG", c.rights);
         PlugInScript::current().reset();
-        if (*c.hook) PlugInScript::current().actions[c.hook] = HookAction::Error;
+        if (*c.hook) PlugInScript::current().actions[c.hook] = c.action;
         obj_ = newCorrelation();
         corr_ = typed(obj_);
         Variant array = readOk();
@@ -424,23 +430,22 @@ TEST_P(Save, DeleteRemovesEveryTableAndUnlinksTheProspect) {
             scope.run([&] { corr_->Cancella(tx_, array, false, errori, warning, info_, true, bag_); });
         }
         for (const char* table : {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA"}) {
-            EXPECT_EQ(count(table, "cod_anagra = '000001'"), c.deleted ? 0 : (std::string(table) == "CA_ANAGRAFICHE" ? 1 : 2))
-                << table;
-            EXPECT_GT(count(table, "cod_anagra = '000002'"), 0) << table;
+            const int64_t kept = std::string(table) == "CA_ANAGRAFICHE" ? 1 : 2;
+            EXPECT_EQ(count(table, "cod_anagra = '000001'"), c.deleted ? 0 : kept) << table;
+            EXPECT_EQ(count(table, "cod_anagra = '000002'"), kept) << table;
         }
         EXPECT_EQ(count("CA_PROSPECT"), 1);
         EXPECT_EQ(count("CA_PROSPECT", "cod_anagra IS NULL"), c.deleted ? 1 : 0);
         if (c.error) {
             ASSERT_GE(entryCount(errori), 1);
             EXPECT_EQ(entryValue(errori, 0, 0).asLong(), c.error);
-            EXPECT_TRUE(rs(array, 0));
         } else {
             EXPECT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
-            EXPECT_EQ(lastVote(), "SetComplete");
         }
-        if (c.error == PlugInScript::kError) {
-            EXPECT_EQ(lastVote(), "SetAbort");
-            EXPECT_NE(rs(array, 0).get(), subject.get());  // the copies went back
+        ASSERT_TRUE(rs(array, 0));
+        EXPECT_EQ(rs(array, 0).get() != subject.get(), c.copiesBack);
+        if (*c.vote) {
+            EXPECT_EQ(lastVote(), c.vote);
         }
     }
     // A master recordset without rows: nothing happens and no error.
