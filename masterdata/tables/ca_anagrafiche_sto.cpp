@@ -1,9 +1,10 @@
 #include "masterdata/tables/ca_anagrafiche_sto.h"
 
+#include "masterdata/tables/row_rules.h"
+
 namespace orv::masterdata {
 
 namespace {
-bool showsNoRow(ado::Recordset& rs) { return rs.Bof() && rs.Eof(); }
 
 // The day of a date, its time of day dropped.
 double dayOf(const Variant& v) { return vb::DateValue(v).serial; }
@@ -69,8 +70,7 @@ void HistoryFrame::markTable(SaveCall& c) {
         // A row being deleted is written as a delete: it takes no value (the
         // caller's filter may show it when the chaining did not run).
         if (rs.Status() == ado::adRecDeleted) continue;
-        const bool empty = util().ValoreVuoto(rs.Fields("cod_stato_lib").Value());
-        rs.Fields("cod_tabella").setValue(empty ? Variant(Null{}) : Variant("CA_ANAGRAFICHE"));
+        stampStatusTable(util(), rs, "CA_ANAGRAFICHE");
     }
     rs.MoveFirst();
 }

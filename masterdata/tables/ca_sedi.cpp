@@ -1,12 +1,12 @@
 #include "masterdata/tables/ca_sedi.h"
 
+#include "masterdata/tables/row_rules.h"
+
 #include <array>
 
 namespace orv::masterdata {
 
 namespace {
-bool showsNoRow(ado::Recordset& rs) { return rs.Bof() && rs.Eof(); }
-bool isTrue(const Variant& v) { return v.type() == VarType::Boolean && v.asBool(); }
 
 // What the caller's bag says of the CRM module: whether it is in use and
 // whether the prospects follow the sites.
@@ -34,12 +34,6 @@ CrmFlags crmFlags(const Variant& bag) {
     return f;
 }
 
-// The pending rows of the caller's recordset, whatever its own filter shows.
-Ref<ado::Recordset> pendingClone(ado::Recordset& rs) {
-    Ref<ado::Recordset> clone = rs.Clone(-1);
-    clone->setFilter(Variant(int32_t{ado::adFilterPendingRecords}));
-    return clone;
-}
 }  // namespace
 
 Ref<ado::Recordset> SitesFrame::salva(SaveCall& call) { return saveFrame(call, &SitesFrame::body); }
@@ -53,7 +47,7 @@ void SitesFrame::body(TableFrame& f, SaveCall& c) {
         return;
     }
     if (s.writes(c)) {
-        s.markTransfer(c);
+        markTransfer(s.util(), c.info, *c.rs, "cod_anagra_sede");
         if (flags.crm && flags.prospect && !s.followProspects(c)) {
             c.result = c.rs;
             return;
@@ -61,21 +55,6 @@ void SitesFrame::body(TableFrame& f, SaveCall& c) {
         s.writeStretch(c);
     }
     s.finish(c);
-}
-
-void SitesFrame::markTransfer(SaveCall& c) {
-    if (vb::CLng(getProperty(c.info, "ModalitaOperativa")) != 32) return;
-    Ref<ado::Recordset> clone = pendingClone(*c.rs);
-    if (showsNoRow(*clone)) return;
-    for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
-        if (clone->Status() == ado::adRecDeleted) continue;
-        ado::Field stato = clone->Fields("ind_stato_trasf");
-        const Variant v = stato.Value();
-        if (!isTrue(vb::Eq(v, Variant("R"))) && !isTrue(vb::Eq(v, Variant("F")))) continue;
-        stato.setValue(Variant("M"));
-        // A row whose subject code had no value when read was added since.
-        if (util().ValoreVuoto(clone->Fields("cod_anagra_sede").OriginalValue())) stato.setValue(Variant("I"));
-    }
 }
 
 bool SitesFrame::followProspects(SaveCall& c) {

@@ -36,7 +36,6 @@ public:
 
 private:
     static void body(TableFrame& f, SaveCall& c);
-    void markTransfer(SaveCall& c);
     // False when a row left errors or blocking warnings: nothing is to be written.
     bool followProspects(SaveCall& c);
 

@@ -1,15 +1,11 @@
 #include "masterdata/tables/co_clifor.h"
 
+#include "masterdata/tables/row_rules.h"
+
 #include "platform/com/vb.h"
 
 namespace orv::masterdata {
 
-namespace {
-bool showsNoRow(ado::Recordset& rs) { return rs.Bof() && rs.Eof(); }
-bool isTrue(const Variant& v) { return v.type() == VarType::Boolean && v.asBool(); }
-
-constexpr int16_t kTransferSetting = 32;
-}  // namespace
 
 void CliForFrame::body(TableFrame& f, SaveCall& c) {
     auto& s = static_cast<CliForFrame&>(f);
@@ -20,8 +16,8 @@ void CliForFrame::body(TableFrame& f, SaveCall& c) {
         return;
     }
     if (s.writes(c)) {
-        s.stampTable(c);
-        s.markTransfer(c);
+        stampStatusTable(s.util(), *c.rs, s.member().table);
+        markTransfer(s.util(), c.info, *c.rs, "cod_clifor");
         s.writeStretch(c);
     }
     s.finish(c);
@@ -38,28 +34,6 @@ void CliForFrame::completeRow(SaveCall& c) {
     rs.Fields("ind_clifo_cee").setValue(rs.Fields("cod_clifo_cee").Value().isNull() ? null : Variant("C"));
     rs.Fields("cod_utente_mod").setValue(getProperty(c.info, "CodUtente"));
     rs.Fields("dat_utente_mod").setValue(Variant(vb::Now()));
-}
-
-void CliForFrame::stampTable(SaveCall& c) {
-    const bool noStatus = util().ValoreVuoto(c.rs->Fields("cod_stato_lib").Value());
-    c.rs->Fields("cod_tabella").setValue(noStatus ? Variant(Null{}) : Variant(member().table));
-}
-
-void CliForFrame::markTransfer(SaveCall& c) {
-    if (vb::CInt(getProperty(c.info, "ModalitaOperativa")) != kTransferSetting) return;
-    Ref<ado::Recordset> clone = c.rs->Clone(-1);
-    clone->setFilter(Variant(int32_t{ado::adFilterPendingRecords}));
-    // No pending row: nothing to mark (moving to a first row would fail).
-    if (showsNoRow(*clone)) return;
-    for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
-        if (clone->Status() == ado::adRecDeleted) continue;
-        ado::Field stato = clone->Fields("ind_stato_trasf");
-        const Variant v = stato.Value();
-        if (!isTrue(vb::Eq(v, Variant("R"))) && !isTrue(vb::Eq(v, Variant("F")))) continue;
-        stato.setValue(Variant("M"));
-        // A row with no stored code was added since the read.
-        if (util().ValoreVuoto(clone->Fields("cod_clifor").OriginalValue())) stato.setValue(Variant("I"));
-    }
 }
 
 }  // namespace orv::masterdata

@@ -74,8 +74,6 @@ public:
 private:
     static void body(TableFrame& f, SaveCall& c);
     void completeRow(SaveCall& c);    // before the checks, on the current row
-    void stampTable(SaveCall& c);     // before the write, on the current row
-    void markTransfer(SaveCall& c);   // before the write, on the pending rows
 };
 
 using clsBtCO_CLIFOR = TableObject<kCoClifor, CliForFrame>;

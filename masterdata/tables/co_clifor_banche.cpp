@@ -1,13 +1,10 @@
 #include "masterdata/tables/co_clifor_banche.h"
 
+#include "masterdata/tables/row_rules.h"
+
 #include "platform/com/vb.h"
 
 namespace orv::masterdata {
-
-namespace {
-bool showsNoRow(ado::Recordset& rs) { return rs.Bof() && rs.Eof(); }
-bool isTrue(const Variant& v) { return v.type() == VarType::Boolean && v.asBool(); }
-}  // namespace
 
 Ref<ado::Recordset> BancheFrame::salva(SaveCall& c) {
     readUser(c);

@@ -1,5 +1,7 @@
 #include "masterdata/tables/co_dich_int.h"
 
+#include "masterdata/tables/row_rules.h"
+
 #include <array>
 
 #include "platform/com/vb.h"
@@ -7,8 +9,6 @@
 namespace orv::masterdata {
 
 namespace {
-bool showsNoRow(ado::Recordset& rs) { return rs.Bof() && rs.Eof(); }
-bool isTrue(const Variant& v) { return v.type() == VarType::Boolean && v.asBool(); }
 bool isZero(const Variant& v) { return isTrue(vb::Eq(v, Variant(int32_t{0}))); }
 
 constexpr std::string_view kCounter = "CO_DICH_INT";

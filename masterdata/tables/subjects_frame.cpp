@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "masterdata/tables/row_rules.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 
@@ -45,8 +46,7 @@ void SubjectsFrame::body(TableFrame& base, SaveCall& c) {
     }
     if (f.writes(c)) {  // S10
         // A. cod_tabella beside cod_stato_lib, on the current row.
-        const bool noStatus = f.util().ValoreVuoto(field(c.rs, "cod_stato_lib"));
-        c.rs->Fields(Variant("cod_tabella")).setValue(noStatus ? Variant(Null{}) : Variant(kTable));
+        stampStatusTable(f.util(), *c.rs, kTable);
         // B. The automatic code, on a clone standing on the caller's current row.
         Ref<ado::Recordset> clone = c.rs->Clone(-1);
         clone->setBookmark(c.rs->Bookmark());

@@ -1,5 +1,7 @@
 #include "masterdata/tables/table_frame.h"
 
+#include "masterdata/tables/row_rules.h"
+
 #include <array>
 #include <exception>
 
@@ -24,7 +26,6 @@ ComError currentError() {
 namespace {
 bool givenObject(const Variant& v) { return !v.isMissing() && !v.isEmpty() && !v.isNull() && !v.isNothing(); }
 
-bool showsNoRow(ado::Recordset& rs) { return rs.Bof() && rs.Eof(); }
 }  // namespace
 
 // ---- Connection ----
