@@ -356,6 +356,31 @@ TEST_P(Frame, PublicReadAndNewHandTheirEntriesToTheFourArguments) {
     service->ChiudiCn(tx_, modo);
 }
 
+TEST_P(Frame, ACapturedErrorTakesTheMessageTextAboveTheSuitesBase) {
+    grantAll();
+    struct Case {
+        int64_t number;
+        bool catalogue;  // the message service's text replaces the error's own
+    } cases[] = {{5, true}, {0x80004005, false}, {0x80040000, false}, {0x80040001, true}, {0xFFFFFFFF, true}};
+    for (const Case& c : cases) {
+        const auto number = static_cast<int32_t>(static_cast<uint32_t>(c.number));
+        SCOPED_TRACE(number);
+        raw().execute("INSERT INTO SY_MESSAGGI (num_messaggio, des_messaggio) VALUES (?, ?)",
+                      std::vector<Variant>{Variant(number), Variant("dal catalogo")});
+        PlugInScript::current().reset();
+        PlugInScript::current().actions["PrimaDiLeggi"] = HookAction::Raise;
+        PlugInScript::current().raiseNumber = number;
+        Variant errori;
+        Variant r = read("000001", errori);
+        ASSERT_EQ(entryCount(errori), 1);
+        EXPECT_EQ(entryValue(errori, 0, 0).asLong(), number);
+        EXPECT_EQ(vb::CStr(entryValue(errori, 1, 0)), c.catalogue ? "dal catalogo" : "il plug-in solleva");
+        EXPECT_EQ(vb::CStr(entryValue(errori, 2, 0)), kScriptPlugIn);
+        EXPECT_FALSE(rs(r, 0));
+        EXPECT_FALSE(connectionOpen());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Frame, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace

@@ -68,7 +68,7 @@ public:
                             append(false, a[static_cast<size_t>(row.warnings)]);
                             break;
                         case HookAction::Raise:
-                            throw ComError(PlugInScript::kRaised, "il plug-in solleva", kScriptPlugIn);
+                            throw ComError(s.raiseNumber, "il plug-in solleva", kScriptPlugIn);
                         case HookAction::None:
                             break;
                     }

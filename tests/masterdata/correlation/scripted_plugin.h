@@ -22,6 +22,7 @@ struct PlugInScript {
 
     std::map<std::string, HookAction> actions;  // hook name -> what it does
     std::vector<std::string> calls;             // hook names in call order
+    int32_t raiseNumber = kRaised;              // what a raising hook raises
 
     static PlugInScript& current();
     void reset() { *this = PlugInScript{}; }
