@@ -95,7 +95,7 @@ template <const CorrelationDescriptor& D, class Frame>
 const ClassInfo& Correlation<D, Frame>::classInfo() {
     static const ClassInfo info = [] {
         using Self = Correlation<D, Frame>;
-        const size_t n = D.tables.size();
+        constexpr size_t n = D.tables.size();
         Members<Self> b(std::string(D.className), std::string(D.progId), D.clsid, D.dispIid);
         const Variant yes(true), no(false), none = Variant::nothing();
         auto bagParam = [&] { return optByRefParam("a_objObjectParam", VarType::Object, none); };
@@ -110,10 +110,10 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
         };
         // The result's entries to the recordset arguments from `first` on;
         // an entry the result lacks gives Nothing.
-        auto toArgs = [n](CallArgs& a, size_t first, const Variant& result) {
+        auto toArgs = [](CallArgs& a, size_t first, const Variant& result) {
             for (size_t i = 0; i < n; ++i) a[first + i] = detail::rsOrNothing(result, i);
         };
-        auto fromArgs = [n](CallArgs& a, size_t first) {
+        auto fromArgs = [](CallArgs& a, size_t first) {
             SafeArray arr(0, static_cast<int32_t>(n) - 1);
             for (size_t i = 0; i < n; ++i) {
                 const Variant& v = a[first + i].deref();
@@ -141,7 +141,7 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                       {optByRefParam("a_vntErrori"), optByRefParam("a_vntWarning"),
                        optParam("a_blnWarningBloccanti", VarType::Boolean, yes), bagParam(),
                        optParam("a_blnTransazioneAttiva", VarType::Boolean, no)}),
-                 VarType::Empty, [n, toArgs](Self& o, CallArgs& a) {
+                 VarType::Empty, [toArgs](Self& o, CallArgs& a) {
                      Variant tr = a[0].deref(), bag = a[n + 6].deref();
                      Variant r = o.Leggi(tr, a[1], a[2], a[n + 3], a[n + 4], a[n + 5].asBool(), bag,
                                          a[n + 7].asBool());
@@ -154,7 +154,7 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                       {optByRefParam("a_vntErrori"), optByRefParam("a_vntWarning"),
                        optParam("a_blnWarningBloccanti", VarType::Boolean, yes), bagParam(),
                        optParam("a_blnTransazioneAttiva", VarType::Boolean, yes)}),
-                 VarType::Empty, [n, toArgs](Self& o, CallArgs& a) {
+                 VarType::Empty, [toArgs](Self& o, CallArgs& a) {
                      Variant tr = a[0].deref(), bag = a[n + 5].deref();
                      Variant r = o.Nuovo(tr, a[1], a[n + 2], a[n + 3], a[n + 4].asBool(), bag, a[n + 6].asBool());
                      toArgs(a, 2, r);
@@ -167,7 +167,7 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                       {param("a_blnDoTransaction", VarType::Boolean), param("a_enSaveAction", VarType::Long),
                        byRefParam("a_vntWarning"), param("a_clsGestVal"), param("a_objInfoSystem"),
                        optParam("a_blnWarningBloccanti", VarType::Boolean, yes), bagParam()}),
-                 VarType::Variant, [n, toArgs, fromArgs](Self& o, CallArgs& a) {
+                 VarType::Variant, [toArgs, fromArgs](Self& o, CallArgs& a) {
                      Variant tr = a[0].deref(), bag = a[n + 7].deref();
                      Variant array = fromArgs(a, 1);
                      // A warning argument that holds no array is an empty list.
@@ -187,7 +187,7 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                       {param("a_blnTransazioneAttiva", VarType::Boolean), byRefParam("a_avntErrori"),
                        byRefParam("a_vntWarning"), param("a_objInfoSystem"),
                        optParam("a_blnWarningBloccanti", VarType::Boolean, yes), bagParam()}),
-                 VarType::Empty, [n, fromArgs](Self& o, CallArgs& a) {
+                 VarType::Empty, [fromArgs](Self& o, CallArgs& a) {
                      Variant tr = a[0].deref(), bag = a[n + 6].deref();
                      Variant array = fromArgs(a, 1);
                      o.Cancella(tr, array, a[n + 1].asBool(), a[n + 2], a[n + 3], a[n + 4], a[n + 5].asBool(), bag);

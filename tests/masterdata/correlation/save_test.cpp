@@ -278,6 +278,55 @@ TEST_P(Save, ANewSubjectsAssignedCodeReachesItsHistoryContactsAndDelegations) {
     EXPECT_EQ(text(history->Fields(Variant("ind_sesso")).Value()), "F");
 }
 
+TEST_P(Save, TheSubjectsOwnStepsOnTheRowContactsAndTheCrmSwitches) {
+    const char* guid = "{00000000-0000-0000-0000-0000000000F1}";
+    raw().execute("UPDATE CA_ANAGRAFICHE SET guid_prospect = ?, des_indir_fis = 'Fiscale', des_indir_res = 'Residenza'",
+                  std::vector<Variant>{Variant(guid)});
+    struct Case {
+        const char* what;
+        const char* domDiverso;
+        std::vector<std::pair<const char*, Variant>> bag;
+        bool saved;
+        const char* fiscal;  // des_indir_fis after the save
+    } cases[] = {
+        {"a different fiscal domicile stays", "1", {}, true, "Fiscale"},
+        {"the fiscal domicile is the residence", "0", {{"Par_GestCRM", Variant("0")}}, true, "Residenza"},
+        {"CRM on but the prospect update switched off", "1",
+         {{"Par_GestCRM", Variant("1")}, {"Par_AggiornaCA_PROSPECT", Variant(false)}}, true, "Fiscale"},
+        {"CRM on: the prospect alignment is not available here, the save rolls back", "0",
+         {{"Par_GestCRM", Variant("1")}}, false, "Fiscale"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        raw().execute("UPDATE CA_CONTATTI SET cod_anagra = '000001', guid_prospect = NULL", {});
+        raw().execute("UPDATE CA_ANAGRAFICHE SET des_indir_fis = 'Fiscale'", {});
+        obj_ = newCorrelation();
+        corr_ = typed(obj_);
+        Variant bag(CreateObject("ORVObjectParam.clsParametriManager"));
+        for (const auto& [key, value] : c.bag) {
+            std::vector<Variant> put{Variant(key), value};
+            call(bag, "ImpostaValore", put);
+        }
+        bag_ = bag;
+        Variant array = readOk();
+        set(rs(array, 0), "ind_dom_diverso", Variant(c.domDiverso));
+        auto contacts = rs(array, 2);
+        contacts->MoveFirst();
+        set(contacts, "cod_anagra", Variant("000009"));  // a contact carrying another subject's code
+        Variant errori, warning;
+        save(array, k8175, errori, warning);
+        EXPECT_EQ(entryCount(errori) == 0, c.saved) << vb::CStr(entryValue(errori, 1, 0));
+        EXPECT_EQ(text(scalar("SELECT des_indir_fis FROM CA_ANAGRAFICHE")), c.fiscal);
+        if (c.saved) {
+            EXPECT_EQ(count("CA_CONTATTI", "cod_anagra = '000001'"), 2);
+            EXPECT_EQ(count("CA_CONTATTI", "guid_prospect = '" + std::string(guid) + "'"), 2);
+        } else {
+            EXPECT_EQ(count("CA_CONTATTI", "guid_prospect IS NULL"), 2);
+        }
+        bag_ = Variant::nothing();
+    }
+}
+
 TEST_P(Save, HistoryPeriodsFollowTheSubjectsStartDate) {
     auto serial = [](int y, int m, int d) { return vb::DateSerial(y, m, d).serial; };
     const double P = 43905;  // 15/03/2020, the stored start
