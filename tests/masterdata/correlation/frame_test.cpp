@@ -129,6 +129,36 @@ TEST_P(Frame, SqlGettersGiveTheBaseTextAndLeaveTheCachedTextAlone) {
     EXPECT_EQ(entryCount(errori), 0);
 }
 
+TEST_P(Frame, UnderComPlusEveryActivationBuildsTheTextsAgain) {
+    grantAll();
+    addSubject("000001");
+    // The latest dispatch first by the base ordering; a setter asks for the earliest first.
+    const Variant ascending(" WHERE CA_DELEG_INTRA.cod_anagra= ? ORDER BY CA_DELEG_INTRA.data_invio");
+    struct Case {
+        bool comPlus;
+        int32_t firstDelegation;
+    } cases[] = {{false, 1}, {true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comPlus);
+        Variant obj = newCorrelation();
+        auto corr = typed(obj);
+        complus::ActivationScope scope(obj.asUnknown());
+        auto readFirst = [&] {
+            Variant errori, warning, r;
+            auto go = [&] { r = corr->Leggi(tx_, keys("000001"), info_, errori, warning, true, bag_, false); };
+            c.comPlus ? scope.run(go) : go();
+            EXPECT_EQ(entryCount(errori), 0);
+            rs(r, 3)->MoveFirst();
+            return vb::CLng(rs(r, 3)->Fields(Variant("num_ult_invio")).Value());
+        };
+        EXPECT_EQ(readFirst(), 2);
+        letProperty(obj, "SQL_where_CA_DELEG_INTRA", ascending);
+        // Outside COM+ the text serves the object's life; under COM+ the next
+        // call is a new activation, whose first Init builds every text anew.
+        EXPECT_EQ(readFirst(), c.firstDelegation);
+    }
+}
+
 TEST_P(Frame, ReadGivesTheSubjectWithItsOrderedDetailsAndLookups) {
     grantAll();
     addSubject("000001");
