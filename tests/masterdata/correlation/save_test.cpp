@@ -337,6 +337,7 @@ TEST_P(Save, HistoryPeriodsFollowTheSubjectsStartDate) {
         // (start, end) of every period after the save, latest end first
         std::vector<std::pair<double, double>> periods;
         double current;  // the start of the period holding the new data
+        int setup = 0;   // 1: only closed periods stored; 2: the caller adds an open period starting on S
     } cases[] = {
         {"start unchanged: the open period's data change", Variant(Date{P}), false,
          {{P, kOpenEnd}, {40179, P - 1}}, P},
@@ -348,6 +349,11 @@ TEST_P(Save, HistoryPeriodsFollowTheSubjectsStartDate) {
          {{P, kOpenEnd}, {40179, P - 1}}, P},
         {"start cleared: the open period starts 01/01/1800", Variant(Null{}), true,
          {{-36522, kOpenEnd}, {40179, -36523}}, -36522},  // the table object re-closes the older period
+        {"only closed periods and a start not later: nothing changes", Variant(Date{P}), false, {{40179, P - 1}}, 0,
+         1},
+        {"two open periods, the caller's starting on S: it takes the data, no row is added",
+         Variant(Date{serial(2021, 3, 1)}), false,
+         {{serial(2021, 3, 1), kOpenEnd}, {P, serial(2021, 2, 28)}, {40179, P - 1}}, serial(2021, 3, 1), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -356,10 +362,21 @@ TEST_P(Save, HistoryPeriodsFollowTheSubjectsStartDate) {
         raw().execute("DELETE FROM CA_CONTATTI", {});
         raw().execute("DELETE FROM CA_DELEG_INTRA", {});
         addSubject("000001");
+        if (c.setup == 1) raw().execute("DELETE FROM CA_ANAGRAFICHE_STO WHERE dat_fine_validita > dat_iniz_validita AND "
+                                        "des_ragsoc = 'Rossi'", {});
         obj_ = newCorrelation();
         corr_ = typed(obj_);
         Variant array = readOk();
         auto subject = rs(array, 0);
+        if (c.setup == 2) {
+            auto h = rs(array, 1);
+            h->AddNew();
+            set(h, "cod_anagra", Variant("000001"));
+            set(h, "dat_iniz_validita", c.start);
+            set(h, "dat_fine_validita", Variant(Date{kOpenEnd}));
+            set(h, "des_ragsoc", Variant("del chiamante"));
+            h->Update();
+        }
         set(subject, "dat_iniz_validita", c.start);
         set(subject, "des_ragsoc", Variant("Nuovi dati"));
         set(subject, "ind_sesso", Variant("M"));
