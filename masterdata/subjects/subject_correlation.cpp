@@ -115,9 +115,7 @@ void SubjectFrame::writeTables(SaveState& s) {
     }
     pathAIfErrors(s);   // 14
     writeTable(s, 1);   // 15
-    if (gestCrm_ && aggiornaProspect_)  // 16
-        throw ComError(vberr::InvalidCall,
-                       "the alignment of the linked CRM prospect is not available in this installation");
+    if (gestCrm_ && aggiornaProspect_) prospectStep(s);  // 16
 
     Ref<ado::Recordset> subject = rsAt(s.working, 0);  // 17
     if (showsNoRow(*subject)) throw ComError(3021, "Either BOF or EOF is True, or the current record has been deleted.");

@@ -2,9 +2,13 @@
 // periods, contacts and intra-community delegations. The template's frame
 // with the subject's own save steps (the action adjustments, the detail-key
 // fill, the object parameters, the subject row's preparation, the history
-// periods, the contacts and delegations taking the subject's final code) and
-// delete steps (every history period shown, the CRM prospect unlinked).
+// periods, the linked CRM prospect, the contacts and delegations taking the
+// subject's final code), delete steps (every history period shown, the CRM
+// prospect unlinked) and the two CRM hand-overs: a subject updated from its
+// prospect and a subject created from a prospect (subject_prospect.cpp).
 #pragma once
+
+#include <string>
 
 #include "masterdata/subjects/correlation_frame.h"
 #include "masterdata/subjects/correlation_object.h"
@@ -23,6 +27,22 @@ public:
     // The master's code in every detail row whose code is empty.
     void valorizzaChiaviDettaglio(Variant& recordsets);
 
+    // The subject linked to the prospect on the current row of `prospect`
+    // takes its contact data and is saved in one transaction; failures are
+    // entries of `errori`, nothing is raised once the services exist.
+    void AggiornaCA_ANAGRAFICHECollegatoAProsp(Variant& tr, const Variant& info, Variant& gestVal, int32_t azione,
+                                               Variant& prospect, Variant& errori, Variant& warning, bool attiva,
+                                               bool bloccanti, Variant& bag);
+    // A new subject from the prospect described by the current row of `com`,
+    // its code written back into that row and the prospect's contacts moved
+    // to it, in one transaction; failures are entries of `errori`.
+    void CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Variant& gestVal, int32_t azione, Variant& com,
+                                  Variant& azi, Variant& errori, Variant& warning, bool attiva, bool bloccanti,
+                                  Variant& bag);
+
+    template <class Self>
+    static void addMembers(Members<Self>& b);
+
 protected:
     void adjustBeforeTrap(SaveState& s) override;
     void adjustAfterInit(SaveState& s) override;
@@ -35,6 +55,14 @@ protected:
     void afterTableDeletes(Variant& tr, Variant& copies) override;
 
 private:
+    // The CRM prospect of the subject on the current row of `subject` made
+    // to mirror it (a new GUID when it has none), saved with `azione`.
+    void AggiornaProspectCollegato(Variant& tr, const Ref<ado::Recordset>& subject, int32_t azione, Variant& errori,
+                                   Variant& warning, const Variant& info, bool bloccanti, bool unused);
+    // Step 16 of the save: the prospect step, and the subject row written
+    // again when it received a new prospect GUID.
+    void prospectStep(SaveState& s);
+
     // State of the save in progress (one call at a time).
     bool forcedRequery_ = false;
     bool gestCrm_ = false;
@@ -43,6 +71,44 @@ private:
     Variant codeBefore_;  // the subject's code as the caller gave it
     Variant subjectCode_;  // the code the contacts receive
 };
+
+template <class Self>
+void SubjectFrame::addMembers(Members<Self>& b) {
+    const Variant yes(true), no(false), none = Variant::nothing();
+    b.method("AggiornaCA_ANAGRAFICHECollegatoAProsp",
+             {byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"), param("a_clsGestVal"),
+              param("a_enSaveAction", VarType::Long), byRefParam("a_objRSCA_PROSPECT", VarType::Object),
+              byRefParam("a_vntErrori"), byRefParam("a_vntWarning"),
+              optParam("a_blnTransazioneAttiva", VarType::Boolean, no),
+              optParam("a_blnWarningBloccanti", VarType::Boolean, yes),
+              optByRefParam("a_objObjectParam", VarType::Object, none)},
+             VarType::Empty, [](Self& o, CallArgs& a) {
+                 Variant tr = a[0].deref(), gestVal = a[2].deref(), prospect = a[4].deref(), errori = a[5].deref(),
+                         warning = a[6].deref(), bag = a[9].deref();
+                 o.frame().AggiornaCA_ANAGRAFICHECollegatoAProsp(tr, a[1].deref(), gestVal, vb::CLng(a[3].deref()),
+                                                                 prospect, errori, warning, a[7].asBool(),
+                                                                 a[8].asBool(), bag);
+                 a[5] = errori;
+                 a[6] = warning;
+                 return Variant();
+             });
+    b.method("CreaAnagraficaDaProspect",
+             {byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"), param("a_clsGestVal"),
+              param("a_enSaveAction", VarType::Long), byRefParam("a_objRsANAGRAFICHE_COM", VarType::Object),
+              byRefParam("a_objRsANAGRAFICHE_AZI", VarType::Object), byRefParam("a_vntErrori"),
+              byRefParam("a_vntWarning"), optParam("a_blnTransazioneAttiva", VarType::Boolean, no),
+              optParam("a_blnWarningBloccanti", VarType::Boolean, yes),
+              optByRefParam("a_objObjectParam", VarType::Object, none)},
+             VarType::Empty, [](Self& o, CallArgs& a) {
+                 Variant tr = a[0].deref(), gestVal = a[2].deref(), com = a[4].deref(), azi = a[5].deref(),
+                         errori = a[6].deref(), warning = a[7].deref(), bag = a[10].deref();
+                 o.frame().CreaAnagraficaDaProspect(tr, a[1].deref(), gestVal, vb::CLng(a[3].deref()), com, azi,
+                                                    errori, warning, a[8].asBool(), a[9].asBool(), bag);
+                 a[6] = errori;
+                 a[7] = warning;
+                 return Variant();
+             });
+}
 
 using clsCrAnagrafiche = Correlation<kAnagrafiche, SubjectFrame>;
 

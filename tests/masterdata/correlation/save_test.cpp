@@ -293,8 +293,8 @@ TEST_P(Save, TheSubjectsOwnStepsOnTheRowContactsAndTheCrmSwitches) {
         {"the fiscal domicile is the residence", "0", {{"Par_GestCRM", Variant("0")}}, true, "Residenza"},
         {"CRM on but the prospect update switched off", "1",
          {{"Par_GestCRM", Variant("1")}, {"Par_AggiornaCA_PROSPECT", Variant(false)}}, true, "Fiscale"},
-        {"CRM on: the prospect alignment is not available here, the save rolls back", "0",
-         {{"Par_GestCRM", Variant("1")}}, false, "Fiscale"},
+        {"CRM on: the linked prospect takes the subject and the save goes on", "0",
+         {{"Par_GestCRM", Variant("1")}}, true, "Residenza"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

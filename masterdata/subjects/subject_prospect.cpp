@@ -1,0 +1,349 @@
+// The subject correlation and the CRM prospect: the save's prospect step
+// (AggiornaProspectCollegato: the subject's data written into its linked
+// CA_PROSPECT row through the CRM table object, a new prospect with the CRM
+// defaults when there is none), the subject updated from its prospect and the
+// subject created from a prospect. The two hand-overs use service instances of
+// their own, created in the caller's activity, and report every failure as an
+// entry of the caller's error list once those services exist.
+#include <array>
+#include <string_view>
+
+#include "masterdata/subjects/subject_correlation.h"
+#include "masterdata/tables/table_frame.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+
+namespace orv::masterdata {
+
+namespace {
+
+constexpr std::string_view kGuidZero = "{00000000-0000-0000-0000-000000000000}";
+constexpr int32_t kProspectWrite = corr::kWrite;  // the prospect is written, not re-read
+// Every bit from saKeepCopies to saRequery but saCheckRow.
+constexpr int32_t kFullSave = 8175;
+constexpr int32_t kCodiceInUso = static_cast<int32_t>(0x800407DC);
+constexpr std::string_view kAutomaticCode = "000000";
+
+// Subject columns the prospect takes, same name on both sides, in copy order.
+constexpr std::string_view kProspectFromSubject[] = {
+    "cod_anagra", "des_ragsoc", "cod_natgiu",
+    "des_indir_res", "cod_localita_res", "des_localita_res", "cod_cap_res", "cod_naz_res", "sig_prov_res",
+    "sig_tel_res", "sig_tel1_res", "sig_tel2_res", "sig_fax_res", "sig_fax1_res",
+    "des_email1", "des_email2", "des_url", "des_note", "cod_piva", "cod_cfisc", "des_contatto",
+    "flg_privacy", "cod_privacy_cons", "dat_privacy", "dat_privacy_cons", "cod_sorgente",
+    "des_campo_libero1", "des_campo_libero2", "des_campo_libero3", "des_campo_libero4", "des_campo_libero5",
+    "des_campo_libero6", "val_campo_libero7", "val_campo_libero8", "val_campo_libero9", "val_campo_libero10",
+    "val_campo_libero11", "dat_campo_libero12", "dat_campo_libero13", "des_campo_libero14", "des_campo_libero15",
+    "cod_utente_cre", "dat_utente_cre", "cod_utente_mod", "dat_utente_mod", "dat_obsoleto", "cod_valuta",
+    "cod_lingua"};
+static_assert(std::size(kProspectFromSubject) == 48);
+
+// Prospect columns the linked subject takes, same name on both sides, in copy order.
+constexpr std::string_view kSubjectFromProspect[] = {
+    "cod_anagra", "sig_tel_res", "sig_tel1_res", "sig_fax_res", "sig_fax1_res", "des_email1", "des_url",
+    "cod_sorgente", "flg_privacy", "cod_privacy_cons", "dat_privacy", "dat_privacy_cons", "des_note",
+    "des_campo_libero1", "des_campo_libero2", "des_campo_libero3", "des_campo_libero4", "des_campo_libero5",
+    "des_campo_libero6", "val_campo_libero7", "val_campo_libero8", "val_campo_libero9", "val_campo_libero10",
+    "val_campo_libero11", "dat_campo_libero12", "dat_campo_libero13", "des_campo_libero14", "des_campo_libero15"};
+static_assert(std::size(kSubjectFromProspect) == 28);
+
+// A new subject's column and the incoming column it takes (the code comes first, set apart).
+struct Copy {
+    std::string_view to, from;
+};
+constexpr Copy kSubjectFromIncoming[] = {
+    {"des_ragsoc", "des_ragsoc"}, {"cod_cfisc", "cod_cfisc"}, {"cod_piva", "cod_piva"},
+    {"des_contatto", "des_contatto"}, {"des_indir_res", "des_indir_res"}, {"cod_localita_res", "cod_localita_res"},
+    {"des_localita_res", "des_localita_res"}, {"cod_cap_res", "cod_cap_res"}, {"sig_prov_res", "sig_prov_res"},
+    {"cod_naz_res", "cod_naz_res"}, {"sig_tel_res", "sig_tel_res"}, {"sig_tel1_res", "sig_tel1_res"},
+    {"sig_tel2_res", "sig_tel2_res"}, {"sig_fax_res", "sig_fax_res"}, {"sig_fax1_res", "sig_fax1_res"},
+    {"des_email1", "des_email1"}, {"des_email2", "des_email2"}, {"des_url", "des_url"},
+    {"ind_dom_diverso", {}},  // "0": the fiscal domicile is the residence
+    {"des_indir_fis", "des_indir_res"}, {"cod_localita_fis", "cod_localita_res"},
+    {"des_localita_fis", "des_localita_res"}, {"cod_cap_fis", "cod_cap_res"}, {"sig_prov_fis", "sig_prov_res"},
+    {"cod_naz_fis", "cod_naz_res"}, {"sig_tel_fis", "sig_tel_res"}, {"sig_tel1_fis", "sig_tel1_res"},
+    {"sig_tel2_fis", "sig_tel2_res"}, {"sig_fax_fis", "sig_fax_res"}, {"sig_fax1_fis", "sig_fax1_res"},
+    {"flg_privacy", "flg_privacy"}, {"dat_privacy", "dat_privacy"}, {"cod_privacy_cons", "cod_privacy_cons"},
+    {"dat_privacy_cons", "dat_privacy_cons"}, {"cod_naz", "cod_naz_res"},
+    {"flg_pers_fis", {}},  // "0": not a natural person
+    {"des_note", "des_note"}, {"cod_natgiu", "cod_natgiu"}, {"des_campo_libero1", "des_campo_libero1"},
+    {"des_campo_libero2", "des_campo_libero2"}, {"des_campo_libero3", "des_campo_libero3"},
+    {"des_campo_libero4", "des_campo_libero4"}, {"des_campo_libero5", "des_campo_libero5"},
+    {"des_campo_libero6", "des_campo_libero6"}, {"val_campo_libero7", "val_campo_libero7"},
+    {"val_campo_libero8", "val_campo_libero8"}, {"val_campo_libero9", "val_campo_libero9"},
+    {"val_campo_libero10", "val_campo_libero10"}, {"val_campo_libero11", "val_campo_libero11"},
+    {"dat_campo_libero12", "dat_campo_libero12"}, {"dat_campo_libero13", "dat_campo_libero13"},
+    {"des_campo_libero14", "des_campo_libero14"}, {"des_campo_libero15", "des_campo_libero15"},
+    {"cod_valuta", "cod_valuta"}, {"cod_lingua", "cod_lingua"}, {"guid_prospect", "guid_prospect"}};
+
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
+void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.Fields(Variant(name)).setValue(v); }
+Variant oneValue(const Variant& v) { return Variant(SafeArray::of({v})); }
+
+void setBagValue(Variant& bag, std::string_view key, const Variant& value) {
+    std::array<Variant, 2> a{Variant(key), value};
+    call(bag, "ImpostaValore", a);
+}
+
+template <class T>
+Ref<T> required(Variant v) {
+    Ref<T> r = v.isObject() && !v.isNothing() ? v.asObject<T>() : Ref<T>{};
+    if (!r) throw vbError(vberr::ObjectVariableNotSet);
+    return r;
+}
+
+Ref<ado::Recordset> currentRowOf(const Variant& v) {
+    const Variant& r = v.deref();
+    if (!r.isObject() || r.isNothing()) throw vbError(vberr::ObjectRequired);
+    return required<ado::Recordset>(r);
+}
+
+// The services a hand-over holds for its call, the connection it opened and
+// the transaction it began; its stop and end steps and its failure entry.
+struct HandOver {
+    Ref<IclsDB> db;
+    Ref<IclsUtilitaAppMTS> util;
+    Ref<IclsMsgAppMTS> msg;
+    Variant& tr;
+    int32_t modo = 0;
+    bool opened = false;
+    bool owned = false;
+
+    explicit HandOver(Variant& t) : tr(t) {}
+
+    bool stops(const Variant& errori, const Variant& warning, bool bloccanti) const {
+        return util->EsistonoErrori(errori) || (bloccanti && util->EsistonoWarning(warning));
+    }
+    void close() {
+        if (!opened) return;
+        opened = false;
+        db->ChiudiCn(tr, modo);
+    }
+    // The end of a call that stopped on its lists: an own transaction rolled back.
+    void stop(CorrelationFrame& f) {
+        if (owned) {
+            owned = false;
+            db->TerminaTransazione(tr, false);
+            close();
+            f.voteAbort();
+        } else {
+            close();
+            f.voteComplete();
+        }
+    }
+    void end(CorrelationFrame& f) {
+        if (owned) {
+            owned = false;
+            db->TerminaTransazione(tr, true);
+        }
+        close();
+        f.voteComplete();
+    }
+    // The failure being handled as one entry of `errori`; an own transaction
+    // is rolled back and the connection closed. Nothing is raised.
+    void fail(CorrelationFrame& f, Variant& errori, const Variant& row) {
+        const ComError e = currentError();
+        std::string text = e.description();
+        if (e.number() > static_cast<int32_t>(0x80040000)) {
+            int32_t numero = e.number();
+            text = vb::CStr(msg->TestoMessaggio(numero, e.description(), "", "", ""));
+        }
+        try {
+            util->AggiungiErrore(errori, e.number(), text, e.source(), "", row, Variant(int32_t{0}));
+        } catch (...) {
+        }
+        try {
+            if (owned) {
+                owned = false;
+                db->TerminaTransazione(tr, false);
+                f.voteAbort();
+            }
+        } catch (...) {
+        }
+        try {
+            close();
+        } catch (...) {
+        }
+    }
+    // A failure before the error path exists: what was begun is undone, then the error goes on.
+    void undoAndRaise() {
+        const ComError e = currentError();
+        try {
+            if (owned) {
+                owned = false;
+                db->TerminaTransazione(tr, false);
+            }
+            close();
+        } catch (...) {
+        }
+        throw e;
+    }
+};
+
+}  // namespace
+
+// ---- the save's prospect step ----
+
+void SubjectFrame::prospectStep(SaveState& s) {
+    Ref<ado::Recordset> subject = rsAt(s.working, 0);
+    if (!subject) throw vbError(vberr::ObjectVariableNotSet);
+    const Variant g = field(*subject, "guid_prospect");  // a
+    const bool newLink = g.isNull() || g.isEmpty() || (g.isString() && g.asString() == kGuidZero);
+    AggiornaProspectCollegato(s.tr, subject, kProspectWrite, s.errori, s.warning, s.info, s.bloccanti, false);  // b
+    if (util().EsistonoErrori(s.errori)) {  // c
+        s.own = s.errori;
+        throw SaveFailure{SaveStop::PathB};
+    }
+    if (!newLink) return;
+    try {  // d
+        writeTable(s, 0);
+    } catch (const SaveFailure&) {
+        throw SaveFailure{SaveStop::PathB};
+    }
+    if (Ref<ado::Recordset> now = rsAt(s.working, 0)) now->setFilter(Variant(int32_t{0}));
+}
+
+void SubjectFrame::AggiornaProspectCollegato(Variant& tr, const Ref<ado::Recordset>& subject, int32_t azione,
+                                             Variant& errori, Variant& warning, const Variant& info, bool bloccanti,
+                                             bool) {
+    if (!subject) throw vbError(vberr::ObjectVariableNotSet);
+    ado::Field guidField = subject->Fields("guid_prospect");
+    if (const Variant g = guidField.Value(); g.isNull() || g.isEmpty() || (g.isString() && g.asString() == kGuidZero))
+        guidField.setValue(Variant(util().NuovoGuid()));  // 1
+    const Variant guid = guidField.Value();
+
+    Ref<IBusinessObject> table = CreateObjectAs<IBusinessObject>("ORVBGCrm.clsBtCA_PROSPECT");  // 2
+    Variant noBag = Variant::nothing();
+    Ref<ado::Recordset> prospect = table->LeggiRecordPerChiave(tr, oneValue(guid), info, "", noBag);
+    if (!prospect) throw vbError(vberr::ObjectVariableNotSet);
+    if (prospect->Bof() && prospect->Eof()) {  // 3
+        Variant defaults;
+        {
+            Variant va(CreateObject("ORVVACrm.clsVaCA_PROSPECT"));
+            std::array<Variant, 3> a{Variant::byRef(tr), info, Variant::byRef(noBag)};
+            defaults = call(va, "ValoriDefault", a);
+        }
+        prospect->AddNew();
+        Variant rs(prospect);
+        util().ApplicaValoriDefault(rs, defaults, false);
+        setField(*prospect, "guid_prospect", guid);
+    }
+    for (std::string_view c : kProspectFromSubject) setField(*prospect, c, field(*subject, c));  // 4
+    prospect->setProperty("Unique Table", Variant("CA_PROSPECT"));                               // 5
+    table->Salva(tr, prospect, errori, azione, warning, Variant::nothing(), info, bloccanti, Variant::missing(), "",
+                 noBag);  // 6
+}
+
+// ---- prospect to subject ----
+
+void SubjectFrame::AggiornaCA_ANAGRAFICHECollegatoAProsp(Variant& tr, const Variant& info, Variant& gestVal, int32_t,
+                                                         Variant& prospectArg, Variant& errori, Variant& warning,
+                                                         bool attiva, bool bloccanti, Variant&) {
+    HandOver h(tr);
+    h.db = required<IclsDB>(createInstance("ORVDB.clsDB"));
+    h.util = required<IclsUtilitaAppMTS>(createInstance("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
+    h.msg = required<IclsMsgAppMTS>(createInstance("ORVMsgAppMTS.clsMsgAppMTS"));
+    try {
+        h.modo = h.db->ApriCn(tr, "");  // 2
+        h.opened = true;
+        if (!attiva) {  // 3
+            h.db->IniziaTransazione(tr);
+            h.owned = true;
+        }
+        Ref<ado::Recordset> prospect = currentRowOf(prospectArg);
+        const std::string code = vb::CStr(field(*prospect, "cod_anagra"));  // 4: Null is invalid here
+        Variant bag = Variant::nothing();
+        Variant array = leggi(tr, oneValue(Variant(code)), info, errori, warning, bloccanti, bag, true);  // 5
+        if (h.stops(errori, warning, bloccanti)) return h.stop(*this);  // 6
+        Ref<ado::Recordset> subject = rsAt(array, 0);
+        if (!subject) throw vbError(vberr::ObjectVariableNotSet);
+        for (std::string_view c : kSubjectFromProspect) setField(*subject, c, field(*prospect, c));  // 7
+        // The save must not write the subject's other values back into the
+        // prospect this update comes from.
+        if (!bag.isObject() || bag.isNothing()) bag = validator().NuovoObjectParam(tr, info);
+        setBagValue(bag, "Par_AggiornaCA_PROSPECT", Variant(false));
+        salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);  // 8
+        if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
+        setField(*prospect, "cod_anagra", Variant(code));  // 9
+        h.end(*this);
+    } catch (...) {
+        h.fail(*this, errori, Variant(true));
+    }
+}
+
+// ---- subject from a prospect ----
+
+void SubjectFrame::CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Variant& gestVal, int32_t,
+                                            Variant& comArg, Variant&, Variant& errori, Variant& warning, bool attiva,
+                                            bool bloccanti, Variant&) {
+    HandOver h(tr);
+    try {  // 1
+        h.db = required<IclsDB>(createInstance("ORVDB.clsDB"));
+        h.modo = h.db->ApriCn(tr, "");
+        h.opened = true;
+        if (!attiva) {
+            h.db->IniziaTransazione(tr);
+            h.owned = true;
+        }
+        h.util = required<IclsUtilitaAppMTS>(createInstance("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
+        h.msg = required<IclsMsgAppMTS>(createInstance("ORVMsgAppMTS.clsMsgAppMTS"));
+    } catch (...) {
+        h.undoAndRaise();
+    }
+    try {
+        Ref<ado::Recordset> com = currentRowOf(comArg);
+        const Variant given = field(*com, "cod_anagra");  // 2
+        std::string code = given.isNull() || given.isEmpty() ? std::string() : vb::CStr(given);
+        if (code.empty()) code = kAutomaticCode;
+
+        {  // 3
+            Ref<IBusinessObject> subjects = required<IBusinessObject>(createInstance("ORVBGAnag.clsBtCA_ANAGRAFICHE"));
+            Variant noBag = Variant::nothing();
+            Ref<ado::Recordset> found = subjects->LeggiRecordPerChiave(tr, oneValue(Variant(code)), info, "", noBag);
+            if (found && !(found->Bof() && found->Eof())) {
+                int32_t numero = kCodiceInUso;
+                const std::string text = vb::CStr(h.msg->TestoMessaggio(numero, "", "", "", ""));
+                const std::string base = vb::CStr(com->Fields("cod_clifor_default").Properties("BASETABLENAME"));
+                // The row is the full 32-bit bookmark: a 16-bit one fails on long recordsets.
+                const Variant row(vb::CLng(com->Bookmark()));
+                h.util->AggiungiErrore(errori, kCodiceInUso, text, "Validazione Istanza Cliente di default",
+                                       base + ".cod_clifor_default", row, Variant(int32_t{0}));
+                return h.end(*this);
+            }
+        }
+
+        Ref<ICorrelation> second = required<ICorrelation>(createInstance("ORVBGAnag.clsCrAnagrafiche"));  // 4
+        Variant bag = Variant::nothing();
+        Variant array = second->Nuovo(tr, info, errori, warning, bloccanti, bag, true);
+        if (h.stops(errori, warning, bloccanti)) return h.stop(*this);  // 5
+
+        Ref<ado::Recordset> subject = rsAt(array, 0);  // 6
+        if (!subject) throw vbError(vberr::ObjectVariableNotSet);
+        setField(*subject, "cod_anagra", Variant(code));
+        for (const Copy& c : kSubjectFromIncoming)
+            setField(*subject, c.to, c.from.empty() ? Variant("0") : field(*com, c.from));
+
+        if (!bag.isObject() || bag.isNothing()) throw vbError(vberr::ObjectVariableNotSet);  // 7
+        setBagValue(bag, "Par_AggiornaCA_PROSPECT", Variant(false));
+        setBagValue(bag, "Par_GestisceAnagrafica", Variant(false));
+
+        second->Salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);  // 8
+        if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
+
+        Variant finalCode(code);  // 9
+        if (code == kAutomaticCode) finalCode = field(*required<ado::Recordset>(Variant(rsAt(array, 0))), "cod_anagra");
+        setField(*com, "cod_anagra", finalCode);
+        second = {};
+
+        const Variant guid = field(*com, "guid_prospect");
+        h.db->EseguiSQL(tr, "UPDATE CA_CONTATTI SET cod_anagra = ? WHERE guid_prospect = ?",
+                        Variant(SafeArray::of({finalCode, guid})));  // 10
+        h.db->EseguiSQL(tr, "UPDATE CA_CONTATTI SET cod_anagra_sede = ?, ind_sede = 'D' WHERE guid_prospect_sede = ?",
+                        Variant(SafeArray::of({finalCode, guid})));  // 11
+        h.end(*this);  // 12
+    } catch (...) {
+        h.fail(*this, errori, Variant(int32_t{-1}));
+    }
+}
+
+}  // namespace orv::masterdata
