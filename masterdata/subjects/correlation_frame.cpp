@@ -648,6 +648,7 @@ void CorrelationFrame::saveWrite(SaveState& s) {
             s.owned = false;
             s.committed = true;
         }
+        written_ = true;
         if (!id.empty()) util_->PassoDopoCommit(s.tr, s.info, id, s.errori, s.warning, s.attiva);  // 32
     }
     if (!util_->EsistonoErrori(s.errori)) {  // 33
@@ -663,6 +664,7 @@ void CorrelationFrame::saveWrite(SaveState& s) {
 Variant CorrelationFrame::salva(Variant& tr, Variant& arrayRs, bool attiva, int32_t azione, Variant& errori,
                                 Variant& warning, Variant& gestVal, const Variant& info, bool bloccanti, Variant& bag) {
     SaveState s{tr, arrayRs, attiva, azione, azione, errori, warning, gestVal, info, bloccanti, bag};
+    written_ = false;
     // 1 (before the trap: a missing master recordset reaches the caller)
     s.eventiPlugIn = Variant(CreateObject(events::kListProgId));
     Ref<ado::Recordset> master = rsAt(arrayRs, 0);

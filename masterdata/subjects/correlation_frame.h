@@ -136,8 +136,12 @@ public:
     // The counters, for the object's own tests of the frame.
     int32_t numeroInit() const noexcept { return numeroInit_; }
     int16_t livello() const noexcept { return livello_; }
+    // Whether the last save wrote its rows (committed them when it owned the transaction).
+    bool lastSaveWritten() const noexcept { return written_; }
 
 protected:
+    friend class XmlEntryPoints;
+
     // ---- instance steps of the save (numbers of the save protocol) ----
     virtual void adjustBeforeTrap(SaveState&) {}      // 2
     virtual void adjustAfterInit(SaveState&) {}       // 6
@@ -213,6 +217,7 @@ private:
     int16_t livello_ = 0;
     int32_t modoTransazione_ = -1;
     bool attivato_ = false;
+    bool written_ = false;
 };
 
 }  // namespace orv::masterdata

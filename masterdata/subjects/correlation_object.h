@@ -3,7 +3,9 @@
 // IARstFromXmlBuilder, ObjectControl and its own dispatch interface: the
 // public typed members (one recordset argument per table, named after it),
 // Init, the SQL_select_/SQL_from_/SQL_where_ properties of every table,
-// NomeClasseValidazioneCr, ValorizzaDatiValuta and the document-archive entry.
+// NomeClasseValidazioneCr, ValorizzaDatiValuta and the document-archive entry,
+// and the XML and stateless entry points (ICorrelationXml, ICorrelationSdk,
+// CampiPerFiltroDettagliDocumento; xml_entry_points.h).
 // The public members hand the interface copies of the transaction and bag.
 #pragma once
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "masterdata/subjects/correlation_frame.h"
+#include "masterdata/subjects/xml_entry_points.h"
 #include "platform/com/vb.h"
 #include "platform/complus/app_server.h"
 #include "suite/interfaces/correlation.h"
@@ -19,13 +22,15 @@ namespace orv::masterdata {
 
 template <const CorrelationDescriptor& D, class Frame = CorrelationFrame>
 class Correlation
-    : public DispatchObject<Correlation<D, Frame>, ICorrelation, IARstFromXmlBuilder, complus::ObjectControl> {
+    : public DispatchObject<Correlation<D, Frame>, ICorrelation, ICorrelationXml, ICorrelationSdk,
+                            IARstFromXmlBuilder, complus::ObjectControl> {
 public:
     static const ClassInfo& classInfo();
 
-    Correlation() : frame_(D) {}
+    Correlation() : frame_(D), xml_(frame_) {}
 
     Frame& frame() noexcept { return frame_; }
+    XmlEntryPoints& xml() noexcept { return xml_; }
 
     // ICorrelation
     int32_t TipoUpdateBatch() override { return 2; }
@@ -63,6 +68,34 @@ public:
         return frame_.posizioneTabella(nome, tr, info, bag);
     }
 
+    // ICorrelationXml
+    bool SaveFromXml(Variant& tr, const Variant& info, const std::string& doc, Variant& errori, Variant& warning,
+                     bool attiva, bool bloccanti) override {
+        return xml_.saveFromXml(tr, info, doc, errori, warning, attiva, bloccanti);
+    }
+    bool ReadToXml(Variant& tr, const Variant& info, Variant& chiavi, Variant& errori, Variant& warning, bool attiva,
+                   bool bloccanti, std::string& doc) override {
+        return xml_.readToXml(tr, info, chiavi, errori, warning, attiva, bloccanti, doc);
+    }
+    bool DeleteFromXml(Variant& tr, const Variant& info, const std::string& doc, Variant& errori, Variant& warning,
+                       bool attiva, bool bloccanti) override {
+        return xml_.deleteFromXml(tr, info, doc, errori, warning, attiva, bloccanti);
+    }
+
+    // ICorrelationSdk (the currency-settings argument is accepted and not used)
+    Variant Salva(Variant& tr, Variant& rs, Variant& specializer, bool attiva, int32_t azione, Variant& errori,
+                  Variant& warning, const Variant&, const Variant& info, bool bloccanti) override {
+        return xml_.sdkSalva(tr, rs, specializer, attiva, azione, errori, warning, info, bloccanti);
+    }
+    Variant Nuovo(Variant& tr, const Variant& info, Variant& specializer, Variant& errori, Variant& warning,
+                  bool bloccanti, bool attiva) override {
+        return xml_.sdkNuovo(tr, info, specializer, errori, warning, bloccanti, attiva);
+    }
+    Variant Leggi(Variant& tr, const Variant& chiavi, const Variant& info, Variant& specializer, Variant& errori,
+                  Variant& warning, bool bloccanti, bool attiva) override {
+        return xml_.sdkLeggi(tr, chiavi, info, specializer, errori, warning, bloccanti, attiva);
+    }
+
     // ObjectControl
     void Activate() override { frame_.activate(); }
     void Deactivate() override { frame_.deactivate(); }
@@ -70,6 +103,7 @@ public:
 
 private:
     Frame frame_;
+    XmlEntryPoints xml_;
 };
 
 namespace detail {
@@ -276,6 +310,77 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                 });
             }
         }
+        // The XML entry.
+        auto xmlParams = [&] {
+            return std::vector<ParamInfo>{byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"),
+                                          param("a_xmlDocument", VarType::String), byRefParam("a_vntErrori"),
+                                          byRefParam("a_vntWarning"),
+                                          optParam("a_blnTransazioneAttiva", VarType::Boolean, no),
+                                          optParam("a_blnWarningBloccanti", VarType::Boolean, yes)};
+        };
+        b.method("SaveFromXml", xmlParams(), VarType::Boolean, [](Self& o, CallArgs& a) {
+            Variant tr = a[0].deref();
+            return Variant(o.SaveFromXml(tr, a[1], vb::CStr(a[2]), a[3], a[4], a[5].asBool(), a[6].asBool()));
+        });
+        b.method("DeleteFromXml", xmlParams(), VarType::Boolean, [](Self& o, CallArgs& a) {
+            Variant tr = a[0].deref();
+            return Variant(o.DeleteFromXml(tr, a[1], vb::CStr(a[2]), a[3], a[4], a[5].asBool(), a[6].asBool()));
+        });
+        b.method("ReadToXml",
+                 {byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"),
+                  byRefParam("a_avntValoriChiave"), byRefParam("a_vntErrori"), byRefParam("a_vntWarning"),
+                  optParam("a_blnTransazioneAttiva", VarType::Boolean, no),
+                  optParam("a_blnWarningBloccanti", VarType::Boolean, yes), byRefParam("a_xmlReadDocument")},
+                 VarType::Boolean, [](Self& o, CallArgs& a) {
+                     Variant tr = a[0].deref();
+                     std::string doc;
+                     const Variant& before = a[7].deref();
+                     if (before.isString()) doc = before.asString();
+                     const bool ok = o.ReadToXml(tr, a[1], a[2], a[3], a[4], a[5].asBool(), a[6].asBool(), doc);
+                     if (!before.isString() || doc != before.asString()) a[7] = Variant(doc);
+                     return Variant(ok);
+                 });
+        b.method("CampiPerFiltroDettagliDocumento",
+                 {param("a_strNomeTabella", VarType::String), byRefParam("a_astrCampiChiave"),
+                  byRefParam("a_astrTipoValoriChiave")},
+                 VarType::Empty, [](Self& o, CallArgs& a) {
+                     Variant campi, tipi;
+                     o.xml().campiPerFiltroDettagliDocumento(vb::CStr(a[0]), campi, tipi);
+                     a[1] = campi;
+                     a[2] = tipi;
+                     return Variant();
+                 });
+        // The stateless entry, by its interface's names.
+        b.method("ICorrelationSdk_Salva",
+                 {byRefParam("a_objTransazione", VarType::Object), byRefParam("a_vntArrayRecordset"),
+                  byRefParam("a_objSpecializer", VarType::Object), param("a_blnTransazioneAttiva", VarType::Boolean),
+                  param("a_enSaveAction", VarType::Long), byRefParam("a_vntErrori"), byRefParam("a_vntWarning"),
+                  optParam("a_clsGestVal", VarType::Object, none), param("a_objInfoSystem"),
+                  optParam("a_blnWarningBloccanti", VarType::Boolean, yes)},
+                 VarType::Variant, [](Self& o, CallArgs& a) {
+                     Variant tr = a[0].deref();
+                     return o.xml().sdkSalva(tr, a[1], a[2], a[3].asBool(), a[4].asLong(), a[5], a[6], a[8],
+                                             a[9].asBool());
+                 });
+        b.method("ICorrelationSdk_Nuovo",
+                 {byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"),
+                  byRefParam("a_objSpecializer", VarType::Object), byRefParam("a_vntErrori"),
+                  byRefParam("a_vntWarning"), optParam("a_blnWarningBloccanti", VarType::Boolean, yes),
+                  optParam("a_blnTransazioneAttiva", VarType::Boolean, no)},
+                 VarType::Variant, [](Self& o, CallArgs& a) {
+                     Variant tr = a[0].deref();
+                     return o.xml().sdkNuovo(tr, a[1], a[2], a[3], a[4], a[5].asBool(), a[6].asBool());
+                 });
+        b.method("ICorrelationSdk_Leggi",
+                 {byRefParam("a_objTransazione", VarType::Object), param("a_avntValoriChiave"),
+                  param("a_objInfoSystem"), byRefParam("a_objSpecializer", VarType::Object),
+                  byRefParam("a_vntErrori"), byRefParam("a_vntWarning"),
+                  optParam("a_blnWarningBloccanti", VarType::Boolean, yes),
+                  optParam("a_blnTransazioneAttiva", VarType::Boolean, no)},
+                 VarType::Variant, [](Self& o, CallArgs& a) {
+                     Variant tr = a[0].deref();
+                     return o.xml().sdkLeggi(tr, a[1], a[2], a[3], a[4], a[5], a[6].asBool(), a[7].asBool());
+                 });
         if constexpr (requires { Frame::template addMembers<Self>(b); }) Frame::template addMembers<Self>(b);
         return b.build();
     }();

@@ -1,0 +1,325 @@
+#include "masterdata/subjects/xml_entry_points.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "masterdata/subjects/xml_filler.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+#include "platform/xml/dom_document.h"
+#include "suite/interfaces/xml_node.h"
+#include "suite/validation/validators.h"
+
+namespace orv::masterdata {
+
+namespace {
+
+constexpr int32_t kEmptyMaster = static_cast<int32_t>(0x80042296);
+constexpr const char* kEmptyMasterText = "Recordset di testata vuoto";
+constexpr const char* kEmptyMasterSource = "Export articoli";
+constexpr const char* kUnknownType = "Tipo operazione non riconosciuta";
+constexpr const char* kTypeNotAllowed = "Tipo operazione non consentita";
+constexpr const char* kNotFound = "Elemento non trovato per tipo operazione";
+constexpr const char* kSaved = " IMPORTATO ";
+constexpr const char* kNotSaved = " NON IMPORTATO ";
+
+// ---- the correlations' data ----
+
+constexpr std::string_view kSubjectKey[] = {"cod_anagra"};
+constexpr std::string_view kSubjectKeyTypes[] = {"V"};
+constexpr std::string_view kHistoryKey[] = {"cod_anagra", "dat_iniz_validita"};
+constexpr std::string_view kHistoryKeyTypes[] = {"V", "D"};
+constexpr std::string_view kContactKey[] = {"cod_anagra", "guid_contatto"};
+constexpr std::string_view kContactKeyTypes[] = {"V", "G"};
+
+constexpr XmlKeyList kSubjectKeyLists[] = {
+    {"CA_ANAGRAFICHE", kSubjectKey, kSubjectKeyTypes},
+    {"CA_ANAGRAFICHE_STO", kHistoryKey, kHistoryKeyTypes},
+    {"CA_CONTATTI", kContactKey, kContactKeyTypes},
+};
+
+constexpr XmlEntrySpec kSpecs[] = {
+    {"ORVBGAnag.clsCrAnagrafiche", "ORVBGAnag.clsCrAnagraficheXML", "Anagrafica comune: ", "cod_anagra",
+     kSubjectKeyLists},
+};
+
+bool givenObject(const Variant& v) { return v.isObject() && !v.isNothing(); }
+
+Ref<ado::Recordset> firstRecordset(const Variant& array) {
+    const Variant& a = array.deref();
+    if (!a.isArray() || !a.asArray().allocated() || a.asArray().size() == 0) return {};
+    const Variant& v = a.asArray().at(a.asArray().lbound()).deref();
+    if (!givenObject(v)) return {};
+    return v.asObject<ado::Recordset>();
+}
+
+Ref<validation::IclsVcSdk> sdkOf(const Variant& validator) {
+    auto sdk = validator.asObject<validation::IclsVcSdk>();
+    if (!sdk) throw vbError(vberr::ObjectVariableNotSet, "the validation object");
+    return sdk;
+}
+
+Variant emptyArray() { return Variant(SafeArray(0, -1)); }
+
+Variant strings(std::span<const std::string_view> values) {
+    std::vector<std::string> v(values.begin(), values.end());
+    return Variant(SafeArray::ofStrings(v));
+}
+
+}  // namespace
+
+const XmlEntrySpec* xmlEntrySpec(std::string_view progId) {
+    for (const XmlEntrySpec& s : kSpecs)
+        if (s.progId == progId) return &s;
+    return nullptr;
+}
+
+// ---- one entry point's Init and its close ----
+
+// The Init (rights value 16: none checked) and, on every way out, the close of
+// what it opened: the connection with the mode that Init handed back.
+class XmlEntryPoints::Hold {
+public:
+    Hold(CorrelationFrame& f, Variant& tr, const Variant& info) : f_(f), tr_(tr) {
+        Variant i = info, bag = Variant::nothing();
+        f_.init(tr_, i, bag, modo_, corr::kNone);
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold() {
+        try {
+            f_.chiudiConnessione(tr_, modo_, false);
+        } catch (...) {  // a close on an error path must not hide the error on its way
+        }
+    }
+
+private:
+    CorrelationFrame& f_;
+    Variant& tr_;
+    int32_t modo_ = 0;
+};
+
+const XmlEntrySpec& XmlEntryPoints::spec() const {
+    const XmlEntrySpec* s = xmlEntrySpec(f_.descriptor().progId);
+    if (!s)
+        throw vbError(vberr::MemberNotSupported, "no XML entry points for this correlation",
+                      std::string(f_.descriptor().progId));
+    return *s;
+}
+
+xmlmanager::IclsXmlUtility& XmlEntryPoints::utility() {
+    if (!utility_) utility_ = CreateObjectAs<xmlmanager::IclsXmlUtility>(xmlmanager::kUtilityProgId);
+    return *utility_;
+}
+
+bool XmlEntryPoints::outcome(const Variant& errori, const Variant& warning, bool bloccanti) {
+    if (f_.util().EsistonoErrori(errori)) return false;
+    return !(bloccanti && f_.util().EsistonoWarning(warning));
+}
+
+void XmlEntryPoints::addError(Variant& errori, int32_t numero, const std::string& testo, std::string_view sorgente) {
+    f_.util().AggiungiErrore(errori, numero, testo, std::string(sorgente), "", Variant(true), Variant(int32_t{0}));
+}
+
+void XmlEntryPoints::campiPerFiltroDettagliDocumento(const std::string& tabella, Variant& campi,
+                                                     Variant& tipi) const {
+    const XmlEntrySpec& s = spec();
+    auto it = std::find_if(s.keyLists.begin(), s.keyLists.end(),
+                           [&](const XmlKeyList& k) { return k.table == tabella; });
+    if (it == s.keyLists.end()) {
+        campi = Variant(SafeArray(0, -1, VarType::String));
+        tipi = Variant(SafeArray(0, -1, VarType::String));
+        return;
+    }
+    campi = strings(it->columns);
+    tipi = strings(it->types);
+}
+
+// ---- XML ----
+
+bool XmlEntryPoints::readToXml(Variant& tr, const Variant& info, Variant& chiavi, Variant& errori, Variant& warning,
+                               bool attiva, bool bloccanti, std::string& document) {
+    Hold hold(f_, tr, info);
+    if (!givenObject(writer_)) writer_ = Variant(CreateObject(xmlmanager::kWriterProgId));
+    Variant specializer = Variant::nothing();
+    Variant array = sdkLeggi(tr, chiavi, info, specializer, errori, warning, bloccanti, attiva);
+    Variant built;
+    if (outcome(errori, warning, bloccanti)) {
+        Ref<ado::Recordset> master = firstRecordset(array);
+        if (!master || (master->Bof() && master->Eof())) {
+            addError(errori, kEmptyMaster, kEmptyMasterText, kEmptyMasterSource);
+        } else {
+            Variant bag = Variant::nothing();
+            Variant tables = f_.elencoTabelle(tr, info, bag);
+            auto writer = writer_.asObject<xmlmanager::IXmlRecordsetWriter>();
+            built = writer->WriteDocument(tr, info, tables, std::string(f_.descriptor().progId), array, errori,
+                                          warning, Variant::nothing());
+        }
+    }
+    const bool ok = outcome(errori, warning, bloccanti);
+    if (givenObject(built)) document = xml::DomDocument::fromObject(built)->xml();
+    return ok;
+}
+
+void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, const std::string& text, Variant& array,
+                                          Variant& specializer, Variant& errori, Variant& warning, bool attiva,
+                                          bool bloccanti) {
+    const XmlEntrySpec& s = spec();
+    Ref<xml::DomDocument> doc = xml::DomDocument::create();
+    const bool loaded = doc->loadXML(text);
+    Hold hold(f_, tr, info);
+    // A text that does not load, or a root without a row element, names no record.
+    if (!loaded) {
+        const xml::ParseError& e = doc->parseError();
+        addError(errori, e.errorCode,
+                 "Documento XML non valido: " + e.reason + " (riga " + std::to_string(e.line) + ", colonna " +
+                     std::to_string(e.linepos) + ")",
+                 s.fillerProgId);
+        return;
+    }
+    xml::Node row = doc->firstChild().isNothing() ? xml::Node() : doc->firstChild().firstChild();
+    if (row.isNothing() || row.nodeType() != xml::NodeType::Element) {
+        addError(errori, xmlmanager::kBadDocument,
+                 "Il documento XML non contiene un elemento di riga (nulla deve precedere l'elemento radice)",
+                 s.fillerProgId);
+        return;
+    }
+    Variant bag = Variant::nothing();
+    Variant tables = f_.elencoTabelle(tr, info, bag);
+    Variant docV(doc);
+    const std::string tipo = utility().GetOperationType(docV);
+    Variant chiavi;
+    if (tipo != xmlmanager::kInsert) chiavi = masterKeyValues(tr, info, xml::nodeVariant(row));
+    if (tipo != xmlmanager::kInsert && tipo != xmlmanager::kUpdate && tipo != xmlmanager::kUpdateInsert)
+        addError(errori, -1, kUnknownType, s.fillerProgId);
+    if (!f_.util().EsistonoErrori(errori))
+        array = recordsetPerOperazione(tipo, chiavi, tr, info, errori, warning, bloccanti, specializer, attiva);
+    if (outcome(errori, warning, bloccanti)) {
+        if (!givenObject(filler_)) filler_ = Variant(CreateObject(s.fillerProgId));
+        filler_.asObject<IXmlToARst>()->FillARstFromXmlDocument(tr, info, docV, array, specializer, tables, errori,
+                                                              warning);
+    }
+}
+
+Variant XmlEntryPoints::masterKeyValues(Variant& tr, const Variant& info, const Variant& element) {
+    Variant bag = Variant::nothing();
+    Variant columns = f_.campiChiave(tr, std::string(f_.descriptor().tables[0].name), info, bag);
+    return utility().GetKeyValues(columns, element);
+}
+
+Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Variant& chiavi, Variant& tr,
+                                               const Variant& info, Variant& errori, Variant& warning,
+                                               bool bloccanti, Variant& specializer, bool attiva) {
+    const XmlEntrySpec& s = spec();
+    Hold hold(f_, tr, info);
+    if (tipo == xmlmanager::kInsert) return sdkNuovo(tr, info, specializer, errori, warning, bloccanti, attiva);
+    Variant array = sdkLeggi(tr, chiavi, info, specializer, errori, warning, bloccanti, attiva);
+    Ref<ado::Recordset> master = firstRecordset(array);
+    if (!master) {
+        addError(errori, -1, kTypeNotAllowed, s.fillerProgId);
+    } else if (master->Bof() && master->Eof()) {
+        if (tipo == xmlmanager::kUpdate)
+            addError(errori, -1, kNotFound, s.fillerProgId);
+        else
+            array = sdkNuovo(tr, info, specializer, errori, warning, bloccanti, attiva);
+    }
+    return array;
+}
+
+bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
+                                 Variant& warning, bool attiva, bool bloccanti) {
+    Hold hold(f_, tr, info);
+    Variant array = emptyArray(), specializer = Variant::nothing();
+    // Warnings met while reading, creating and filling never stop that phase.
+    caricaRecordsetDaXml(tr, info, xml, array, specializer, errori, warning, attiva, false);
+    if (!outcome(errori, warning, bloccanti)) return false;
+    bool realWarnings = false;
+    salvaSdk(tr, array, specializer, attiva, kSaveFromXmlAction, errori, warning, info, bloccanti, realWarnings);
+    // The report entry the save appended is no warning of the record.
+    return !f_.util().EsistonoErrori(errori) && !(bloccanti && realWarnings);
+}
+
+bool XmlEntryPoints::deleteFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
+                                   Variant& warning, bool attiva, bool bloccanti) {
+    Ref<xml::DomDocument> doc = xml::DomDocument::create();
+    if (!doc->loadXML(xml)) return false;
+    xml::Node root = doc->firstChild();
+    if (root.isNothing() || root.nodeType() != xml::NodeType::Element) return false;
+    Variant chiavi = masterKeyValues(tr, info, xml::nodeVariant(root));
+    // CancellaPerChiave: the delete runs on whatever the read handed back.
+    Hold hold(f_, tr, info);
+    Variant readBag = Variant::nothing();
+    Variant array = f_.leggi(tr, chiavi, info, errori, warning, bloccanti, readBag, attiva);
+    Variant deleteBag = Variant::nothing();
+    f_.cancella(tr, array, attiva, errori, warning, info, bloccanti, deleteBag);
+    return outcome(errori, warning, bloccanti);
+}
+
+// ---- SDK ----
+
+Variant XmlEntryPoints::sdkLeggi(Variant& tr, const Variant& chiavi, const Variant& info, Variant& specializer,
+                                 Variant& errori, Variant& warning, bool bloccanti, bool attiva) {
+    Variant bag = Variant::nothing();
+    Variant array = f_.leggi(tr, chiavi, info, errori, warning, bloccanti, bag, attiva);
+    specializer = sdkOf(f_.validatorObject())->CreaSpecializer(tr, info, bag);
+    return array;
+}
+
+Variant XmlEntryPoints::sdkNuovo(Variant& tr, const Variant& info, Variant& specializer, Variant& errori,
+                                 Variant& warning, bool bloccanti, bool attiva) {
+    Variant bag = Variant::nothing();
+    Variant array = f_.nuovo(tr, info, errori, warning, bloccanti, bag, attiva);
+    specializer = sdkOf(f_.validatorObject())->CreaSpecializer(tr, info, bag);
+    return array;
+}
+
+Variant XmlEntryPoints::sdkSalva(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
+                                 Variant& errori, Variant& warning, const Variant& info, bool bloccanti) {
+    bool realWarnings = false;
+    return salvaSdk(tr, array, specializer, attiva, azione, errori, warning, info, bloccanti, realWarnings);
+}
+
+Variant XmlEntryPoints::salvaSdk(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
+                                 Variant& errori, Variant& warning, const Variant& info, bool bloccanti,
+                                 bool& realWarnings) {
+    const XmlEntrySpec& s = spec();
+    Hold hold(f_, tr, info);
+    const bool requery = (azione & corr::kRequery) == corr::kRequery;
+    Variant saved = emptyArray();
+    auto report = [&](bool written) {
+        realWarnings = f_.util().EsistonoWarning(warning);
+        Variant named = requery && written ? saved : array;
+        std::string key;
+        if (Ref<ado::Recordset> master = firstRecordset(named); master && !(master->Bof() && master->Eof()))
+            key = vb::CStr(vb::Concat(master->Fields(Variant(std::string(s.masterKey))).Value(), Variant("")));
+        f_.util().AggiungiWarning(warning, std::string(written ? kSaved : kNotSaved) + std::string(s.label) + key,
+                                  0, "", "", Variant(true), Variant(int32_t{0}));
+    };
+    Variant gestVal = Variant::nothing();
+    f_.util().ValorizzaGestVal(gestVal, tr);
+    try {
+        call(specializer.deref(), "PrimaDiSalvaSdk");
+    } catch (const ComError& e) {
+        // The record is not saved: the hook's own error, and the report says so.
+        addError(errori, e.number(), e.description(), e.source());
+        report(false);
+        return emptyArray();
+    }
+    auto sdk = sdkOf(f_.validatorObject());
+    Variant emptyBag = Variant::nothing();
+    f_.util().ApplicaValoriDefaultSdk(array, sdk->ValoriDefaultSdk(tr, info, emptyBag));
+    Variant bag = getProperty(specializer.deref(), "ObjectParam");
+    // The check's entries join those the caller's list already holds.
+    Variant checked = sdk->ValidaSdk(array, warning, gestVal, info, tr, specializer.deref(), bag);
+    f_.util().AccodaErrori(errori, checked);
+    bool written = false;
+    if (outcome(errori, warning, bloccanti)) {
+        saved = f_.salva(tr, array, attiva, azione, errori, warning, gestVal, info, false, bag);
+        written = f_.lastSaveWritten();
+    }
+    report(written);
+    return requery ? saved : emptyArray();
+}
+
+}  // namespace orv::masterdata

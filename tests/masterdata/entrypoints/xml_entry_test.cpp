@@ -1,0 +1,280 @@
+// The XML and stateless entry points of the subject correlation on both
+// engines, late-bound by ProgID as importers call them: the key lists, the
+// operation-type matrix of the save from XML, the round trip through the
+// record document, the delete by the root's key, and the answers and report
+// entries: from real errors and warnings, the word from whether the rows were
+// written, a raising specializer hook, a text that does not load, a check
+// that appends to the caller's list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/com/class_registry.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/vb.h"
+#include "suite/utilities/utility_service.h"
+#include "tests/masterdata/correlation/correlation_fixture.h"
+
+namespace orv::test {
+namespace {
+
+constexpr const char* kFiller = "ORVBGAnag.clsCrAnagraficheXML";
+constexpr int32_t kRule = static_cast<int32_t>(0x8004A001);
+
+std::string subjectDoc(const std::string& operation, const std::string& code, const std::string& name) {
+    return "<Record operation=\"" + operation + "\"><CA_ANAGRAFICHE><cod_anagra>" + code +
+           "</cod_anagra><des_ragsoc>" + name +
+           "</des_ragsoc><cod_naz>IT</cod_naz><flg_pers_fis>0</flg_pers_fis></CA_ANAGRAFICHE></Record>";
+}
+
+std::string entryText(const Variant& list, int32_t i) { return vb::CStr(entryValue(list, 1, i)); }
+
+class XmlEntry : public CorrelationTest {
+protected:
+    void SetUp() override {
+        CorrelationTest::SetUp();
+        if (HasFatalFailure()) return;
+        grantAll();
+        addSubject("000001");
+    }
+    std::string ragsoc(const std::string& code) {
+        return text(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)}));
+    }
+    // SaveFromXml, late-bound; the lists are the caller's variables.
+    bool saveXml(const std::string& doc, Variant& errori, Variant& warning, bool bloccanti = true) {
+        std::vector<Variant> a{Variant::byRef(tx_), info_,  Variant(doc),         Variant::byRef(errori),
+                               Variant::byRef(warning), Variant(false), Variant(bloccanti)};
+        return call(obj_, "SaveFromXml", a).asBool();
+    }
+    bool deleteXml(const std::string& doc, Variant& errori, Variant& warning) {
+        std::vector<Variant> a{Variant::byRef(tx_), info_, Variant(doc), Variant::byRef(errori),
+                               Variant::byRef(warning), Variant(false), Variant(true)};
+        return call(obj_, "DeleteFromXml", a).asBool();
+    }
+    bool readXml(const std::string& code, Variant& errori, Variant& document) {
+        Variant warning, chiavi = keys(code);
+        std::vector<Variant> a{Variant::byRef(tx_),     info_,         Variant::byRef(chiavi),
+                               Variant::byRef(errori),  Variant::byRef(warning), Variant(false),
+                               Variant(true),           Variant::byRef(document)};
+        return call(obj_, "ReadToXml", a).asBool();
+    }
+};
+
+TEST_P(XmlEntry, KeyListsComeFromTheTableNameComparedExactly) {
+    struct Case {
+        const char* table;
+        std::vector<std::string> columns, types;
+    } cases[] = {
+        {"CA_ANAGRAFICHE", {"cod_anagra"}, {"V"}},
+        {"CA_ANAGRAFICHE_STO", {"cod_anagra", "dat_iniz_validita"}, {"V", "D"}},
+        {"CA_CONTATTI", {"cod_anagra", "guid_contatto"}, {"V", "G"}},
+        {"CA_DELEG_INTRA", {}, {}},
+        {"ca_anagrafiche", {}, {}},
+    };
+    for (const Case& c : cases) {
+        Variant campi, tipi;
+        std::vector<Variant> a{Variant(c.table), Variant::byRef(campi), Variant::byRef(tipi)};
+        call(obj_, "CampiPerFiltroDettagliDocumento", a);
+        std::vector<std::string> gotColumns, gotTypes;
+        const SafeArray& ca = campi.asArray();
+        const SafeArray& ta = tipi.asArray();
+        for (int32_t i = ca.lbound(); i <= ca.ubound(); ++i) gotColumns.push_back(vb::CStr(ca.at(i)));
+        for (int32_t i = ta.lbound(); i <= ta.ubound(); ++i) gotTypes.push_back(vb::CStr(ta.at(i)));
+        EXPECT_EQ(gotColumns, c.columns) << c.table;
+        EXPECT_EQ(gotTypes, c.types) << c.table;
+    }
+}
+
+TEST_P(XmlEntry, SaveFromXmlFollowsTheOperationType) {
+    struct Case {
+        const char* operation;
+        const char* code;
+        bool ok;
+        const char* error;       // the one error entry's text, or "" for none
+        const char* storedName;  // des_ragsoc of the code afterwards ("" for no row)
+    } cases[] = {
+        {"Insert", "000777", true, "", "Nuovo"},
+        {"Update", "000001", true, "", "Nuovo"},
+        {"Update", "000404", false, "Elemento non trovato per tipo operazione", ""},
+        {"UpdateInsert", "000001", true, "", "Nuovo"},
+        {"UpdateInsert", "000778", true, "", "Nuovo"},
+        {"Delete", "000001", false, "Tipo operazione non riconosciuta", "Rossi"},
+        {"", "000001", false, "Tipo operazione non riconosciuta", "Rossi"},
+        {"update", "000001", false, "Tipo operazione non riconosciuta", "Rossi"},
+    };
+    for (const Case& c : cases) {
+        raw().execute("UPDATE CA_ANAGRAFICHE SET des_ragsoc = 'Rossi' WHERE cod_anagra = '000001'", {});
+        Variant errori, warning;
+        const bool ok = saveXml(subjectDoc(c.operation, c.code, "Nuovo"), errori, warning);
+        const std::string what = std::string(c.operation) + " " + c.code;
+        EXPECT_EQ(ok, c.ok) << what << (entryCount(errori) ? ": " + entryText(errori, 0) : "");
+        if (*c.error) {
+            ASSERT_EQ(entryCount(errori), 1) << what;
+            EXPECT_EQ(entryValue(errori, 0, 0).asLong(), -1) << what;
+            EXPECT_EQ(entryText(errori, 0), c.error) << what;
+            EXPECT_EQ(vb::CStr(entryValue(errori, 2, 0)), kFiller) << what;
+            EXPECT_EQ(entryCount(warning), 0) << what;
+        } else {
+            EXPECT_EQ(entryCount(errori), 0) << what;
+            // Exactly the report entry: the word, the label and the code.
+            ASSERT_EQ(entryCount(warning), 1) << what;
+            EXPECT_EQ(entryText(warning, 0), std::string(" IMPORTATO Anagrafica comune: ") + c.code) << what;
+            EXPECT_EQ(entryValue(warning, 0, 0).asLong(), 0) << what;
+        }
+        EXPECT_EQ(ragsoc(c.code), c.storedName) << what;
+    }
+    EXPECT_EQ(count("CA_ANAGRAFICHE"), 3);
+}
+
+TEST_P(XmlEntry, ReadToXmlGivesADocumentThatSavesBack) {
+    Variant errori, document;
+    ASSERT_TRUE(readXml("000001", errori, document)) << (entryCount(errori) ? entryText(errori, 0) : "");
+    std::string doc = vb::CStr(document);
+    EXPECT_NE(doc.find("<CA_ANAGRAFICHE>"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("Rossi"), std::string::npos) << doc;
+    // The same document, the name changed, saved as an update.
+    const auto at = doc.find("Rossi");
+    doc.replace(at, 5, "Bianchi & Figli");
+    doc.replace(doc.find("Bianchi & Figli"), 15, "Bianchi &amp; Figli");
+    Variant e2, w2;
+    EXPECT_TRUE(saveXml(doc, e2, w2)) << (entryCount(e2) ? entryText(e2, 0) : "");
+    EXPECT_EQ(ragsoc("000001"), "Bianchi & Figli");
+    EXPECT_EQ(count("CA_CONTATTI", "cod_anagra = '000001'"), 2);
+
+    // A subject that does not exist: the empty-master error, the document left as it was.
+    Variant e3, kept("before");
+    EXPECT_FALSE(readXml("000404", e3, kept));
+    ASSERT_EQ(entryCount(e3), 1);
+    EXPECT_EQ(entryValue(e3, 0, 0).asLong(), static_cast<int32_t>(0x80042296));
+    EXPECT_EQ(entryText(e3, 0), "Recordset di testata vuoto");
+    EXPECT_EQ(vb::CStr(entryValue(e3, 2, 0)), "Export articoli");
+    EXPECT_EQ(vb::CStr(kept), "before");
+}
+
+TEST_P(XmlEntry, DeleteFromXmlTakesTheKeyFromTheRoot) {
+    Variant errori, warning;
+    EXPECT_TRUE(deleteXml("<Record operation=\"UpdateInsert\" cod_anagra=\"000001\"/>", errori, warning))
+        << (entryCount(errori) ? entryText(errori, 0) : "");
+    for (const char* table : {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA"})
+        EXPECT_EQ(count(table), 0) << table;
+
+    // A text that does not load: False, both lists untouched.
+    addSubject("000002");
+    Variant e2, w2;
+    EXPECT_FALSE(deleteXml("<Record cod_anagra=\"000002\">", e2, w2));
+    EXPECT_EQ(entryCount(e2), 0);
+    EXPECT_EQ(entryCount(w2), 0);
+    EXPECT_EQ(count("CA_ANAGRAFICHE"), 1);
+}
+
+TEST_P(XmlEntry, BadDocumentsEndWithAnErrorAndWriteNothing) {
+    const std::string hostile = "x'); DELETE FROM CA_ANAGRAFICHE; --";
+    struct Case {
+        std::string doc;
+        bool errorWanted;
+    } cases[] = {
+        {"<Record operation=\"Insert\"><CA_ANAGRAFICHE>", true},               // does not load
+        {"", true},                                                             // nothing at all
+        {"<Record operation=\"Insert\"/>", true},                                // no row element
+        {"<!-- x --><Record operation=\"Insert\"><CA_ANAGRAFICHE/></Record>", true},  // before the root
+        {"<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Record operation=\"Insert\">"
+         "<CA_ANAGRAFICHE><cod_anagra>000900</cod_anagra><des_ragsoc>&e;</des_ragsoc></CA_ANAGRAFICHE></Record>",
+         true},
+        {subjectDoc("Insert", "000901", std::string(300, 'x')), true},  // wider than its column
+        {subjectDoc("Update", hostile, "x"), true},                     // a key that names no subject
+    };
+    for (const Case& c : cases) {
+        Variant errori, warning;
+        EXPECT_FALSE(saveXml(c.doc, errori, warning)) << c.doc;
+        EXPECT_GE(entryCount(errori), 1) << c.doc;
+    }
+    EXPECT_EQ(count("CA_ANAGRAFICHE"), 1);
+    EXPECT_EQ(ragsoc("000001"), "Rossi");
+}
+
+TEST_P(XmlEntry, TheAnswerCountsRealWarningsAndTheWordFollowsTheWrite) {
+    // A warning of the before-save hook: the stateless save goes on and writes,
+    // so the record is reported saved; for a caller whose warnings block, the answer is False.
+    PlugInScript::current().actions["PrimaDiSalva"] = HookAction::Warning;
+    Variant errori, warning;
+    EXPECT_FALSE(saveXml(subjectDoc("Update", "000001", "Verdi"), errori, warning, true));
+    EXPECT_EQ(entryCount(errori), 0);
+    ASSERT_EQ(entryCount(warning), 2);
+    EXPECT_EQ(entryText(warning, 1), " IMPORTATO Anagrafica comune: 000001");
+    EXPECT_EQ(ragsoc("000001"), "Verdi");
+
+    Variant e2, w2;
+    EXPECT_TRUE(saveXml(subjectDoc("Update", "000001", "Neri"), e2, w2, false));
+    EXPECT_EQ(ragsoc("000001"), "Neri");
+
+    // A warning while reading, with blocking warnings: no save, False, no report.
+    PlugInScript::current().reset();
+    PlugInScript::current().actions["DopoLeggi"] = HookAction::Warning;
+    Variant e3, w3;
+    EXPECT_FALSE(saveXml(subjectDoc("Update", "000001", "Gialli"), e3, w3, true));
+    EXPECT_EQ(entryCount(e3), 0);
+    EXPECT_EQ(entryCount(w3), 1);
+    EXPECT_EQ(ragsoc("000001"), "Neri");
+}
+
+// A specializer whose before-save hook raises.
+class RaisingSpecializer : public DispatchObject<RaisingSpecializer, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info =
+            Members<RaisingSpecializer>("RaisingSpecializer", "", guid("{3E0F5C2B-8A14-4D6F-9B27-C51A0E8D7F36}"),
+                                        guid("{7A2D9E41-6B3C-4F05-8E1A-D4C72B90F658}"))
+                .method("PrimaDiSalvaSdk", {}, VarType::Empty,
+                        [](RaisingSpecializer&, CallArgs&) -> Variant {
+                            throw ComError(kRule, "refused by the caller's hook", "TestSpecializer");
+                        })
+                .build();
+        return info;
+    }
+};
+
+TEST_P(XmlEntry, StatelessSaveReportsAHookErrorAndAppendsTheCheck) {
+    Variant errori, warning, spec = Variant::nothing();
+    std::vector<Variant> r{Variant::byRef(tx_), keys("000001"), info_, Variant::byRef(spec), Variant::byRef(errori),
+                           Variant::byRef(warning), Variant(true), Variant(false)};
+    Variant array = call(obj_, "ICorrelationSdk_Leggi", r);
+    ASSERT_EQ(entryCount(errori), 0);
+    ASSERT_TRUE(spec.isObject());
+    rs(array, 0)->Fields(Variant("des_ragsoc")).setValue(Variant("Cambiato"));
+
+    auto save = [&](Variant& specializer, Variant& e, Variant& w) {
+        std::vector<Variant> a{Variant::byRef(tx_), Variant::byRef(array), Variant::byRef(specializer),
+                               Variant(false),      Variant(int32_t{8175}), Variant::byRef(e),
+                               Variant::byRef(w),   Variant::nothing(),     info_,
+                               Variant(true)};
+        return call(obj_, "ICorrelationSdk_Salva", a);
+    };
+
+    // The hook raises: its error and the " NON IMPORTATO " report, nothing written.
+    Variant raising(make<RaisingSpecializer>());
+    Variant e1, w1;
+    save(raising, e1, w1);
+    ASSERT_EQ(entryCount(e1), 1);
+    EXPECT_EQ(entryValue(e1, 0, 0).asLong(), kRule);
+    ASSERT_EQ(entryCount(w1), 1);
+    EXPECT_EQ(entryText(w1, 0), " NON IMPORTATO Anagrafica comune: 000001");
+    EXPECT_EQ(ragsoc("000001"), "Rossi");
+
+    // The check's errors join the caller's earlier entries.
+    addRule("CA_ANAGRAFICHE", "des_ragsoc", "des_ragsoc = 'Cambiato'", kRule);
+    Variant e2, w2;
+    Ref<IclsUtilitaAppMTS> util = CreateObjectAs<IclsUtilitaAppMTS>("ORVUtilitaAppMTS.clsUtilitaAppMTS");
+    util->AggiungiErrore(e2, 42, "earlier", "caller", "", Variant(true), Variant(int32_t{0}));
+    save(spec, e2, w2);
+    ASSERT_GE(entryCount(e2), 2);
+    EXPECT_EQ(entryValue(e2, 0, 0).asLong(), 42);
+    EXPECT_EQ(entryValue(e2, 0, 1).asLong(), kRule);
+    EXPECT_EQ(entryText(w2, entryCount(w2) - 1), " NON IMPORTATO Anagrafica comune: 000001");
+    EXPECT_EQ(ragsoc("000001"), "Rossi");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, XmlEntry, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
