@@ -2,14 +2,48 @@
 // catalogue (missing tables, views and columns; seed rows that are absent),
 // on the database that ORV_DATABASE (or --database) names. All of it runs in
 // one transaction; a second run finds nothing to do and changes nothing.
+// The user that orvhost runs as (ORV_UTENTE, else USER) gets every right on
+// the function codes of the XML import, unless a row for that user and code
+// already says otherwise.
+#include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "host/command.h"
+#include "platform/com/vb.h"
 #include "suite/db/engine.h"
 #include "suite/schema/ddl.h"
 
 namespace orv::host {
 namespace {
+
+// The function codes whose rights an import of subjects needs.
+constexpr const char* kImportFunctions[] = {"CAGSANAG"};
+
+std::string hostUser() {
+    for (const char* name : {"ORV_UTENTE", "USER"})
+        if (const char* v = std::getenv(name); v && *v) return v;
+    return {};
+}
+
+// The rights rows the host user lacks; the number inserted.
+int64_t grantHostUser(db::Connection& conn) {
+    const std::string user = hostUser();
+    if (user.empty()) return 0;
+    int64_t added = 0;
+    for (const char* code : kImportFunctions) {
+        const std::vector<Variant> key{Variant(user), Variant(code)};
+        auto rows = conn.query("SELECT COUNT(*) FROM SY_ABILITAZIONI WHERE cod_utente = ? AND cod_funzione = ?", key);
+        const bool present = rows->next() && vb::CLng(rows->value(0)) > 0;
+        rows.reset();
+        if (present) continue;
+        added += conn.execute(
+            "INSERT INTO SY_ABILITAZIONI (cod_utente, cod_funzione, flg_lettura, flg_modifica, flg_inserimento, "
+            "flg_cancellazione) VALUES (?, ?, '1', '1', '1', '1')",
+            key);
+    }
+    return added;
+}
 
 int runInit(std::span<const std::string> args) {
     if (args.size() > 1) return usageError(*findCommand("init"), "too many arguments");
@@ -36,6 +70,7 @@ int runInit(std::span<const std::string> args) {
     try {
         for (const auto& s : plan.schema) conn->execute(s.sql, values(s));
         for (const auto& s : plan.seeds) seeded += conn->execute(s.sql, values(s));
+        seeded += grantHostUser(*conn);
         conn->commit();
     } catch (...) {
         conn->rollback();

@@ -1,0 +1,297 @@
+// orvhost import FILE…, export PROGID KEY… and delete FILE…: XML record
+// documents in and out of the company database through the correlations'
+// XML entry points, late-bound by ProgID as the suite's importer calls them.
+// import picks the owner correlation from the master row element and prints,
+// per document, " IMPORTATO " or " NON IMPORTATO " with its key and every
+// error and warning; it exits 1 when any document was not imported.
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/command.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/vb.h"
+#include "platform/xml/dom_document.h"
+
+namespace orv::host {
+namespace {
+
+// The correlation that owns the documents of each master row element.
+struct Owner {
+    std::string_view element;
+    std::string_view progId;
+};
+constexpr Owner kOwners[] = {
+    {"CA_ANAGRAFICHE", "ORVBGAnag.clsCrAnagrafiche"},
+    {"CA_SEDI", "ORVBGAnag.clsCrSedi"},
+    {"CO_CLIFOR", "ORVBGAnag.clsCrCliFor"},
+};
+
+constexpr const char* kSaved = " IMPORTATO ";
+constexpr const char* kNotSaved = " NON IMPORTATO ";
+
+// One document as read from its file; `problem` says why it cannot be used.
+struct Document {
+    std::string text;
+    Ref<xml::DomDocument> dom;
+    xml::Node master;  // the root's first child: the master row element
+    std::string progId;
+    std::string problem;
+};
+
+Document readDocument(const std::string& path) {
+    Document d;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        d.problem = "cannot read the file";
+        return d;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    d.text = ss.str();
+    d.dom = xml::DomDocument::create();
+    if (!d.dom->loadXML(d.text)) {
+        const xml::ParseError& e = d.dom->parseError();
+        d.problem = "the document does not load: " + e.reason + " (line " + std::to_string(e.line) + ", column " +
+                    std::to_string(e.linepos) + ")";
+        return d;
+    }
+    xml::Node root = d.dom->firstChild();
+    if (root.isNothing() || root.nodeType() != xml::NodeType::Element) {
+        d.problem = "nothing may stand before the root element";
+        return d;
+    }
+    d.master = root.firstChild();
+    std::string element = d.master.isNothing() ? std::string() : d.master.nodeName();
+    if (d.master.isNothing() || d.master.nodeType() != xml::NodeType::Element) element.clear();
+    // A delete document may name its owner on the root and carry no row.
+    Variant owner = root.getAttribute("owner");
+    for (const Owner& o : kOwners)
+        if (o.element == element) d.progId = std::string(o.progId);
+    if (d.progId.empty() && owner.isString()) d.progId = owner.asString();
+    if (d.progId.empty())
+        d.problem = element.empty() ? "the root element holds no row element"
+                                    : "no record kind has the master row element " + element;
+    return d;
+}
+
+// The correlation for a document; a clear error when it is not installed.
+Variant correlationFor(const std::string& progId, const std::string& what) {
+    try {
+        return Variant(CreateObject(progId));
+    } catch (const ComError& e) {
+        throw ComError(e.number(), "no correlation is installed for " + what + " (" + progId + "): " + e.description(),
+                       "orvhost");
+    }
+}
+
+// A raised error's text; the message service's when the error brings none.
+std::string errorText(const ComError& e) {
+    if (!e.description().empty()) return e.description();
+    try {
+        Variant numero(e.number());
+        std::vector<Variant> a{Variant::byRef(numero), Variant(""), Variant(""), Variant(""), Variant("")};
+        Variant t = call(Variant(CreateObject("ORVMsgAppMTS.clsMsgAppMTS")), "TestoMessaggio", a);
+        if (t.isString() && !t.asString().empty()) return t.asString();
+    } catch (const ComError&) {  // no message service: the number stands alone
+    }
+    return "message " + hexNumber(e.number());
+}
+
+std::string errorLine(const ComError& e) {
+    return "    error " + hexNumber(e.number()) + ": " + errorText(e) +
+           (e.source().empty() ? "" : " (" + e.source() + ")") + "\n";
+}
+
+struct Session {
+    Variant tr = Variant(CreateObject("ORVTransazione.clsTransazione"));
+    Variant info = Variant(CreateObject("ORVSystem.clsInfoSystem"));
+};
+
+// The entries of an error or warning list, one line each.
+void printEntries(std::ostream& out, const Variant& list, std::string_view kind, bool skipReport) {
+    const Variant& l = list.deref();
+    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return;
+    const SafeArray& a = l.asArray();
+    for (int32_t i = a.lbound(2); i <= a.ubound(2); ++i) {
+        auto at = [&](int32_t attr) {
+            const Variant& v = a.at(a.lbound(1) + attr, i);
+            return v.isEmpty() || v.isNull() ? std::string() : vb::CStr(v);
+        };
+        const std::string text = at(1);
+        if (skipReport && at(0) == "0" && at(2).empty() &&
+            (text.rfind(kSaved, 0) == 0 || text.rfind(kNotSaved, 0) == 0))
+            continue;
+        out << "    " << kind << " " << hexNumber(vb::CLng(a.at(a.lbound(1), i))) << ": " << text;
+        if (!at(2).empty()) out << " (" << at(2) << ")";
+        if (!at(3).empty()) out << " [" << at(3) << "]";
+        out << "\n";
+    }
+}
+
+// The report word the save left in the warning list, "" when it left none.
+std::string reportWord(const Variant& warning) {
+    const Variant& l = warning.deref();
+    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return {};
+    const SafeArray& a = l.asArray();
+    for (int32_t i = a.ubound(2); i >= a.lbound(2); --i) {
+        const Variant& v = a.at(a.lbound(1) + 1, i);
+        const std::string text = v.isString() ? v.asString() : std::string();
+        if (text.rfind(kNotSaved, 0) == 0) return kNotSaved;
+        if (text.rfind(kSaved, 0) == 0) return kSaved;
+    }
+    return {};
+}
+
+// "col=value …" of the master row's key columns, as the correlation names them.
+std::string keyText(Session& s, const Variant& corr, const Document& d) {
+    if (d.master.isNothing()) return {};
+    std::vector<Variant> a{Variant::byRef(s.tr), Variant(d.master.nodeName()), s.info};
+    Variant cols;
+    try {
+        cols = call(corr, "CampiChiave", a);
+    } catch (const ComError&) {
+        return {};
+    }
+    std::string out;
+    if (!cols.isArray() || !cols.asArray().allocated()) return out;
+    const SafeArray& c = cols.asArray();
+    for (int32_t i = c.lbound(); i <= c.ubound(); ++i) {
+        const std::string col = vb::CStr(c.at(i));
+        xml::Node n = d.master.selectSingleNode(col);
+        Variant attr = d.master.getAttribute(col);
+        const std::string value = !n.isNothing() ? n.text() : attr.isString() ? attr.asString() : std::string();
+        out += (out.empty() ? "" : " ") + col + "=" + value;
+    }
+    return out;
+}
+
+// Progress on the terminal, when there are many documents to go through.
+class Progress {
+public:
+    explicit Progress(size_t total) : total_(total), shown_(total > 1 && ::isatty(STDERR_FILENO)) {}
+    ~Progress() {
+        if (shown_) std::cerr << "\r\033[K" << std::flush;
+    }
+    void step(size_t i, const std::string& file) {
+        if (shown_) std::cerr << "\r\033[K[" << (i + 1) << "/" << total_ << "] " << file << std::flush;
+    }
+
+private:
+    size_t total_;
+    bool shown_;
+};
+
+int runImport(std::span<const std::string> args) {
+    if (args.empty()) return usageError(*findCommand("import"), "at least one file is needed");
+    Session s;
+    size_t failed = 0;
+    Progress progress(args.size());
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& file = args[i];
+        progress.step(i, file);
+        Document d = readDocument(file);
+        std::ostringstream out;
+        bool ok = false;
+        if (d.problem.empty()) {
+            try {
+                Variant corr = correlationFor(d.progId, d.master.nodeName() + " documents");
+                Variant errori, warning;
+                std::vector<Variant> a{Variant::byRef(s.tr), s.info,        Variant(d.text),
+                                       Variant::byRef(errori), Variant::byRef(warning), Variant(false),
+                                       Variant(false)};
+                ok = call(corr, "SaveFromXml", a).asBool();
+                std::string word = reportWord(warning);
+                if (word.empty()) word = ok ? kSaved : kNotSaved;
+                out << file << ":" << word << keyText(s, corr, d) << "\n";
+                printEntries(out, errori, "error", false);
+                printEntries(out, warning, "warning", true);
+            } catch (const ComError& e) {
+                ok = false;
+                out << file << ":" << kNotSaved << "\n" << errorLine(e);
+            }
+        } else {
+            out << file << ":" << kNotSaved << "\n    error: " << d.problem << "\n";
+        }
+        if (!ok) ++failed;
+        std::cout << out.str() << std::flush;
+    }
+    std::cout << "import: " << (args.size() - failed) << " of " << args.size() << " document"
+              << (args.size() == 1 ? "" : "s") << " imported\n";
+    return failed == 0 ? 0 : 1;
+}
+
+int runExport(std::span<const std::string> args) {
+    if (args.size() < 2) return usageError(*findCommand("export"), "a ProgID and the key values are needed");
+    Session s;
+    Variant corr = correlationFor(args[0], "export");
+    std::vector<std::string> keys(args.begin() + 1, args.end());
+    SafeArray values(0, static_cast<int32_t>(keys.size()) - 1);
+    for (size_t i = 0; i < keys.size(); ++i) values.set(static_cast<int32_t>(i), Variant(keys[i]));
+    Variant chiavi{std::move(values)}, errori, warning, document{std::string()};
+    std::vector<Variant> a{Variant::byRef(s.tr),    s.info,        Variant::byRef(chiavi), Variant::byRef(errori),
+                           Variant::byRef(warning), Variant(false), Variant(true),          Variant::byRef(document)};
+    const bool ok = call(corr, "ReadToXml", a).asBool();
+    if (!ok) {
+        std::cerr << "export: the record was not read\n";
+        printEntries(std::cerr, errori, "error", false);
+        printEntries(std::cerr, warning, "warning", false);
+        return 1;
+    }
+    std::cout << vb::CStr(document);
+    return 0;
+}
+
+int runDelete(std::span<const std::string> args) {
+    if (args.empty()) return usageError(*findCommand("delete"), "at least one file is needed");
+    Session s;
+    size_t failed = 0;
+    Progress progress(args.size());
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& file = args[i];
+        progress.step(i, file);
+        Document d = readDocument(file);
+        std::ostringstream out;
+        bool ok = false;
+        if (d.problem.empty()) {
+            try {
+                Variant corr = correlationFor(d.progId, "delete");
+                Variant errori, warning;
+                std::vector<Variant> a{Variant::byRef(s.tr), s.info,        Variant(d.text),
+                                       Variant::byRef(errori), Variant::byRef(warning), Variant(false),
+                                       Variant(true)};
+                ok = call(corr, "DeleteFromXml", a).asBool();
+                out << file << ": " << (ok ? "deleted" : "not deleted") << "\n";
+                printEntries(out, errori, "error", false);
+                printEntries(out, warning, "warning", false);
+            } catch (const ComError& e) {
+                out << file << ": not deleted\n" << errorLine(e);
+            }
+        } else {
+            out << file << ": not deleted\n    error: " << d.problem << "\n";
+        }
+        if (!ok) ++failed;
+        std::cout << out.str() << std::flush;
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+const bool added = addCommand({"import", "import FILE...",
+                               "saves each XML record document through its correlation's SaveFromXml; "
+                               "exit 1 when any was not imported",
+                               &runImport}) &&
+                   addCommand({"export", "export PROGID KEY...",
+                               "writes the record of the key values (the master key columns in order) as XML",
+                               &runExport}) &&
+                   addCommand({"delete", "delete FILE...",
+                               "deletes the record each XML document names (the key on its root element)",
+                               &runDelete});
+
+}  // namespace
+}  // namespace orv::host

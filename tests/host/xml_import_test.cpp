@@ -1,0 +1,141 @@
+// orvhost import, export and delete end to end on both engines: init grants
+// the host user the import's rights, the sample subjects are imported, a
+// document that does not load, one without a known master row and one whose
+// correlation is not installed each end " NON IMPORTATO " with the reason and
+// a non-zero exit; the export of a subject deletes it again through delete.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/com/vb.h"
+#include "tests/host/host_run.h"
+#include "tests/support/components.h"
+#include "tests/support/db_fixture.h"
+
+namespace orv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostXml : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (HasFatalFailure()) return;
+        registerBuiltComponents();  // other tests of this program rewrite the registry file
+        ::setenv("ORV_UTENTE", "importer", 1);
+        dir_ = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "documents";
+        fs::create_directories(dir_);
+        Outcome r = orvhost({"init"});
+        ASSERT_EQ(r.rc, 0) << r.err;
+    }
+    void TearDown() override {
+        ::unsetenv("ORV_UTENTE");
+        DbTest::TearDown();
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        fs::path p = dir_ / name;
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    static std::vector<std::string> samples() {
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(fs::path(ORV_SOURCE_DIR) / "examples" / "subjects"))
+            if (e.path().extension() == ".xml") files.push_back(e.path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    int64_t subjects(const std::string& where = "1 = 1") {
+        return vb::CLng(scalar("SELECT COUNT(*) FROM CA_ANAGRAFICHE WHERE " + where));
+    }
+    fs::path dir_;
+};
+
+TEST_P(HostXml, InitGrantsTheHostUserTheImportRights) {
+    EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_ABILITAZIONI WHERE cod_utente = 'importer' AND "
+                              "cod_funzione = 'CAGSANAG' AND flg_lettura = '1' AND flg_inserimento = '1'")),
+              1);
+    // A second init keeps the row as the administrator left it.
+    raw().execute("UPDATE SY_ABILITAZIONI SET flg_cancellazione = '0' WHERE cod_utente = 'importer'", {});
+    ASSERT_EQ(orvhost({"init"}).rc, 0);
+    EXPECT_EQ(vb::CStr(scalar("SELECT flg_cancellazione FROM SY_ABILITAZIONI WHERE cod_utente = 'importer'")), "0");
+}
+
+TEST_P(HostXml, ImportExportAndDeleteTheSampleSubjects) {
+    std::vector<std::string> files = samples();
+    ASSERT_GE(files.size(), 2u);
+    Outcome r = orvhost([&] {
+        std::vector<std::string> a{"import"};
+        a.insert(a.end(), files.begin(), files.end());
+        return a;
+    }());
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(" IMPORTATO cod_anagra=000101"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("NON IMPORTATO"), std::string::npos) << r.out;
+    EXPECT_EQ(subjects(), static_cast<int64_t>(files.size()));
+
+    Outcome e = orvhost({"export", "ORVBGAnag.clsCrAnagrafiche", "000102"});
+    ASSERT_EQ(e.rc, 0) << e.err;
+    EXPECT_EQ(e.out.rfind("<Record", 0), 0u) << e.out;
+    EXPECT_NE(e.out.find("<des_ragsoc>Bianchi Maria</des_ragsoc>"), std::string::npos) << e.out;
+
+    // The exported document, imported again, changes nothing; delete removes the subject.
+    const std::string exported = write("000102.xml", e.out);
+    EXPECT_EQ(orvhost({"import", exported}).rc, 0);
+    Outcome d = orvhost({"delete", exported});
+    EXPECT_EQ(d.rc, 0) << d.out << d.err;
+    EXPECT_EQ(subjects("cod_anagra = '000102'"), 0);
+    EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM CA_ANAGRAFICHE_STO WHERE cod_anagra = '000102'")), 0);
+    EXPECT_EQ(subjects(), static_cast<int64_t>(files.size()) - 1);
+
+    Outcome gone = orvhost({"export", "ORVBGAnag.clsCrAnagrafiche", "000102"});
+    EXPECT_EQ(gone.rc, 1);
+    EXPECT_NE(gone.err.find("Recordset di testata vuoto"), std::string::npos) << gone.err;
+}
+
+TEST_P(HostXml, DocumentsThatCannotBeImportedAreReportedWithTheirReason) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"broken.xml", "<Record operation=\"Insert\"><CA_ANAGRAFICHE>", "does not load"},
+        {"unknown.xml", "<Record operation=\"Insert\"><XX_TABELLA/></Record>", "master row element XX_TABELLA"},
+        {"site.xml", "<Record operation=\"Insert\"><CA_SEDI><ind_sede>S</ind_sede></CA_SEDI></Record>",
+         "no correlation is installed for CA_SEDI"},
+        {"update.xml",
+         "<Record operation=\"Update\"><CA_ANAGRAFICHE><cod_anagra>000999</cod_anagra></CA_ANAGRAFICHE></Record>",
+         "Elemento non trovato per tipo operazione"},
+        {"delete.xml",
+         "<Record operation=\"Delete\"><CA_ANAGRAFICHE><cod_anagra>000999</cod_anagra></CA_ANAGRAFICHE></Record>",
+         "Tipo operazione non riconosciuta"},
+    };
+    std::vector<std::string> args{"import"};
+    for (const Case& c : cases) args.push_back(write(c.name, c.text));
+    args.push_back(samples().front());
+    Outcome r = orvhost(args);
+    EXPECT_EQ(r.rc, 1) << r.out;
+    for (const Case& c : cases) {
+        const auto at = r.out.find(std::string(c.name) + ": NON IMPORTATO ");
+        ASSERT_NE(at, std::string::npos) << c.name << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.reason, at), std::string::npos) << c.name << "\n" << r.out;
+    }
+    EXPECT_NE(r.out.find("1 of 6 documents imported"), std::string::npos) << r.out;
+    EXPECT_EQ(subjects(), 1);
+
+    // Without the user's rights nothing is imported, and the message says why.
+    raw().execute("DELETE FROM SY_ABILITAZIONI WHERE cod_utente = 'importer'", {});
+    Outcome denied = orvhost({"import", samples().back()});
+    EXPECT_EQ(denied.rc, 1);
+    EXPECT_NE(denied.out.find("non abilitato"), std::string::npos) << denied.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HostXml, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
