@@ -1,0 +1,155 @@
+// The CRM exchanges with the k-th statement failing, on both engines: a subject
+// save with the CRM on and a subject created from a prospect either write all
+// their rows (prospect, subject, moved contacts) or leave the database as
+// before, report the failure in the caller's list, and leave no connection or
+// transaction open.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/complus/activation_scope.h"
+#include "suite/db/database_service.h"
+#include "suite/utilities/utility_service.h"
+#include "tests/masterdata/correlation/correlation_fixture.h"
+
+namespace orv::test {
+namespace {
+
+constexpr const char* kProspectGuid = "{11111111-2222-3333-4444-555555555555}";
+
+class ProspectFaults : public CorrelationTest {
+protected:
+    void SetUp() override {
+        CorrelationTest::SetUp();
+        if (HasFatalFailure()) return;
+        grantAll();
+    }
+    void reset() {
+        for (const char* t : {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA", "CA_PROSPECT",
+                              "DO_ELABORAZIONI", "CA_PROGNUM"})
+            raw().execute(std::string("DELETE FROM ") + t, {});
+        addSubject("000001");
+        raw().execute(
+            "INSERT INTO CA_PROGNUM (cod_prognum, cod_campo, num_ultimo) VALUES ('CA_ANAGRAFICHE', 'cod_anagra', 1)",
+            {});
+        raw().execute(
+            "INSERT INTO CA_CONTATTI (guid_contatto, guid_prospect, guid_prospect_sede, des_cogn, prg_net) VALUES "
+            "('{C0000000-0000-0000-0000-000000000001}', ?, NULL, 'Uno', 1), "
+            "('{C0000000-0000-0000-0000-000000000002}', NULL, ?, 'Due', 1)",
+            std::vector<Variant>{Variant(kProspectGuid), Variant(kProspectGuid)});
+    }
+    // What the exchanges change, as one text.
+    std::string state() {
+        std::string s;
+        for (const char* q :
+             {"SELECT COUNT(*) FROM CA_ANAGRAFICHE", "SELECT COUNT(*) FROM CA_ANAGRAFICHE_STO",
+              "SELECT COUNT(*) FROM CA_PROSPECT", "SELECT COUNT(*) FROM CA_ANAGRAFICHE WHERE guid_prospect IS NULL",
+              "SELECT COUNT(*) FROM CA_ANAGRAFICHE WHERE des_ragsoc = 'Rossi'",
+              "SELECT COUNT(*) FROM CA_CONTATTI WHERE guid_prospect IS NULL AND guid_prospect_sede IS NULL",
+              "SELECT COUNT(*) FROM CA_CONTATTI WHERE cod_anagra IS NULL",
+              "SELECT COUNT(*) FROM CA_CONTATTI WHERE cod_anagra_sede IS NULL"})
+            s += std::to_string(vb::CLng(scalar(q))) + " ";
+        return s;
+    }
+    // Runs `exchange` with the k-th statement failing, for every k until 20 runs in a row fail nothing;
+    // each run ends in `before` or in `after`, with an error entry unless everything was written.
+    void everyStatement(const std::function<void(Variant& errori)>& exchange) {
+        reset();
+        const std::string before = state();
+        Variant e0;
+        exchange(e0);
+        ASSERT_EQ(entryCount(e0), 0) << vb::CStr(entryValue(e0, 1, 0));
+        const std::string after = state();
+        ASSERT_NE(before, after);
+        int clean = 0, failed = 0;
+        for (int32_t k = 1; k <= 400 && clean < 20; ++k) {
+            SCOPED_TRACE("statement " + std::to_string(k));
+            reset();
+            obj_ = newCorrelation();
+            corr_ = typed(obj_);
+            // One connection over the whole exchange, so that the count runs over all its statements.
+            auto service = CreateObjectAs<IclsDB>("ORVDB.clsDB");
+            int32_t modo = service->ApriCn(tx_, "");
+            std::vector<Variant> arm{Variant(k)};
+            call(tx_, "FailStatement", arm);
+            Variant errori;
+            exchange(errori);
+            std::vector<Variant> disarm{Variant(int32_t{0})};
+            call(tx_, "FailStatement", disarm);
+            EXPECT_EQ(vb::CLng(getProperty(tx_, "LivelloApertura")), 1);  // only the test's own open remains
+            service->ChiudiCn(tx_, modo);
+            EXPECT_FALSE(vb::CBool(getProperty(tx_, "ConnessioneAperta")));
+            EXPECT_FALSE(vb::CBool(getProperty(tx_, "TransazioneAperta")));
+            const std::string now = state();
+            if (entryCount(errori) == 0) {
+                EXPECT_EQ(now, after);
+                ++clean;
+                continue;
+            }
+            clean = 0;
+            ++failed;
+            EXPECT_TRUE(now == before || now == after) << now;
+        }
+        EXPECT_GE(clean, 20);
+        EXPECT_GT(failed, 5);
+    }
+};
+
+TEST_P(ProspectFaults, ASubjectSaveWithItsNewProspect) {
+    everyStatement([&](Variant& errori) {
+        Variant bag(CreateObject("ORVObjectParam.clsParametriManager"));
+        std::vector<Variant> put{Variant("Par_GestCRM"), Variant("1")};
+        call(bag, "ImpostaValore", put);
+        bag_ = bag;
+        Variant e0, warning, gestVal = Variant::nothing();
+        Variant array = read("000001", e0);
+        if (entryCount(e0) > 0) {
+            errori = e0;
+            return;
+        }
+        rs(array, 0)->Fields(Variant("des_ragsoc")).setValue(Variant("Rossi Nuovo"));
+        complus::ActivationScope scope(obj_.asUnknown());
+        scope.run([&] { corr_->Salva(tx_, array, false, 8175, errori, warning, gestVal, info_, true, bag_); });
+        bag_ = Variant::nothing();
+    });
+}
+
+TEST_P(ProspectFaults, ASubjectCreatedFromAProspect) {
+    everyStatement([&](Variant& errori) {
+        Variant e0;
+        Ref<ado::Recordset> com;
+        try {
+            com = CreateObjectAs<IclsDB>("ORVDB.clsDB")
+                      ->ApriRecordset(tx_,
+                                      "SELECT CA_ANAGRAFICHE.*, CO_CLIFOR.cod_clifor AS cod_clifor_default FROM "
+                                      "CA_ANAGRAFICHE LEFT OUTER JOIN CO_CLIFOR ON (CO_CLIFOR.cod_clifor = "
+                                      "CA_ANAGRAFICHE.cod_anagra) WHERE 1 = 2",
+                                      Variant::missing());
+        } catch (const ComError& e) {  // the armed failure hit the test's own read
+            std::vector<Variant> disarm{Variant(int32_t{0})};
+            call(tx_, "FailStatement", disarm);
+            errori = Variant();
+            CreateObjectAs<IclsUtilitaAppMTS>("ORVUtilitaAppMTS.clsUtilitaAppMTS")
+                ->AggiungiErrore(errori, e.number(), e.description(), e.source(), "", Variant(true), Variant(0));
+            return;
+        }
+        com->AddNew();
+        com->Fields(Variant("cod_anagra")).setValue(Variant(""));
+        com->Fields(Variant("guid_prospect")).setValue(Variant(kProspectGuid));
+        com->Fields(Variant("des_ragsoc")).setValue(Variant("Da Prospect"));
+        com->Update();
+        Variant cv(com), azi = Variant::nothing(), warning;
+        std::vector<Variant> args{Variant::byRef(tx_),    info_,  Variant::nothing(), Variant(int32_t{0}),
+                                  Variant::byRef(cv),     Variant::byRef(azi), Variant::byRef(errori),
+                                  Variant::byRef(warning)};
+        complus::ActivationScope scope(obj_.asUnknown());
+        scope.run([&] { call(obj_, "CreaAnagraficaDaProspect", args); });
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProspectFaults, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
