@@ -13,6 +13,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
+#include "suite/db/transaction.h"
 #include "suite/utilities/utility_service.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
 
@@ -272,6 +273,47 @@ TEST_P(XmlEntry, StatelessSaveReportsAHookErrorAndAppendsTheCheck) {
     EXPECT_EQ(entryValue(e2, 0, 1).asLong(), kRule);
     EXPECT_EQ(entryText(w2, entryCount(w2) - 1), " NON IMPORTATO Anagrafica comune: 000001");
     EXPECT_EQ(ragsoc("000001"), "Rossi");
+}
+
+// A specializer whose hook lets the save go on but that has no bag to give.
+class BaglessSpecializer : public DispatchObject<BaglessSpecializer, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info =
+            Members<BaglessSpecializer>("BaglessSpecializer", "", guid("{C2E71B05-94D3-4A8F-B6E0-3F58D1A2C947}"),
+                                        guid("{1F6A3D92-B05E-4C71-8D24-E9A07C3B5F18}"))
+                .method("PrimaDiSalvaSdk", {}, VarType::Empty, [](BaglessSpecializer&, CallArgs&) { return Variant(); })
+                .build();
+        return info;
+    }
+};
+
+TEST_P(XmlEntry, EveryEntryPointClosesTheConnectionItOpenedOnEveryWayOut) {
+    auto openLevel = [&] { return tx_.asObject<db::ITransactionState>()->state().openLevel; };
+    Variant errori, warning;
+    ASSERT_TRUE(saveXml(subjectDoc("Update", "000001", "Verdi"), errori, warning));
+    EXPECT_EQ(openLevel(), 0);
+    Variant e1, d1;
+    ASSERT_TRUE(readXml("000001", e1, d1));
+    EXPECT_EQ(openLevel(), 0);
+
+    // The stateless save raises after its Init (the specializer has no bag): the error reaches
+    // the caller, the connection is closed and the next call works as the first did.
+    Variant spec = Variant::nothing(), e2, w2;
+    std::vector<Variant> r{Variant::byRef(tx_), keys("000001"), info_, Variant::byRef(spec), Variant::byRef(e2),
+                           Variant::byRef(w2), Variant(true), Variant(false)};
+    Variant array = call(obj_, "ICorrelationSdk_Leggi", r);
+    EXPECT_EQ(openLevel(), 0);
+    Variant bagless(make<BaglessSpecializer>());
+    std::vector<Variant> a{Variant::byRef(tx_), Variant::byRef(array), Variant::byRef(bagless), Variant(false),
+                           Variant(int32_t{8175}), Variant::byRef(e2), Variant::byRef(w2), Variant::nothing(),
+                           info_, Variant(true)};
+    EXPECT_THROW(call(obj_, "ICorrelationSdk_Salva", a), ComError);
+    EXPECT_EQ(openLevel(), 0);
+    Variant e3, w3;
+    EXPECT_TRUE(saveXml(subjectDoc("Update", "000001", "Neri"), e3, w3));
+    EXPECT_EQ(ragsoc("000001"), "Neri");
+    EXPECT_EQ(openLevel(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, XmlEntry, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
