@@ -427,6 +427,9 @@ TEST_P(SubjectFromProspect, RefusalsAndFailuresWriteNothing) {
         if (c.row) {
             EXPECT_EQ(vb::CLng(entryValue(errori, 4, 0)), c.row);
         }
+        if (c.number == kCodiceInUso) {  // the row as a 32-bit bookmark
+            EXPECT_EQ(entryValue(errori, 4, 0).type(), VarType::Long);
+        }
         EXPECT_EQ(count("CA_ANAGRAFICHE"), subjects);
         EXPECT_EQ(count("CA_CONTATTI", "cod_anagra IS NOT NULL AND des_cogn IN ('Uno', 'Due', 'Tre')"), 0);
         EXPECT_EQ(count("CA_CONTATTI", "cod_anagra_sede IS NOT NULL"), 0);
