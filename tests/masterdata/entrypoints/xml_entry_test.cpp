@@ -128,6 +128,33 @@ TEST_P(XmlEntry, SaveFromXmlFollowsTheOperationType) {
     EXPECT_EQ(count("CA_ANAGRAFICHE"), 3);
 }
 
+TEST_P(XmlEntry, AnUpdateWithoutTheReadRightIsRefusedBeforeAnyFill) {
+    grant("CAGSANAG", "MIC");
+    Variant errori, warning;
+    EXPECT_FALSE(saveXml(subjectDoc("Update", "000001", "Verdi"), errori, warning));
+    ASSERT_EQ(entryCount(errori), 2);
+    EXPECT_EQ(entryValue(errori, 0, 0).asLong(), static_cast<int32_t>(0x80041DB9));
+    EXPECT_EQ(entryText(errori, 1), "Tipo operazione non consentita");
+    EXPECT_EQ(entryCount(warning), 0);
+    EXPECT_EQ(ragsoc("000001"), "Rossi");
+}
+
+TEST_P(XmlEntry, AnInsertOfThePlaceholderCodeIsReportedUnderTheCodeTheSaveGave) {
+    raw().execute("INSERT INTO CA_PROGNUM (cod_prognum, cod_campo, num_ultimo) VALUES ('CA_ANAGRAFICHE', "
+                  "'cod_anagra', 41)",
+                  {});
+    Variant errori, warning;
+    const std::string doc =
+        "<Record operation=\"Insert\"><CA_ANAGRAFICHE><cod_anagra>000000</cod_anagra><des_ragsoc>Senza codice</des_ragsoc><cod_naz>IT</cod_naz>"
+        "<flg_pers_fis>0</flg_pers_fis></CA_ANAGRAFICHE></Record>";
+    ASSERT_TRUE(saveXml(doc, errori, warning)) << (entryCount(errori) ? entryText(errori, 0) : "");
+    const std::string code =
+        text(scalar("SELECT cod_anagra FROM CA_ANAGRAFICHE WHERE des_ragsoc = 'Senza codice'"));
+    EXPECT_EQ(code, "000042");
+    ASSERT_EQ(entryCount(warning), 1);
+    EXPECT_EQ(entryText(warning, 0), " IMPORTATO Anagrafica comune: " + code);
+}
+
 TEST_P(XmlEntry, ReadToXmlGivesADocumentThatSavesBack) {
     Variant errori, document;
     ASSERT_TRUE(readXml("000001", errori, document)) << (entryCount(errori) ? entryText(errori, 0) : "");
