@@ -13,6 +13,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
+#include "masterdata/subjects/xml_entry_points.h"
 #include "suite/db/transaction.h"
 #include "suite/utilities/utility_service.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
@@ -300,6 +301,39 @@ TEST_P(XmlEntry, StatelessSaveReportsAHookErrorAndAppendsTheCheck) {
     EXPECT_EQ(entryValue(e2, 0, 1).asLong(), kRule);
     EXPECT_EQ(entryText(w2, entryCount(w2) - 1), " NON IMPORTATO Anagrafica comune: 000001");
     EXPECT_EQ(ragsoc("000001"), "Rossi");
+}
+
+TEST_P(XmlEntry, TheTypedInterfacesReachTheSameEntryPoints) {
+    auto xml = obj_.asObject<masterdata::ICorrelationXml>();
+    auto sdk = obj_.asObject<masterdata::ICorrelationSdk>();
+    ASSERT_TRUE(xml && sdk);
+
+    // SDK Nuovo hands out a new record and its specializer; SDK Salva saves it with one report entry.
+    Variant errori, warning, spec = Variant::nothing();
+    Variant array = sdk->Nuovo(tx_, info_, spec, errori, warning, true, false);
+    ASSERT_EQ(entryCount(errori), 0);
+    ASSERT_TRUE(spec.isObject() && !spec.isNothing());
+    auto master = rs(array, 0);
+    ASSERT_TRUE(master);
+    for (auto [column, value] : {std::pair{"cod_anagra", "000555"}, {"des_ragsoc", "Tipizzata"}, {"cod_naz", "IT"},
+                                 {"flg_pers_fis", "0"}})
+        master->Fields(Variant(column)).setValue(Variant(value));
+    Variant result = sdk->Salva(tx_, array, spec, false, 8175, errori, warning, Variant::nothing(), info_, true);
+    EXPECT_EQ(entryCount(errori), 0) << (entryCount(errori) ? entryText(errori, 0) : "");
+    ASSERT_EQ(entryCount(warning), 1);
+    EXPECT_EQ(entryText(warning, 0), " IMPORTATO Anagrafica comune: 000555");
+    EXPECT_EQ(ragsoc("000555"), "Tipizzata");
+    // 8175 holds saRequery: the result is the record as saved.
+    ASSERT_TRUE(rs(result, 0));
+    EXPECT_EQ(text(rs(result, 0)->Fields(Variant("cod_anagra")).Value()), "000555");
+
+    std::string document = "unchanged";
+    Variant chiavi = keys("000555"), e2, w2;
+    EXPECT_TRUE(xml->ReadToXml(tx_, info_, chiavi, e2, w2, false, true, document));
+    EXPECT_NE(document.find("Tipizzata"), std::string::npos) << document;
+    Variant e3, w3;
+    EXPECT_TRUE(xml->DeleteFromXml(tx_, info_, "<Record cod_anagra=\"000555\"/>", e3, w3, false, true));
+    EXPECT_EQ(ragsoc("000555"), "");
 }
 
 // A specializer whose hook lets the save go on but that has no bag to give.
