@@ -220,6 +220,13 @@ TEST_P(XmlEntry, BadDocumentsEndWithAnErrorAndWriteNothing) {
     }
     EXPECT_EQ(count("CA_ANAGRAFICHE"), 1);
     EXPECT_EQ(ragsoc("000001"), "Rossi");
+
+    // Quotes and SQL in a value are the value: stored as written, nothing else run.
+    const std::string name = "O'Brien'); DROP TABLE CA_ANAGRAFICHE; --";
+    Variant errori, warning;
+    EXPECT_TRUE(saveXml(subjectDoc("Insert", "000902", "O'Brien'); DROP TABLE CA_ANAGRAFICHE; --"), errori, warning));
+    EXPECT_EQ(ragsoc("000902"), name);
+    EXPECT_EQ(count("CA_ANAGRAFICHE"), 2);
 }
 
 TEST_P(XmlEntry, TheAnswerCountsRealWarningsAndTheWordFollowsTheWrite) {
