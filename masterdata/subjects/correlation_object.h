@@ -298,12 +298,8 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
             for (size_t p = 0; p < 3; ++p) {
                 const std::string name = "SQL_" + std::string(kSqlPartNames[p]) + "_" + std::string(D.tables[i].name);
                 const auto part = static_cast<SqlPart>(p);
-                // The getter answers the base text and makes it the cached text again.
-                b.get(name, {}, VarType::String, [i, part](Self& o, CallArgs&) {
-                    std::string base = o.frame().baseText(i, part);
-                    o.frame().setCachedText(i, part, base);
-                    return Variant(std::move(base));
-                });
+                b.get(name, {}, VarType::String,
+                      [i, part](Self& o, CallArgs&) { return Variant(o.frame().baseText(i, part)); });
                 b.let(name, {param("value", VarType::String)}, [i, part](Self& o, CallArgs& a) {
                     o.frame().setCachedText(i, part, vb::CStr(a[0]));
                     return Variant();

@@ -1,7 +1,7 @@
 // The correlation template's call frame and metadata on the subject
 // correlation, both engines, created by ProgID: the table list and positions,
 // column and key lists, RitornaInterfaccia, the SQL properties (a getter
-// gives the base text and makes it the cached one), the rights matrix of read and new, the
+// leaves the cached text alone), the rights matrix of read and new, the
 // transaction mode set and put back, the balance of Init and close after a
 // failed Init, read and new with their own transaction and votes.
 #include <gtest/gtest.h>
@@ -93,7 +93,7 @@ TEST_P(Frame, MetadataWithoutAnyRightRaisesAndLeavesTheConnectionClosed) {
     EXPECT_FALSE(connectionOpen());
 }
 
-TEST_P(Frame, SqlGettersGiveTheBaseTextAndMakeItTheCachedText) {
+TEST_P(Frame, SqlGettersGiveTheBaseTextAndLeaveTheCachedTextAlone) {
     grantAll();
     addSubject("000001");
     raw().execute("INSERT INTO CA_NAZIONI (cod_naz, des_naz) VALUES ('IT', 'Italia')", {});
@@ -113,16 +113,13 @@ TEST_P(Frame, SqlGettersGiveTheBaseTextAndMakeItTheCachedText) {
     rs(r, 3)->MoveFirst();
     EXPECT_EQ(vb::CLng(rs(r, 3)->Fields(Variant("num_ult_invio")).Value()), 2);  // latest dispatch first
     EXPECT_EQ(text(rs(r, 0)->Fields(Variant("des_naz")).Value()), "Italia");
-    // Reading a getter after the first Init makes the base text the cached one:
-    // the delegations come without their ordering, the subject keeps its lookups.
-    getProperty(obj_, "SQL_where_CA_DELEG_INTRA");
+    // Reading the getters after the first Init changes nothing of the reads.
+    for (const char* p : {"SQL_select_CA_ANAGRAFICHE", "SQL_from_CA_ANAGRAFICHE", "SQL_where_CA_DELEG_INTRA"})
+        getProperty(obj_, p);
     r = read("000001", errori);
     EXPECT_TRUE(rs(r, 0)->Fields().exists("des_naz"));
-    EXPECT_EQ(rs(r, 3)->RecordCount(), 2);
-    getProperty(obj_, "SQL_from_CA_ANAGRAFICHE");
-    getProperty(obj_, "SQL_select_CA_ANAGRAFICHE");
-    r = read("000001", errori);
-    EXPECT_FALSE(rs(r, 0)->Fields().exists("des_naz"));
+    rs(r, 3)->MoveFirst();
+    EXPECT_EQ(vb::CLng(rs(r, 3)->Fields(Variant("num_ult_invio")).Value()), 2);
     // Get, modify and let: the new text serves the following reads of the object's life.
     letProperty(obj_, "SQL_where_CA_DELEG_INTRA",
                 Variant(vb::CStr(getProperty(obj_, "SQL_where_CA_DELEG_INTRA")) + " ORDER BY CA_DELEG_INTRA.data_invio"));
