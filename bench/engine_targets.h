@@ -127,7 +127,8 @@ inline std::vector<std::string> columnNames(std::string_view list) {
 
 class Environment {
 public:
-    // Registers the built component libraries named and creates `tables` on every engine.
+    // Registers the built component libraries named and creates `tables` on
+    // every engine; no tables named: the whole catalogue with its seed rows.
     Environment(std::string_view name, std::initializer_list<std::string_view> libraries,
                 std::initializer_list<std::string_view> tables) {
         namespace fs = std::filesystem;
@@ -154,6 +155,15 @@ public:
             auto e = t.engine == db::Engine::SQLite ? schema::Engine::SQLite : schema::Engine::PostgreSQL;
             auto c = db::connect(t.setting);
             for (auto table : tables) c->execute(schema::createStatement(schema::table(table), e), {});
+            if (tables.size() == 0) {
+                auto plan = schema::upgradePlan(schema::DbState{}, e);
+                for (const auto* part : {&plan.schema, &plan.seeds})
+                    for (const auto& st : *part) {
+                        std::vector<Variant> v;
+                        for (const auto& p : st.params) v.push_back(p ? Variant(*p) : Variant(Null{}));
+                        c->execute(st.sql, v);
+                    }
+            }
         }
     }
     Environment(const Environment&) = delete;
