@@ -23,14 +23,15 @@ class UseConnection {
 public:
     explicit UseConnection(TransactionState& t) : s_(t.session()) {
         if (!s_.connection) {
-            s_.connection = connect(t.databaseSetting());
+            setting_ = t.databaseSetting();
+            s_.connection = reuse(setting_);
             temporary_ = true;
         }
         t.armFailure();
     }
     ~UseConnection() {
         if (temporary_) {
-            s_.connection.reset();
+            keep(setting_, std::move(s_.connection));
             s_.described.clear();
         }
     }
@@ -42,6 +43,7 @@ public:
 
 private:
     Session& s_;
+    std::string setting_;
     bool temporary_ = false;
 };
 
@@ -154,7 +156,7 @@ int32_t clsDB::ApriCn(Variant& transazione, const std::string&) {
         ++t.openLevel;
         return 0;
     }
-    s.connection = connect(t.databaseSetting());
+    s.connection = reuse(t.databaseSetting());
     t.openLevel = 1;
     t.armFailure();
     return 1;
@@ -178,7 +180,7 @@ void clsDB::ChiudiCn(Variant& transazione, int32_t& modo) {
         } catch (...) {
         }
     }
-    s.connection.reset();
+    keep(t.databaseSetting(), std::move(s.connection));
     s.described.clear();
     t.openLevel = 0;
     if (pending) throw stateError("ChiudiCn: a transaction was still open on the connection; it has been rolled back");

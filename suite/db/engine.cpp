@@ -1,7 +1,11 @@
 // Engine-neutral parts of the engine layer: the setting, errors, the fault hook.
 #include "suite/db/engine.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 
 namespace orv::db {
 
@@ -35,6 +39,72 @@ std::unique_ptr<Connection> connect(std::string_view setting) {
     throw ComError(dberr::Connection,
                    "unknown database setting \"" + s + "\" (expected sqlite:PATH or a postgresql:// URI)",
                    "ORVDB.clsDB");
+}
+
+namespace {
+struct Kept {
+    std::string setting;
+    std::unique_ptr<Connection> connection;
+    ino_t inode = 0;  // SQLite: the file the connection was opened on
+    dev_t device = 0;
+};
+struct Pool {
+    std::mutex mutex;
+    std::deque<Kept> kept;
+};
+Pool& pool() {
+    static Pool p;
+    return p;
+}
+constexpr size_t kKept = 4;
+
+// The file of a SQLite setting as it stands now (false when there is none).
+bool fileOf(std::string_view setting, ino_t& inode, dev_t& device) {
+    if (setting.rfind("sqlite:", 0) != 0) return true;
+    struct stat st {};
+    if (::stat(std::string(setting.substr(7)).c_str(), &st) != 0) return false;
+    inode = st.st_ino;
+    device = st.st_dev;
+    return true;
+}
+}  // namespace
+
+std::unique_ptr<Connection> reuse(std::string_view setting) {
+    std::unique_ptr<Connection> found;
+    {
+        Pool& p = pool();
+        std::lock_guard lock(p.mutex);
+        for (auto it = p.kept.rbegin(); it != p.kept.rend(); ++it) {
+            if (it->setting != setting) continue;
+            ino_t inode = 0;
+            dev_t device = 0;
+            const bool same = fileOf(setting, inode, device) && inode == it->inode && device == it->device;
+            if (same) found = std::move(it->connection);
+            p.kept.erase(std::next(it).base());
+            break;
+        }
+    }
+    if (!found) return connect(setting);
+    found->failStatement(0);
+    found->statementSavepoints(true);
+    return found;
+}
+
+void keep(std::string_view setting, std::unique_ptr<Connection> connection) noexcept {
+    if (!connection || connection->inTransaction()) return;
+    try {
+        Kept k{std::string(setting), std::move(connection)};
+        if (!fileOf(setting, k.inode, k.device)) return;
+        std::deque<Kept> closing;
+        Pool& p = pool();
+        std::lock_guard lock(p.mutex);
+        p.kept.push_back(std::move(k));
+        while (p.kept.size() > kKept) {
+            closing.push_back(std::move(p.kept.front()));
+            p.kept.pop_front();
+        }
+    } catch (...) {  // a connection that cannot be kept is closed
+    }
 }
 
 }  // namespace orv::db

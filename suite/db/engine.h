@@ -95,6 +95,14 @@ private:
 // (or "postgres://"). Raises on failure.
 std::unique_ptr<Connection> connect(std::string_view setting);
 
+// Connections a transaction object closed, kept for the next open of the same
+// database (a connect, and on SQLite the parse of the schema, cost more than
+// most calls): `reuse` hands out a kept one, or connects; `keep` takes back a
+// connection outside any transaction. A few are kept, the oldest closed
+// first; a kept SQLite connection whose file was replaced is closed instead.
+std::unique_ptr<Connection> reuse(std::string_view setting);
+void keep(std::string_view setting, std::unique_ptr<Connection> connection) noexcept;
+
 // The setting in force: ORV_DATABASE, else "sqlite:./company.db".
 std::string databaseSetting();
 
