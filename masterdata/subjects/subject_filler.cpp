@@ -7,7 +7,7 @@ constexpr FillerElement kSubjectElements[] = {
 };
 }  // namespace
 
-const FillerSpec kSubjectFiller{"clsCrAnagraficheXML", "ORVBGAnag.clsCrAnagraficheXML",
+const FillerData kSubjectFiller{"clsCrAnagraficheXML", "ORVBGAnag.clsCrAnagraficheXML",
                                 guid("{4D7E21B9-A05C-4F38-96E1-0C8B3F5A72D4}"), "ORVBGAnag.clsCrAnagrafiche",
                                 "cod_anagra", kSubjectElements};
 

@@ -7,7 +7,7 @@
 
 namespace orv::masterdata {
 
-extern const FillerSpec kSubjectFiller;
+extern const FillerData kSubjectFiller;
 using clsCrAnagraficheXML = XmlFiller<kSubjectFiller>;
 extern template class XmlFiller<kSubjectFiller>;
 

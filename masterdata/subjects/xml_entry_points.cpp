@@ -39,7 +39,7 @@ constexpr XmlKeyList kSubjectKeyLists[] = {
     {"CA_CONTATTI", kContactKey, kContactKeyTypes},
 };
 
-constexpr XmlEntrySpec kSpecs[] = {
+constexpr XmlEntryData kEntries[] = {
     {"ORVBGAnag.clsCrAnagrafiche", "ORVBGAnag.clsCrAnagraficheXML", "Anagrafica comune: ", "cod_anagra",
      kSubjectKeyLists},
 };
@@ -69,8 +69,8 @@ Variant strings(std::span<const std::string_view> values) {
 
 }  // namespace
 
-const XmlEntrySpec* xmlEntrySpec(std::string_view progId) {
-    for (const XmlEntrySpec& s : kSpecs)
+const XmlEntryData* xmlEntryData(std::string_view progId) {
+    for (const XmlEntryData& s : kEntries)
         if (s.progId == progId) return &s;
     return nullptr;
 }
@@ -100,8 +100,8 @@ private:
     int32_t modo_ = 0;
 };
 
-const XmlEntrySpec& XmlEntryPoints::spec() const {
-    const XmlEntrySpec* s = xmlEntrySpec(f_.descriptor().progId);
+const XmlEntryData& XmlEntryPoints::data() const {
+    const XmlEntryData* s = xmlEntryData(f_.descriptor().progId);
     if (!s)
         throw vbError(vberr::MemberNotSupported, "no XML entry points for this correlation",
                       std::string(f_.descriptor().progId));
@@ -124,7 +124,7 @@ void XmlEntryPoints::addError(Variant& errori, int32_t numero, const std::string
 
 void XmlEntryPoints::campiPerFiltroDettagliDocumento(const std::string& tabella, Variant& campi,
                                                      Variant& tipi) const {
-    const XmlEntrySpec& s = spec();
+    const XmlEntryData& s = data();
     auto it = std::find_if(s.keyLists.begin(), s.keyLists.end(),
                            [&](const XmlKeyList& k) { return k.table == tabella; });
     if (it == s.keyLists.end()) {
@@ -165,7 +165,7 @@ bool XmlEntryPoints::readToXml(Variant& tr, const Variant& info, Variant& chiavi
 void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, const std::string& text, Variant& array,
                                           Variant& specializer, Variant& errori, Variant& warning, bool attiva,
                                           bool bloccanti) {
-    const XmlEntrySpec& s = spec();
+    const XmlEntryData& s = data();
     Ref<xml::DomDocument> doc = xml::DomDocument::create();
     const bool loaded = doc->loadXML(text);
     Hold hold(f_, tr, info);
@@ -211,7 +211,7 @@ Variant XmlEntryPoints::masterKeyValues(Variant& tr, const Variant& info, const 
 Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Variant& chiavi, Variant& tr,
                                                const Variant& info, Variant& errori, Variant& warning,
                                                bool bloccanti, Variant& specializer, bool attiva) {
-    const XmlEntrySpec& s = spec();
+    const XmlEntryData& s = data();
     Hold hold(f_, tr, info);
     if (tipo == xmlmanager::kInsert) return sdkNuovo(tr, info, specializer, errori, warning, bloccanti, attiva);
     Variant array = sdkLeggi(tr, chiavi, info, specializer, errori, warning, bloccanti, attiva);
@@ -283,7 +283,7 @@ Variant XmlEntryPoints::sdkSalva(Variant& tr, Variant& array, Variant& specializ
 Variant XmlEntryPoints::salvaSdk(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
                                  Variant& errori, Variant& warning, const Variant& info, bool bloccanti,
                                  bool& realWarnings) {
-    const XmlEntrySpec& s = spec();
+    const XmlEntryData& s = data();
     Hold hold(f_, tr, info);
     const bool requery = (azione & corr::kRequery) == corr::kRequery;
     Variant saved = emptyArray();

@@ -68,7 +68,7 @@ struct XmlKeyList {
 };
 
 // What a correlation's XML entry points need beyond its descriptor.
-struct XmlEntrySpec {
+struct XmlEntryData {
     std::string_view progId;       // the correlation
     std::string_view fillerProgId; // its filler, also the source of the save's messages
     std::string_view label;        // of the SDK save's report entry
@@ -76,8 +76,8 @@ struct XmlEntrySpec {
     std::span<const XmlKeyList> keyLists;
 };
 
-// The spec of a correlation by its ProgID; nullptr for a correlation without XML entry.
-const XmlEntrySpec* xmlEntrySpec(std::string_view progId);
+// The XML data of a correlation by its ProgID; nullptr for a correlation without XML entry.
+const XmlEntryData* xmlEntryData(std::string_view progId);
 
 class XmlEntryPoints {
 public:
@@ -102,7 +102,7 @@ public:
 
 private:
     class Hold;
-    const XmlEntrySpec& spec() const;
+    const XmlEntryData& data() const;
     bool outcome(const Variant& errori, const Variant& warning, bool bloccanti);
     void addError(Variant& errori, int32_t numero, const std::string& testo, std::string_view sorgente);
     void caricaRecordsetDaXml(Variant& tr, const Variant& info, const std::string& xml, Variant& array,

@@ -17,9 +17,9 @@ void FillerCore::fill(Variant& transazione, const Variant& infoSystem, const Var
     tables_ = tables.deref();
     if (!parser_) parser_ = CreateObjectAs<xmlmanager::IXmlParser>(xmlmanager::kParserProgId);
     if (!utility_) utility_ = CreateObjectAs<xmlmanager::IclsXmlUtility>(xmlmanager::kUtilityProgId);
-    parser_->Setup(transazione, infoSystem, spec_.ownerProgId);
+    parser_->Setup(transazione, infoSystem, data_.ownerProgId);
     owner_ = Variant();
-    owner_ = Variant(CreateObject(spec_.ownerProgId));
+    owner_ = Variant(CreateObject(data_.ownerProgId));
 
     // The handlers are connected for this parse only, so the parser never
     // keeps the filler alive.
@@ -56,15 +56,15 @@ void FillerCore::beginParse(const Variant& document) {
     Ref<ado::Recordset> master = entry(0);
     if (!master) throw vbError(vberr::ObjectVariableNotSet, "the master recordset");
     if (master->Bof() && master->Eof()) return;
-    Variant key = master->Fields(Variant(spec_.masterKey)).Value();
+    Variant key = master->Fields(Variant(data_.masterKey)).Value();
     if (vb::CStr(vb::Concat(key, Variant(std::string()))).empty()) operation_ = xmlmanager::kInsert;
 }
 
 void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
     try {
-        auto it = std::find_if(spec_.elements.begin(), spec_.elements.end(),
+        auto it = std::find_if(data_.elements.begin(), data_.elements.end(),
                                [&](const FillerElement& e) { return e.name == tagName; });
-        if (it == spec_.elements.end()) return;
+        if (it == data_.elements.end()) return;
         Ref<ado::Recordset> target = entry(it->entry);
         if (!target) throw vbError(vberr::ObjectVariableNotSet, "recordset " + std::to_string(it->entry));
         Variant bookmark = it->currentRow ? entry(0)->Bookmark() : Variant(Null{});

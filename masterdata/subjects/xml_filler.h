@@ -37,7 +37,7 @@ struct FillerElement {
     bool currentRow;  // starts at the master recordset's current row; else at a new row
 };
 
-struct FillerSpec {
+struct FillerData {
     const char* className;
     const char* progId;
     Guid clsid;
@@ -49,7 +49,7 @@ struct FillerSpec {
 // The fill and the parser's event handlers, written once for every filler.
 class FillerCore {
 public:
-    explicit FillerCore(const FillerSpec& spec) : spec_(spec) {}
+    explicit FillerCore(const FillerData& data) : data_(data) {}
 
     void fill(Variant& transazione, const Variant& infoSystem, const Variant& document, Variant& recordsets,
               const Variant& specializer, const Variant& tables, Variant& errori, Variant& warning);
@@ -61,7 +61,7 @@ private:
     void endParse();
     Ref<ado::Recordset> entry(int32_t i) const;
 
-    const FillerSpec& spec_;
+    const FillerData& data_;
     Ref<xmlmanager::IXmlParser> parser_;
     Ref<xmlmanager::IclsXmlUtility> utility_;
     Variant recordsets_, specializer_, tables_, owner_, document_;
@@ -69,8 +69,8 @@ private:
 };
 
 template <class Self>
-ClassInfo fillerClassInfo(const FillerSpec& spec) {
-    return Members<Self>(spec.className, spec.progId, spec.clsid, IXmlToARst::iid)
+ClassInfo fillerClassInfo(const FillerData& data) {
+    return Members<Self>(data.className, data.progId, data.clsid, IXmlToARst::iid)
         .method("FillARstFromXmlDocument",
                 {byRefParam("a_objTransazione"), param("a_objInfoSystem"), param("a_objDomDocument", VarType::Object),
                  byRefParam("a_aobjRstDocument"), param("a_objSpecializer"), param("a_avntElencoTabelle"),
@@ -83,12 +83,12 @@ ClassInfo fillerClassInfo(const FillerSpec& spec) {
         .build();
 }
 
-// A filler class: one FillerSpec (defined with static storage) gives one class.
-template <const FillerSpec& Spec>
-class XmlFiller final : public DispatchObject<XmlFiller<Spec>, IXmlToARst> {
+// A filler class: one FillerData (defined with static storage) gives one class.
+template <const FillerData& Data>
+class XmlFiller final : public DispatchObject<XmlFiller<Data>, IXmlToARst> {
 public:
     static const ClassInfo& classInfo() {
-        static const ClassInfo info = fillerClassInfo<XmlFiller>(Spec);
+        static const ClassInfo info = fillerClassInfo<XmlFiller>(Data);
         return info;
     }
     void FillARstFromXmlDocument(Variant& a_objTransazione, const Variant& a_objInfoSystem,
@@ -100,7 +100,7 @@ public:
     }
 
 private:
-    FillerCore core_{Spec};
+    FillerCore core_{Data};
 };
 
 }  // namespace orv::masterdata

@@ -271,12 +271,12 @@ public:
 };
 
 TEST_P(XmlEntry, StatelessSaveReportsAHookErrorAndAppendsTheCheck) {
-    Variant errori, warning, spec = Variant::nothing();
-    std::vector<Variant> r{Variant::byRef(tx_), keys("000001"), info_, Variant::byRef(spec), Variant::byRef(errori),
+    Variant errori, warning, specializer = Variant::nothing();
+    std::vector<Variant> r{Variant::byRef(tx_), keys("000001"), info_, Variant::byRef(specializer), Variant::byRef(errori),
                            Variant::byRef(warning), Variant(true), Variant(false)};
     Variant array = call(obj_, "ICorrelationSdk_Leggi", r);
     ASSERT_EQ(entryCount(errori), 0);
-    ASSERT_TRUE(spec.isObject());
+    ASSERT_TRUE(specializer.isObject());
     rs(array, 0)->Fields(Variant("des_ragsoc")).setValue(Variant("Cambiato"));
 
     auto save = [&](Variant& specializer, Variant& e, Variant& w) {
@@ -302,7 +302,7 @@ TEST_P(XmlEntry, StatelessSaveReportsAHookErrorAndAppendsTheCheck) {
     Variant e2, w2;
     Ref<IclsUtilitaAppMTS> util = CreateObjectAs<IclsUtilitaAppMTS>("ORVUtilitaAppMTS.clsUtilitaAppMTS");
     util->AggiungiErrore(e2, 42, "earlier", "caller", "", Variant(true), Variant(int32_t{0}));
-    save(spec, e2, w2);
+    save(specializer, e2, w2);
     ASSERT_GE(entryCount(e2), 2);
     EXPECT_EQ(entryValue(e2, 0, 0).asLong(), 42);
     EXPECT_EQ(entryValue(e2, 0, 1).asLong(), kRule);
@@ -316,16 +316,16 @@ TEST_P(XmlEntry, TheTypedInterfacesReachTheSameEntryPoints) {
     ASSERT_TRUE(xml && sdk);
 
     // SDK Nuovo hands out a new record and its specializer; SDK Salva saves it with one report entry.
-    Variant errori, warning, spec = Variant::nothing();
-    Variant array = sdk->Nuovo(tx_, info_, spec, errori, warning, true, false);
+    Variant errori, warning, specializer = Variant::nothing();
+    Variant array = sdk->Nuovo(tx_, info_, specializer, errori, warning, true, false);
     ASSERT_EQ(entryCount(errori), 0);
-    ASSERT_TRUE(spec.isObject() && !spec.isNothing());
+    ASSERT_TRUE(specializer.isObject() && !specializer.isNothing());
     auto master = rs(array, 0);
     ASSERT_TRUE(master);
     for (auto [column, value] : {std::pair{"cod_anagra", "000555"}, {"des_ragsoc", "Tipizzata"}, {"cod_naz", "IT"},
                                  {"flg_pers_fis", "0"}})
         master->Fields(Variant(column)).setValue(Variant(value));
-    Variant result = sdk->Salva(tx_, array, spec, false, 8175, errori, warning, Variant::nothing(), info_, true);
+    Variant result = sdk->Salva(tx_, array, specializer, false, 8175, errori, warning, Variant::nothing(), info_, true);
     EXPECT_EQ(entryCount(errori), 0) << (entryCount(errori) ? entryText(errori, 0) : "");
     ASSERT_EQ(entryCount(warning), 1);
     EXPECT_EQ(entryText(warning, 0), " IMPORTATO Anagrafica comune: 000555");
@@ -367,8 +367,8 @@ TEST_P(XmlEntry, EveryEntryPointClosesTheConnectionItOpenedOnEveryWayOut) {
 
     // The stateless save raises after its Init (the specializer has no bag): the error reaches
     // the caller, the connection is closed and the next call works as the first did.
-    Variant spec = Variant::nothing(), e2, w2;
-    std::vector<Variant> r{Variant::byRef(tx_), keys("000001"), info_, Variant::byRef(spec), Variant::byRef(e2),
+    Variant specializer = Variant::nothing(), e2, w2;
+    std::vector<Variant> r{Variant::byRef(tx_), keys("000001"), info_, Variant::byRef(specializer), Variant::byRef(e2),
                            Variant::byRef(w2), Variant(true), Variant(false)};
     Variant array = call(obj_, "ICorrelationSdk_Leggi", r);
     EXPECT_EQ(openLevel(), 0);
