@@ -188,9 +188,11 @@ private:
     bool shown_;
 };
 
-int runImport(std::span<const std::string> args) {
-    if (args.empty()) return usageError(*findCommand("import"), "at least one file is needed");
-    Session s;
+// Runs `one` on each document file in turn, with progress on a terminal, and
+// prints its report; `refused` is the report of a file that cannot be read or
+// whose call raised. The count of documents `one` did not carry through.
+template <class One>
+size_t forEachDocument(std::span<const std::string> args, std::string_view refused, One&& one) {
     size_t failed = 0;
     Progress progress(args.size());
     for (size_t i = 0; i < args.size(); ++i) {
@@ -201,27 +203,37 @@ int runImport(std::span<const std::string> args) {
         bool ok = false;
         if (d.problem.empty()) {
             try {
-                Variant corr = correlationFor(d.progId, d.master.nodeName() + " documents");
-                Variant errori, warning;
-                std::vector<Variant> a{Variant::byRef(s.tr), s.info,        Variant(d.text),
-                                       Variant::byRef(errori), Variant::byRef(warning), Variant(false),
-                                       Variant(false)};
-                ok = call(corr, "SaveFromXml", a).asBool();
-                std::string word = reportWord(warning);
-                if (word.empty()) word = ok ? kSaved : kNotSaved;
-                out << file << ":" << word << keyText(s, corr, d) << "\n";
-                printEntries(out, errori, "error", false);
-                printEntries(out, warning, "warning", true);
+                ok = one(file, d, out);
             } catch (const ComError& e) {
                 ok = false;
-                out << file << ":" << kNotSaved << "\n" << errorLine(e);
+                out << file << ":" << refused << "\n" << errorLine(e);
             }
         } else {
-            out << file << ":" << kNotSaved << "\n    error: " << d.problem << "\n";
+            out << file << ":" << refused << "\n    error: " << d.problem << "\n";
         }
         if (!ok) ++failed;
         std::cout << out.str() << std::flush;
     }
+    return failed;
+}
+
+int runImport(std::span<const std::string> args) {
+    if (args.empty()) return usageError(*findCommand("import"), "at least one file is needed");
+    Session s;
+    const size_t failed = forEachDocument(args, kNotSaved, [&](const std::string& file, Document& d,
+                                                                   std::ostringstream& out) {
+        Variant corr = correlationFor(d.progId, d.master.nodeName() + " documents");
+        Variant errori, warning;
+        std::vector<Variant> a{Variant::byRef(s.tr),    s.info,        Variant(d.text), Variant::byRef(errori),
+                               Variant::byRef(warning), Variant(false), Variant(false)};
+        const bool ok = call(corr, "SaveFromXml", a).asBool();
+        std::string word = reportWord(warning);
+        if (word.empty()) word = ok ? kSaved : kNotSaved;
+        out << file << ":" << word << keyText(s, corr, d) << "\n";
+        printEntries(out, errori, "error", false);
+        printEntries(out, warning, "warning", true);
+        return ok;
+    });
     std::cout << "import: " << (args.size() - failed) << " of " << args.size() << " document"
               << (args.size() == 1 ? "" : "s") << " imported\n";
     return failed == 0 ? 0 : 1;
@@ -251,34 +263,18 @@ int runExport(std::span<const std::string> args) {
 int runDelete(std::span<const std::string> args) {
     if (args.empty()) return usageError(*findCommand("delete"), "at least one file is needed");
     Session s;
-    size_t failed = 0;
-    Progress progress(args.size());
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& file = args[i];
-        progress.step(i, file);
-        Document d = readDocument(file);
-        std::ostringstream out;
-        bool ok = false;
-        if (d.problem.empty()) {
-            try {
-                Variant corr = correlationFor(d.progId, "delete");
-                Variant errori, warning;
-                std::vector<Variant> a{Variant::byRef(s.tr), s.info,        Variant(d.text),
-                                       Variant::byRef(errori), Variant::byRef(warning), Variant(false),
-                                       Variant(true)};
-                ok = call(corr, "DeleteFromXml", a).asBool();
-                out << file << ": " << (ok ? "deleted" : "not deleted") << "\n";
-                printEntries(out, errori, "error", false);
-                printEntries(out, warning, "warning", false);
-            } catch (const ComError& e) {
-                out << file << ": not deleted\n" << errorLine(e);
-            }
-        } else {
-            out << file << ": not deleted\n    error: " << d.problem << "\n";
-        }
-        if (!ok) ++failed;
-        std::cout << out.str() << std::flush;
-    }
+    const size_t failed = forEachDocument(args, " not deleted", [&](const std::string& file, Document& d,
+                                                                        std::ostringstream& out) {
+        Variant corr = correlationFor(d.progId, "delete");
+        Variant errori, warning;
+        std::vector<Variant> a{Variant::byRef(s.tr),    s.info,        Variant(d.text), Variant::byRef(errori),
+                               Variant::byRef(warning), Variant(false), Variant(true)};
+        const bool ok = call(corr, "DeleteFromXml", a).asBool();
+        out << file << ": " << (ok ? "deleted" : "not deleted") << "\n";
+        printEntries(out, errori, "error", false);
+        printEntries(out, warning, "warning", false);
+        return ok;
+    });
     return failed == 0 ? 0 : 1;
 }
 
