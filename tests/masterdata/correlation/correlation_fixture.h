@@ -51,4 +51,18 @@ protected:
     Ref<ICorrelation> corr_;
 };
 
+// The fixture with every right granted and subject 000001 in the database.
+class SubjectTest : public CorrelationTest {
+protected:
+    void SetUp() override {
+        CorrelationTest::SetUp();
+        if (HasFatalFailure()) return;
+        grantAll();
+        addSubject("000001");
+    }
+    std::string ragsoc(const std::string& code = "000001") {
+        return text(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)}));
+    }
+};
+
 }  // namespace orv::test

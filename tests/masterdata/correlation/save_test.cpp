@@ -26,17 +26,8 @@ constexpr int32_t kNoModify = static_cast<int32_t>(0x80041DBA);
 constexpr int32_t kNoDelete = static_cast<int32_t>(0x80041DB8);
 constexpr double kOpenEnd = 402133;
 
-class Save : public CorrelationTest {
+class Save : public SubjectTest {
 protected:
-    void SetUp() override {
-        CorrelationTest::SetUp();
-        if (HasFatalFailure()) return;
-        grantAll();
-        addSubject("000001");
-    }
-    std::string ragsoc(const std::string& code = "000001") {
-        return text(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)}));
-    }
     Variant readOk(const std::string& code = "000001") {
         Variant errori;
         Variant r = read(code, errori);

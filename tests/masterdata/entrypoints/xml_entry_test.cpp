@@ -32,17 +32,8 @@ std::string subjectDoc(const std::string& operation, const std::string& code, co
 
 std::string entryText(const Variant& list, int32_t i) { return vb::CStr(entryValue(list, 1, i)); }
 
-class XmlEntry : public CorrelationTest {
+class XmlEntry : public SubjectTest {
 protected:
-    void SetUp() override {
-        CorrelationTest::SetUp();
-        if (HasFatalFailure()) return;
-        grantAll();
-        addSubject("000001");
-    }
-    std::string ragsoc(const std::string& code) {
-        return text(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)}));
-    }
     // SaveFromXml, late-bound; the lists are the caller's variables.
     bool saveXml(const std::string& doc, Variant& errori, Variant& warning, bool bloccanti = true) {
         std::vector<Variant> a{Variant::byRef(tx_), info_,  Variant(doc),         Variant::byRef(errori),

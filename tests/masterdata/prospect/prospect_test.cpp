@@ -26,13 +26,11 @@ constexpr int32_t kRule = static_cast<int32_t>(0x8004A001);
 constexpr const char* kZero = "{00000000-0000-0000-0000-000000000000}";
 constexpr const char* kProspectGuid = "{11111111-2222-3333-4444-555555555555}";
 
-class Prospect : public CorrelationTest {
+class Prospect : public SubjectTest {
 protected:
     void SetUp() override {
-        CorrelationTest::SetUp();
+        SubjectTest::SetUp();
         if (HasFatalFailure()) return;
-        grantAll();
-        addSubject("000001");
         raw().execute(
             "UPDATE CA_ANAGRAFICHE SET des_email1 = 'old@x.it', des_email2 = 'second@x.it', sig_tel_res = '011', "
             "sig_tel2_res = '013', des_campo_libero3 = 'libero', cod_utente_mod = 'anna', des_indir_res = 'Via Po 1'",
