@@ -75,21 +75,31 @@ struct Row {
 };
 
 struct RowStore {
-    std::vector<FieldInfo> fields;
-    std::unordered_map<std::string, int> byName;  // lower-case name -> index
+    std::shared_ptr<FieldLayout> layout = std::make_shared<FieldLayout>();
     std::vector<Row> rows;
     uint64_t gen = 0;  // bumped whenever a row's visibility may change
     std::vector<std::pair<std::string, Variant>> props = defaultProperties();
 
-    int find(std::string_view name) const {
-        auto it = byName.find(lower(name));
-        return it == byName.end() ? -1 : it->second;
+    const std::vector<FieldInfo>& fields() const noexcept { return layout->fields(); }
+    int find(std::string_view name) const noexcept { return layout->find(name); }
+    // The layout to append to: a shared one is copied first.
+    FieldLayout& ownLayout() {
+        if (layout.use_count() > 1) layout = std::make_shared<FieldLayout>(*layout);
+        return *layout;
     }
 };
 
 class RecordsetObject final : public ComObject<Recordset> {};
 
 Ref<Recordset> Recordset::create() { return make<RecordsetObject>(); }
+
+Ref<Recordset> Recordset::create(std::shared_ptr<const FieldLayout> layout) {
+    auto rs = make<RecordsetObject>();
+    if (layout) rs->s_->layout = std::const_pointer_cast<FieldLayout>(std::move(layout));
+    return rs;
+}
+
+std::shared_ptr<const FieldLayout> Recordset::layout() const { return s_->layout; }
 
 namespace {
 // Creatable by its ProgID (CreateObject("ADODB.Recordset")); no late-bound members yet.
@@ -113,7 +123,7 @@ Field Recordset::Fields(const Variant& index) { return ado::Fields(Ref<Recordset
 
 int32_t Recordset::State() const noexcept { return open_ ? adStateOpen : adStateClosed; }
 
-const std::vector<FieldInfo>& Recordset::fieldInfos() const { return s_->fields; }
+const std::vector<FieldInfo>& Recordset::fieldInfos() const { return s_->fields(); }
 
 int Recordset::fieldIndex(std::string_view name) const noexcept { return s_->find(name); }
 
@@ -125,13 +135,12 @@ void Recordset::appendField(FieldInfo info) {
                        "ADODB.Fields");
     if (s_->find(info.name) >= 0) throw adoError(err::AlreadyInCollection, info.name, "ADODB.Fields");
     if (!s_->rows.empty()) throw adoError(err::NotAllowedInContext, "the recordset already has rows", "ADODB.Fields");
-    s_->byName.emplace(lower(info.name), static_cast<int>(s_->fields.size()));
-    s_->fields.push_back(std::move(info));
+    s_->ownLayout().append(std::move(info));
 }
 
 void Recordset::Open() {
     if (open_) throw adoError(err::ObjectOpen);
-    if (s_->fields.empty()) throw adoError(err::BadArgument, "a recordset without fields cannot be opened");
+    if (s_->fields().empty()) throw adoError(err::BadArgument, "a recordset without fields cannot be opened");
     open_ = true;
     rebuild();
 }
@@ -165,10 +174,9 @@ void Recordset::load(RowsetData data) {
     auto store = std::make_shared<RowStore>();
     for (auto& f : data.fields) {
         if (store->find(f.name) >= 0) throw adoError(err::BadArgument, "the rowset names the field " + f.name + " twice");
-        store->byName.emplace(lower(f.name), static_cast<int>(store->fields.size()));
-        store->fields.push_back(std::move(f));
+        store->layout->append(std::move(f));
     }
-    if (store->fields.empty()) throw adoError(err::BadArgument, "the rowset has no fields");
+    if (store->fields().empty()) throw adoError(err::BadArgument, "the rowset has no fields");
     for (auto& r : data.rows) {
         Row row;
         row.status = r.status;
@@ -190,8 +198,7 @@ void Recordset::Close() {
     requireOpen();
     commitEdit();
     auto fresh = std::make_shared<RowStore>();
-    fresh->fields = s_->fields;
-    fresh->byName = s_->byName;
+    fresh->layout = s_->layout;
     s_ = std::move(fresh);  // clones keep the rows they share
     open_ = false;
     list_.clear();
@@ -211,7 +218,7 @@ int32_t Recordset::appendRow(std::vector<Variant> values) {
 }
 
 int32_t Recordset::appendRow(std::vector<Variant> current, std::vector<Variant> original, RecordStatus status) {
-    const size_t n = s_->fields.size();
+    const size_t n = s_->fields().size();
     if (n == 0) throw adoError(err::BadArgument, "the recordset has no fields");
     if (current.size() != n || (!original.empty() && original.size() != n))
         throw adoError(err::BadArgument, "a row needs " + std::to_string(n) + " values");
@@ -572,7 +579,7 @@ Variant Recordset::originalValue(int field) {
 void Recordset::setValue(int field, const Variant& v) {
     requireWritable();
     uint32_t row = currentRow(false);
-    Variant stored = coerce(v, s_->fields[static_cast<size_t>(field)].type);
+    Variant stored = coerce(v, s_->fields()[static_cast<size_t>(field)].type);
     beginEdit(row);
     Row& r = s_->rows[row];
     if (r.status == adRecUnmodified) {
@@ -591,7 +598,7 @@ void Recordset::AddNew() {
     commitEdit();
     if (s_->rows.size() >= 0x7FFFFFFE) throw adoError(err::BadArgument, "too many rows");
     Row row;
-    row.current.assign(s_->fields.size(), Variant(Null{}));
+    row.current.assign(s_->fields().size(), Variant(Null{}));
     row.status = adRecNew;
     s_->rows.push_back(std::move(row));
     ++s_->gen;
@@ -624,7 +631,7 @@ void Recordset::AddNew(const Variant& fieldList, const Variant& values) {
         vs.push_back(vals);
     }
     std::vector<Variant> stored;
-    for (size_t i = 0; i < idx.size(); ++i) stored.push_back(coerce(vs[i], s_->fields[static_cast<size_t>(idx[i])].type));
+    for (size_t i = 0; i < idx.size(); ++i) stored.push_back(coerce(vs[i], s_->fields()[static_cast<size_t>(idx[i])].type));
     AddNew();
     Row& r = s_->rows[editRow_];
     for (size_t i = 0; i < idx.size(); ++i) r.current[static_cast<size_t>(idx[i])] = std::move(stored[i]);
@@ -726,7 +733,7 @@ void Recordset::setFilter(const Variant& filter) {
             crit = BoundCriteria(parseCriteria(f.asString()), [this](std::string_view name) {
                 int i = s_->find(name);
                 if (i < 0) throw adoError(err::ItemNotFound, std::string(name));
-                return FieldRef{i, s_->fields[static_cast<size_t>(i)].type};
+                return FieldRef{i, s_->fields()[static_cast<size_t>(i)].type};
             });
             mode = Mode::Criteria;
         }
@@ -785,7 +792,7 @@ void Recordset::Find(std::string_view criteria, int32_t skipRecords, int32_t dir
     BoundCriteria crit(c, [this](std::string_view name) {
         int i = s_->find(name);
         if (i < 0) throw adoError(err::ItemNotFound, std::string(name));
-        return FieldRef{i, s_->fields[static_cast<size_t>(i)].type};
+        return FieldRef{i, s_->fields()[static_cast<size_t>(i)].type};
     });
     ptrdiff_t p;
     const Variant& st = start.deref();
@@ -841,7 +848,7 @@ std::string Recordset::saveXml() {
     requireOpen();
     sync();
     RowsetData data;
-    data.fields = s_->fields;
+    data.fields = s_->fields();
     for (uint32_t i : list_) {
         const Row& r = s_->rows[i];
         if (r.gone) continue;

@@ -13,6 +13,7 @@
 
 #include "data_type.h"
 #include "field.h"
+#include "field_layout.h"
 #include "filter_parser.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
@@ -28,6 +29,8 @@ public:
 
     // A closed recordset without fields (append fields, then Open, or Open a saved rowset).
     static Ref<Recordset> create();
+    // The same with the fields of `layout` already appended (shared, not copied).
+    static Ref<Recordset> create(std::shared_ptr<const FieldLayout> layout);
 
     // ---- Fields and state --------------------------------------------------
     ado::Fields Fields();
@@ -35,6 +38,7 @@ public:
     int32_t State() const noexcept;      // adStateClosed or adStateOpen
     const std::vector<FieldInfo>& fieldInfos() const;
     int fieldIndex(std::string_view name) const noexcept;  // -1 when there is none
+    std::shared_ptr<const FieldLayout> layout() const;     // for recordsets of the same fields
 
     void Open();                         // a fabricated recordset: its appended fields, no rows
     void Open(const Variant& source);    // a saved rowset: a file name, or a DOM document holding it

@@ -65,9 +65,9 @@ void writeBatch(Session& session, ado::Recordset& rs) {
         const auto& f = infos[i];
         const CatalogueColumn* c = nullptr;
         if (anyBase) {
-            if (sameName(f.baseTable, table->name)) c = table->column(f.baseColumn.empty() ? f.name : f.baseColumn);
+            if (sameName(f.baseTable, table->name)) c = table->column(f.baseColumn.empty() ? f.name : f.baseColumn, i);
         } else {
-            c = table->column(f.name);  // a fabricated recordset: fields by name
+            c = table->column(f.name, i);  // a fabricated recordset: fields by name
         }
         if (c) cols.push_back({static_cast<int>(i), c});
     }
@@ -107,10 +107,13 @@ void writeBatch(Session& session, ado::Recordset& rs) {
     Connection& conn = *session.connection;
     bool own = !conn.inTransaction();
     const std::string sp = "orv_batch";
+    // One INSERT happens whole or not at all by itself (under the statement's
+    // own guard where the engine needs one), so it needs no savepoint of the batch.
+    const bool guarded = own || pending.size() > 1 || pending.front().status != ado::adRecNew;
     if (own) conn.begin();
-    else conn.savepoint(sp);
+    else if (guarded) conn.savepoint(sp);
     // The batch's savepoint covers every statement of it.
-    conn.statementSavepoints(false);
+    if (guarded) conn.statementSavepoints(false);
     struct Restore {
         Connection& c;
         ~Restore() { c.statementSavepoints(true); }
@@ -174,11 +177,11 @@ void writeBatch(Session& session, ado::Recordset& rs) {
             }
         }
         if (own) conn.commit();
-        else conn.release(sp);
+        else if (guarded) conn.release(sp);
     } catch (...) {
         try {
             if (own) conn.rollback();
-            else {
+            else if (guarded) {
                 conn.rollbackTo(sp);
                 conn.release(sp);
             }

@@ -34,6 +34,7 @@ struct Converted {
             t.name = s.name;
             t.key = s.keys;
             for (const auto& c : s.columns) t.columns.push_back({c.name, typeOf(c), s.isKey(c.name)});
+            t.indexColumns();
             index.emplace(lower(s.name), tables.size());
             tables.push_back(std::move(t));
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -28,10 +29,26 @@ struct CatalogueTable {
 
     // Without regard to case; nullptr when the table has no such column.
     const CatalogueColumn* column(std::string_view n) const {
+        if (!byName.empty()) {
+            auto it = byName.find(n);
+            return it == byName.end() ? nullptr : &columns[it->second];
+        }
         for (const auto& c : columns)
             if (sameName(c.name, n)) return &c;
         return nullptr;
     }
+    // The same, trying the column at `hint` first (a read of the table's columns in their order).
+    const CatalogueColumn* column(std::string_view n, size_t hint) const {
+        if (hint < columns.size() && sameName(columns[hint].name, n)) return &columns[hint];
+        return column(n);
+    }
+    // Indexes the columns by name once they are all there (lookups then hash).
+    void indexColumns() {
+        byName.clear();
+        for (size_t i = 0; i < columns.size(); ++i) byName.emplace(columns[i].name, i);
+    }
+
+    std::unordered_map<std::string, size_t, NameHash, NameEqual> byName;
 };
 
 // The table of that name (without regard to case), or nullptr.

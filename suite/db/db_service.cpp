@@ -60,16 +60,24 @@ ado::DataType adoType(const ColumnType& t) {
     return ado::DataType::Variant;
 }
 
-Ref<ado::Recordset> readRecordset(TransactionState& t, const std::string& sql, const Variant& valori) {
-    auto values = parameterValues(valori);
-    UseConnection c(t);
-    auto rows = c->query(sql, values);
-    auto& cols = rows->columns();
-    auto rs = ado::Recordset::create();
+// What a read makes of a statement's columns: the recordset's fields, and the
+// one table they all come from (empty when not one). Built on the first read
+// and kept with the statement's column description.
+struct ReadShape {
+    std::string sql;  // the caller's text it was built for (spellings come from it)
+    std::shared_ptr<const ado::FieldLayout> layout;
+    std::string uniqueTable;
+};
+
+std::shared_ptr<const ReadShape> readShape(UseConnection& c, const std::string& sql, ColumnSet& set) {
+    if (auto known = std::static_pointer_cast<const ReadShape>(set.derived); known && known->sql == sql) return known;
+    auto shape = std::make_shared<ReadShape>();
+    shape->sql = sql;
+    auto proto = ado::Recordset::create();  // its checks of each field, once per statement
     std::vector<std::string> words;  // the caller's spelling, for names PostgreSQL folded
     if (c->engine() == Engine::PostgreSQL) words = spelledNames(sql);
     std::set<std::string> tables;
-    for (auto& col : cols) {
+    for (auto& col : set.columns) {
         const CatalogueTable* tab = col.baseTable.empty() ? nullptr : c.session().table(col.baseTable);
         const CatalogueColumn* cc = tab && !col.baseColumn.empty() ? tab->column(col.baseColumn) : nullptr;
         if (cc && cc->type.kind != ValueKind::Native) {
@@ -95,18 +103,30 @@ Ref<ado::Recordset> readRecordset(TransactionState& t, const std::string& sql, c
         fi.baseColumn = cc ? cc->name : col.baseColumn;
         if (!fi.baseTable.empty()) tables.insert(fi.baseTable);
         // Two columns of one name (a join of tables sharing a column): the second is qualified.
-        if (rs->fieldIndex(fi.name) >= 0) fi.name = (fi.baseTable.empty() ? "Expr" : fi.baseTable) + "." + fi.name;
-        rs->Fields().append(std::move(fi));
+        if (proto->fieldIndex(fi.name) >= 0) fi.name = (fi.baseTable.empty() ? "Expr" : fi.baseTable) + "." + fi.name;
+        proto->appendField(std::move(fi));
     }
+    if (tables.size() == 1) shape->uniqueTable = *tables.begin();
+    shape->layout = proto->layout();
+    set.derived = shape;
+    return shape;
+}
+
+Ref<ado::Recordset> readRecordset(TransactionState& t, const std::string& sql, const Variant& valori) {
+    auto values = parameterValues(valori);
+    UseConnection c(t);
+    auto rows = c->query(sql, values);
+    auto shape = readShape(c, sql, rows->columnSet());
+    auto rs = ado::Recordset::create(shape->layout);
     rs->Open();
-    const size_t n = cols.size();
+    const size_t n = shape->layout->size();
     while (rows->next()) {
         std::vector<Variant> row;
         row.reserve(n);
         for (size_t i = 0; i < n; ++i) row.push_back(rows->value(i));
         rs->appendRow(std::move(row));
     }
-    if (tables.size() == 1) rs->setProperty("Unique Table", Variant(*tables.begin()));
+    if (!shape->uniqueTable.empty()) rs->setProperty("Unique Table", Variant(shape->uniqueTable));
     if (rs->RecordCount() > 0) rs->MoveFirst();
     return rs;
 }

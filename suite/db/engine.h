@@ -39,11 +39,20 @@ struct ResultColumn {
     ColumnType type;         // from the declared type; the service may refine it
 };
 
+// The columns of a prepared statement's results, described once and shared by
+// all its results while the statement stays the same. `derived` is what the
+// database service built from them, kept here so it lives and dies with them.
+struct ColumnSet {
+    std::vector<ResultColumn> columns;
+    std::shared_ptr<const void> derived;
+};
+
 // Rows of one query, read forward. value(i) decodes with columns()[i].type.
 class Rows {
 public:
     virtual ~Rows() = default;
-    virtual std::vector<ResultColumn>& columns() = 0;
+    virtual ColumnSet& columnSet() = 0;
+    std::vector<ResultColumn>& columns() { return columnSet().columns; }
     virtual bool next() = 0;
     virtual Variant value(size_t i) = 0;
 };

@@ -58,16 +58,16 @@ ColumnType typeOf(Oid oid, int mod) {
 
 class PgRows final : public Rows {
 public:
-    PgRows(ResultPtr r, std::vector<ResultColumn> cols) : r_(std::move(r)), columns_(std::move(cols)) {
+    PgRows(ResultPtr r, std::shared_ptr<ColumnSet> cols) : r_(std::move(r)), columns_(std::move(cols)) {
         rows_ = PQntuples(r_.get());
     }
-    std::vector<ResultColumn>& columns() override { return columns_; }
+    ColumnSet& columnSet() override { return *columns_; }
     bool next() override { return ++row_ < rows_; }
     Variant value(size_t i) override {
         int c = static_cast<int>(i);
         if (PQgetisnull(r_.get(), row_, c)) return Variant(Null{});
         std::string_view text(PQgetvalue(r_.get(), row_, c), static_cast<size_t>(PQgetlength(r_.get(), row_, c)));
-        const ColumnType& t = columns_[i].type;
+        const ColumnType& t = columns_->columns[i].type;
         switch (t.kind) {
             case ValueKind::Boolean: return Variant(text == "t" || text == "1" || text == "true");
             case ValueKind::Integer: {
@@ -86,7 +86,7 @@ public:
 
 private:
     ResultPtr r_;
-    std::vector<ResultColumn> columns_;
+    std::shared_ptr<ColumnSet> columns_;
     int rows_ = 0, row_ = -1;
 };
 
@@ -124,9 +124,17 @@ public:
     }
 
     std::unique_ptr<Rows> query(std::string_view sql, std::span<const Variant> params) override {
-        auto r = guarded(sql, params);
+        std::string name;
+        auto r = guarded(sql, params, &name);
+        // A prepared statement's results keep one shape (PostgreSQL refuses to
+        // change it), so its columns are described once.
+        auto& known = columnsOf_[name];
+        if (known && static_cast<int>(known->columns.size()) == PQnfields(r.get()))
+            return std::make_unique<PgRows>(std::move(r), known);
         int n = PQnfields(r.get());
-        std::vector<ResultColumn> cols(static_cast<size_t>(n));
+        auto set = std::make_shared<ColumnSet>();
+        auto& cols = set->columns;
+        cols.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             auto& c = cols[static_cast<size_t>(i)];
             c.name = PQfname(r.get(), i);
@@ -139,7 +147,8 @@ public:
                 if (auto it = rel.columns.find(attnum); it != rel.columns.end()) c.baseColumn = it->second;
             }
         }
-        return std::make_unique<PgRows>(std::move(r), std::move(cols));
+        known = set;
+        return std::make_unique<PgRows>(std::move(r), std::move(set));
     }
 
     CatalogueTable describeTable(std::string_view table) override {
@@ -189,50 +198,141 @@ private:
             throw engineError(numberOf(r.get()), r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_.get()), sql);
     }
 
-    // One statement, under a savepoint when a transaction is open.
-    ResultPtr guarded(std::string_view sql, std::span<const Variant> params) {
+    // One statement, under a savepoint when a transaction is open. The savepoint,
+    // the statement and the release go to the server in one pipeline, so the
+    // guard costs no extra round trip.
+    ResultPtr guarded(std::string_view sql, std::span<const Variant> params, std::string* name = nullptr) {
         countStatement(sql);
-        bool sp = statementSavepoints() && PQtransactionStatus(conn_.get()) == PQTRANS_INTRANS;
-        if (sp) run("SAVEPOINT orv_stmt");
-        try {
-            auto r = perform(sql, params);
-            if (sp) run("RELEASE SAVEPOINT orv_stmt");
-            return r;
-        } catch (...) {
-            if (sp) run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");
-            throw;
+        for (bool retried = false;; retried = true) {
+            bool sp = statementSavepoints() && PQtransactionStatus(conn_.get()) == PQTRANS_INTRANS;
+            Call call = prepared(sql, params, sp);
+            ResultPtr r = sp ? inPipeline(call) : call.run(conn_.get());
+            auto st = PQresultStatus(r.get());
+            if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+                if (name) *name = call.name;
+                return r;
+            }
+            auto err = engineError(numberOf(r.get()), r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_.get()), sql);
+            if (sp) {
+                try {
+                    run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");
+                } catch (...) {
+                }
+            }
+            // A table changed under a prepared statement: prepare it again, once,
+            // when the failure has not ended the transaction.
+            if (!retried && stalePlan(r.get()) && PQtransactionStatus(conn_.get()) != PQTRANS_INERROR) {
+                forget(call);
+                continue;
+            }
+            throw err;
         }
     }
 
-    ResultPtr perform(std::string_view original, std::span<const Variant> params) {
+    static bool stalePlan(const PGresult* r) {
+        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        return state && std::string_view(state) == "0A000";
+    }
+
+    // A prepared statement with its bound values, ready to run.
+    struct Call {
+        std::string key;  // the rewritten text
+        std::string name;
+        std::vector<BoundValue> bound;
+        std::vector<const char*> values;
+        ResultPtr run(PGconn* c) const {
+            return ResultPtr(PQexecPrepared(c, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
+                                            nullptr, 0));
+        }
+    };
+
+    void forget(const Call& call) {
+        prepared_.erase(call.key);
+        columnsOf_.erase(call.name);
+        try {
+            run("DEALLOCATE " + call.name);
+        } catch (...) {
+        }
+    }
+
+    // A statement new to this connection is prepared first, under a savepoint of
+    // its own when `guard` (a text the server refuses must not end the transaction).
+    Call prepared(std::string_view original, std::span<const Variant> params, bool guard) {
         auto rw = rewriteSql(original, Engine::PostgreSQL, params);
         if (static_cast<size_t>(rw.markers) > params.size())
             throw engineError(dberr::Command,
                               "the statement has " + std::to_string(rw.markers) + " parameter markers but " +
                                   std::to_string(params.size()) + " values were given",
                               original);
-        std::vector<BoundValue> bound;
-        std::vector<const char*> values;
-        bound.reserve(static_cast<size_t>(rw.markers));
-        for (int i = 0; i < rw.markers; ++i) bound.push_back(bindValue(params[static_cast<size_t>(i)], i + 1));
-        for (auto& b : bound) values.push_back(b.kind == BindKind::Null ? nullptr : b.str().c_str());
+        Call call;
+        call.bound.reserve(static_cast<size_t>(rw.markers));
+        for (int i = 0; i < rw.markers; ++i) call.bound.push_back(bindValue(params[static_cast<size_t>(i)], i + 1));
+        for (auto& b : call.bound) call.values.push_back(b.kind == BindKind::Null ? nullptr : b.str().c_str());
 
-        std::string name;
-        if (auto it = prepared_.find(rw.sql); it != prepared_.end()) name = it->second;
+        call.key = rw.sql;
+        if (auto it = prepared_.find(rw.sql); it != prepared_.end()) call.name = it->second;
         else {
-            name = "orv_" + std::to_string(prepared_.size() + 1);
-            ResultPtr p(PQprepare(conn_.get(), name.c_str(), rw.sql.c_str(), rw.markers, nullptr));
-            if (PQresultStatus(p.get()) != PGRES_COMMAND_OK)
-                throw engineError(numberOf(p.get()), p ? PQresultErrorMessage(p.get()) : PQerrorMessage(conn_.get()),
-                                  original);
-            prepared_.emplace(rw.sql, name);
+            call.name = "orv_" + std::to_string(++named_);
+            if (guard) run("SAVEPOINT orv_stmt");
+            ResultPtr p(PQprepare(conn_.get(), call.name.c_str(), rw.sql.c_str(), rw.markers, nullptr));
+            if (PQresultStatus(p.get()) != PGRES_COMMAND_OK) {
+                auto err = engineError(numberOf(p.get()), p ? PQresultErrorMessage(p.get()) : PQerrorMessage(conn_.get()),
+                                       original);
+                if (guard) {
+                    try {
+                        run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");
+                    } catch (...) {
+                    }
+                }
+                throw err;
+            }
+            if (guard) run("RELEASE SAVEPOINT orv_stmt");
+            prepared_.emplace(rw.sql, call.name);
         }
-        ResultPtr r(PQexecPrepared(conn_.get(), name.c_str(), rw.markers, values.data(), nullptr, nullptr, 0));
-        auto st = PQresultStatus(r.get());
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-            throw engineError(numberOf(r.get()), r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_.get()),
-                              original);
-        return r;
+        return call;
+    }
+
+    // SAVEPOINT, the statement and RELEASE in one pipeline; the statement's
+    // result (its error when it failed: the release is then skipped).
+    ResultPtr inPipeline(const Call& call) {
+        PGconn* c = conn_.get();
+        auto lost = [&] { return engineError(dberr::Connection, PQerrorMessage(c), "pipeline"); };
+        if (!PQenterPipelineMode(c)) throw lost();
+        ResultPtr statement, failure;
+        try {
+            if (!PQsendQueryParams(c, "SAVEPOINT orv_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0) ||
+                !PQsendQueryPrepared(c, call.name.c_str(), static_cast<int>(call.values.size()), call.values.data(),
+                                     nullptr, nullptr, 0) ||
+                !PQsendQueryParams(c, "RELEASE SAVEPOINT orv_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0) ||
+                !PQpipelineSync(c))
+                throw lost();
+            // Three commands, each ending with a null result, then the sync.
+            for (int command = 0; command < 3; ++command) {
+                while (PGresult* raw = PQgetResult(c)) {
+                    ResultPtr r(raw);
+                    auto st = PQresultStatus(raw);
+                    if (command == 1 && !statement) statement = std::move(r);
+                    else if (st == PGRES_FATAL_ERROR && !failure) failure = std::move(r);
+                }
+            }
+            while (PGresult* raw = PQgetResult(c)) {
+                bool sync = PQresultStatus(raw) == PGRES_PIPELINE_SYNC;
+                PQclear(raw);
+                if (sync) break;
+            }
+        } catch (...) {
+            PQexitPipelineMode(c);
+            throw;
+        }
+        if (!PQexitPipelineMode(c)) throw lost();
+        // The statement's own error first; else the savepoint's or the release's.
+        if (statement && PQresultStatus(statement.get()) != PGRES_PIPELINE_ABORTED) {
+            if (failure && (PQresultStatus(statement.get()) == PGRES_COMMAND_OK ||
+                            PQresultStatus(statement.get()) == PGRES_TUPLES_OK))
+                return failure;
+            return statement;
+        }
+        return failure ? std::move(failure) : std::move(statement);
     }
 
     const Relation& relation(Oid oid) {
@@ -256,6 +356,8 @@ private:
 
     std::unique_ptr<PGconn, ConnDeleter> conn_;
     std::unordered_map<std::string, std::string> prepared_;
+    std::unordered_map<std::string, std::shared_ptr<ColumnSet>> columnsOf_;  // by prepared statement
+    uint64_t named_ = 0;  // statements prepared so far, for their names
     std::unordered_map<Oid, Relation> relations_;
 };
 

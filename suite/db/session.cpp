@@ -78,7 +78,10 @@ const CatalogueTable* Session::table(std::string_view name) {
     std::string key(name);
     for (auto& ch : key) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
     auto it = described.find(key);
-    if (it == described.end()) it = described.emplace(key, connection->describeTable(name)).first;
+    if (it == described.end()) {
+        it = described.emplace(key, connection->describeTable(name)).first;
+        it->second.indexColumns();
+    }
     return it->second.name.empty() ? nullptr : &it->second;
 }
 

@@ -27,9 +27,10 @@ class SqliteConnection;
 
 class SqliteRows final : public Rows {
 public:
-    SqliteRows(SqliteConnection& owner, StmtPtr stmt, std::string sql);
+    // `first` is the outcome of the first step, taken before the columns are described.
+    SqliteRows(SqliteConnection& owner, StmtPtr stmt, std::string sql, int first);
     ~SqliteRows() override;
-    std::vector<ResultColumn>& columns() override { return columns_; }
+    ColumnSet& columnSet() override { return *columns_; }
     bool next() override;
     Variant value(size_t i) override;
 
@@ -37,8 +38,9 @@ private:
     SqliteConnection& owner_;
     StmtPtr stmt_;
     std::string sql_;
-    std::vector<ResultColumn> columns_;
+    std::shared_ptr<ColumnSet> columns_;
     bool done_ = false;
+    bool stepped_ = true;  // the first step's row is still to be handed out
 };
 
 class SqliteConnection final : public Connection {
@@ -60,6 +62,7 @@ public:
     }
     ~SqliteConnection() override {
         cache_.clear();
+        control_.clear();
         lru_.clear();
     }
 
@@ -92,7 +95,15 @@ public:
     std::unique_ptr<Rows> query(std::string_view sql, std::span<const Variant> params) override {
         countStatement(sql);
         auto stmt = prepare(sql, params);
-        return std::make_unique<SqliteRows>(*this, std::move(stmt), std::string(sql));
+        // The first step comes before the columns are read: a statement SQLite
+        // prepares anew there (the schema changed) then reports its new columns.
+        int rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            auto err = engineError(numberOf(rc), sqlite3_errmsg(db_.get()), sql);
+            giveBack(std::move(stmt));
+            throw err;
+        }
+        return std::make_unique<SqliteRows>(*this, std::move(stmt), std::string(sql), rc);
     }
 
     CatalogueTable describeTable(std::string_view table) override {
@@ -123,13 +134,37 @@ public:
 
     sqlite3* handle() const noexcept { return db_.get(); }
 
+    // The columns of a prepared statement, described again only when SQLite has
+    // prepared it anew (a schema change may have changed them).
+    std::shared_ptr<ColumnSet> columnsOf(sqlite3_stmt* stmt) {
+        int now = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        auto k = keys_.find(stmt);
+        if (k != keys_.end() && k->second.columns && k->second.reprepares == now) return k->second.columns;
+        auto set = std::make_shared<ColumnSet>();
+        int n = sqlite3_column_count(stmt);
+        set->columns.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            auto& c = set->columns[static_cast<size_t>(i)];
+            auto str = [](const char* p) { return p ? std::string(p) : std::string(); };
+            c.name = str(sqlite3_column_name(stmt, i));
+            c.baseTable = str(sqlite3_column_table_name(stmt, i));
+            c.baseColumn = str(sqlite3_column_origin_name(stmt, i));
+            c.type = typeFromDeclaration(str(sqlite3_column_decltype(stmt, i)));
+        }
+        if (k != keys_.end()) {
+            k->second.columns = set;
+            k->second.reprepares = now;
+        }
+        return set;
+    }
+
     // A finished statement goes back to the cache for the next call with the same text.
     void giveBack(StmtPtr stmt) {
         sqlite3_reset(stmt.get());
         sqlite3_clear_bindings(stmt.get());
         auto k = keys_.find(stmt.get());
         if (k == keys_.end()) return;
-        std::string key = k->second;
+        std::string key = k->second.key;
         if (cache_.count(key)) {  // a copy made while the cached one was busy
             keys_.erase(k);
             return;
@@ -146,8 +181,34 @@ public:
 
 private:
     static constexpr size_t kCacheSize = 64;
+    static constexpr size_t kControlSize = 16;
 
+    // Transaction control and settings: the few texts of these are prepared once.
     void run(const std::string& sql) {
+        auto it = control_.find(sql);
+        if (it == control_.end() && control_.size() < kControlSize) {
+            sqlite3_stmt* raw = nullptr;
+            const char* tail = nullptr;
+            if (sqlite3_prepare_v3(db_.get(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                   &raw, &tail) == SQLITE_OK &&
+                raw && tail && !*tail)
+                it = control_.emplace(sql, StmtPtr(raw)).first;
+            else
+                sqlite3_finalize(raw);
+        }
+        if (it != control_.end()) {
+            sqlite3_stmt* st = it->second.get();
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) {
+                auto err = engineError(numberOf(rc), sqlite3_errmsg(db_.get()), sql);
+                sqlite3_reset(st);
+                throw err;
+            }
+            sqlite3_reset(st);
+            return;
+        }
         char* msg = nullptr;
         int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &msg);
         if (rc != SQLITE_OK) {
@@ -178,7 +239,7 @@ private:
             while (tail && *tail && (*tail == ' ' || *tail == ';' || *tail == '\n' || *tail == '\r' || *tail == '\t'))
                 ++tail;
             if (tail && *tail) throw engineError(dberr::Command, "only one statement may be run at a time", original);
-            keys_[raw] = key;
+            keys_[raw].key = key;
         }
         int count = sqlite3_bind_parameter_count(stmt.get());
         if (static_cast<size_t>(count) > params.size())
@@ -213,23 +274,19 @@ private:
     };
     std::unique_ptr<sqlite3, DbDeleter> db_;
     std::unordered_map<std::string, StmtPtr> cache_;
+    std::unordered_map<std::string, StmtPtr> control_;
     std::list<std::string> lru_;
-    std::unordered_map<sqlite3_stmt*, std::string> keys_;  // cache key of each statement prepared here
+    struct Prepared {
+        std::string key;  // in cache_
+        std::shared_ptr<ColumnSet> columns;
+        int reprepares = 0;  // SQLite's count when the columns were described
+    };
+    std::unordered_map<sqlite3_stmt*, Prepared> keys_;  // each statement prepared here
 };
 
-SqliteRows::SqliteRows(SqliteConnection& owner, StmtPtr stmt, std::string sql)
-    : owner_(owner), stmt_(std::move(stmt)), sql_(std::move(sql)) {
-    int n = sqlite3_column_count(stmt_.get());
-    columns_.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        auto& c = columns_[static_cast<size_t>(i)];
-        auto str = [](const char* p) { return p ? std::string(p) : std::string(); };
-        c.name = str(sqlite3_column_name(stmt_.get(), i));
-        c.baseTable = str(sqlite3_column_table_name(stmt_.get(), i));
-        c.baseColumn = str(sqlite3_column_origin_name(stmt_.get(), i));
-        c.type = typeFromDeclaration(str(sqlite3_column_decltype(stmt_.get(), i)));
-    }
-}
+SqliteRows::SqliteRows(SqliteConnection& owner, StmtPtr stmt, std::string sql, int first)
+    : owner_(owner), stmt_(std::move(stmt)), sql_(std::move(sql)), columns_(owner_.columnsOf(stmt_.get())),
+      done_(first != SQLITE_ROW) {}
 
 SqliteRows::~SqliteRows() {
     if (stmt_) owner_.giveBack(std::move(stmt_));
@@ -237,6 +294,10 @@ SqliteRows::~SqliteRows() {
 
 bool SqliteRows::next() {
     if (done_) return false;
+    if (stepped_) {
+        stepped_ = false;
+        return true;
+    }
     int rc = sqlite3_step(stmt_.get());
     if (rc == SQLITE_ROW) return true;
     done_ = true;
@@ -249,7 +310,7 @@ Variant SqliteRows::value(size_t i) {
     int col = static_cast<int>(i);
     int storage = sqlite3_column_type(s, col);
     if (storage == SQLITE_NULL) return Variant(Null{});
-    const ColumnType& t = columns_[i].type;
+    const ColumnType& t = columns_->columns[i].type;
     auto text = [&] {
         auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
         return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col)));

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/com/com_error.h"
+#include "platform/com/names.h"
 
 namespace orv::schema {
 namespace data {
@@ -262,9 +263,8 @@ const Built& built() {
 }  // namespace
 
 const Column* Table::column(std::string_view n) const {
-    auto want = lower(n);
     for (const auto& c : columns)
-        if (lower(c.name) == want) return &c;
+        if (sameName(c.name, n)) return &c;
     return nullptr;
 }
 
@@ -276,8 +276,7 @@ std::vector<std::string> Table::listedColumns() const {
 }
 
 bool Table::isKey(std::string_view n) const {
-    auto want = lower(n);
-    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return lower(k) == want; });
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return sameName(k, n); });
 }
 
 const std::vector<Table>& tables() { return built().tables; }

@@ -22,9 +22,8 @@ struct RowCopy {
 }  // namespace
 
 Ref<ado::Recordset> copyRecordset(const Ref<ado::Recordset>& source) {
-    auto copy = ado::Recordset::create();
-    if (source->State() != ado::adStateOpen) return copy;
-    for (const auto& f : source->fieldInfos()) copy->appendField(f);
+    if (source->State() != ado::adStateOpen) return ado::Recordset::create();
+    auto copy = ado::Recordset::create(source->layout());
     copy->Open();
     for (auto name : kCopiedProperties) copy->setProperty(name, source->Properties(name));
 

@@ -127,22 +127,25 @@ std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const 
     row.reserve(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) row.push_back(rs.value(static_cast<int>(i)));
 
-    for (const schema::Column& c : t.columns) {
-        int i = rs.fieldIndex(c.name);
+    for (size_t j = 0; j < t.columns.size(); ++j) {
+        const schema::Column& c = t.columns[j];
+        // A read of the table's columns has them in the table's order.
+        int i = j < fields.size() && sameName(fields[j].name, c.name) ? static_cast<int>(j) : rs.fieldIndex(c.name);
         if (i < 0) continue;
         const Variant& v = row[static_cast<size_t>(i)];
-        const std::string field = t.name + "." + c.name;
-        if (t.isKey(c.name) && emptyValue(v)) {
-            out.push_back({kMsgKeyMissing, "Campo chiave non valorizzato", field, false});
+        auto field = [&] { return t.name + "." + c.name; };
+        const bool empty = emptyValue(v);
+        if (empty && t.isKey(c.name)) {
+            out.push_back({kMsgKeyMissing, "Campo chiave non valorizzato", field(), false});
             continue;
         }
-        if (emptyValue(v)) continue;
+        if (empty) continue;
         if (c.kind == schema::Kind::Text && c.width > 0 && vb::Len(vb::CStr(v)) > c.width)
-            out.push_back({kMsgTooWide, "Valore troppo lungo per il campo", field, false});
+            out.push_back({kMsgTooWide, "Valore troppo lungo per il campo", field(), false});
         if (c.name.starts_with("flg_")) {
             std::string flag = vb::CStr(v);
             if (flag != "0" && flag != "1")
-                out.push_back({kMsgBadFlag, "Valore non ammesso: il campo vale '0' oppure '1'", field, false});
+                out.push_back({kMsgBadFlag, "Valore non ammesso: il campo vale '0' oppure '1'", field(), false});
         }
     }
 

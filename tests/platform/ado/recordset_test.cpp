@@ -301,6 +301,26 @@ TEST(Recordset, FabricatedRecordset) {
     EXPECT_EQ(text(rs->Fields("flg_flag").Value()), "True");
 }
 
+TEST(Recordset, RecordsetsOfOneLayoutShareItAndAnAppendCopiesIt) {
+    auto read = sample();
+    auto same = Recordset::create(read->layout());
+    same->Open();
+    EXPECT_TRUE(same->Bof() && same->Eof());  // the fields, not the rows
+    EXPECT_EQ(same->Fields("DES").info().baseColumn, "des");
+    same->AddNew();
+    same->Fields("cod").setValue(Variant("Z"));
+    same->Update();
+    EXPECT_EQ(read->RecordCount(), 5);
+
+    auto wider = Recordset::create(read->layout());
+    wider->Fields().Append("extra", DataType::Integer);
+    wider->Open();
+    EXPECT_EQ(wider->fieldInfos().size(), 6u);
+    EXPECT_EQ(read->fieldInfos().size(), 5u);
+    EXPECT_EQ(read->fieldIndex("extra"), -1);
+    EXPECT_EQ(errorOf([&] { read->Fields("extra"); }), err::ItemNotFound);
+}
+
 TEST(Recordset, CancelUpdateUndoesTheEditInProgress) {
     auto rs = sample();
     rs->MoveNext();  // B

@@ -156,6 +156,47 @@ TEST_P(DbService, AFailedStatementInsideATransactionLeavesItUsable) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 2);
 }
 
+TEST_P(DbService, AReadAfterItsTableChangedShowsTheNewColumns) {
+    // The connection stays open, so the second and third reads reuse the
+    // statement of the first, which another connection's change has outdated.
+    Variant mode = open();
+    insertCarrier("V1");
+    const std::string sql = "SELECT * FROM CO_VETTORI";
+    const size_t before = read(sql)->fieldInfos().size();
+    raw().execute("ALTER TABLE CO_VETTORI ADD COLUMN des_aggiunta VARCHAR(10)", {});
+    raw().execute("UPDATE CO_VETTORI SET des_aggiunta = 'nuova'", {});
+    auto outside = read(sql);
+    ASSERT_EQ(outside->fieldInfos().size(), before + 1);
+    EXPECT_EQ(outside->Fields("des_aggiunta").Value().asString(), "nuova");
+
+    raw().execute("ALTER TABLE CO_VETTORI ADD COLUMN des_seconda VARCHAR(10)", {});
+    run("IniziaTransazione", {});
+    exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant("V2")})));
+    auto inside = read(sql);
+    EXPECT_EQ(inside->fieldInfos().size(), before + 2);
+    EXPECT_EQ(inside->RecordCount(), 2);
+    run("TerminaTransazione", {Variant(true)});  // the transaction survived the retry
+    close(mode);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 2);
+}
+
+TEST_P(DbService, ARefusedSingleRowBatchInsideATransactionLeavesItUsable) {
+    Variant mode = open();
+    run("IniziaTransazione", {});
+    exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant("T1")})));
+    auto rs = read("SELECT * FROM CO_VETTORI WHERE 1 = 0");
+    rs->AddNew();
+    rs->Fields("cod_vettore").setValue(Variant("T1"));  // the key is taken
+    rs->Update();
+    Variant rsv(rs);
+    EXPECT_THROW(run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})}), ComError);
+    EXPECT_EQ(rs->pendingRows().size(), 1u);
+    exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant("T2")})));
+    run("TerminaTransazione", {Variant(true)});
+    close(mode);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 2);
+}
+
 TEST_P(DbService, RollbackUndoesAndCommitKeeps) {
     Variant mode = open();
     for (bool commit : {false, true}) {
