@@ -40,8 +40,13 @@ constexpr std::array<std::string_view, 7> kHistoryKept = {"dat_iniz_validita", "
                                                           "cod_utente_cre",    "dat_utente_cre",    "cod_utente_mod",
                                                           "dat_utente_mod"};
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.Fields(Variant(name)).setValue(v); }
+// A field by name (3265 when the recordset has none).
+int fieldAt(ado::Recordset& rs, std::string_view name) {
+    int i = rs.fieldIndex(name);
+    return i >= 0 ? i : rs.Fields(Variant(name)).index();
+}
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(fieldAt(rs, name)); }
+void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(fieldAt(rs, name), v); }
 
 double dateOf(const Variant& v) { return vb::CDate(v).serial; }
 
@@ -203,19 +208,17 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
         if (current) {  // 6
             const Variant natural = field(*subject, "flg_pers_fis");
             const bool person = !blank(natural) && vb::CStr(natural) == "1";
-            ado::Fields fields = h->Fields();
-            for (int32_t i = 0; i < fields.Count(); ++i) {
-                ado::Field f = fields.Item(Variant(i));
-                const Variant base = f.Properties("BASETABLENAME");
-                if (blank(base) || vb::CStr(base) != kHistory) continue;
-                const std::string& name = f.Name();
+            const auto& infos = h->fieldInfos();
+            for (size_t i = 0; i < infos.size(); ++i) {
+                if (infos[i].baseTable != kHistory) continue;
+                const std::string& name = infos[i].name;
                 bool kept = false;
                 for (std::string_view k : kHistoryKept) kept = kept || name == k;
                 if (kept) continue;
                 if (name == "ind_sesso")
-                    f.setValue(person ? field(*subject, "ind_sesso") : Variant("0"));
+                    h->setValue(static_cast<int>(i), person ? field(*subject, "ind_sesso") : Variant("0"));
                 else
-                    f.setValue(field(*subject, name));
+                    h->setValue(static_cast<int>(i), field(*subject, name));
             }
         }
         history->setFilter(Variant(int32_t{0}));  // 7
