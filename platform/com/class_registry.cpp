@@ -36,11 +36,28 @@ struct State {
     // Factories already asked for, with the library they came from: one is
     // used again only while the registry still names that library.
     std::unordered_map<Guid, std::pair<std::string, Ref<IClassFactory>>> factories;
+    // Registry values already looked up, for the snapshot of the file they came
+    // from: a new snapshot (the file changed) starts afresh.
+    std::shared_ptr<const settings::RegistryTree> seen;
+    std::unordered_map<std::string, std::optional<std::string>> values;
 };
 
 State& state() {
     static State s;
     return s;
+}
+
+// The default value of a registry key.
+std::optional<std::string> registryValue(const std::string& key) {
+    auto tree = settings::RegistryStore::current().read();
+    State& s = state();
+    std::lock_guard lock(s.mu);
+    if (s.seen != tree) {
+        s.seen = tree;
+        s.values.clear();
+    }
+    if (auto it = s.values.find(key); it != s.values.end()) return it->second;
+    return s.values.emplace(key, tree->get(key, {})).first->second;
 }
 
 void* openLibrary(const std::string& path) {
@@ -87,7 +104,7 @@ Guid clsidFromProgId(std::string_view progId) {
     }
     // A ProgID that could not name a key is simply not registered.
     if (progId.find_first_of("\\\r\n") != std::string_view::npos) cannotCreate(std::string(progId));
-    auto text = settings::RegistryStore::current().get(progIdKey(progId) + "\\CLSID");
+    auto text = registryValue(progIdKey(progId) + "\\CLSID");
     Guid clsid;
     if (!text || !Guid::tryParse(*text, clsid)) cannotCreate(std::string(progId));
     return clsid;
@@ -99,7 +116,7 @@ Ref<IClassFactory> getClassObject(const Guid& clsid) {
         std::lock_guard lock(s.mu);
         if (auto it = s.builtins.find(clsid); it != s.builtins.end()) return it->second;
     }
-    auto path = settings::RegistryStore::current().get(clsidKey(clsid) + "\\InprocServer32");
+    auto path = registryValue(clsidKey(clsid) + "\\InprocServer32");
     if (!path || path->empty()) cannotCreate("class " + clsid.str() + " is not registered");
     {
         std::lock_guard lock(s.mu);

@@ -16,6 +16,7 @@ constexpr char foldAscii(char c) noexcept { return (c >= 'A' && c <= 'Z') ? stat
 
 constexpr bool sameName(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) return false;
+    if (a == b) return true;  // most names come spelled alike
     for (size_t i = 0; i < a.size(); ++i)
         if (foldAscii(a[i]) != foldAscii(b[i])) return false;
     return true;

@@ -86,12 +86,15 @@ bool unquote(std::string_view s, size_t& pos, std::string& out) {
     return false;
 }
 
-std::string fileStamp(const fs::path& p) {
+}  // namespace
+
+RegistryStore::Stamp RegistryStore::stampOf(const fs::path& p) {
     struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) return "none";
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    if (::stat(p.c_str(), &st) != 0) return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
+
+namespace {
 
 RegistryTree loadFile(const fs::path& p) {
     std::error_code ec;
@@ -301,10 +304,10 @@ RegistryStore& RegistryStore::current() {
 
 std::shared_ptr<const RegistryTree> RegistryStore::read() const {
     std::lock_guard lock(mu_);
-    std::string stamp = fileStamp(file_);
-    if (!cache_ || stamp != stamp_) {
+    Stamp stamp = stampOf(file_);
+    if (!cache_ || !(stamp == stamp_)) {
         cache_ = std::make_shared<const RegistryTree>(loadFile(file_));
-        stamp_ = std::move(stamp);
+        stamp_ = stamp;
     }
     return cache_;
 }

@@ -5,6 +5,7 @@
 // (temp file, fsync, rename): no process loses another's write, no crash leaves half a file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -77,7 +78,15 @@ private:
     std::filesystem::path file_;
     mutable std::mutex mu_;
     mutable std::shared_ptr<const RegistryTree> cache_;
-    mutable std::string stamp_;  // identity of the file the cache was read from
+    // Identity of the file the cache was read from.
+    struct Stamp {
+        bool exists = false;
+        uint64_t dev = 0, ino = 0;
+        int64_t size = 0, sec = 0, nsec = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stampOf(const std::filesystem::path& p);
+    mutable Stamp stamp_;
 };
 
 }  // namespace orv::settings

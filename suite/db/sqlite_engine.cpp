@@ -28,7 +28,7 @@ class SqliteConnection;
 class SqliteRows final : public Rows {
 public:
     // `first` is the outcome of the first step, taken before the columns are described.
-    SqliteRows(SqliteConnection& owner, StmtPtr stmt, std::string sql, int first);
+    SqliteRows(SqliteConnection& owner, StmtPtr stmt, std::shared_ptr<const std::string> sql, int first);
     ~SqliteRows() override;
     ColumnSet& columnSet() override { return *columns_; }
     bool next() override;
@@ -37,7 +37,7 @@ public:
 private:
     SqliteConnection& owner_;
     StmtPtr stmt_;
-    std::string sql_;
+    std::shared_ptr<const std::string> sql_;
     std::shared_ptr<ColumnSet> columns_;
     bool done_ = false;
     bool stepped_ = true;  // the first step's row is still to be handed out
@@ -61,9 +61,10 @@ public:
         run("PRAGMA synchronous=NORMAL");
     }
     ~SqliteConnection() override {
-        cache_.clear();
-        control_.clear();
+        inUse_.clear();
         lru_.clear();
+        slots_.clear();
+        control_.clear();
     }
 
     Engine engine() const noexcept override { return Engine::SQLite; }
@@ -103,7 +104,8 @@ public:
             giveBack(std::move(stmt));
             throw err;
         }
-        return std::make_unique<SqliteRows>(*this, std::move(stmt), std::string(sql), rc);
+        auto text = textOf(stmt.get(), sql);
+        return std::make_unique<SqliteRows>(*this, std::move(stmt), std::move(text), rc);
     }
 
     CatalogueTable describeTable(std::string_view table) override {
@@ -138,8 +140,8 @@ public:
     // prepared it anew (a schema change may have changed them).
     std::shared_ptr<ColumnSet> columnsOf(sqlite3_stmt* stmt) {
         int now = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
-        auto k = keys_.find(stmt);
-        if (k != keys_.end() && k->second.columns && k->second.reprepares == now) return k->second.columns;
+        Slot* slot = slotOf(stmt);
+        if (slot && slot->columns && slot->reprepares == now) return slot->columns;
         auto set = std::make_shared<ColumnSet>();
         int n = sqlite3_column_count(stmt);
         set->columns.resize(static_cast<size_t>(n));
@@ -151,32 +153,31 @@ public:
             c.baseColumn = str(sqlite3_column_origin_name(stmt, i));
             c.type = typeFromDeclaration(str(sqlite3_column_decltype(stmt, i)));
         }
-        if (k != keys_.end()) {
-            k->second.columns = set;
-            k->second.reprepares = now;
+        if (slot) {
+            slot->columns = set;
+            slot->reprepares = now;
         }
         return set;
     }
 
-    // A finished statement goes back to the cache for the next call with the same text.
+    // The caller's text of a statement in use.
+    std::shared_ptr<const std::string> textOf(sqlite3_stmt* stmt, std::string_view sql) {
+        Slot* slot = slotOf(stmt);
+        return slot ? slot->text : std::make_shared<const std::string>(sql);
+    }
+
+    // A finished statement goes back to its slot for the next call with the same text.
     void giveBack(StmtPtr stmt) {
         sqlite3_reset(stmt.get());
         sqlite3_clear_bindings(stmt.get());
-        auto k = keys_.find(stmt.get());
-        if (k == keys_.end()) return;
-        std::string key = k->second.key;
-        if (cache_.count(key)) {  // a copy made while the cached one was busy
-            keys_.erase(k);
-            return;
-        }
-        lru_.push_front(key);
-        cache_.emplace(std::move(key), std::move(stmt));
-        if (cache_.size() > kCacheSize) {
-            auto old = cache_.find(lru_.back());
-            keys_.erase(old->second.get());
-            cache_.erase(old);
-            lru_.pop_back();
-        }
+        auto u = inUse_.find(stmt.get());
+        if (u == inUse_.end()) return;
+        Slot* slot = u->second;
+        inUse_.erase(u);
+        if (!slot) return;  // a copy made while the slot's statement was in use
+        slot->idle = std::move(stmt);
+        slot->busy = false;
+        evict();
     }
 
 private:
@@ -218,29 +219,41 @@ private:
         }
     }
 
+    StmtPtr compile(std::string_view original, std::span<const Variant> params) {
+        auto rw = rewriteSql(original, Engine::SQLite, params);
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v3(db_.get(), rw.sql.c_str(), static_cast<int>(rw.sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &raw, &tail);
+        StmtPtr stmt(raw);
+        if (rc != SQLITE_OK) throw engineError(numberOf(rc), sqlite3_errmsg(db_.get()), original);
+        if (!raw) throw engineError(dberr::Command, "the statement is empty", original);
+        while (tail && *tail && (*tail == ' ' || *tail == ';' || *tail == '\n' || *tail == '\r' || *tail == '\t'))
+            ++tail;
+        if (tail && *tail) throw engineError(dberr::Command, "only one statement may be run at a time", original);
+        return stmt;
+    }
+
     StmtPtr prepare(std::string_view original, std::span<const Variant> params) {
         // On SQLite the rewrite does not depend on the values, so the cache is keyed by the caller's text.
         StmtPtr stmt;
-        std::string key(original);
-        if (auto it = cache_.find(key); it != cache_.end()) {
-            stmt = std::move(it->second);
-            cache_.erase(it);
-            if (lru_.front() == key) lru_.pop_front();
-            else lru_.remove(key);
+        Slot* slot = nullptr;
+        if (auto it = slots_.find(original); it != slots_.end() && !it->second.busy) {
+            slot = &it->second;
+            stmt = std::move(slot->idle);
+            lru_.splice(lru_.begin(), lru_, slot->age);
         } else {
-            auto rw = rewriteSql(original, Engine::SQLite, params);
-            sqlite3_stmt* raw = nullptr;
-            const char* tail = nullptr;
-            int rc = sqlite3_prepare_v3(db_.get(), rw.sql.c_str(), static_cast<int>(rw.sql.size()),
-                                        SQLITE_PREPARE_PERSISTENT, &raw, &tail);
-            stmt.reset(raw);
-            if (rc != SQLITE_OK) throw engineError(numberOf(rc), sqlite3_errmsg(db_.get()), original);
-            if (!raw) throw engineError(dberr::Command, "the statement is empty", original);
-            while (tail && *tail && (*tail == ' ' || *tail == ';' || *tail == '\n' || *tail == '\r' || *tail == '\t'))
-                ++tail;
-            if (tail && *tail) throw engineError(dberr::Command, "only one statement may be run at a time", original);
-            keys_[raw].key = key;
+            stmt = compile(original, params);
+            if (it == slots_.end()) {  // else a copy of its own, the slot's statement being in use
+                slot = &slots_.emplace(std::string(original), Slot{}).first->second;
+                slot->text = std::make_shared<const std::string>(original);
+                lru_.push_front(slot);
+                slot->age = lru_.begin();
+            }
         }
+        if (slot) slot->busy = true;
+        inUse_[stmt.get()] = slot;
+        if (slot) evict();
         int count = sqlite3_bind_parameter_count(stmt.get());
         if (static_cast<size_t>(count) > params.size())
             throw engineError(dberr::Command,
@@ -273,18 +286,44 @@ private:
         void operator()(sqlite3* d) const noexcept { sqlite3_close_v2(d); }
     };
     std::unique_ptr<sqlite3, DbDeleter> db_;
-    std::unordered_map<std::string, StmtPtr> cache_;
     std::unordered_map<std::string, StmtPtr> control_;
-    std::list<std::string> lru_;
-    struct Prepared {
-        std::string key;  // in cache_
+
+    // Prepared statements by the caller's text, the most recently used first.
+    // A slot whose statement is in use is not evicted; a second use of its text
+    // meanwhile gets a statement of its own, finalized when given back.
+    struct Slot {
+        std::shared_ptr<const std::string> text;
+        StmtPtr idle;  // empty while in use
+        bool busy = false;
+        std::list<Slot*>::iterator age;
         std::shared_ptr<ColumnSet> columns;
         int reprepares = 0;  // SQLite's count when the columns were described
     };
-    std::unordered_map<sqlite3_stmt*, Prepared> keys_;  // each statement prepared here
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Slot, TextHash, std::equal_to<>> slots_;
+    std::list<Slot*> lru_;
+    std::unordered_map<sqlite3_stmt*, Slot*> inUse_;  // statements handed out: their slot, or null for a copy
+
+    Slot* slotOf(sqlite3_stmt* stmt) const {
+        auto u = inUse_.find(stmt);
+        return u == inUse_.end() ? nullptr : u->second;
+    }
+
+    void evict() {
+        for (auto victim = lru_.end(); slots_.size() > kCacheSize && victim != lru_.begin();) {
+            --victim;
+            if ((*victim)->busy) continue;
+            auto text = (*victim)->text;  // the key outlives the slot it names
+            victim = lru_.erase(victim);
+            slots_.erase(*text);
+        }
+    }
 };
 
-SqliteRows::SqliteRows(SqliteConnection& owner, StmtPtr stmt, std::string sql, int first)
+SqliteRows::SqliteRows(SqliteConnection& owner, StmtPtr stmt, std::shared_ptr<const std::string> sql, int first)
     : owner_(owner), stmt_(std::move(stmt)), sql_(std::move(sql)), columns_(owner_.columnsOf(stmt_.get())),
       done_(first != SQLITE_ROW) {}
 
@@ -301,7 +340,7 @@ bool SqliteRows::next() {
     int rc = sqlite3_step(stmt_.get());
     if (rc == SQLITE_ROW) return true;
     done_ = true;
-    if (rc != SQLITE_DONE) throw engineError(numberOf(rc), sqlite3_errmsg(owner_.handle()), sql_);
+    if (rc != SQLITE_DONE) throw engineError(numberOf(rc), sqlite3_errmsg(owner_.handle()), *sql_);
     return false;
 }
 

@@ -197,6 +197,34 @@ TEST_P(DbService, ARefusedSingleRowBatchInsideATransactionLeavesItUsable) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 2);
 }
 
+TEST_P(DbService, AStatementInUseKeepsItsRowsWhileItsTextAndManyOthersRunAgain) {
+    insertCarrier("V1");
+    insertCarrier("V2");
+    const std::string sql = "SELECT cod_vettore FROM CO_VETTORI ORDER BY cod_vettore";
+    auto first = raw().query(sql, {});
+    ASSERT_TRUE(first->next());
+    EXPECT_EQ(first->value(0).asString(), "V1");
+    auto second = raw().query(sql, {});  // the same text while the first is being read
+    ASSERT_TRUE(second->next());
+    EXPECT_EQ(second->value(0).asString(), "V1");
+    for (int n = 0; n < 100; ++n) {  // more texts than the connection keeps prepared
+        auto rows = raw().query("SELECT " + std::to_string(n) + " AS n FROM CO_VETTORI WHERE cod_vettore = ?",
+                                std::vector<Variant>{Variant("V1")});
+        ASSERT_TRUE(rows->next());
+        EXPECT_EQ(vb::CLng(rows->value(0)), n);
+    }
+    ASSERT_TRUE(first->next());
+    EXPECT_EQ(first->value(0).asString(), "V2");
+    EXPECT_FALSE(first->next());
+    ASSERT_TRUE(second->next());
+    EXPECT_EQ(second->value(0).asString(), "V2");
+    first.reset();
+    second.reset();
+    auto again = raw().query(sql, {});
+    ASSERT_TRUE(again->next());
+    EXPECT_EQ(again->value(0).asString(), "V1");
+}
+
 TEST_P(DbService, RollbackUndoesAndCommitKeeps) {
     Variant mode = open();
     for (bool commit : {false, true}) {
