@@ -19,13 +19,6 @@
 namespace orv::ado {
 
 namespace {
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return r;
-}
-
 const std::vector<Variant> kNoValues;
 
 bool integral(const Variant& v, int64_t& out) {
@@ -715,6 +708,28 @@ Ref<Recordset> Recordset::Clone(int32_t lockType) {
     return c;
 }
 
+Ref<Recordset> Recordset::copy() const {
+    requireOpen();
+    auto store = std::make_shared<RowStore>();
+    store->layout = s_->layout;
+    store->props = s_->props;
+    store->rows.reserve(s_->rows.size());
+    for (const Row& r : s_->rows) {
+        if (r.gone) continue;
+        Row row;
+        row.current = r.current;
+        if (r.status == adRecModified || r.status == adRecDeleted) row.original = r.original;
+        row.status = r.status;
+        row.fetched = r.status != adRecNew;
+        store->rows.push_back(std::move(row));
+    }
+    Ref<Recordset> c = make<RecordsetObject>();
+    c->s_ = std::move(store);
+    c->open_ = true;
+    c->rebuild();
+    return c;
+}
+
 Variant Recordset::Filter() const { return filter_; }
 
 void Recordset::setFilter(const Variant& filter) {
@@ -818,16 +833,14 @@ void Recordset::Find(std::string_view criteria, int32_t skipRecords, int32_t dir
 // ---- Properties ----------------------------------------------------------------------
 
 Variant Recordset::Properties(std::string_view name) const {
-    std::string key = lower(name);
     for (const auto& [n, v] : s_->props)
-        if (lower(n) == key) return v;
+        if (sameName(n, name)) return v;
     throw adoError(err::ItemNotFound, "no property \"" + std::string(name) + "\"", "ADODB.Properties");
 }
 
 void Recordset::setProperty(std::string_view name, const Variant& value) {
-    std::string key = lower(name);
     for (auto& [n, v] : s_->props)
-        if (lower(n) == key) {
+        if (sameName(n, name)) {
             v = value.deref();
             return;
         }

@@ -96,6 +96,10 @@ public:
     // A new view on the same rows, unfiltered and unsorted, on its first row.
     // lockType -1 (adLockUnspecified) or 1 (adLockReadOnly: the clone refuses changes).
     Ref<Recordset> Clone(int32_t lockType = -1);
+    // A recordset of its own with the same fields, properties and rows, pending
+    // rows keeping their state, in the order read or added; unfiltered, unsorted,
+    // on its first row.
+    Ref<Recordset> copy() const;
     Variant Filter() const;  // exactly what was set: a criteria text, a constant or an array of bookmarks
     void setFilter(const Variant& filter);
     const std::string& Sort() const noexcept;
