@@ -1,8 +1,9 @@
 // The subject correlation against the engines' own C APIs, per engine, in one
 // run: 1,000 subjects created through Nuovo and saved through Salva with the
 // action 8175, each in a transaction of its own, against the same rows
-// written with prepared INSERTs in one transaction. The last lines print the
-// ratio (target: within 4x). PostgreSQL runs when ORV_TEST_PG_URI names a server.
+// written with prepared INSERTs in one transaction; and the same saves inside
+// one transaction of the caller's. The last lines print the ratios (target:
+// within 4x). PostgreSQL runs when ORV_TEST_PG_URI names a server.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "bench/engine_targets.h"
 #include "platform/com/class_registry.h"
+#include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 #include "platform/ado/recordset.h"
 #include "suite/interfaces/correlation.h"
@@ -58,33 +60,48 @@ void keepWritten(const Target& t) {
     }
 }
 
-void saveService(benchmark::State& state, Target t) {
+// `callerTransaction`: the caller opens one transaction around all the saves
+// (the correlation then neither begins nor ends one), as the baseline does.
+void saveService(benchmark::State& state, Target t, bool callerTransaction) {
     auto corr = CreateObjectAs<ICorrelation>("ORVBGAnag.clsCrAnagrafiche");
     Variant tx{CreateObject("ORVTransazione.clsTransazione")};
     letProperty(tx, "StringaDatabase", Variant(t.setting));
     Variant info{CreateObject("ORVSystem.clsInfoSystem")};
+    Variant db{CreateObject("ORVDB.clsDB")};
+    const std::string run = callerTransaction ? "save in one transaction " + t.name : "save " + t.name;
     for (auto _ : state) {
         clear(t);
         auto t0 = Clock::now();
+        Variant mode;
+        if (callerTransaction) {
+            std::vector<Variant> open{Variant::byRef(tx), Variant("")}, begin{Variant::byRef(tx)};
+            mode = call(db, "ApriCn", open);
+            call(db, "IniziaTransazione", begin);
+        }
         for (int n = 0; n < kSubjects; ++n) {
             Variant errori, warning, bag = Variant::nothing(), gestVal = Variant::nothing();
-            Variant record = corr->Nuovo(tx, info, errori, warning, true, bag, false);
+            Variant record = corr->Nuovo(tx, info, errori, warning, true, bag, callerTransaction);
             auto subject = record.deref().asArray().at(0).asObject<ado::Recordset>();
             subject->Fields(Variant("cod_anagra")).setValue(Variant(std::to_string(100000 + n)));
             subject->Fields(Variant("des_ragsoc")).setValue(Variant("Soggetto " + std::to_string(n)));
             subject->Fields(Variant("cod_cfisc")).setValue(Variant("RSSMRA80A01H501" + std::to_string(n % 10)));
             subject->Fields(Variant("flg_pers_fis")).setValue(Variant("0"));
-            corr->Salva(tx, record, false, kSaveAction, errori, warning, gestVal, info, true, bag);
+            corr->Salva(tx, record, callerTransaction, kSaveAction, errori, warning, gestVal, info, true, bag);
             if (!errori.isEmpty()) {
                 state.SkipWithError("the save reported errors");
                 break;
             }
         }
+        if (callerTransaction) {
+            std::vector<Variant> end{Variant::byRef(tx), Variant(true)}, close{Variant::byRef(tx), Variant::byRef(mode)};
+            call(db, "TerminaTransazione", end);
+            call(db, "ChiudiCn", close);
+        }
         double el = since(t0);
         state.SetIterationTime(el);
-        totals()["save " + t.name].add(el);
+        totals()[run].add(el);
     }
-    keepWritten(t);
+    if (!callerTransaction) keepWritten(t);
 }
 
 // The baseline: the rows the correlation wrote, through one prepared INSERT per table in one transaction.
@@ -113,7 +130,8 @@ int main(int argc, char** argv) {
             c->execute("INSERT INTO SY_ABILITAZIONI (cod_utente, cod_funzione, flg_lettura, flg_modifica, "
                        "flg_inserimento, flg_cancellazione) VALUES ('bench', ?, '1', '1', '1', '1')",
                        std::vector<Variant>{Variant(code)});
-        benchmark::RegisterBenchmark(("save/NuovoSalva/" + t.name).c_str(), saveService, t)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("save/NuovoSalva/" + t.name).c_str(), saveService, t, false)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("save/NuovoSalvaInOneTransaction/" + t.name).c_str(), saveService, t, true)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("save/raw/" + t.name).c_str(), saveRaw, t)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
@@ -122,6 +140,7 @@ int main(int argc, char** argv) {
     std::cout << "\nratios (correlation time / baseline time):\n";
     for (const auto& t : env.targets)
         std::cout << "  " << t.name << ": " << kSubjects << " subjects through Nuovo and Salva (8175) "
-                  << bench::ratio("save " + t.name, "save raw " + t.name) << "x (target 4x)\n";
+                  << bench::ratio("save " + t.name, "save raw " + t.name) << "x (target 4x); all in one caller's transaction "
+                  << bench::ratio("save in one transaction " + t.name, "save raw " + t.name) << "x\n";
     return 0;
 }
