@@ -11,6 +11,7 @@
 #include "suite/db/binding.h"
 #include "suite/db/engine.h"
 #include "suite/db/sql_rewriter.h"
+#include "suite/db/sql_text_hash.h"
 
 namespace orv::db {
 namespace {
@@ -258,7 +259,7 @@ private:
     // A statement new to this connection is prepared first, under a savepoint of
     // its own when `guard` (a text the server refuses must not end the transaction).
     Call prepared(std::string_view original, std::span<const Variant> params, bool guard) {
-        auto rw = rewriteSql(original, Engine::PostgreSQL, params);
+        const RewrittenSql& rw = rewritten(original, params);
         if (static_cast<size_t>(rw.markers) > params.size())
             throw engineError(dberr::Command,
                               "the statement has " + std::to_string(rw.markers) + " parameter markers but " +
@@ -355,7 +356,32 @@ private:
     }
 
     std::unique_ptr<PGconn, ConnDeleter> conn_;
-    std::unordered_map<std::string, std::string> prepared_;
+    // The rewrite of a text, which depends on it and on the kinds of the values
+    // bound to it (they choose the casts): a few kinds per text at most.
+    const RewrittenSql& rewritten(std::string_view original, std::span<const Variant> params) {
+        std::string kinds;
+        kinds.reserve(2 * params.size());
+        for (const auto& p : params) {
+            auto k = static_cast<uint16_t>(p.type());
+            kinds += static_cast<char>(k & 0xff);
+            kinds += static_cast<char>(k >> 8);
+        }
+        if (rewrites_.size() > kRewrites) rewrites_.clear();
+        auto it = rewrites_.find(original);
+        if (it == rewrites_.end()) it = rewrites_.emplace(std::string(original), std::vector<Rewrite>{}).first;
+        for (const auto& r : it->second)
+            if (r.kinds == kinds) return r.rw;
+        it->second.push_back({std::move(kinds), rewriteSql(original, Engine::PostgreSQL, params)});
+        return it->second.back().rw;
+    }
+    struct Rewrite {
+        std::string kinds;
+        RewrittenSql rw;
+    };
+    static constexpr size_t kRewrites = 512;
+    std::unordered_map<std::string, std::vector<Rewrite>, SqlTextHash, std::equal_to<>> rewrites_;
+
+    std::unordered_map<std::string, std::string, SqlTextHash, std::equal_to<>> prepared_;
     std::unordered_map<std::string, std::shared_ptr<ColumnSet>> columnsOf_;  // by prepared statement
     uint64_t named_ = 0;  // statements prepared so far, for their names
     std::unordered_map<Oid, Relation> relations_;

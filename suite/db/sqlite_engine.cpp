@@ -3,13 +3,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 #include <list>
 #include <unordered_map>
 
 #include "suite/db/binding.h"
 #include "suite/db/engine.h"
 #include "suite/db/sql_rewriter.h"
+#include "suite/db/sql_text_hash.h"
 
 namespace orv::db {
 namespace {
@@ -300,30 +300,7 @@ private:
         std::shared_ptr<ColumnSet> columns;
         int reprepares = 0;  // SQLite's count when the columns were described
     };
-    // Statement texts run to kilobytes and differ mostly in a few places: the
-    // hash samples the length and some 8-byte words spread over the text (the
-    // full comparison that follows decides).
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept {
-            constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-            uint64_t h = s.size() * kMul;
-            auto mix = [&](size_t at) {
-                uint64_t w = 0;
-                std::memcpy(&w, s.data() + at, std::min<size_t>(8, s.size() - at));
-                h = (h ^ w) * kMul;
-                h ^= h >> 31;
-            };
-            if (s.size() <= 256) {
-                for (size_t at = 0; at < s.size(); at += 8) mix(at);
-            } else {
-                const size_t step = (s.size() - 8) / 31;
-                for (size_t k = 0; k < 32; ++k) mix(k * step);
-            }
-            return static_cast<size_t>(h);
-        }
-    };
-    std::unordered_map<std::string, Slot, TextHash, std::equal_to<>> slots_;
+    std::unordered_map<std::string, Slot, SqlTextHash, std::equal_to<>> slots_;
     std::list<Slot*> lru_;
     std::unordered_map<sqlite3_stmt*, Slot*> inUse_;  // statements handed out: their slot, or null for a copy
 

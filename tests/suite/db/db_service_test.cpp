@@ -133,6 +133,24 @@ TEST_P(DbService, IsNullCallRunsOnBothEngines) {
     EXPECT_EQ(rs->Fields("p").Value().asString(), "given");
 }
 
+TEST_P(DbService, OneTextReadWithValuesOfChangingKindsReturnsEachKind) {
+    insertCarrier("V1");
+    Variant mode = open();  // one connection, so the text is reused
+    const std::string sql = "SELECT ? AS v FROM CO_VETTORI";
+    const Variant values[] = {Variant(int32_t{42}), Variant("testo"), Variant(vb::DateSerial(2024, 2, 29)),
+                              Variant(int32_t{7}), Variant(2.5)};
+    for (const Variant& v : values) {
+        auto rs = read(sql, Variant(SafeArray::of({v})));
+        ASSERT_EQ(rs->RecordCount(), 1) << v.debugString();
+        const Variant got = rs->Fields("v").Value();
+        if (v.type() == VarType::Date)  // a computed column: SQLite gives the stored text of the date
+            EXPECT_EQ(vb::CDate(got).serial, vb::CDate(v).serial);
+        else
+            EXPECT_EQ(vb::CStr(got), vb::CStr(v)) << v.debugString();
+    }
+    close(mode);
+}
+
 TEST_P(DbService, RefusedSqlRaisesTheEngineMessageWithTheStatement) {
     try {
         exec("UPDATE NO_SUCH_TABLE SET x = 1");
