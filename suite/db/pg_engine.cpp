@@ -104,19 +104,35 @@ public:
     }
 
     Engine engine() const noexcept override { return Engine::PostgreSQL; }
-    bool inTransaction() const noexcept override { return PQtransactionStatus(conn_.get()) != PQTRANS_IDLE; }
+    bool inTransaction() const noexcept override {
+        return beginPending_ || PQtransactionStatus(conn_.get()) != PQTRANS_IDLE;
+    }
 
-    void begin() override { run("BEGIN"); }
+    // BEGIN goes to the server with the transaction's first statement, in the
+    // same round trip; a transaction in which nothing ran ends without one.
+    void begin() override {
+        if (!inTransaction()) beginPending_ = true;
+    }
     void commit() override {
+        if (beginPending_) {
+            beginPending_ = false;
+            return;
+        }
         // A transaction that failed past its savepoints reports ROLLBACK on COMMIT: say so.
         bool failed = PQtransactionStatus(conn_.get()) == PQTRANS_INERROR;
         run("COMMIT");
         if (failed) throw engineError(dberr::Command, "the transaction had failed and was rolled back", "COMMIT");
     }
-    void rollback() override { run("ROLLBACK"); }
-    void savepoint(const std::string& n) override { run("SAVEPOINT " + n); }
-    void release(const std::string& n) override { run("RELEASE SAVEPOINT " + n); }
-    void rollbackTo(const std::string& n) override { run("ROLLBACK TO SAVEPOINT " + n); }
+    void rollback() override {
+        if (beginPending_) {
+            beginPending_ = false;
+            return;
+        }
+        run("ROLLBACK");
+    }
+    void savepoint(const std::string& n) override { inside("SAVEPOINT " + n); }
+    void release(const std::string& n) override { inside("RELEASE SAVEPOINT " + n); }
+    void rollbackTo(const std::string& n) override { inside("ROLLBACK TO SAVEPOINT " + n); }
 
     int64_t execute(std::string_view sql, std::span<const Variant> params) override {
         auto r = guarded(sql, params);
@@ -205,8 +221,9 @@ private:
     ResultPtr guarded(std::string_view sql, std::span<const Variant> params, std::string* name = nullptr) {
         countStatement(sql);
         for (bool retried = false;; retried = true) {
-            bool sp = statementSavepoints() && PQtransactionStatus(conn_.get()) == PQTRANS_INTRANS;
+            bool sp = statementSavepoints() && inTransaction() && PQtransactionStatus(conn_.get()) != PQTRANS_INERROR;
             Call call = prepared(sql, params, sp);
+            if (!sp) sendBegin();
             ResultPtr r = sp ? inPipeline(call) : call.run(conn_.get());
             auto st = PQresultStatus(r.get());
             if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
@@ -274,7 +291,7 @@ private:
         if (auto it = prepared_.find(rw.sql); it != prepared_.end()) call.name = it->second;
         else {
             call.name = "orv_" + std::to_string(++named_);
-            if (guard) run("SAVEPOINT orv_stmt");
+            if (guard) inside("SAVEPOINT orv_stmt");
             ResultPtr p(PQprepare(conn_.get(), call.name.c_str(), rw.sql.c_str(), rw.markers, nullptr));
             if (PQresultStatus(p.get()) != PGRES_COMMAND_OK) {
                 auto err = engineError(numberOf(p.get()), p ? PQresultErrorMessage(p.get()) : PQerrorMessage(conn_.get()),
@@ -293,26 +310,43 @@ private:
         return call;
     }
 
-    // SAVEPOINT, the statement and RELEASE in one pipeline; the statement's
-    // result (its error when it failed: the release is then skipped).
+    // A pending BEGIN, sent on its own.
+    void sendBegin() {
+        if (!beginPending_) return;
+        run("BEGIN");
+        beginPending_ = false;
+    }
+    // A statement that must run inside the open transaction.
+    void inside(const std::string& sql) {
+        sendBegin();
+        run(sql);
+    }
+
+    // SAVEPOINT, the statement and RELEASE in one pipeline, after a pending
+    // BEGIN; the statement's result (its error when it failed: what follows is
+    // then skipped).
     ResultPtr inPipeline(const Call& call) {
         PGconn* c = conn_.get();
         auto lost = [&] { return engineError(dberr::Connection, PQerrorMessage(c), "pipeline"); };
         if (!PQenterPipelineMode(c)) throw lost();
+        const bool withBegin = beginPending_;
+        const int commands = withBegin ? 4 : 3, statementAt = commands - 2;
         ResultPtr statement, failure;
+        bool begun = false;
         try {
-            if (!PQsendQueryParams(c, "SAVEPOINT orv_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0) ||
+            auto send = [&](const char* sql) { return PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0); };
+            if ((withBegin && !send("BEGIN")) || !send("SAVEPOINT orv_stmt") ||
                 !PQsendQueryPrepared(c, call.name.c_str(), static_cast<int>(call.values.size()), call.values.data(),
                                      nullptr, nullptr, 0) ||
-                !PQsendQueryParams(c, "RELEASE SAVEPOINT orv_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0) ||
-                !PQpipelineSync(c))
+                !send("RELEASE SAVEPOINT orv_stmt") || !PQpipelineSync(c))
                 throw lost();
-            // Three commands, each ending with a null result, then the sync.
-            for (int command = 0; command < 3; ++command) {
+            // The commands, each ending with a null result, then the sync.
+            for (int command = 0; command < commands; ++command) {
                 while (PGresult* raw = PQgetResult(c)) {
                     ResultPtr r(raw);
                     auto st = PQresultStatus(raw);
-                    if (command == 1 && !statement) statement = std::move(r);
+                    if (withBegin && command == 0 && st == PGRES_COMMAND_OK) begun = true;
+                    if (command == statementAt && !statement) statement = std::move(r);
                     else if (st == PGRES_FATAL_ERROR && !failure) failure = std::move(r);
                 }
             }
@@ -325,6 +359,7 @@ private:
             PQexitPipelineMode(c);
             throw;
         }
+        if (begun) beginPending_ = false;
         if (!PQexitPipelineMode(c)) throw lost();
         // The statement's own error first; else the savepoint's or the release's.
         if (statement && PQresultStatus(statement.get()) != PGRES_PIPELINE_ABORTED) {
@@ -384,6 +419,7 @@ private:
     std::unordered_map<std::string, std::string, SqlTextHash, std::equal_to<>> prepared_;
     std::unordered_map<std::string, std::shared_ptr<ColumnSet>> columnsOf_;  // by prepared statement
     uint64_t named_ = 0;  // statements prepared so far, for their names
+    bool beginPending_ = false;
     std::unordered_map<Oid, Relation> relations_;
 };
 

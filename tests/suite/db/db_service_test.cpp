@@ -133,6 +133,27 @@ TEST_P(DbService, IsNullCallRunsOnBothEngines) {
     EXPECT_EQ(rs->Fields("p").Value().asString(), "given");
 }
 
+TEST_P(DbService, ATransactionWhoseFirstStatementFailsOrThatRunsNothingEndsCleanly) {
+    insertCarrier("T1");
+    Variant mode = open();
+    run("IniziaTransazione", {});
+    EXPECT_THROW(exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant("T1")}))),
+                 ComError);  // the first statement of the transaction: a duplicate key
+    exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant("T2")})));
+    run("TerminaTransazione", {Variant(false)});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 1);  // T2 went with the rollback
+
+    for (bool commit : {true, false}) {  // nothing ran in it
+        run("IniziaTransazione", {});
+        run("TerminaTransazione", {Variant(commit)});
+    }
+    run("IniziaTransazione", {});
+    exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant("T3")})));
+    run("TerminaTransazione", {Variant(true)});
+    close(mode);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 2);
+}
+
 TEST_P(DbService, OneTextReadWithValuesOfChangingKindsReturnsEachKind) {
     insertCarrier("V1");
     Variant mode = open();  // one connection, so the text is reused
