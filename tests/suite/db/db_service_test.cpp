@@ -35,6 +35,10 @@ protected:
     int32_t exec(const std::string& sql, Variant values = Variant::missing()) {
         return run("EseguiSQL", {Variant(sql), values}).asLong();
     }
+    // A carrier through the service, on the transaction object's connection.
+    void insertThroughService(const std::string& code) {
+        exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant(code)})));
+    }
     void insertCarrier(const std::string& code, const std::string& plate = "AB123CD") {
         raw().execute("INSERT INTO CO_VETTORI (cod_vettore, sig_targa, prg_net) VALUES (?, ?, 1)",
                       std::vector<Variant>{Variant(code), Variant(plate)});
@@ -139,7 +143,7 @@ TEST_P(DbService, ATransactionWhoseFirstStatementFailsOrThatRunsNothingEndsClean
     run("IniziaTransazione", {});
     EXPECT_THROW(exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant("T1")}))),
                  ComError);  // the first statement of the transaction: a duplicate key
-    exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant("T2")})));
+    insertThroughService("T2");
     run("TerminaTransazione", {Variant(false)});
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 1);  // T2 went with the rollback
 
@@ -148,7 +152,7 @@ TEST_P(DbService, ATransactionWhoseFirstStatementFailsOrThatRunsNothingEndsClean
         run("TerminaTransazione", {Variant(commit)});
     }
     run("IniziaTransazione", {});
-    exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant("T3")})));
+    insertThroughService("T3");
     run("TerminaTransazione", {Variant(true)});
     close(mode);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 2);
@@ -210,7 +214,7 @@ TEST_P(DbService, AReadAfterItsTableChangedShowsTheNewColumns) {
 
     raw().execute("ALTER TABLE CO_VETTORI ADD COLUMN des_seconda VARCHAR(10)", {});
     run("IniziaTransazione", {});
-    exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant("V2")})));
+    insertThroughService("V2");
     auto inside = read(sql);
     EXPECT_EQ(inside->fieldInfos().size(), before + 2);
     EXPECT_EQ(inside->RecordCount(), 2);
@@ -222,7 +226,7 @@ TEST_P(DbService, AReadAfterItsTableChangedShowsTheNewColumns) {
 TEST_P(DbService, ARefusedSingleRowBatchInsideATransactionLeavesItUsable) {
     Variant mode = open();
     run("IniziaTransazione", {});
-    exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant("T1")})));
+    insertThroughService("T1");
     auto rs = read("SELECT * FROM CO_VETTORI WHERE 1 = 0");
     rs->AddNew();
     rs->Fields("cod_vettore").setValue(Variant("T1"));  // the key is taken
@@ -230,7 +234,7 @@ TEST_P(DbService, ARefusedSingleRowBatchInsideATransactionLeavesItUsable) {
     Variant rsv(rs);
     EXPECT_THROW(run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})}), ComError);
     EXPECT_EQ(rs->pendingRows().size(), 1u);
-    exec("INSERT INTO CO_VETTORI (cod_vettore) VALUES (?)", Variant(SafeArray::of({Variant("T2")})));
+    insertThroughService("T2");
     run("TerminaTransazione", {Variant(true)});
     close(mode);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 2);
