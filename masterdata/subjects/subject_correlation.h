@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "masterdata/subjects/correlation_frame.h"
-#include "masterdata/subjects/correlation_object.h"
+#include "masterdata/correlation/correlation_frame.h"
+#include "masterdata/correlation/correlation_object.h"
 #include "masterdata/subjects/subject_tables.h"
 
 namespace orv::masterdata {

@@ -3,7 +3,7 @@
 // contacts, history periods and delegations are never filled from XML.
 #pragma once
 
-#include "masterdata/subjects/xml_filler.h"
+#include "masterdata/correlation/xml_filler.h"
 
 namespace orv::masterdata {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "masterdata/subjects/xml_filler.h"
+#include "masterdata/correlation/xml_filler.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"

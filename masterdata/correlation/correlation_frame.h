@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "masterdata/subjects/correlation_descriptor.h"
+#include "masterdata/correlation/correlation_descriptor.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/com_error.h"
 #include "platform/complus/object_context.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "masterdata/subjects/correlation_frame.h"
+#include "masterdata/correlation/correlation_frame.h"
 #include "platform/com/dispatch.h"
 #include "suite/interfaces/xml_manager.h"
 

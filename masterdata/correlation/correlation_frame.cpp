@@ -1,4 +1,4 @@
-#include "masterdata/subjects/correlation_frame.h"
+#include "masterdata/correlation/correlation_frame.h"
 
 #include <array>
 #include <exception>

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "masterdata/subjects/correlation_frame.h"
-#include "masterdata/subjects/xml_entry_points.h"
+#include "masterdata/correlation/correlation_frame.h"
+#include "masterdata/correlation/xml_entry_points.h"
 #include "platform/com/vb.h"
 #include "platform/complus/app_server.h"
 #include "suite/interfaces/correlation.h"

@@ -1,4 +1,4 @@
-#include "masterdata/subjects/xml_filler.h"
+#include "masterdata/correlation/xml_filler.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "masterdata/subjects/xml_entry_points.h"
+#include "masterdata/correlation/xml_entry_points.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "masterdata/subjects/xml_filler.h"
+#include "masterdata/correlation/xml_filler.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
