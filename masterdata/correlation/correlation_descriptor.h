@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "masterdata/tables/words.h"
 #include "platform/com/guid.h"
 
 namespace orv::masterdata {
@@ -42,7 +43,5 @@ struct CorrelationDescriptor {
 
 // The base select text of a table: " SELECT T.a,T.b,... ".
 std::string selectText(const CorrelationTable& t);
-// The blank-separated words of a text, in order.
-std::vector<std::string> words(std::string_view text);
 
 }  // namespace orv::masterdata

@@ -21,32 +21,6 @@ constexpr int32_t kNoInsert = static_cast<int32_t>(0x80041DB7);
 constexpr std::string_view kNoRows = " WHERE 1 = 2";
 }  // namespace
 
-// ---- descriptor helpers ----
-
-std::vector<std::string> words(std::string_view text) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ') ++i;
-        size_t j = i;
-        while (j < text.size() && text[j] != ' ') ++j;
-        if (j > i) out.emplace_back(text.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
-std::string selectText(const CorrelationTable& t) {
-    std::string s = " SELECT ";
-    bool first = true;
-    for (const std::string& c : words(t.columns)) {
-        if (!first) s += ',';
-        first = false;
-        s += std::string(t.name) + "." + c;
-    }
-    return s + " ";
-}
-
 // ---- one operation's hold on the frame ----
 
 // The Init an operation made and the close that matches it, on every way out.

@@ -1,18 +1,10 @@
 #include "masterdata/tables/table_member.h"
 
 #include <algorithm>
-#include <sstream>
+
+#include "masterdata/tables/words.h"
 
 namespace orv::masterdata {
-
-namespace {
-std::vector<std::string> words(std::string_view text) {
-    std::vector<std::string> out;
-    std::istringstream in{std::string(text)};
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-}  // namespace
 
 TableTexts::TableTexts(const TableMember& m) : keys(words(m.keys)) {
     const std::string table(m.table);
