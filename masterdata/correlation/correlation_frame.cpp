@@ -12,7 +12,6 @@
 namespace orv::masterdata {
 
 namespace {
-bool givenObject(const Variant& v) { return v.isObject() && !v.isNothing(); }
 
 constexpr int32_t kNoRead = static_cast<int32_t>(0x80041DB9);
 constexpr int32_t kNoModify = static_cast<int32_t>(0x80041DBA);
@@ -54,26 +53,13 @@ private:
 
 // ---- construction and activation ----
 
-CorrelationFrame::CorrelationFrame(const CorrelationDescriptor& d) : d_(d), texts_(d.tables.size()) {
-    context_ = require<complus::ObjectContext>(CreateObjectByClsid(complus::kDefaultContextClsid));
-    {
-        Variant factory(CreateObject("ORVObjectCache.clsObjectCacheFactory"));
-        cache_ = call(factory, "GetObjectCache");
-    }
-    auto instance = [this](std::string_view progId) {
-        std::array<Variant, 1> a{Variant(progId)};
-        Variant v = call(cache_, "GetInstance", a);
-        if (!givenObject(v)) throw vbError(vberr::ObjectVariableNotSet, {}, std::string(progId));
-        return v;
-    };
-    db_ = instance("ORVDB.clsDB").asObject<IclsDB>();
-    util_ = instance("ORVUtilitaAppMTS.clsUtilitaAppMTS").asObject<IclsUtilitaAppMTS>();
-    msg_ = instance("ORVMsgAppMTS.clsMsgAppMTS").asObject<IclsMsgAppMTS>();
-    plugins_ = instance(plugins::kManagerProgId).asObject<plugins::IclsPlugInManager>();
+CorrelationFrame::CorrelationFrame(const CorrelationDescriptor& d, Services&& services)
+    : ServiceFrame(services, EntryKinds{Variant(true), Variant(int32_t{0})}), d_(d), texts_(d.tables.size()) {
+    plugins_ = services.as<plugins::IclsPlugInManager>(plugins::kManagerProgId);
     plugins_->RegistraClasse(std::string(d_.progId));
-    events_ = instance(events::kManagerProgId).asObject<events::IclsManager>();
-    for (const CorrelationTable& t : d_.tables) tables_.push_back(instance(t.tableObject).asObject<IBusinessObject>());
-    Variant v = instance(d_.validator);
+    events_ = services.as<events::IclsManager>(events::kManagerProgId);
+    for (const CorrelationTable& t : d_.tables) tables_.push_back(services.as<IBusinessObject>(t.tableObject));
+    Variant v = services.get(d_.validator);
     validator_ = v.asObject<validation::IclsVcCorrelazione>();
     validatorSdk_ = v.asUnknown();
 }
@@ -81,9 +67,6 @@ CorrelationFrame::CorrelationFrame(const CorrelationDescriptor& d) : d_(d), text
 CorrelationFrame::~CorrelationFrame() {
     plugins_ = {};
     events_ = {};
-    db_ = {};
-    util_ = {};
-    msg_ = {};
     tables_.clear();
     validator_ = {};
     validatorSdk_ = {};
@@ -94,31 +77,13 @@ CorrelationFrame::~CorrelationFrame() {
         } catch (...) {
         }
     }
-    context_ = {};
-    cache_ = Variant();
 }
 
 void CorrelationFrame::activate() {
-    context_ = {};
-    context_ = complus::appServer()->GetObjectContext();
+    ServiceFrame::activate();
     attivato_ = true;
     numeroInit_ = 0;
     livello_ = 0;
-}
-
-void CorrelationFrame::deactivate() { context_ = {}; }
-
-Variant CorrelationFrame::createInstance(std::string_view progId) {
-    if (context_) return context_->CreateInstance(progId);
-    return Variant(CreateObject(progId));
-}
-
-void CorrelationFrame::voteComplete() {
-    if (context_) context_->SetComplete();
-}
-
-void CorrelationFrame::voteAbort() {
-    if (context_) context_->SetAbort();
 }
 
 // ---- the call frame ----
@@ -144,7 +109,7 @@ void CorrelationFrame::extendTexts() {
 
 void CorrelationFrame::init(Variant& tr, Variant& info, Variant& bag, int32_t& modo, int32_t diritti) {
     const int32_t countBefore = numeroInit_;
-    // 2: the rights, at the first Init (or when none are held).
+    // The rights, at the first Init (or when none are held).
     if (numeroInit_ == 0) {
         gatherRights(tr, info);
     } else if (!rights_) {
@@ -152,34 +117,38 @@ void CorrelationFrame::init(Variant& tr, Variant& info, Variant& bag, int32_t& m
         numeroInit_ = 0;
     }
     const bool given = givenObject(tr);
-    bool opened = false, modeSaved = false, deeper = false;
+    Connection cn(db(), tr);
+    bool modeSaved = false, deeper = false;
     modo = 0;
     try {
         bool flag = false;
-        if (given) {  // 3
+        if (given) {
             flag = vb::CBool(getProperty(tr, "InfoSystemDaTransazione"));
-            modo = db_->ApriCn(tr, "");
-            opened = true;
+            cn.open();
         }
-        if (given && !givenObject(info) && flag)  // 4
-            util_->ValorizzaInfoSystemDaTransazione(tr, info, false, Variant::nothing());
-        if (given && livello_ == 0 && modoTransazione_ == -1) {  // 5
+        if (given && !givenObject(info) && flag)
+            util().ValorizzaInfoSystemDaTransazione(tr, info, false, Variant::nothing());
+        // The outermost Init sets the transaction's batch mode, and the close
+        // that brings the level back to 0 restores it.
+        if (given && livello_ == 0 && modoTransazione_ == -1) {
             modoTransazione_ = vb::CLng(getProperty(tr, "TipoUpdateBatch"));
             modeSaved = true;
             letProperty(tr, "TipoUpdateBatch", Variant(int32_t{2}));
         }
-        ++livello_;  // 6
+        ++livello_;
         deeper = true;
-        // 7: the rights asked, in this order, each raised with its number alone.
+        // The rights asked, in this order, each raised with its number alone.
         if ((diritti & corr::kRead) && !rights_->Lettura()) throw ComError(kNoRead, {});
         if ((diritti & corr::kModify) && !rights_->Modifica()) throw ComError(kNoModify, {});
         if ((diritti & corr::kDelete) && !rights_->Cancellazione()) throw ComError(kNoDelete, {});
         if ((diritti & corr::kInsert) && !rights_->Inserimento()) throw ComError(kNoInsert, {});
-        if (numeroInit_ == 0) buildTexts();  // 8
-        if (!givenObject(bag)) bag = validator_->NuovoObjectParam(tr, info);  // 9
-        ++numeroInit_;  // 10
+        if (numeroInit_ == 0) buildTexts();
+        if (!givenObject(bag)) bag = validator_->NuovoObjectParam(tr, info);
+        ++numeroInit_;
+        modo = cn.keep();
     } catch (...) {
-        // Undo what this Init did, so that no close is owed for it.
+        // Undo what this Init did, so that no close is owed for it; the
+        // connection guard closes what it opened.
         if (deeper) --livello_;
         if (modeSaved) {
             try {
@@ -188,13 +157,6 @@ void CorrelationFrame::init(Variant& tr, Variant& info, Variant& bag, int32_t& m
             }
             modoTransazione_ = -1;
         }
-        if (opened) {
-            try {
-                db_->ChiudiCn(tr, modo);
-            } catch (...) {
-            }
-        }
-        modo = 0;
         numeroInit_ = countBefore;
         throw;
     }
@@ -218,7 +180,7 @@ void CorrelationFrame::chiudiConnessione(Variant& tr, int32_t modo, bool reset) 
     else if (numeroInit_ > 0)
         --numeroInit_;
     if (numeroInit_ == 0) firstUseEnded();
-    if (given) db_->ChiudiCn(tr, modo);
+    if (given) db().ChiudiCn(tr, modo);
 }
 
 // ---- SQL texts ----
@@ -265,74 +227,45 @@ Variant CorrelationFrame::newArray(size_t n) {
     return Variant(std::move(a));
 }
 
-std::string CorrelationFrame::messageText(const ComError& e) {
-    if (e.number() <= static_cast<int32_t>(0x80040000)) return e.description();
-    int32_t numero = e.number();
-    return vb::CStr(msg_->TestoMessaggio(numero, "", "", e.description(), ""));
-}
-
-void CorrelationFrame::addEntry(Variant& errori, const ComError& e) {
-    util_->AggiungiErrore(errori, e.number(), messageText(e), e.source(), "", Variant(true), Variant(int32_t{0}));
-}
-
 void CorrelationFrame::appendCheck(SaveState& s, const Variant& result) {
     if (!result.deref().isArray()) throw vbError(vberr::TypeMismatch, "a check returned no error array");
-    util_->AccodaErrori(s.own, result);
+    util().AccodaErrori(s.own, result);
 }
 
 bool CorrelationFrame::blocking(const Variant& warning, bool bloccanti) {
-    return bloccanti && !warning.isMissing() && util_->EsistonoWarning(warning);
+    return bloccanti && !warning.isMissing() && util().EsistonoWarning(warning);
 }
 
 // ---- read and new ----
 
+// The standard ending of read and new: the own transaction committed unless
+// the operation left errors or blocking warnings, and the vote.
 struct CorrelationFrame::Ending {
     CorrelationFrame& f;
-    Variant& tr;
     Variant& errori;
     Variant& warning;
     bool bloccanti;
-    bool attiva;
-    bool owned = false;
+    OwnTransaction tx;
     bool failed = false;
 
-    void begin() {
-        if (attiva) return;
-        f.db_->IniziaTransazione(tr);
-        owned = true;
-    }
+    Ending(CorrelationFrame& frame, Variant& tr, Variant& e, Variant& w, bool b, bool attiva)
+        : f(frame), errori(e), warning(w), bloccanti(b), tx(frame, tr, attiva) {}
+
     // Error capture: one entry, and the own transaction rolled back.
     void capture() {
-        const ComError e = currentError();
-        f.addEntry(errori, e);
+        f.addEntry(errori, currentError());
         failed = true;
-        if (owned) {
-            owned = false;
-            try {
-                f.db_->TerminaTransazione(tr, false);
-            } catch (...) {
-            }
-            f.voteAbort();
-        }
+        tx.abandon();
     }
-    // The standard ending up to the close.
     void finish() {
-        const bool warnings = !warning.isMissing() && f.util_->EsistonoWarning(warning);
-        const bool errors = !errori.isMissing() && f.util_->EsistonoErrori(errori);
-        if (owned) {
-            owned = false;
+        const bool warnings = !warning.isMissing() && f.util().EsistonoWarning(warning);
+        const bool errors = !errori.isMissing() && f.util().EsistonoErrori(errori);
+        if (tx.owned()) {
             const bool rollback = errors || (warnings && bloccanti);
             try {
-                f.db_->TerminaTransazione(tr, !rollback);
+                rollback ? tx.rollback() : tx.commit();
             } catch (...) {
                 capture();
-                if (!rollback) {
-                    try {
-                        f.db_->TerminaTransazione(tr, false);
-                    } catch (...) {
-                    }
-                    f.voteAbort();
-                }
                 return;
             }
             rollback ? f.voteAbort() : f.voteComplete();
@@ -345,24 +278,24 @@ struct CorrelationFrame::Ending {
 Variant CorrelationFrame::leggi(Variant& tr, const Variant& chiavi, const Variant& infoIn, Variant& errori,
                                 Variant& warning, bool bloccanti, Variant& bag, bool attiva) {
     Variant info = infoIn;
-    Variant working = newArray(1);  // 1
+    Variant working = newArray(1);
     Variant result = working;
     Hold hold(*this, tr);
-    Ending end{*this, tr, errori, warning, bloccanti, attiva};
+    Ending end(*this, tr, errori, warning, bloccanti, attiva);
     try {
-        hold.open(info, bag, corr::kRead);  // 2
-        end.begin();                        // 3
+        hold.open(info, bag, corr::kRead);
+        end.tx.begin();
         Variant keys = chiavi;
-        plugins_->PrimaDiLeggi(tr, info, keys, errori, warning, bloccanti, bag, attiva);  // 4
-        working = newArray(tableCount());                                                 // 5
-        for (size_t i = 0; i < tableCount(); ++i)                                         // 6
+        plugins_->PrimaDiLeggi(tr, info, keys, errori, warning, bloccanti, bag, attiva);
+        working = newArray(tableCount());
+        for (size_t i = 0; i < tableCount(); ++i)
             setRsAt(working, i,
                     tables_[i]->LeggiRecords(tr, readText(i), info, chiavi, errori, warning, bloccanti, bag));
-        plugins_->DopoLeggi(tr, info, keys, working, errori, warning, bloccanti, bag, attiva);  // 7
+        plugins_->DopoLeggi(tr, info, keys, working, errori, warning, bloccanti, bag, attiva);
     } catch (...) {
         end.capture();
     }
-    end.finish();  // 8
+    end.finish();
     if (!end.failed) result = working;
     hold.close();
     return result;
@@ -371,28 +304,29 @@ Variant CorrelationFrame::leggi(Variant& tr, const Variant& chiavi, const Varian
 Variant CorrelationFrame::nuovo(Variant& tr, const Variant& infoIn, Variant& errori, Variant& warning, bool bloccanti,
                                 Variant& bag, bool attiva) {
     Variant info = infoIn;
-    Variant working = newArray(tableCount());  // 1
+    Variant working = newArray(tableCount());
     Variant result = working;
     Hold hold(*this, tr);
-    Ending end{*this, tr, errori, warning, bloccanti, attiva};
+    Ending end(*this, tr, errori, warning, bloccanti, attiva);
     try {
-        hold.open(info, bag, corr::kInsert);  // 2
-        end.begin();                          // 3
-        plugins_->PrimaDiNuovo(tr, info, errori, warning, bloccanti, bag, attiva);  // 4
+        hold.open(info, bag, corr::kInsert);
+        end.tx.begin();
+        plugins_->PrimaDiNuovo(tr, info, errori, warning, bloccanti, bag, attiva);
+        // The master table's new row with its defaults, the details empty.
         const std::string master =
             cachedText(0, SqlPart::Select) + cachedText(0, SqlPart::From) + std::string(kNoRows);
-        setRsAt(working, 0, tables_[0]->LeggiRecordsetVuoto(tr, info, master, errori, warning, bloccanti, bag));  // 5
-        for (size_t i = 1; i < tableCount(); ++i) {  // 6
+        setRsAt(working, 0, tables_[0]->LeggiRecordsetVuoto(tr, info, master, errori, warning, bloccanti, bag));
+        for (size_t i = 1; i < tableCount(); ++i) {
             const std::string sql =
                 cachedText(i, SqlPart::Select) + cachedText(i, SqlPart::From) + std::string(kNoRows);
             setRsAt(working, i,
                     tables_[i]->LeggiRecords(tr, sql, info, Variant::missing(), errori, warning, bloccanti, bag));
         }
-        plugins_->DopoNuovo(tr, info, working, errori, warning, bloccanti, bag, attiva);  // 7
+        plugins_->DopoNuovo(tr, info, working, errori, warning, bloccanti, bag, attiva);
     } catch (...) {
         end.capture();
     }
-    end.finish();  // 8
+    end.finish();
     if (!end.failed) result = working;
     hold.close();
     return result;
@@ -461,7 +395,7 @@ Variant CorrelationFrame::campiChiave(Variant& tr, const std::string& tabella, c
 }
 
 void CorrelationFrame::valorizzaDatiValuta(Variant& tr, Variant& gestInfo) {
-    if (!givenObject(gestInfo)) util_->ValorizzaGestVal(gestInfo, tr);
+    if (!givenObject(gestInfo)) util().ValorizzaGestVal(gestInfo, tr);
 }
 
 // ---- document-archive entry ----
@@ -470,31 +404,34 @@ std::string CorrelationFrame::documentale(Variant& tr, const Variant& infoIn, Va
                                           const std::string& operazione) {
     Variant info = infoIn;
     std::string codice;
-    if (!util_->ArchivioDocumentaleAttivo(tr, info, std::string(d_.progId), codice)) return {};  // 1
-    Variant tabelle = elencoTabelle(tr, info, bag);                                                // 2
+    if (!util().ArchivioDocumentaleAttivo(tr, info, std::string(d_.progId), codice)) return {};
+    // The generic archive of the record, described by the master table's keys,
+    // is entered under a new identifier.
+    Variant tabelle = elencoTabelle(tr, info, bag);
     Variant none = Variant::nothing();
     Variant chiavi = campiChiave(tr, vb::CStr(tabelle.deref().asArray().at(tabelle.deref().asArray().lbound())),
-                                 none, bag);  // 3
-    Variant opzioni(CreateObject("ORVSystem.clsElabOpzioni"));  // 4
+                                 none, bag);
+    Variant opzioni(CreateObject("ORVSystem.clsElabOpzioni"));
     letProperty(opzioni, "CodiceSubvoce", Variant(codice));
-    util_->ValorizzaArchivioGenerico(opzioni, tr, info, recordsets, chiavi);  // 5
-    const std::string id = util_->NuovoGuid();                               // 6
-    Variant archivio = getProperty(opzioni, "ArchivioGenerico");             // 7
+    util().ValorizzaArchivioGenerico(opzioni, tr, info, recordsets, chiavi);
+    const std::string id = util().NuovoGuid();
+    Variant archivio = getProperty(opzioni, "ArchivioGenerico");
     std::string primo = vb::CStr(getProperty(archivio, "PrimoTesto"));
     const std::string secondo = vb::CStr(getProperty(archivio, "SecondoTesto"));
     std::string dati;
     Variant emptyBag = Variant::nothing();
-    util_->InserisciElaborazioneArchivio(tr, info, id, primo, dati, "", "GenericArchive", "", emptyBag, operazione,
-                                         secondo);  // 8
-    return id;                                      // 9
+    util().InserisciElaborazioneArchivio(tr, info, id, primo, dati, "", "GenericArchive", "", emptyBag, operazione,
+                                         secondo);
+    return id;
 }
 
 // ---- save ----
 
-void CorrelationFrame::saveChecks(SaveState& s) {
+void CorrelationFrame::checkTables(SaveState& s) {
     auto name = [&](size_t i) { return vb::CStr(s.tabelle.deref().asArray().at(static_cast<int32_t>(i))); };
     const size_t n = tableCount();
-    for (size_t i = 0; i < n; ++i) {  // 16
+    // The checks before: the pending rows first, then the table, per table.
+    for (size_t i = 0; i < n; ++i) {
         Ref<ado::Recordset> rs = rsAt(s.working, i);
         if (!rs || rs->RecordCount() <= 0) continue;
         const std::string table = name(i);
@@ -516,9 +453,10 @@ void CorrelationFrame::saveChecks(SaveState& s) {
             appendCheck(s, validator_->ValidaTabellaPrima(table, cloneV, s.warning, s.gestVal, s.info, s.tr, s.bag));
         }
     }
-    if (s.has(corr::kCheckCrossBefore))  // 17
+    if (s.has(corr::kCheckCrossBefore))
         appendCheck(s, validator_->ValidaIncrociPrima(s.working, s.warning, s.gestVal, s.info, s.tr, s.bag));
-    for (size_t i = 0; i < n; ++i) {  // 18
+    // The row checks, then the table check after them, per table.
+    for (size_t i = 0; i < n; ++i) {
         Ref<ado::Recordset> rs = rsAt(s.working, i);
         if (!rs || rs->RecordCount() <= 0) continue;
         const std::string table = name(i);
@@ -542,7 +480,7 @@ void CorrelationFrame::saveChecks(SaveState& s) {
         if (s.has(corr::kCheckTableAfterRows))
             appendCheck(s, validator_->ValidaTabellaDopo(table, cloneV, s.warning, s.gestVal, s.info, s.tr, s.bag));
     }
-    if (s.has(corr::kCheckCrossAfter))  // 19
+    if (s.has(corr::kCheckCrossAfter))
         appendCheck(s, validator_->ValidaIncrociDopo(s.working, s.warning, s.gestVal, s.info, s.tr, s.bag));
 }
 
@@ -550,191 +488,175 @@ void CorrelationFrame::writeTable(SaveState& s, size_t i, const Variant* keys) {
     Ref<ado::Recordset> rs = rsAt(s.working, i);
     if (!rs) throw vbError(vberr::ObjectVariableNotSet);
     const std::vector<std::string> keyColumns = words(d_.tables[i].requeryKeys);
-    Variant kept = rs->Filter();  // b
+    // Only a table with pending rows is written, under the caller's filter.
+    Variant kept = rs->Filter();
     rs->setFilter(Variant(int32_t{1}));
     if (!showsNoRow(*rs)) {
-        rs->setFilter(kept);  // c
+        rs->setFilter(kept);
         if (keys) {
             s.keys = *keys;
         } else {
-            s.keys = newArray(keyColumns.size());  // a
+            s.keys = newArray(keyColumns.size());
             const bool none = showsNoRow(*rs);
             for (size_t k = 0; k < keyColumns.size(); ++k)
                 s.keys.asArray().set(static_cast<int32_t>(k),
                                      none ? Variant(Null{}) : rs->Fields(Variant(keyColumns[k])).Value());
         }
         const std::string name = vb::CStr(s.tabelle.deref().asArray().at(static_cast<int32_t>(i)));
-        rs->setProperty("Unique Table", Variant(name));  // d
+        rs->setProperty("Unique Table", Variant(name));
         beforeTableCall(s, i, *rs);
         Ref<ado::Recordset> back = tables_[i]->Salva(s.tr, rs, s.own, s.azioneTabella, s.warning, s.gestVal, s.info,
-                                                     s.bloccanti, s.keys, readText(i), s.bag);  // e
+                                                     s.bloccanti, s.keys, readText(i), s.bag);
         if ((s.azioneTabella & corr::kRequery) == corr::kRequery) setRsAt(s.working, i, back);
-        if (util_->EsistonoErrori(s.own)) throw SaveFailure{SaveStop::PathA};  // f
+        stopIfReported(s);
     }
-    if (Ref<ado::Recordset> now = rsAt(s.working, i)) now->setFilter(Variant(int32_t{0}));  // g
+    if (Ref<ado::Recordset> now = rsAt(s.working, i)) now->setFilter(Variant(int32_t{0}));
 }
 
-void CorrelationFrame::pathAIfErrors(SaveState& s) {
-    if (util_->EsistonoErrori(s.own)) throw SaveFailure{SaveStop::PathA};
+void CorrelationFrame::stopIfReported(SaveState& s) {
+    if (util().EsistonoErrori(s.own)) throw SaveFailure{SaveStop::Reported};
 }
 
 void CorrelationFrame::writeTables(SaveState& s) {
     for (size_t i = 0; i < tableCount(); ++i) writeTable(s, i);
 }
 
-void CorrelationFrame::saveWrite(SaveState& s) {
-    s.azioneTabella = corr::kWrite + (s.azione & corr::kRequery);  // 22
-    Ref<ado::Recordset> master = rsAt(s.working, 0);
-    if (s.has(corr::kWrite) && master && !showsNoRow(*master)) {  // 23
-        if (!s.attiva) {                                           // 24
-            db_->IniziaTransazione(s.tr);
-            s.owned = true;
-        }
-        prepareRows(s);  // 25
-        plugins_->PrimaDiSalva(s.tr, s.info, s.working, s.attiva, s.azioneTabella, s.own, s.warning, s.gestVal,
-                               s.bloccanti, s.bag, s.eventiPlugIn);  // 26
-        // Blocking warnings the hook added refuse the save here, as the gate
-        // would have: the table objects would skip their writes while the
-        // save went on to commit and archive an unwritten record.
-        if (!util_->EsistonoErrori(s.own) && blocking(s.warning, s.bloccanti)) throw SaveFailure{SaveStop::Refused};
-        writeTables(s);  // 27
-        plugins_->DopoSalva(s.tr, s.info, s.working, s.attiva, s.azioneTabella, s.own, s.warning, s.gestVal,
-                            s.bloccanti, s.bag, s.eventiPlugIn);  // 28
-        if (!util_->EsistonoErrori(s.own) && !blocking(s.warning, s.bloccanti)) {  // 29
-            Variant caller0(rsAt(s.arrayRs, 0));
-            Ref<events::IclsListaEventi> lista =
-                events_->ListaEventi(s.tr, s.info, caller0, std::string(d_.progId), true, s.statoMaster);
-            auto plugInList = s.eventiPlugIn.asObject<events::IclsListaEventi>();
-            const bool any = (lista && lista->Conta() > 0) || (plugInList && plugInList->Conta() > 0);
-            if (any) {
-                Variant working0(rsAt(s.working, 0));
-                const std::string rif = events_->RiferimentoRecord(s.tr, s.info, working0, std::string(d_.progId));
-                events_->SollevaEventi(s.tr, s.info, rif, std::string(d_.progId), s.working, s.tabelle,
-                                       lista ? Variant(lista) : Variant::nothing(), s.eventiPlugIn, s.own, s.warning);
-            }
-            lista = {};
-            if (util_->EsistonoErrori(s.own)) throw SaveFailure{SaveStop::PathB};
-        }
-        const std::string id = documentale(s.tr, s.info, s.working, s.bag, "0");  // 30
-        if (util_->EsistonoErrori(s.own)) throw SaveFailure{SaveStop::PathB};
-        if (s.owned) {  // 31
-            db_->TerminaTransazione(s.tr, true);
-            s.owned = false;
-            s.committed = true;
-        }
-        written_ = true;
-        if (!id.empty()) util_->PassoDopoCommit(s.tr, s.info, id, s.errori, s.warning, s.attiva);  // 32
-    }
-    if (!util_->EsistonoErrori(s.errori)) {  // 33
-        Variant emptyBag = Variant::nothing();
-        Variant tabelle = elencoTabelle(s.tr, s.info, emptyBag);
-        Variant messaggi(msg_);
-        bool flag = false;
-        util_->PassoDopoSalvataggio(s.entries, s.errori, s.tr, s.info, tabelle, messaggi, 0, flag);
-        if (givenObject(messaggi)) msg_ = messaggi.asObject<IclsMsgAppMTS>();
+void CorrelationFrame::raiseEvents(Variant& tr, Variant& info, const Variant& listed, const Variant& referenced,
+                                   bool salvataggio, int32_t stato, Variant& recordsets, Variant& tabelle,
+                                   Variant& plugInEvents, Variant& errori, Variant& warning) {
+    const std::string progId(d_.progId);
+    Ref<events::IclsListaEventi> lista = events_->ListaEventi(tr, info, listed, progId, salvataggio, stato);
+    auto plugInList = plugInEvents.asObject<events::IclsListaEventi>();
+    if ((lista && lista->Conta() > 0) || (plugInList && plugInList->Conta() > 0)) {
+        const std::string rif = events_->RiferimentoRecord(tr, info, referenced, progId);
+        events_->SollevaEventi(tr, info, rif, progId, recordsets, tabelle, lista ? Variant(lista) : Variant::nothing(),
+                               plugInEvents, errori, warning);
     }
 }
 
-Variant CorrelationFrame::salva(Variant& tr, Variant& arrayRs, bool attiva, int32_t azione, Variant& errori,
-                                Variant& warning, Variant& gestVal, const Variant& info, bool bloccanti, Variant& bag) {
-    SaveState s{tr, arrayRs, attiva, azione, azione, errori, warning, gestVal, info, bloccanti, bag};
-    written_ = false;
-    // 1 (before the trap: a missing master recordset reaches the caller)
+void CorrelationFrame::afterWrite(Variant& recordsets, Variant& errori, Variant& tr, const Variant& info) {
+    if (util().EsistonoErrori(errori)) return;
+    Variant emptyBag = Variant::nothing();
+    Variant tabelle = elencoTabelle(tr, info, emptyBag);
+    Variant messaggi = messagesObject();
+    bool flag = false;
+    util().PassoDopoSalvataggio(recordsets, errori, tr, info, tabelle, messaggi, 0, flag);
+    if (givenObject(messaggi)) setMsg(messaggi.asObject<IclsMsgAppMTS>());
+}
+
+Ref<ado::Recordset> CorrelationFrame::prepareSave(SaveState& s) {
     s.eventiPlugIn = Variant(CreateObject(events::kListProgId));
-    Ref<ado::Recordset> master = rsAt(arrayRs, 0);
+    Ref<ado::Recordset> master = rsAt(s.arrayRs, 0);
     if (!master) throw vbError(vberr::ObjectVariableNotSet);
     s.statoMaster = showsNoRow(*master) ? 0 : master->Status();
-    adjustBeforeTrap(s);  // 2
+    adjustBeforeTrap(s);
+    return master;
+}
 
-    Hold hold(*this, tr);
-    Variant result(SafeArray(0, -1));
-    // Hands back `array`: the copies, or the working array once the rows are committed.
-    auto failedBack = [&] { return s.committed ? s.working : s.copies; };
-    try {
-        try {
-            int32_t diritti = corr::kModify;  // 3
-            if (!showsNoRow(*master))
-                diritti = s.statoMaster == 1 ? corr::kInsert : s.statoMaster == 4 ? corr::kDelete : corr::kModify;
-            hold.open(s.info, bag, diritti);
-            valorizzaDatiValuta(tr, gestVal);          // 4
-            s.tabelle = elencoTabelle(tr, s.info, bag);  // 5
-            adjustAfterInit(s);                          // 6
-            const size_t n = tableCount();               // 7
-            s.working = newArray(n);
-            s.copies = newArray(n);
-            for (size_t i = 0; i < n; ++i) setRsAt(s.working, i, rsAt(arrayRs, i));
-            s.arrays = true;
-            if (s.has(corr::kKeepCopies)) {  // 8
-                for (size_t i = 0; i < n; ++i) {
-                    Variant copy = Variant::nothing();
-                    util_->CopiaRecordset(Variant(rsAt(s.working, i)), copy, 0, "");
-                    s.copies.asArray().set(static_cast<int32_t>(i), copy);
-                }
-            }
-            result = s.working;                          // 9
-            util_->PassoPrimaDeiControlli(s.working);    // 10
-            if (s.has(corr::kCheckRecord))               // 11
-                appendCheck(s, validator_->ValidaRecord(tr, s.info, bag, s.working));
-            if (s.has(corr::kFillDetailKeys)) fillDetailKeys(s);  // 12
-            if (s.has(corr::kCheckKeys)) appendCheck(s, validator_->ValidaChiavi(tr, s.working));  // 13
-            prepareBeforeChecks(s);  // 14
-            s.entries = s.working;   // 15
-            saveChecks(s);           // 16-19
-            if (s.azioneCaller == corr::kValidateOnly) {  // 20
-                hold.close();
-                errori = s.own;
-                return s.working;
-            }
-            if (util_->EsistonoErrori(s.own) || blocking(warning, bloccanti)) throw SaveFailure{SaveStop::Refused};  // 21
-            saveWrite(s);  // 22-33
-        } catch (const SaveFailure&) {
-            throw;
-        } catch (...) {
-            // A raised error: its entry on the own list, then path B.
-            const ComError e = currentError();
-            addEntry(s.own, e);
-            throw SaveFailure{SaveStop::PathB};
-        }
-    } catch (const SaveFailure& f) {
-        errori = s.own;
-        switch (f.path) {
-            case SaveStop::Refused:  // 21
-                if (s.owned) {
-                    s.owned = false;
-                    db_->TerminaTransazione(tr, false);
-                }
-                if (!attiva) voteAbort();
-                break;
-            case SaveStop::PathA:
-                if (s.owned) {
-                    s.owned = false;
-                    db_->TerminaTransazione(tr, false);
-                    voteAbort();
-                } else {
-                    voteComplete();
-                }
-                break;
-            case SaveStop::PathB:
-            case SaveStop::None:
-                if (s.owned) {
-                    s.owned = false;
-                    try {
-                        db_->TerminaTransazione(tr, false);
-                    } catch (...) {
-                    }
-                    voteAbort();
-                }
-                break;
-        }
-        result = s.arrays ? failedBack() : Variant(SafeArray(0, -1));
-        hold.close();
-        return result;
+void CorrelationFrame::openSave(SaveState& s, Hold& hold, ado::Recordset& master) {
+    // The right the master row's status asks: insert a new row, delete a
+    // deleted one, modify otherwise (and when the master shows no row).
+    int32_t diritti = corr::kModify;
+    if (!showsNoRow(master))
+        diritti = s.statoMaster == 1 ? corr::kInsert : s.statoMaster == 4 ? corr::kDelete : corr::kModify;
+    hold.open(s.info, s.bag, diritti);
+    valorizzaDatiValuta(s.tr, s.gestVal);
+    s.tabelle = elencoTabelle(s.tr, s.info, s.bag);
+    adjustAfterInit(s);
+}
+
+void CorrelationFrame::copyRecordsets(SaveState& s) {
+    const size_t n = tableCount();
+    s.working = newArray(n);
+    s.copies = newArray(n);
+    for (size_t i = 0; i < n; ++i) setRsAt(s.working, i, rsAt(s.arrayRs, i));
+    s.arrays = true;
+    if (!s.has(corr::kKeepCopies)) return;
+    for (size_t i = 0; i < n; ++i) {
+        Variant copy = Variant::nothing();
+        util().CopiaRecordset(Variant(rsAt(s.working, i)), copy, 0, "");
+        s.copies.asArray().set(static_cast<int32_t>(i), copy);
     }
-    // 34
-    if (s.owned) {
-        s.owned = false;
-        const bool rollback = util_->EsistonoErrori(errori) || blocking(warning, bloccanti);
-        db_->TerminaTransazione(tr, !rollback);
+}
+
+void CorrelationFrame::checkRecord(SaveState& s) {
+    util().PassoPrimaDeiControlli(s.working);
+    if (s.has(corr::kCheckRecord)) appendCheck(s, validator_->ValidaRecord(s.tr, s.info, s.bag, s.working));
+    if (s.has(corr::kFillDetailKeys)) fillDetailKeys(s);
+    if (s.has(corr::kCheckKeys)) appendCheck(s, validator_->ValidaChiavi(s.tr, s.working));
+    prepareBeforeChecks(s);
+    s.entries = s.working;
+    checkTables(s);
+}
+
+void CorrelationFrame::raiseSaveEvents(SaveState& s) {
+    Variant caller0(rsAt(s.arrayRs, 0));
+    Variant working0(rsAt(s.working, 0));
+    raiseEvents(s.tr, s.info, caller0, working0, true, s.statoMaster, s.working, s.tabelle, s.eventiPlugIn, s.own,
+                s.warning);
+    if (util().EsistonoErrori(s.own)) throw SaveFailure{SaveStop::Failed};
+}
+
+void CorrelationFrame::writeRecord(SaveState& s) {
+    s.azioneTabella = corr::kWrite + (s.azione & corr::kRequery);
+    Ref<ado::Recordset> master = rsAt(s.working, 0);
+    if (!s.has(corr::kWrite) || !master || showsNoRow(*master)) return;
+    s.tx->begin();
+    prepareRows(s);
+    plugins_->PrimaDiSalva(s.tr, s.info, s.working, s.attiva, s.azioneTabella, s.own, s.warning, s.gestVal,
+                           s.bloccanti, s.bag, s.eventiPlugIn);
+    // Blocking warnings the hook added refuse the save here, as the gate
+    // would have: the table objects would skip their writes while the save
+    // went on to commit and archive an unwritten record.
+    if (!util().EsistonoErrori(s.own) && blocking(s.warning, s.bloccanti)) throw SaveFailure{SaveStop::Refused};
+    writeTables(s);
+    plugins_->DopoSalva(s.tr, s.info, s.working, s.attiva, s.azioneTabella, s.own, s.warning, s.gestVal,
+                        s.bloccanti, s.bag, s.eventiPlugIn);
+    if (!util().EsistonoErrori(s.own) && !blocking(s.warning, s.bloccanti)) raiseSaveEvents(s);
+    const std::string id = documentale(s.tr, s.info, s.working, s.bag, "0");
+    if (util().EsistonoErrori(s.own)) throw SaveFailure{SaveStop::Failed};
+    if (s.tx->owned()) {
+        s.tx->commit();
+        s.committed = true;
+    }
+    written_ = true;
+    if (!id.empty()) util().PassoDopoCommit(s.tr, s.info, id, s.errori, s.warning, s.attiva);
+}
+
+void CorrelationFrame::afterSave(SaveState& s) { afterWrite(s.entries, s.errori, s.tr, s.info); }
+
+Variant CorrelationFrame::failedSave(SaveState& s, Hold& hold, SaveStop stop) {
+    s.errori = s.own;
+    OwnTransaction& tx = *s.tx;
+    switch (stop) {
+        case SaveStop::Refused:
+            tx.rollback();
+            if (!s.attiva) voteAbort();
+            break;
+        case SaveStop::Reported:
+            if (tx.owned()) {
+                tx.rollback();
+                voteAbort();
+            } else {
+                voteComplete();
+            }
+            break;
+        case SaveStop::Failed:
+        case SaveStop::None:
+            tx.abandon();
+            break;
+    }
+    // The caller gets the copies back, or the working array once the rows are committed.
+    Variant result = !s.arrays ? Variant(SafeArray(0, -1)) : s.committed ? s.working : s.copies;
+    hold.close();
+    return result;
+}
+
+Variant CorrelationFrame::endSave(SaveState& s, Hold& hold) {
+    OwnTransaction& tx = *s.tx;
+    if (tx.owned()) {
+        const bool rollback = util().EsistonoErrori(s.errori) || blocking(s.warning, s.bloccanti);
+        rollback ? tx.rollback() : tx.commit();
         rollback ? voteAbort() : voteComplete();
     } else {
         voteComplete();
@@ -743,112 +665,149 @@ Variant CorrelationFrame::salva(Variant& tr, Variant& arrayRs, bool attiva, int3
     return s.working;
 }
 
+Variant CorrelationFrame::salva(Variant& tr, Variant& arrayRs, bool attiva, int32_t azione, Variant& errori,
+                                Variant& warning, Variant& gestVal, const Variant& info, bool bloccanti, Variant& bag) {
+    SaveState s{tr, arrayRs, attiva, azione, azione, errori, warning, gestVal, info, bloccanti, bag};
+    written_ = false;
+    // Before the trap: a missing master recordset reaches the caller.
+    Ref<ado::Recordset> master = prepareSave(s);
+    Hold hold(*this, tr);
+    OwnTransaction tx(*this, tr, attiva);
+    s.tx = &tx;
+    try {
+        try {
+            openSave(s, hold, *master);
+            copyRecordsets(s);
+            checkRecord(s);
+            if (s.azioneCaller == corr::kValidateOnly) {
+                hold.close();
+                errori = s.own;
+                return s.working;
+            }
+            if (util().EsistonoErrori(s.own) || blocking(warning, bloccanti)) throw SaveFailure{SaveStop::Refused};
+            writeRecord(s);
+            afterSave(s);
+        } catch (const SaveFailure&) {
+            throw;
+        } catch (...) {
+            // A raised error: its entry on the own list, and the save fails.
+            addEntry(s.own, currentError());
+            throw SaveFailure{SaveStop::Failed};
+        }
+    } catch (const SaveFailure& f) {
+        return failedSave(s, hold, f.path);
+    }
+    return endSave(s, hold);
+}
+
 // ---- delete ----
 
-void CorrelationFrame::cancella(Variant& tr, Variant& arrayRs, bool attiva, Variant& errori, Variant& warning,
-                                const Variant& infoIn, bool bloccanti, Variant& bag) {
-    Variant info = infoIn;
-    Variant eventi(CreateObject(events::kListProgId));  // 1
-    Hold hold(*this, tr);
-    const size_t n = tableCount();
-    Variant refs = newArray(n), copies = newArray(n);
-    bool copiesMade = false, owned = false, failed = false;
-    Variant kept;
-    auto putCopiesBack = [&] {
+struct CorrelationFrame::DeleteState {
+    Variant& tr;
+    Variant& arrayRs;
+    bool attiva;
+    Variant& errori;
+    Variant& warning;
+    Variant info;
+    bool bloccanti;
+    Variant& bag;
+    OwnTransaction& tx;
+
+    Variant eventi;      // the plug-ins' event list
+    Variant refs;        // the caller's recordsets as passed
+    Variant copies;      // their copies, handed back when the delete does not happen
+    bool copiesMade = false;
+    bool failed = false;
+    std::string id;      // the document-archive entry
+
+    void putCopiesBack(size_t n) {
         for (size_t i = 0; i < n; ++i) setRsAt(arrayRs, i, rsAt(copies, i));
-    };
-    try {
-        hold.open(info, bag, corr::kDelete);  // 2
-        for (size_t i = 0; i < n; ++i) {      // 3
-            setRsAt(refs, i, rsAt(arrayRs, i));
-            Variant copy = Variant::nothing();
-            util_->CopiaRecordset(Variant(rsAt(arrayRs, i)), copy, 0, "");
-            copies.asArray().set(static_cast<int32_t>(i), copy);
-        }
-        copiesMade = true;
-        Ref<ado::Recordset> master = rsAt(arrayRs, 0);  // 4
-        if (!master) throw vbError(vberr::ObjectVariableNotSet);
-        kept = master->Filter();
-        master->setFilter(Variant(int32_t{0}));
-        if (!showsNoRow(*master)) {  // 5
-            if (!attiva) {           // 6
-                db_->IniziaTransazione(tr);
-                owned = true;
-            }
-            beforeDeleteHook(arrayRs);                                                                // 7
-            plugins_->PrimaDiCancella(tr, info, refs, attiva, errori, warning, bloccanti, bag, eventi);  // 8
-            Variant tabelle = elencoTabelle(tr, info, bag);
-            for (size_t k = n; k-- > 0;) {  // 9
-                Ref<ado::Recordset> rs = rsAt(arrayRs, k);
-                if (!rs) throw vbError(vberr::ObjectVariableNotSet);
-                rs->setProperty("Unique Table", tabelle.deref().asArray().at(static_cast<int32_t>(k)));
-                tables_[k]->Cancella(tr, rs, errori, warning, info, bloccanti, bag);
-            }
-            afterTableDeletes(tr, copies);  // 10
-            if (!util_->EsistonoErrori(errori)) {  // 11
-                Variant emptyBag = Variant::nothing();
-                Variant nomi = elencoTabelle(tr, info, emptyBag);
-                Variant messaggi(msg_);
-                bool flag = false;
-                util_->PassoDopoSalvataggio(refs, errori, tr, info, nomi, messaggi, 0, flag);
-                if (givenObject(messaggi)) msg_ = messaggi.asObject<IclsMsgAppMTS>();
-            }
-            plugins_->DopoCancella(tr, info, refs, attiva, errori, warning, bloccanti, bag, eventi);  // 12
-            bool archive = true;
-            if (!util_->EsistonoErrori(errori) && !blocking(warning, bloccanti)) {  // 13
-                Variant copy0(rsAt(copies, 0));
-                Ref<events::IclsListaEventi> lista =
-                    events_->ListaEventi(tr, info, copy0, std::string(d_.progId), false, 8);
-                auto plugInList = eventi.asObject<events::IclsListaEventi>();
-                if ((lista && lista->Conta() > 0) || (plugInList && plugInList->Conta() > 0)) {
-                    const std::string rif = events_->RiferimentoRecord(tr, info, copy0, std::string(d_.progId));
-                    events_->SollevaEventi(tr, info, rif, std::string(d_.progId), copies, tabelle,
-                                           lista ? Variant(lista) : Variant::nothing(), eventi, errori, warning);
-                }
-                if (util_->EsistonoErrori(errori)) archive = false;
-            }
-            std::string id;
-            if (archive) id = documentale(tr, info, copies, bag, "3");  // 14
-            if (util_->EsistonoErrori(errori)) {                        // 15 a
-                putCopiesBack();
-                if (owned) {
-                    owned = false;
-                    db_->TerminaTransazione(tr, false);
-                    voteAbort();
-                }
-                failed = true;
-            } else if (!blocking(warning, bloccanti)) {  // b
-                voteComplete();
-                if (owned) {
-                    owned = false;
-                    db_->TerminaTransazione(tr, true);
-                }
-                if (!id.empty()) util_->PassoDopoCommit(tr, info, id, errori, warning, attiva);
-            } else {  // c
-                putCopiesBack();
-                if (owned) {
-                    owned = false;
-                    db_->TerminaTransazione(tr, false);
-                }
-            }
-        }
-    } catch (...) {
-        const ComError e = currentError();
-        addEntry(errori, e);
-        if (copiesMade) putCopiesBack();
-        if (owned) {
-            owned = false;
-            try {
-                db_->TerminaTransazione(tr, false);
-            } catch (...) {
-            }
+    }
+};
+
+void CorrelationFrame::copyForDelete(DeleteState& d) {
+    for (size_t i = 0; i < tableCount(); ++i) {
+        setRsAt(d.refs, i, rsAt(d.arrayRs, i));
+        Variant copy = Variant::nothing();
+        util().CopiaRecordset(Variant(rsAt(d.arrayRs, i)), copy, 0, "");
+        d.copies.asArray().set(static_cast<int32_t>(i), copy);
+    }
+    d.copiesMade = true;
+}
+
+void CorrelationFrame::deleteRecord(DeleteState& d) {
+    d.tx.begin();
+    beforeDeleteHook(d.arrayRs);
+    plugins_->PrimaDiCancella(d.tr, d.info, d.refs, d.attiva, d.errori, d.warning, d.bloccanti, d.bag, d.eventi);
+    // The details first, the master last.
+    Variant tabelle = elencoTabelle(d.tr, d.info, d.bag);
+    for (size_t k = tableCount(); k-- > 0;) {
+        Ref<ado::Recordset> rs = rsAt(d.arrayRs, k);
+        if (!rs) throw vbError(vberr::ObjectVariableNotSet);
+        rs->setProperty("Unique Table", tabelle.deref().asArray().at(static_cast<int32_t>(k)));
+        tables_[k]->Cancella(d.tr, rs, d.errori, d.warning, d.info, d.bloccanti, d.bag);
+    }
+    afterTableDeletes(d.tr, d.copies);
+    afterWrite(d.refs, d.errori, d.tr, d.info);
+    plugins_->DopoCancella(d.tr, d.info, d.refs, d.attiva, d.errori, d.warning, d.bloccanti, d.bag, d.eventi);
+    bool archive = true;
+    if (!util().EsistonoErrori(d.errori) && !blocking(d.warning, d.bloccanti)) {
+        Variant copy0(rsAt(d.copies, 0));
+        raiseEvents(d.tr, d.info, copy0, copy0, false, 8, d.copies, tabelle, d.eventi, d.errori, d.warning);
+        if (util().EsistonoErrori(d.errori)) archive = false;
+    }
+    if (archive) d.id = documentale(d.tr, d.info, d.copies, d.bag, "3");
+}
+
+void CorrelationFrame::endDelete(DeleteState& d) {
+    if (util().EsistonoErrori(d.errori)) {
+        // Errors: the caller gets the copies back and nothing is committed.
+        d.putCopiesBack(tableCount());
+        if (d.tx.owned()) {
+            d.tx.rollback();
             voteAbort();
         }
-        failed = true;
-    }
-    if (!failed) {  // 16
+        d.failed = true;
+    } else if (!blocking(d.warning, d.bloccanti)) {
         voteComplete();
-        if (Ref<ado::Recordset> master = rsAt(arrayRs, 0)) master->setFilter(kept);
+        d.tx.commit();
+        if (!d.id.empty()) util().PassoDopoCommit(d.tr, d.info, d.id, d.errori, d.warning, d.attiva);
+    } else {
+        // Blocking warnings: the copies back, the transaction rolled back.
+        d.putCopiesBack(tableCount());
+        d.tx.rollback();
+    }
+}
+
+void CorrelationFrame::cancella(Variant& tr, Variant& arrayRs, bool attiva, Variant& errori, Variant& warning,
+                                const Variant& info, bool bloccanti, Variant& bag) {
+    Hold hold(*this, tr);
+    OwnTransaction tx(*this, tr, attiva);
+    DeleteState d{tr, arrayRs, attiva, errori, warning, info, bloccanti, bag, tx};
+    d.eventi = Variant(CreateObject(events::kListProgId));
+    d.refs = newArray(tableCount());
+    d.copies = newArray(tableCount());
+    FilterGuard filter;
+    try {
+        hold.open(d.info, bag, corr::kDelete);
+        copyForDelete(d);
+        Ref<ado::Recordset> master = rsAt(arrayRs, 0);
+        filter.keep(master);
+        master->setFilter(Variant(int32_t{0}));
+        if (!showsNoRow(*master)) {
+            deleteRecord(d);
+            endDelete(d);
+        }
+    } catch (...) {
+        addEntry(errori, currentError());
+        if (d.copiesMade) d.putCopiesBack(tableCount());
+        tx.abandon();
+        d.failed = true;
+    }
+    if (!d.failed) {
+        voteComplete();
+        // The caller's filter goes on the master the caller now holds.
+        filter.restoreOn(rsAt(arrayRs, 0));
     }
     hold.close();
 }

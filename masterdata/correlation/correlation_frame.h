@@ -1,10 +1,10 @@
-// The body every correlation shares: the services taken at construction, the
-// call frame (Init and ChiudiConnessione as a balanced pair: a failed Init
-// undoes what it did, so the counters never go negative), the own transaction,
-// the standard ending and error capture, read, new, the numbered save protocol
-// with virtual instance steps at its marked points, the delete, the metadata
-// operations and the document-archive entry. A correlation is a descriptor of
-// data (correlation_descriptor.h) plus, where it has them, its instance steps.
+// The body every correlation shares, on the service frame: the call frame
+// (Init and ChiudiConnessione as a balanced pair: a failed Init undoes what it
+// did, so the counters never go negative), the own transaction, the standard
+// ending and error capture, read, new, the save protocol with virtual instance
+// steps at its marked points, the delete, the metadata operations and the
+// document-archive entry. A correlation is a descriptor of data
+// (correlation_descriptor.h) plus, where it has them, its instance steps.
 #pragma once
 
 #include <array>
@@ -14,16 +14,12 @@
 #include <vector>
 
 #include "masterdata/correlation/correlation_descriptor.h"
+#include "masterdata/tables/service_frame.h"
 #include "platform/ado/recordset.h"
-#include "platform/com/com_error.h"
-#include "platform/complus/object_context.h"
-#include "suite/db/database_service.h"
 #include "suite/events/events.h"
 #include "suite/interfaces/business_object.h"
-#include "suite/messages/message_service.h"
 #include "suite/plugins/plugin_hooks.h"
 #include "suite/rights/rights.h"
-#include "suite/utilities/utility_service.h"
 #include "suite/validation/validators.h"
 
 namespace orv::masterdata {
@@ -72,34 +68,32 @@ struct SaveState {
     Variant own;       // the save's own error list
     Variant keys;      // the key values of the table being written
     int32_t azioneTabella = corr::kWrite;
-    bool owned = false;
+    OwnTransaction* tx = nullptr;  // the save's own transaction, begun when the record is written
     bool committed = false;
     bool arrays = false;  // the working and copies arrays exist
 
     bool has(int32_t bit) const noexcept { return (azione & bit) == bit; }
 };
 
-// How a save stops before its closing step.
-enum class SaveStop { None, PathA, PathB, Refused };
+// How a save stops before its closing step: refused by its checks or by
+// blocking warnings; a table object that reported errors (`Reported`); a
+// raised error or a later step's errors (`Failed`).
+enum class SaveStop { None, Reported, Failed, Refused };
 struct SaveFailure {
     SaveStop path;
 };
 
-class CorrelationFrame {
+class CorrelationFrame : public ServiceFrame {
 public:
-    explicit CorrelationFrame(const CorrelationDescriptor& d);
-    CorrelationFrame(const CorrelationFrame&) = delete;
-    CorrelationFrame& operator=(const CorrelationFrame&) = delete;
-    virtual ~CorrelationFrame();
+    // `services` lends the object cache for the construction only.
+    explicit CorrelationFrame(const CorrelationDescriptor& d, Services&& services = Services());
+    ~CorrelationFrame() override;
 
     const CorrelationDescriptor& descriptor() const noexcept { return d_; }
     size_t tableCount() const noexcept { return d_.tables.size(); }
 
-    // ObjectControl.
+    // ObjectControl: an activation starts with no Init counted.
     void activate();
-    void deactivate();
-    void voteComplete();
-    void voteAbort();
 
     // The call frame. `init` either completes or undoes every step it made
     // before raising; each completed init is matched by one close.
@@ -142,31 +136,29 @@ public:
 protected:
     friend class XmlEntryPoints;
 
-    // ---- instance steps of the save (numbers of the save protocol) ----
-    virtual void adjustBeforeTrap(SaveState&) {}      // 2
-    virtual void adjustAfterInit(SaveState&) {}       // 6
-    virtual void fillDetailKeys(SaveState&) {}        // 12
-    virtual void prepareBeforeChecks(SaveState&) {}   // 14
-    virtual void prepareRows(SaveState&) {}           // 25
-    // 27: every table in array order; instances insert their steps between tables.
+    // ---- instance steps of the save ----
+    virtual void adjustBeforeTrap(SaveState&) {}     // the action, before the trap
+    virtual void adjustAfterInit(SaveState&) {}      // the action, once the rights are checked
+    virtual void fillDetailKeys(SaveState&) {}       // with the detail-key action
+    virtual void prepareBeforeChecks(SaveState&) {}  // before the row and table checks
+    virtual void prepareRows(SaveState&) {}          // in the own transaction, before the hooks
+    // Every table in array order; instances insert their steps between tables.
     virtual void writeTables(SaveState& s);
-    // 27 e: right before a table object's Salva, the recordset marked for it.
+    // Right before a table object's Salva, the recordset marked for it.
     virtual void beforeTableCall(SaveState&, size_t, ado::Recordset&) {}
     // ---- instance steps of the delete ----
-    virtual void beforeDeleteHook(Variant&) {}                          // 7
-    virtual void afterTableDeletes(Variant&, Variant&) {}               // 10: the transaction, the copies
+    virtual void beforeDeleteHook(Variant&) {}             // before the hook, in the transaction
+    virtual void afterTableDeletes(Variant&, Variant&) {}  // the transaction, the copies
     // ---- the first Init's text extension, and what the close undoes of it ----
     virtual void extendTexts();
     // Called by the close that brings the Init count to 0: what the first use built for the activation goes.
     virtual void firstUseEnded() {}
-    // A new object in the caller's activity, through the object context held
-    // (by ProgID when the object holds none, between activations).
-    Variant createInstance(std::string_view progId);
-
-    // One table write of step 27 (a-g). `keys` when given replaces the key
-    // values the descriptor names; the error list is then tested by the caller.
+    // One table write: the pending rows of table `i` through its table object,
+    // stopping the save when it reported errors. `keys` when given replaces
+    // the key values the descriptor names for the re-read.
     void writeTable(SaveState& s, size_t i, const Variant* keys = nullptr);
-    void pathAIfErrors(SaveState& s);
+    // Stops the save as a table object's reported errors do.
+    void stopIfReported(SaveState& s);
 
     // Recordset array helpers.
     static Ref<ado::Recordset> rsAt(const Variant& array, size_t i);
@@ -174,14 +166,10 @@ protected:
     static Variant newArray(size_t n);
     static bool showsNoRow(ado::Recordset& rs) { return rs.Bof() && rs.Eof(); }
 
-    std::string messageText(const ComError& e);
-    void addEntry(Variant& errori, const ComError& e);
     // A check's error list appended to the save's own list.
     void appendCheck(SaveState& s, const Variant& result);
     bool blocking(const Variant& warning, bool bloccanti);
 
-    IclsDB& db() { return *db_; }
-    IclsUtilitaAppMTS& util() { return *util_; }
     validation::IclsVcCorrelazione& validator() { return *validator_; }
     Variant validatorObject() const { return Variant(validatorSdk_); }
     IBusinessObject& table(size_t i) { return *tables_[i]; }
@@ -196,15 +184,31 @@ private:
     void gatherRights(Variant& tr, Variant& info);
     void buildTexts();
 
-    void saveChecks(SaveState& s);
-    void saveWrite(SaveState& s);
+    // The phases of the save.
+    Ref<ado::Recordset> prepareSave(SaveState& s);
+    void openSave(SaveState& s, Hold& hold, ado::Recordset& master);
+    void copyRecordsets(SaveState& s);
+    void checkRecord(SaveState& s);
+    void checkTables(SaveState& s);
+    void writeRecord(SaveState& s);
+    void raiseSaveEvents(SaveState& s);
+    void afterSave(SaveState& s);
+    Variant failedSave(SaveState& s, Hold& hold, SaveStop stop);
+    Variant endSave(SaveState& s, Hold& hold);
+    // What the save and the delete share after their writes: the workflow
+    // events of the record (the defined ones for `stato` and the plug-ins'),
+    // raised when there are any, and the step after saving.
+    void raiseEvents(Variant& tr, Variant& info, const Variant& listed, const Variant& referenced, bool salvataggio,
+                     int32_t stato, Variant& recordsets, Variant& tabelle, Variant& plugInEvents, Variant& errori,
+                     Variant& warning);
+    void afterWrite(Variant& recordsets, Variant& errori, Variant& tr, const Variant& info);
+    // The phases of the delete.
+    struct DeleteState;
+    void copyForDelete(DeleteState& d);
+    void deleteRecord(DeleteState& d);
+    void endDelete(DeleteState& d);
 
     const CorrelationDescriptor& d_;
-    Ref<complus::ObjectContext> context_;
-    Variant cache_;
-    Ref<IclsDB> db_;
-    Ref<IclsUtilitaAppMTS> util_;
-    Ref<IclsMsgAppMTS> msg_;
     Ref<plugins::IclsPlugInManager> plugins_;
     Ref<events::IclsManager> events_;
     std::vector<Ref<IBusinessObject>> tables_;

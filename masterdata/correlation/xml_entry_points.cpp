@@ -44,7 +44,6 @@ constexpr XmlEntryData kEntries[] = {
      kSubjectKeyLists},
 };
 
-bool givenObject(const Variant& v) { return v.isObject() && !v.isNothing(); }
 
 Ref<ado::Recordset> firstRecordset(const Variant& array) {
     const Variant& a = array.deref();

@@ -11,7 +11,6 @@ namespace orv::masterdata {
 
 namespace {
 
-bool givenObject(const Variant& v) { return v.isObject() && !v.isNothing(); }
 bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull(); }
 
 constexpr double kOpenEnd = 402133;        // 31/12/3000
@@ -94,20 +93,22 @@ void SubjectFrame::prepareBeforeChecks(SaveState& s) {
 
 void SubjectFrame::prepareRows(SaveState& s) {
     Ref<ado::Recordset> rs = rsAt(s.working, 0);
-    setField(*rs, "dat_ult_modif", Variant(util().DataOraCorrente(s.info)));  // 7
+    setField(*rs, "dat_ult_modif", Variant(util().DataOraCorrente(s.info)));
+    // The stored start of validity before the save, for the history periods.
     const Variant stored = rs->Fields(Variant("dat_iniz_validita")).OriginalValue();
-    previousStart_ = util().ValoreVuoto(stored) ? 0 : dateOf(stored);  // 8
+    previousStart_ = util().ValoreVuoto(stored) ? 0 : dateOf(stored);
     const Variant diverso = field(*rs, "ind_dom_diverso");
-    if (!blank(diverso) && vb::CStr(diverso) == "0")  // 9
+    if (!blank(diverso) && vb::CStr(diverso) == "0")
         for (const auto& [fiscal, residence] : kFiscalFromResidence) setField(*rs, fiscal, field(*rs, residence));
     codeBefore_ = field(*rs, "cod_anagra");
 }
 
 void SubjectFrame::writeTables(SaveState& s) {
-    writeTable(s, 0);                                           // 10
-    if (forcedRequery_) s.azioneTabella -= corr::kRequery;      // 11
-    aggiornaStorico(s.working, s.own, previousStart_);          // 12
-    if (Ref<ado::Recordset> history = rsAt(s.working, 1)) {     // 13
+    writeTable(s, 0);
+    // The re-read the subject forced serves its own row only.
+    if (forcedRequery_) s.azioneTabella -= corr::kRequery;
+    aggiornaStorico(s.working, s.own, previousStart_);
+    if (Ref<ado::Recordset> history = rsAt(s.working, 1)) {
         history->setFilter(Variant(int32_t{0}));
         if (history->RecordCount() > 0) {
             Ref<ado::Recordset> clone = history->Clone(-1);
@@ -118,11 +119,12 @@ void SubjectFrame::writeTables(SaveState& s) {
                                                              s.info, s.tr, s.bag));
         }
     }
-    pathAIfErrors(s);   // 14
-    writeTable(s, 1);   // 15
-    if (gestCrm_ && aggiornaProspect_) prospectStep(s);  // 16
+    stopIfReported(s);
+    writeTable(s, 1);
+    if (gestCrm_ && aggiornaProspect_) prospectStep(s);
 
-    Ref<ado::Recordset> subject = rsAt(s.working, 0);  // 17
+    // The contacts take the subject's prospect GUID and its final code.
+    Ref<ado::Recordset> subject = rsAt(s.working, 0);
     if (showsNoRow(*subject)) throw ComError(3021, "Either BOF or EOF is True, or the current record has been deleted.");
     const Variant guid = field(*subject, "guid_prospect");
     subjectCode_ = field(*subject, "cod_anagra");
@@ -135,7 +137,7 @@ void SubjectFrame::writeTables(SaveState& s) {
     Variant key(SafeArray::of({subjectCode_}));
     writeTable(s, 2, &key);
 
-    // 18. The delegations of a new subject carry the code the caller gave the
+    // The delegations of a new subject carry the code the caller gave the
     // subject row; they take the code the subject was stored with.
     if (Ref<ado::Recordset> delegations = rsAt(s.working, 3);
         delegations && !blank(codeBefore_) && !vb::CStr(codeBefore_).empty() &&
@@ -160,13 +162,13 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
     try {
         Ref<ado::Recordset> master = rsAt(recordsets, 0);
         if (!master) return;
-        Ref<ado::Recordset> subject = master->Clone(-1);  // 1
+        Ref<ado::Recordset> subject = master->Clone(-1);
         subject->setFilter(Variant(int32_t{0}));
         if (showsNoRow(*subject)) return;
         subject->MoveFirst();
         Ref<ado::Recordset> history = rsAt(recordsets, 1);
         if (!history) throw vbError(vberr::ObjectVariableNotSet);
-        Ref<ado::Recordset> h = history->Clone(-1);  // 2
+        Ref<ado::Recordset> h = history->Clone(-1);
         h->setFilter(Variant(int32_t{0}));
         // The first row, in the recordset's order, whose date column equals `value`.
         auto select = [&](std::string_view column, double value) -> std::optional<Variant> {
@@ -183,15 +185,18 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
             setField(*h, "dat_fine_validita", Variant(Date{kOpenEnd}));
             h->Update();
         };
-        const Variant start = field(*subject, "dat_iniz_validita");  // 3
+        const Variant start = field(*subject, "dat_iniz_validita");
         const double S = blank(start) ? kDefaultStart : dateOf(start);
         bool current = false;
-        if (std::optional<Variant> open = select("dat_fine_validita", kOpenEnd); !open) {  // 4
+        // Without an open period a new one starts at the subject's start, unless
+        // the stored start was later; an open period is closed the day before a
+        // later start, or the period starting then becomes the current one.
+        if (std::optional<Variant> open = select("dat_fine_validita", kOpenEnd); !open) {
             if (P == 0 || P < S) {
                 addPeriod(S);
                 current = true;
             }
-        } else {  // 5
+        } else {
             h->setBookmark(*open);
             if (S > P) {
                 const Variant s(Date{S});
@@ -205,7 +210,8 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
             }
             current = true;
         }
-        if (current) {  // 6
+        // The current period takes the subject's values, by field position.
+        if (current) {
             const Variant natural = field(*subject, "flg_pers_fis");
             const bool person = !blank(natural) && vb::CStr(natural) == "1";
             const auto& infos = h->fieldInfos();
@@ -221,7 +227,7 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
                     h->setValue(static_cast<int>(i), field(*subject, name));
             }
         }
-        history->setFilter(Variant(int32_t{0}));  // 7
+        history->setFilter(Variant(int32_t{0}));
     } catch (...) {
         const ComError e = currentError();
         util().AggiungiErrore(errori, e.number(), e.description(), std::string(descriptor().progId) + ".AggiornaStorico",

@@ -59,8 +59,9 @@ private:
     // to mirror it (a new GUID when it has none), saved with `azione`.
     void AggiornaProspectCollegato(Variant& tr, const Ref<ado::Recordset>& subject, int32_t azione, Variant& errori,
                                    Variant& warning, const Variant& info, bool bloccanti, bool unused);
-    // Step 16 of the save: the prospect step, and the subject row written
-    // again when it received a new prospect GUID.
+    // The save's prospect step, after the history periods: the prospect
+    // mirrors the subject, and the subject row is written again when it
+    // received a new prospect GUID.
     void prospectStep(SaveState& s);
 
     // State of the save in progress (one call at a time).

@@ -87,7 +87,7 @@ void setBagValue(Variant& bag, std::string_view key, const Variant& value) {
 
 template <class T>
 Ref<T> required(Variant v) {
-    Ref<T> r = v.isObject() && !v.isNothing() ? v.asObject<T>() : Ref<T>{};
+    Ref<T> r = givenObject(v) ? v.asObject<T>() : Ref<T>{};
     if (!r) throw vbError(vberr::ObjectVariableNotSet);
     return r;
 }
@@ -187,18 +187,19 @@ struct HandOver {
 void SubjectFrame::prospectStep(SaveState& s) {
     Ref<ado::Recordset> subject = rsAt(s.working, 0);
     if (!subject) throw vbError(vberr::ObjectVariableNotSet);
-    const Variant g = field(*subject, "guid_prospect");  // a
+    const Variant g = field(*subject, "guid_prospect");
     const bool newLink = g.isNull() || g.isEmpty() || (g.isString() && g.asString() == kGuidZero);
-    AggiornaProspectCollegato(s.tr, subject, kProspectWrite, s.errori, s.warning, s.info, s.bloccanti, false);  // b
-    if (util().EsistonoErrori(s.errori)) {  // c
+    AggiornaProspectCollegato(s.tr, subject, kProspectWrite, s.errori, s.warning, s.info, s.bloccanti, false);
+    if (util().EsistonoErrori(s.errori)) {
         s.own = s.errori;
-        throw SaveFailure{SaveStop::PathB};
+        throw SaveFailure{SaveStop::Failed};
     }
+    // A subject that received a new prospect GUID is written again with it.
     if (!newLink) return;
-    try {  // d
+    try {
         writeTable(s, 0);
     } catch (const SaveFailure&) {
-        throw SaveFailure{SaveStop::PathB};
+        throw SaveFailure{SaveStop::Failed};
     }
     if (Ref<ado::Recordset> now = rsAt(s.working, 0)) now->setFilter(Variant(int32_t{0}));
 }
@@ -209,14 +210,14 @@ void SubjectFrame::AggiornaProspectCollegato(Variant& tr, const Ref<ado::Records
     if (!subject) throw vbError(vberr::ObjectVariableNotSet);
     ado::Field guidField = subject->Fields("guid_prospect");
     if (const Variant g = guidField.Value(); g.isNull() || g.isEmpty() || (g.isString() && g.asString() == kGuidZero))
-        guidField.setValue(Variant(util().NuovoGuid()));  // 1
+        guidField.setValue(Variant(util().NuovoGuid()));
     const Variant guid = guidField.Value();
 
-    Ref<IBusinessObject> table = CreateObjectAs<IBusinessObject>("ORVBGCrm.clsBtCA_PROSPECT");  // 2
+    Ref<IBusinessObject> table = CreateObjectAs<IBusinessObject>("ORVBGCrm.clsBtCA_PROSPECT");
     Variant noBag = Variant::nothing();
     Ref<ado::Recordset> prospect = table->LeggiRecordPerChiave(tr, oneValue(guid), info, "", noBag);
     if (!prospect) throw vbError(vberr::ObjectVariableNotSet);
-    if (prospect->Bof() && prospect->Eof()) {  // 3
+    if (prospect->Bof() && prospect->Eof()) {
         Variant defaults;
         {
             Variant va(CreateObject("ORVVACrm.clsVaCA_PROSPECT"));
@@ -228,10 +229,10 @@ void SubjectFrame::AggiornaProspectCollegato(Variant& tr, const Ref<ado::Records
         util().ApplicaValoriDefault(rs, defaults, false);
         setField(*prospect, "guid_prospect", guid);
     }
-    for (std::string_view c : kProspectFromSubject) setField(*prospect, c, field(*subject, c));  // 4
-    prospect->setProperty("Unique Table", Variant("CA_PROSPECT"));                               // 5
+    for (std::string_view c : kProspectFromSubject) setField(*prospect, c, field(*subject, c));
+    prospect->setProperty("Unique Table", Variant("CA_PROSPECT"));
     table->Salva(tr, prospect, errori, azione, warning, Variant::nothing(), info, bloccanti, Variant::missing(), "",
-                 noBag);  // 6
+                 noBag);
 }
 
 // ---- prospect to subject ----
@@ -244,27 +245,27 @@ void SubjectFrame::AggiornaCA_ANAGRAFICHECollegatoAProsp(Variant& tr, const Vari
     h.util = required<IclsUtilitaAppMTS>(createInstance("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
     h.msg = required<IclsMsgAppMTS>(createInstance("ORVMsgAppMTS.clsMsgAppMTS"));
     try {
-        h.modo = h.db->ApriCn(tr, "");  // 2
+        h.modo = h.db->ApriCn(tr, "");
         h.opened = true;
-        if (!attiva) {  // 3
+        if (!attiva) {
             h.db->IniziaTransazione(tr);
             h.owned = true;
         }
         Ref<ado::Recordset> prospect = currentRowOf(prospectArg);
-        const std::string code = vb::CStr(field(*prospect, "cod_anagra"));  // 4: Null is invalid here
+        const std::string code = vb::CStr(field(*prospect, "cod_anagra"));  // Null is invalid here
         Variant bag = Variant::nothing();
-        Variant array = leggi(tr, oneValue(Variant(code)), info, errori, warning, bloccanti, bag, true);  // 5
-        if (h.stops(errori, warning, bloccanti)) return h.stop(*this);  // 6
+        Variant array = leggi(tr, oneValue(Variant(code)), info, errori, warning, bloccanti, bag, true);
+        if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
         Ref<ado::Recordset> subject = rsAt(array, 0);
         if (!subject) throw vbError(vberr::ObjectVariableNotSet);
-        for (std::string_view c : kSubjectFromProspect) setField(*subject, c, field(*prospect, c));  // 7
+        for (std::string_view c : kSubjectFromProspect) setField(*subject, c, field(*prospect, c));
         // The save must not write the subject's other values back into the
         // prospect this update comes from.
-        if (!bag.isObject() || bag.isNothing()) bag = validator().NuovoObjectParam(tr, info);
+        if (!givenObject(bag)) bag = validator().NuovoObjectParam(tr, info);
         setBagValue(bag, "Par_AggiornaCA_PROSPECT", Variant(false));
-        salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);  // 8
+        salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);
         if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
-        setField(*prospect, "cod_anagra", Variant(code));  // 9
+        setField(*prospect, "cod_anagra", Variant(code));
         h.end(*this);
     } catch (...) {
         h.fail(*this, errori, Variant(true));
@@ -277,7 +278,8 @@ void SubjectFrame::CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Va
                                             Variant& comArg, Variant&, Variant& errori, Variant& warning, bool attiva,
                                             bool bloccanti, Variant&) {
     HandOver h(tr);
-    try {  // 1
+    // The services, the connection and the own transaction: a failure here is raised.
+    try {
         h.db = required<IclsDB>(createInstance("ORVDB.clsDB"));
         h.modo = h.db->ApriCn(tr, "");
         h.opened = true;
@@ -292,11 +294,12 @@ void SubjectFrame::CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Va
     }
     try {
         Ref<ado::Recordset> com = currentRowOf(comArg);
-        const Variant given = field(*com, "cod_anagra");  // 2
+        const Variant given = field(*com, "cod_anagra");
         std::string code = given.isNull() || given.isEmpty() ? std::string() : vb::CStr(given);
         if (code.empty()) code = kAutomaticCode;
 
-        {  // 3
+        // A code already in use refuses the new subject.
+        {
             Ref<IBusinessObject> subjects = required<IBusinessObject>(createInstance("ORVBGAnag.clsBtCA_ANAGRAFICHE"));
             Variant noBag = Variant::nothing();
             Ref<ado::Recordset> found = subjects->LeggiRecordPerChiave(tr, oneValue(Variant(code)), info, "", noBag);
@@ -312,35 +315,35 @@ void SubjectFrame::CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Va
             }
         }
 
-        Ref<ICorrelation> second = required<ICorrelation>(createInstance("ORVBGAnag.clsCrAnagrafiche"));  // 4
+        Ref<ICorrelation> second = required<ICorrelation>(createInstance("ORVBGAnag.clsCrAnagrafiche"));
         Variant bag = Variant::nothing();
         Variant array = second->Nuovo(tr, info, errori, warning, bloccanti, bag, true);
-        if (h.stops(errori, warning, bloccanti)) return h.stop(*this);  // 5
+        if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
 
-        Ref<ado::Recordset> subject = rsAt(array, 0);  // 6
+        Ref<ado::Recordset> subject = rsAt(array, 0);
         if (!subject) throw vbError(vberr::ObjectVariableNotSet);
         setField(*subject, "cod_anagra", Variant(code));
         for (const Copy& c : kSubjectFromIncoming)
             setField(*subject, c.to, c.from.empty() ? Variant("0") : field(*com, c.from));
 
-        if (!bag.isObject() || bag.isNothing()) throw vbError(vberr::ObjectVariableNotSet);  // 7
+        if (!givenObject(bag)) throw vbError(vberr::ObjectVariableNotSet);
         setBagValue(bag, "Par_AggiornaCA_PROSPECT", Variant(false));
         setBagValue(bag, "Par_GestisceAnagrafica", Variant(false));
 
-        second->Salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);  // 8
+        second->Salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);
         if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
 
-        Variant finalCode(code);  // 9
+        Variant finalCode(code);
         if (code == kAutomaticCode) finalCode = field(*required<ado::Recordset>(Variant(rsAt(array, 0))), "cod_anagra");
         setField(*com, "cod_anagra", finalCode);
         second = {};
 
         const Variant guid = field(*com, "guid_prospect");
         h.db->EseguiSQL(tr, "UPDATE CA_CONTATTI SET cod_anagra = ? WHERE guid_prospect = ?",
-                        Variant(SafeArray::of({finalCode, guid})));  // 10
+                        Variant(SafeArray::of({finalCode, guid})));
         h.db->EseguiSQL(tr, "UPDATE CA_CONTATTI SET cod_anagra_sede = ?, ind_sede = 'D' WHERE guid_prospect_sede = ?",
-                        Variant(SafeArray::of({finalCode, guid})));  // 11
-        h.end(*this);  // 12
+                        Variant(SafeArray::of({finalCode, guid})));
+        h.end(*this);
     } catch (...) {
         h.fail(*this, errori, Variant(int32_t{-1}));
     }

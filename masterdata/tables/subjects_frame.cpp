@@ -40,29 +40,28 @@ void SubjectsFrame::codeDoesNotFit(Variant& errori) {
 void SubjectsFrame::body(TableFrame& base, SaveCall& c) {
     auto& f = static_cast<SubjectsFrame&>(base);
     f.runChecks(c);
-    if (f.stopsBeforeWrite(c)) {  // S9: none of the own steps runs
+    if (f.stopsBeforeWrite(c)) {  // none of the own steps runs
         c.result = c.rs;
         return;
     }
-    if (f.writes(c)) {  // S10
-        // A. cod_tabella beside cod_stato_lib, on the current row.
+    if (f.writes(c)) {
+        // cod_tabella beside cod_stato_lib, on the current row.
         stampStatusTable(f.util(), *c.rs, kTable);
-        // B. The automatic code, on a clone standing on the caller's current row.
+        // The automatic code, on a clone standing on the caller's current row.
         Ref<ado::Recordset> clone = c.rs->Clone(-1);
         clone->setBookmark(c.rs->Bookmark());
         Variant cloneArg(clone);
         const std::string pv = vb::CStr(getProperty(c.info, "CodPuntoVendita"));
         f.CalcolaAutomaticoCodAnagraNew(c.transazione, cloneArg, c.errori, pv);
-        // C. The re-read goes by the saved subject's code.
+        // The re-read goes by the saved subject's code.
         if (!f.util().EsistonoErrori(c.errori)) c.filtroRequery = field(c.rs, "cod_anagra");
-        // D.
         if (f.util().EsistonoErrori(c.errori)) {
             c.result = c.rs;
             return;
         }
-        f.writeStretch(c);  // S11
+        f.writeStretch(c);
     }
-    // E. A fiscal subject goes to the second system when the save found no error and no warning.
+    // A fiscal subject goes to the second system when the save found no error and no warning.
     if (!f.util().EsistonoErrori(c.errori) && !f.util().EsistonoWarning(c.warning) && !c.rs->Bof() &&
         !c.rs->Eof()) {
         const std::string code = vb::CStr(field(c.rs, "cod_anagra"));
@@ -73,7 +72,7 @@ void SubjectsFrame::body(TableFrame& base, SaveCall& c) {
             f.SincronizzaDO(codes, c.errori, c.warning, c.transazione, info);
         }
     }
-    f.finish(c);  // S12
+    f.finish(c);
 }
 
 // ---- the automatic code ----
@@ -87,7 +86,7 @@ void SubjectsFrame::CalcolaAutomaticoCodAnagraNew(Variant& transazione, Variant&
         Ref<ado::Recordset> rs = rsArg.deref().asObject<ado::Recordset>();
         if (!rs) throw vbError(vberr::ObjectVariableNotSet);
         if (!rs->Eof() && !rs->Bof() && rs->Status() == ado::adRecNew) {
-            std::string prefix;  // P
+            std::string prefix;  // the point of sale's numbering prefix
             if (!codPuntoVendita.empty()) {
                 Variant code(SafeArray::of({Variant(codPuntoVendita)}));
                 Ref<ado::Recordset> pv = db().ApriRecordsetLettura(
@@ -105,7 +104,7 @@ void SubjectsFrame::CalcolaAutomaticoCodAnagraNew(Variant& transazione, Variant&
             ado::Field codField = rs->Fields(Variant("cod_anagra"));
             if (!util().ValoreVuoto(codField.Value())) {
                 const int32_t len = vb::Len(prefix);
-                if (len > 0) {  // 6. a zero part after the prefix is numbered here
+                if (len > 0) {  // a zero part after the prefix is numbered here
                     const std::string part = vb::Mid(vb::CStr(codField.Value()), len + 1, 6 - len);
                     if (vb::IsNumeric(Variant(part))) {
                         const int32_t n = vb::CLng(Variant(vb::CDbl(Variant(part))));
@@ -119,7 +118,7 @@ void SubjectsFrame::CalcolaAutomaticoCodAnagraNew(Variant& transazione, Variant&
                         }
                     }
                 }
-                // 7-8. the service's answer becomes the code when it fits the column.
+                // the service's answer becomes the code when it fits the column.
                 const std::string r2 = number(vb::CStr(codField.Value()), Variant(Null{}));
                 if (!util().EsistonoErrori(errori)) {
                     if (vb::Len(vb::Trim(r2)) > codField.DefinedSize()) codeDoesNotFit(errori);

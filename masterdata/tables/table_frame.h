@@ -1,21 +1,17 @@
-// The body every table object shares: the services taken at construction, the
-// connection frame around each data operation, the error trap, the votes, the
-// three reads, the save (steps S1-S12) and the delete. A member with rules of
-// its own derives from TableFrame and overrides `salva`, composing the
-// numbered steps, which stay available to it.
+// The body every table object shares, on the service frame: the validation
+// class taken at construction, the connection around each data operation, the
+// error trap, the votes, the three reads, the save and the delete. A member
+// with rules of its own derives from TableFrame and overrides `salva`,
+// composing the save's phases, which stay available to it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "masterdata/tables/service_frame.h"
 #include "masterdata/tables/table_member.h"
 #include "platform/ado/recordset.h"
-#include "platform/com/com_error.h"
-#include "platform/complus/object_context.h"
-#include "suite/db/database_service.h"
-#include "suite/messages/message_service.h"
-#include "suite/utilities/utility_service.h"
 
 namespace orv::masterdata {
 
@@ -32,28 +28,6 @@ inline constexpr int32_t kRequery = 0x1000;
 inline constexpr int32_t kCheckOnly = 0x2FFE;  // this exact value: every check, never a write
 }  // namespace save
 
-// The caller's connection, opened for one data operation and closed with the
-// mode its open returned on every way out. With no transaction object nothing
-// is opened or closed.
-class Connection {
-public:
-    Connection(IclsDB& db, Variant& transazione) noexcept;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection();  // closes when `close` was not reached, swallowing its errors
-
-    void open();   // a failing open leaves the mode 0, and the close still runs
-    void close();  // once; later calls do nothing
-    int32_t mode() const noexcept { return mode_; }
-
-private:
-    IclsDB& db_;
-    Variant& transazione_;
-    bool given_;
-    bool closed_ = false;
-    int32_t mode_ = 0;
-};
-
 // The arguments and working state of one save.
 struct SaveCall {
     Variant& transazione;
@@ -68,19 +42,17 @@ struct SaveCall {
     const std::string& sqlRequery;
     Variant& bag;
 
-    std::string utente;           // S1
+    std::string utente;           // the saving user, from the system information
     Ref<ado::Recordset> result;   // what the save returns
-    Ref<ado::Recordset> clone;    // S4: the rows without the caller's filter
+    Ref<ado::Recordset> clone;    // the rows without the caller's filter, for the row checks
 
     bool has(int32_t bit) const noexcept { return (azione & bit) == bit; }
 };
 
-class TableFrame {
+class TableFrame : public ServiceFrame {
 public:
-    TableFrame(const TableMember& member, const TableTexts& texts);
-    TableFrame(const TableFrame&) = delete;
-    TableFrame& operator=(const TableFrame&) = delete;
-    virtual ~TableFrame();
+    // `services` lends the object cache for the construction only.
+    TableFrame(const TableMember& member, const TableTexts& texts, Services&& services = Services());
 
     const TableMember& member() const noexcept { return member_; }
     const TableTexts& texts() const noexcept { return texts_; }
@@ -96,28 +68,18 @@ public:
                   bool bloccanti);
     Variant elencoCampi();
 
-    // ObjectControl.
-    void activate();
-    void deactivate();
-    // SetComplete on the context held (none between a deactivation and the next activation).
-    void voteComplete();
-
 protected:
-    // The numbered steps of the save, for members that insert steps of their own.
-    void readUser(SaveCall& c);                // S1
-    void runChecks(SaveCall& c);               // S3-S8
-    bool stopsBeforeWrite(const SaveCall& c);  // S9: errors, or the check-only action
-    bool writes(const SaveCall& c);            // S10
-    void writeStretch(SaveCall& c);            // S11
-    void finish(SaveCall& c);                  // S12's result rule
-    // The template's save around `body` (S2, the trap, the close and the vote).
+    // The phases of the save, for members that insert steps of their own.
+    void readUser(SaveCall& c);                // the saving user
+    void runChecks(SaveCall& c);               // the record, row and table checks the action asks
+    bool stopsBeforeWrite(const SaveCall& c);  // errors, or the check-only action
+    bool writes(const SaveCall& c);            // no blocking warning, and the action writes
+    void writeStretch(SaveCall& c);            // the batch write and the re-read
+    void finish(SaveCall& c);                  // with errors the save returns the caller's rows
+    // The template's save around `body`: the connection, the trap and the vote.
     Ref<ado::Recordset> saveFrame(SaveCall& c, void (*body)(TableFrame&, SaveCall&));
     static void standardBody(TableFrame& f, SaveCall& c);
 
-    // The error trap's two fixed steps: the message text (numbers above
-    // 0x80040000, signed) and one entry in the error array.
-    std::string messageText(const ComError& e);
-    void addEntry(Variant& errori, const ComError& e);
     // The error raised again, its source grown by CR LF, the ProgID and `suffix`.
     [[noreturn]] void raiseAgain(const ComError& e, std::string_view suffix) const;
 
@@ -126,13 +88,6 @@ protected:
     void appendCheck(Variant& errori, Variant result);
     Variant callValidator(std::string_view name, std::span<Variant> args);
 
-    // A new object in the caller's activity, through the object context held
-    // (by ProgID when the object holds none, between activations).
-    Variant createInstance(std::string_view progId);
-
-    IclsDB& db() { return *db_; }
-    IclsUtilitaAppMTS& util() { return *util_; }
-    IclsMsgAppMTS& msg() { return *msg_; }
     const Variant& validator() const noexcept { return validator_; }
 
 private:
@@ -141,15 +96,7 @@ private:
 
     const TableMember& member_;
     const TableTexts& texts_;
-    Ref<complus::ObjectContext> context_;
-    Variant cache_;
-    Ref<IclsDB> db_;
-    Ref<IclsUtilitaAppMTS> util_;
-    Ref<IclsMsgAppMTS> msg_;
     Variant validator_;
 };
-
-// A ComError of whatever was thrown (a C++ failure becomes error 5 with its text).
-ComError currentError();
 
 }  // namespace orv::masterdata

@@ -1,0 +1,164 @@
+// What both templates stand on: the suite's services taken once from the
+// object cache while a frame is built (the frame keeps no reference to the
+// cache, which holds the frame's own objects), the object context and its
+// votes, new objects in the caller's activity, the error trap's message text
+// and entry, and the scope guards that every data operation uses: the
+// caller's connection, the own transaction and the caller's filter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/ado/recordset.h"
+#include "platform/com/com_error.h"
+#include "platform/complus/object_context.h"
+#include "suite/db/database_service.h"
+#include "suite/messages/message_service.h"
+#include "suite/utilities/utility_service.h"
+
+namespace orv::masterdata {
+
+// An object reference that holds an object (not Nothing, not a plain value).
+inline bool givenObject(const Variant& v) { return v.isObject() && !v.isNothing(); }
+
+// A ComError of whatever was thrown (a C++ failure becomes error 5 with its text).
+ComError currentError();
+
+// The object cache, held only while a frame takes its services.
+class Services {
+public:
+    Services();
+    // The cached instance of `progId`; error 91 naming it when the cache gives none.
+    Variant get(std::string_view progId);
+    template <class I>
+    Ref<I> as(std::string_view progId) {
+        return get(progId).asObject<I>();
+    }
+
+private:
+    Variant cache_;
+};
+
+// The two trailing values of every error entry a frame appends (the flag and
+// the row), whose kinds differ between the table objects and the correlations.
+struct EntryKinds {
+    Variant flag;
+    Variant row;
+};
+
+class ServiceFrame {
+public:
+    ServiceFrame(Services& services, EntryKinds kinds);
+    ServiceFrame(const ServiceFrame&) = delete;
+    ServiceFrame& operator=(const ServiceFrame&) = delete;
+    virtual ~ServiceFrame();
+
+    // ObjectControl: the context of the activation, none between activations.
+    void activate();
+    void deactivate();
+    // Votes on the context held: the default context until the first
+    // activation, the activation's own during one, none after it.
+    void voteComplete();
+    void voteAbort();
+
+    IclsDB& db() { return *db_; }
+    IclsUtilitaAppMTS& util() { return *util_; }
+    IclsMsgAppMTS& msg() { return *msg_; }
+    // The message service as an object argument, and its replacement by a step that returned another.
+    Variant messagesObject() const { return Variant(msg_); }
+    void setMsg(Ref<IclsMsgAppMTS> m) { msg_ = std::move(m); }
+
+    // A new object in the caller's activity, through the object context held
+    // (by ProgID when the object holds none, between activations).
+    Variant createInstance(std::string_view progId);
+
+    // The error trap's two fixed steps: the text of the error (the message
+    // catalogue's for numbers above 0x80040000, signed) and one entry with it.
+    std::string messageText(const ComError& e);
+    void addEntry(Variant& errori, const ComError& e);
+
+private:
+    Ref<complus::ObjectContext> context_;
+    Ref<IclsDB> db_;
+    Ref<IclsUtilitaAppMTS> util_;
+    Ref<IclsMsgAppMTS> msg_;
+    EntryKinds kinds_;
+};
+
+// The caller's connection, opened for one data operation and closed with the
+// mode its open returned on every way out. With no transaction object nothing
+// is opened or closed.
+class Connection {
+public:
+    Connection(IclsDB& db, Variant& transazione) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();  // closes when neither `close` nor `keep` was reached, swallowing its errors
+
+    void open();      // a failing open leaves the mode 0, and the close still runs
+    void close();     // once; later calls do nothing
+    int32_t keep();   // leaves the connection open for a later close: the mode to close it with
+    int32_t mode() const noexcept { return mode_; }
+
+private:
+    IclsDB& db_;
+    Variant& transazione_;
+    bool given_;
+    bool done_ = false;
+    int32_t mode_ = 0;
+};
+
+// A transaction that an operation begins for itself unless the caller's is
+// active. Until it is committed or rolled back, its destructor rolls it back
+// (errors swallowed) and votes abort; a joined transaction is left alone.
+class OwnTransaction {
+public:
+    OwnTransaction(ServiceFrame& frame, Variant& transazione, bool attiva) noexcept
+        : f_(frame), tr_(transazione), attiva_(attiva) {}
+    OwnTransaction(const OwnTransaction&) = delete;
+    OwnTransaction& operator=(const OwnTransaction&) = delete;
+    ~OwnTransaction();
+
+    void begin();  // once; nothing when the caller's transaction is active
+    bool owned() const noexcept { return owned_; }
+    // The end of an owned transaction (nothing when not owned). A failing end
+    // raises; after a failed commit the transaction is still owned, after a
+    // failed rollback it is not.
+    void commit() { end(true); }
+    void rollback() { end(false); }
+    // Rolls an owned transaction back, swallowing a failing end, and votes abort.
+    void abandon() noexcept;
+
+private:
+    void end(bool commit);
+
+    ServiceFrame& f_;
+    Variant& tr_;
+    bool attiva_;
+    bool owned_ = false;
+};
+
+// The filter a recordset had when the guard took it, put back on every way
+// out: by `restore` on the normal path (raising), by the destructor otherwise
+// (errors swallowed).
+class FilterGuard {
+public:
+    FilterGuard() = default;
+    FilterGuard(const FilterGuard&) = delete;
+    FilterGuard& operator=(const FilterGuard&) = delete;
+    ~FilterGuard();
+
+    void keep(const Ref<ado::Recordset>& rs);  // remembers the filter shown now
+    const Variant& kept() const noexcept { return kept_; }
+    void restore();                            // puts it back; once
+    // Puts the filter on `rs` instead (a recordset that took the kept one's
+    // place); the kept one is then left as it is.
+    void restoreOn(const Ref<ado::Recordset>& rs);
+
+private:
+    Ref<ado::Recordset> rs_;
+    Variant kept_;
+};
+
+}  // namespace orv::masterdata
