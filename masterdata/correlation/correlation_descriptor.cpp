@@ -1,14 +1,17 @@
 #include "masterdata/correlation/correlation_descriptor.h"
 
+#include "suite/schema/catalogue.h"
+
 namespace orv::masterdata {
 
 std::string selectText(const CorrelationTable& t) {
+    const std::string table(t.name);
     std::string s = " SELECT ";
     bool first = true;
-    for (const std::string& c : words(t.columns)) {
+    for (const schema::Column& c : schema::table(t.name).columns) {
         if (!first) s += ',';
         first = false;
-        s += std::string(t.name) + "." + c;
+        s += table + "." + c.name;
     }
     return s + " ";
 }

@@ -1,8 +1,9 @@
 // What makes one correlation: its class, ProgID and identities, its function
 // codes, its validation class and its tables in recordset-array order, each
-// with its table object, its select columns, its from and where texts, the
-// pieces the first Init appends to them and the key columns of its re-read.
-// The frame (correlation_frame.h) reads nothing else of the correlation.
+// with its table object, its from and where texts, the pieces the first Init
+// appends to them and the key columns of its re-read; a table's select columns
+// are its physical columns in the schema catalogue. The frame
+// (correlation_frame.h) reads nothing else of the correlation.
 #pragma once
 
 #include <array>
@@ -21,9 +22,8 @@ enum class SqlPart : uint8_t { Select, From, Where };
 inline constexpr std::array<std::string_view, 3> kSqlPartNames = {"select", "from", "where"};
 
 struct CorrelationTable {
-    std::string_view name;         // "CA_ANAGRAFICHE"
+    std::string_view name;         // "CA_ANAGRAFICHE", a table of the schema catalogue
     std::string_view tableObject;  // "ORVBGAnag.clsBtCA_ANAGRAFICHE"
-    std::string_view columns;      // the select columns, blank-separated, in order
     std::string_view from;         // " FROM T AS T "
     std::string_view where;        // " WHERE T.key= ? "
     // The pieces the first Init appends to select, from and where, in order.
@@ -41,7 +41,8 @@ struct CorrelationDescriptor {
     Guid dispIid;
 };
 
-// The base select text of a table: " SELECT T.a,T.b,... ".
+// The base select text of a table: " SELECT T.a,T.b,... " over every physical
+// column of the table in catalogue order, prg_net at its place.
 std::string selectText(const CorrelationTable& t);
 
 }  // namespace orv::masterdata

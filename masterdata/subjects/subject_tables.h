@@ -1,8 +1,8 @@
 // The subject correlation's data: its four tables in recordset-array order
 // (CA_ANAGRAFICHE, CA_ANAGRAFICHE_STO, CA_CONTATTI, CA_DELEG_INTRA), each with
-// its table object, read columns, from and where texts, the lookup joins and
-// orderings the first Init appends, and the keys of its re-read; its function
-// codes and validation class.
+// its table object, from and where texts, the lookup joins and orderings the
+// first Init appends, and the keys of its re-read; its function codes and
+// validation class. Each table reads its columns as the catalogue holds them.
 #pragma once
 
 #include <string_view>
@@ -10,24 +10,6 @@
 #include "masterdata/correlation/correlation_descriptor.h"
 
 namespace orv::masterdata::subject_data {
-
-inline constexpr std::string_view kCaAnagraficheColumns =
-    "ExtensionId cod_ateco2008 cod_cuc des_campo_libero14 des_campo_libero15 des_stato_blk_fis "
-    "des_stato_blk_res flg_nores_nocfis prg_inv_del_intra prg_myq cod_anagra cod_naz des_ragsoc "
-    "cod_cfisc cod_piva flg_piva_ver cod_lingua ind_tipo_diciva cod_valuta des_contatto des_email1 "
-    "des_email2 des_url flg_pers_fis des_cogn des_nome ind_sesso cod_localita_nas dat_nasc "
-    "des_localita_nasc des_indir_res cod_cap_nasc sig_prov_nasc sig_tel_res cod_naz_nasc "
-    "cod_localita_res sig_tel1_res des_localita_res sig_tel2_res sig_fax_res cod_cap_res sig_fax1_res "
-    "sig_prov_res dat_variaz_res cod_naz_res ind_dom_diverso des_indir_fis sig_tel_fis cod_localita_fis "
-    "sig_tel1_fis sig_tel2_fis sig_fax1_fis sig_fax_fis des_localita_fis cod_cap_fis sig_prov_fis "
-    "cod_naz_fis flg_privacy dat_privacy cod_privacy_cons dat_privacy_cons des_campo_libero1 "
-    "des_campo_libero2 des_campo_libero3 des_campo_libero4 des_campo_libero5 des_campo_libero6 "
-    "val_campo_libero7 val_campo_libero8 val_campo_libero9 val_campo_libero10 val_campo_libero11 "
-    "dat_campo_libero12 dat_campo_libero13 dat_obsoleto dat_ult_modif dat_iniz_validita cod_att_istat "
-    "cod_sorgente des_note cod_utente_cre dat_utente_cre cod_utente_mod dat_utente_mod cod_cfisc_estero "
-    "guid_prospect cod_natgiu prg_net cod_atecofin dat_variaz_fis sig_prov_nasc_rl ind_tipo_sogg_3000 "
-    "flg_escluso_bl dat_nasc_rl des_cogn_rl des_localita_nasc_rl des_nome_rl cod_naz_rl cod_stato_lib "
-    "cod_tabella ind_stato_onoff";
 
 inline constexpr std::string_view kCaAnagraficheSelect[] = {
     ",CA_NAZIONI.des_naz, CA_NAZIONI.sig_iso, ",
@@ -53,23 +35,6 @@ inline constexpr std::string_view kCaAnagraficheFrom[] = {
     "LEFT OUTER JOIN CA_ATECOFIN ON (CA_ANAGRAFICHE.cod_atecofin = CA_ATECOFIN.cod_atecofin) ",
     "LEFT OUTER JOIN CA_ATECO2008 ON (CA_ANAGRAFICHE.cod_ateco2008 = CA_ATECO2008.cod_ateco2008) ",};
 
-inline constexpr std::string_view kCaAnagraficheStoColumns =
-    "ExtensionId cod_ateco2008 cod_atecofin cod_att_istat cod_cap_fis cod_cap_nasc cod_cap_res cod_cfisc "
-    "cod_cfisc_estero cod_cuc cod_lingua cod_localita_fis cod_localita_nas cod_localita_res cod_natgiu "
-    "cod_naz cod_naz_fis cod_naz_nasc cod_naz_res cod_naz_rl cod_piva cod_privacy_cons cod_sorgente "
-    "cod_stato_lib cod_tabella cod_utente_cre cod_utente_mod cod_valuta dat_campo_libero12 "
-    "dat_campo_libero13 dat_fine_validita dat_nasc dat_nasc_rl dat_obsoleto dat_privacy dat_privacy_cons "
-    "dat_utente_cre dat_utente_mod dat_variaz_fis dat_variaz_res des_campo_libero1 des_campo_libero14 "
-    "des_campo_libero15 des_campo_libero2 des_campo_libero3 des_campo_libero4 des_campo_libero5 "
-    "des_campo_libero6 des_cogn des_cogn_rl des_contatto des_email1 des_email2 des_indir_fis "
-    "des_indir_res des_localita_fis des_localita_nasc des_localita_nasc_rl des_localita_res des_nome "
-    "des_nome_rl des_note des_ragsoc des_stato_blk_fis des_stato_blk_res des_url flg_escluso_bl "
-    "flg_nores_nocfis flg_pers_fis flg_piva_ver flg_privacy ind_dom_diverso ind_sesso ind_stato_onoff "
-    "ind_tipo_diciva ind_tipo_sogg_3000 sig_fax1_fis sig_fax1_res sig_fax_fis sig_fax_res sig_prov_fis "
-    "sig_prov_nasc sig_prov_nasc_rl sig_prov_res sig_tel1_fis sig_tel1_res sig_tel2_fis sig_tel2_res "
-    "sig_tel_fis sig_tel_res val_campo_libero10 val_campo_libero11 val_campo_libero7 val_campo_libero8 "
-    "val_campo_libero9 cod_anagra dat_iniz_validita prg_net";
-
 inline constexpr std::string_view kCaAnagraficheStoSelect[] = {
     ",CA_NAZIONI.des_naz,",
     "CA_NAZIONI_1.des_naz as des_naz_fis,  CA_NAZIONI_2.des_naz as des_naz_nasc,  ",
@@ -90,15 +55,6 @@ inline constexpr std::string_view kCaAnagraficheStoFrom[] = {
 
 inline constexpr std::string_view kCaAnagraficheStoWhere[] = {
     " ORDER BY dat_fine_validita DESC",};
-
-inline constexpr std::string_view kCaContattiColumns =
-    "ExtensionId cdn_sede cod_anagra cod_anagra_sede cod_cap_nasc cod_cap_res cod_localita_nas "
-    "cod_localita_res cod_naz cod_naz_nasc cod_naz_res cod_privacy_cons cod_qualifica cod_reparto_crm "
-    "cod_titolo cod_utente_cre cod_utente_mod dat_nasc dat_obsoleto dat_privacy dat_privacy_cons "
-    "dat_utente_cre dat_utente_mod des_cogn des_contatto des_email1 des_indir_res des_localita_nasc "
-    "des_localita_res des_nome des_note des_saluto flg_acqusiti flg_privacy guid_contatto guid_prospect "
-    "guid_prospect_sede ind_sede ind_sesso prg_net sig_fax1 sig_prov_nasc sig_prov_res sig_tel sig_tel1 "
-    "sig_tel2";
 
 inline constexpr std::string_view kCaContattiSelect[] = {
     ", CA_QUALIFICHE.des_qualifica ",
@@ -123,25 +79,19 @@ inline constexpr std::string_view kCaContattiFrom[] = {
 inline constexpr std::string_view kCaContattiWhere[] = {
     " ORDER BY CA_CONTATTI.des_cogn, CA_CONTATTI.des_nome ",};
 
-inline constexpr std::string_view kCaDelegIntraColumns =
-    "ExtensionId cod_anagra cod_utente_cre cod_utente_mod dat_utente_cre dat_utente_mod data_invio "
-    "num_ult_invio prg_net";
-
 inline constexpr std::string_view kCaDelegIntraWhere[] = {
     " ORDER BY CA_DELEG_INTRA.data_invio DESC ",};
 
 inline constexpr CorrelationTable kTables[] = {
-    {"CA_ANAGRAFICHE", "ORVBGAnag.clsBtCA_ANAGRAFICHE", kCaAnagraficheColumns,
-     " FROM CA_ANAGRAFICHE AS CA_ANAGRAFICHE ", " WHERE CA_ANAGRAFICHE.cod_anagra= ? ",
-     {{kCaAnagraficheSelect, kCaAnagraficheFrom, {}}}, "cod_anagra"},
-    {"CA_ANAGRAFICHE_STO", "ORVBGAnag.clsBtCA_ANAGRAFICHE_STO", kCaAnagraficheStoColumns,
-     " FROM CA_ANAGRAFICHE_STO AS CA_ANAGRAFICHE_STO ", " WHERE CA_ANAGRAFICHE_STO.cod_anagra= ? ",
+    {"CA_ANAGRAFICHE", "ORVBGAnag.clsBtCA_ANAGRAFICHE", " FROM CA_ANAGRAFICHE AS CA_ANAGRAFICHE ",
+     " WHERE CA_ANAGRAFICHE.cod_anagra= ? ", {{kCaAnagraficheSelect, kCaAnagraficheFrom, {}}}, "cod_anagra"},
+    {"CA_ANAGRAFICHE_STO", "ORVBGAnag.clsBtCA_ANAGRAFICHE_STO", " FROM CA_ANAGRAFICHE_STO AS CA_ANAGRAFICHE_STO ",
+     " WHERE CA_ANAGRAFICHE_STO.cod_anagra= ? ",
      {{kCaAnagraficheStoSelect, kCaAnagraficheStoFrom, kCaAnagraficheStoWhere}}, "cod_anagra dat_iniz_validita"},
-    {"CA_CONTATTI", "ORVBGCrm.clsBtCA_CONTATTI", kCaContattiColumns, " FROM CA_CONTATTI AS CA_CONTATTI ",
+    {"CA_CONTATTI", "ORVBGCrm.clsBtCA_CONTATTI", " FROM CA_CONTATTI AS CA_CONTATTI ",
      " WHERE CA_CONTATTI.cod_anagra = ? ", {{kCaContattiSelect, kCaContattiFrom, kCaContattiWhere}}, "cod_anagra"},
-    {"CA_DELEG_INTRA", "ORVBGAnag.clsBtCA_DELEG_INTRA", kCaDelegIntraColumns,
-     " FROM CA_DELEG_INTRA AS CA_DELEG_INTRA ", " WHERE CA_DELEG_INTRA.cod_anagra= ? ", {{{}, {}, kCaDelegIntraWhere}},
-     "cod_anagra data_invio"},
+    {"CA_DELEG_INTRA", "ORVBGAnag.clsBtCA_DELEG_INTRA", " FROM CA_DELEG_INTRA AS CA_DELEG_INTRA ",
+     " WHERE CA_DELEG_INTRA.cod_anagra= ? ", {{{}, {}, kCaDelegIntraWhere}}, "cod_anagra data_invio"},
 };
 
 }  // namespace orv::masterdata::subject_data

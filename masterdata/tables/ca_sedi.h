@@ -12,14 +12,7 @@
 namespace orv::masterdata {
 
 inline constexpr TableMember kCaSedi{
-    "clsBtCA_SEDI", "ORVBGAnag.clsBtCA_SEDI", "CA_SEDI", "ORVVAAnag.clsVaCA_SEDI", "cod_anagra_sede ind_sede cdn_sede",
-    "ExtensionId cod_idest cod_ipa des_rifer_amm ind_stato_trasf cod_anagra_sede ind_sede cdn_sede cod_cap "
-    "cod_localita cod_naz dat_obsoleto des_email1 des_email2 des_indir des_localita des_sede des_url "
-    "flg_predefinita sig_fax sig_fax1 sig_prov sig_tel sig_tel1 sig_tel2 des_campo_libero1 des_campo_libero2 "
-    "des_campo_libero3 des_campo_libero4 des_campo_libero5 des_campo_libero6 val_campo_libero7 val_campo_libero8 "
-    "val_campo_libero9 val_campo_libero10 val_campo_libero11 dat_campo_libero12 dat_campo_libero13 "
-    "des_campo_libero14 des_campo_libero15 cod_utente_cre cod_utente_mod dat_utente_cre dat_utente_mod "
-    "guid_prospect prg_net",
+    "clsBtCA_SEDI", "ORVBGAnag.clsBtCA_SEDI", "CA_SEDI", "ORVVAAnag.clsVaCA_SEDI",
     guid("{89EFE2AF-46AC-4850-9310-5024C885CE0A}"), guid("{1D21DB06-C0D0-4FEF-A17D-D2E82C17A322}")};
 
 // The warning of a site being deleted whose prospect is still linked.

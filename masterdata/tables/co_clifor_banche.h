@@ -10,11 +10,7 @@
 namespace orv::masterdata {
 
 inline constexpr TableMember kCoCliforBanche{
-    "clsBtCO_CLIFOR_BANCHE", "ORVBGAnag.clsBtCO_CLIFOR_BANCHE", "CO_CLIFOR_BANCHE",
-    "ORVVAAnag.clsVaCO_CLIFOR_BANCHE", "guid_banche",
-    "cdn_sede flg_cc_estero ind_sede ind_clifor cod_clifor cod_agenzia cod_banca cod_tipo_pag cod_utente_cre "
-    "cod_utente_mod dat_utente_cre dat_utente_mod flg_banca_princ flg_default guid_banche sig_bban sig_ccbanc "
-    "sig_iban ExtensionId prg_net",
+    "clsBtCO_CLIFOR_BANCHE", "ORVBGAnag.clsBtCO_CLIFOR_BANCHE", "CO_CLIFOR_BANCHE", "ORVVAAnag.clsVaCO_CLIFOR_BANCHE",
     guid("{39D80D36-8244-4F6E-86B7-17C2E89D6DBC}"), guid("{6F4D3C73-8ECD-41EB-864F-7BC9941595BB}")};
 
 // The identifier of an account not yet given one.

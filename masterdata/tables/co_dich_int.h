@@ -13,16 +13,6 @@ namespace orv::masterdata {
 
 inline constexpr TableMember kCoDichInt{
     "clsBtCO_DICH_INT", "ORVBGAnag.clsBtCO_DICH_INT", "CO_DICH_INT", "ORVVAAnag.clsVaCO_DICH_INT",
-    "ind_clifor cod_clifor ind_periodo num_anno prg_riga",
-    "ExtensionId dat_campo_libero12 dat_campo_libero13 des_campo_libero1 des_campo_libero14 "
-    "des_campo_libero15 des_campo_libero2 des_campo_libero3 des_campo_libero4 des_campo_libero5 "
-    "des_campo_libero6 des_num_dich_cli des_prot_dich des_prot_dich_int flg_cess_intra flg_cess_rsm "
-    "flg_dich_int flg_dich_iva_pres flg_dich_trasf flg_esportaz flg_oper_assim flg_oper_straord "
-    "flg_ric_verif ind_tipo_plafond num_prg_dich num_prg_dich_int val_campo_libero10 val_campo_libero11 "
-    "val_campo_libero7 val_campo_libero8 val_campo_libero9 val_plafond_inizio ind_clifor cod_clifor "
-    "dat_emessa dat_fine_period dat_inizio_per dat_primo_utilizzo dat_registrazione dat_ricevimento "
-    "des_esenz des_operaz flg_dogana flg_revoca flg_stampata ind_periodo ind_res ind_tipo_op num_anno "
-    "num_anno_eff prg_dich_dest prg_dich_em prg_riga val_lim_oper prg_net",
     guid("{80803EB4-41B8-4055-A03D-9BA246847D59}"), guid("{4F0DFD82-334E-4996-B240-A9C414044D97}")};
 
 class DichIntFrame : public TableFrame {

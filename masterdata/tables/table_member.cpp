@@ -2,19 +2,21 @@
 
 #include <algorithm>
 
-#include "masterdata/tables/words.h"
+#include "suite/schema/catalogue.h"
 
 namespace orv::masterdata {
 
-TableTexts::TableTexts(const TableMember& m) : keys(words(m.keys)) {
+TableTexts::TableTexts(const TableMember& m) {
+    const schema::Table& t = schema::table(m.table);
+    keys = t.keys;
     const std::string table(m.table);
     sqlDefault = "SELECT ";
     bool first = true;
-    for (const auto& c : words(m.select)) {
+    for (const schema::Column& c : t.columns) {
         if (!first) sqlDefault += ',';
         first = false;
-        sqlDefault += table + '.' + c;
-        if (c != "prg_net") columns.push_back(c);
+        sqlDefault += table + '.' + c.name;
+        if (c.name != "prg_net") columns.push_back(c.name);
     }
     sqlDefault += " FROM " + table + ' ';
     commas = static_cast<int16_t>(std::count(sqlDefault.begin(), sqlDefault.end(), ','));
