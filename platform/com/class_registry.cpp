@@ -47,17 +47,23 @@ State& state() {
     return s;
 }
 
-// The default value of a registry key.
-std::optional<std::string> registryValue(const std::string& key) {
-    auto tree = settings::RegistryStore::current().read();
+// The default value of a registry key. A key not found is looked for again in
+// the file itself, which another process may have written an instant ago.
+std::optional<std::string> registryValue(const std::string& key, bool again = true) {
+    auto& store = settings::RegistryStore::current();
+    auto tree = store.read();
     State& s = state();
-    std::lock_guard lock(s.mu);
+    std::unique_lock lock(s.mu);
     if (s.seen != tree) {
         s.seen = tree;
         s.values.clear();
     }
-    if (auto it = s.values.find(key); it != s.values.end()) return it->second;
-    return s.values.emplace(key, tree->get(key, {})).first->second;
+    auto it = s.values.find(key);
+    if (it == s.values.end()) it = s.values.emplace(key, tree->get(key, {})).first;
+    if (it->second || !again) return it->second;
+    lock.unlock();
+    store.refresh();
+    return registryValue(key, false);
 }
 
 void* openLibrary(const std::string& path) {

@@ -34,7 +34,8 @@ ActivationScope::~ActivationScope() {
 void ActivationScope::enter() {
     if (!context_) {
         Ref<ObjectContext> context = makeActivationContext(object_.get(), progId_, transaction_);
-        recordVote(VoteRecord{object_.get(), progId_, VoteEvent::Activate, identity(context.get()), false});
+        if (recordingVotes())
+            recordVote(VoteRecord{object_.get(), progId_, VoteEvent::Activate, identity(context.get()), false});
         context_ = context;
         if (auto control = query<ObjectControl>(object_)) {
             CurrentContextGuard current(context);
@@ -63,7 +64,8 @@ void ActivationScope::leave(bool quietly) {
 
 void ActivationScope::deactivate() {
     Ref<ObjectContext> context = std::move(context_);
-    recordVote(VoteRecord{object_.get(), progId_, VoteEvent::Deactivate, identity(context.get()), false});
+    if (recordingVotes())
+        recordVote(VoteRecord{object_.get(), progId_, VoteEvent::Deactivate, identity(context.get()), false});
     if (auto t = transactionOf(context.get())) t->deactivated(isConsistent(context.get()));
     if (auto control = query<ObjectControl>(object_)) {
         CurrentContextGuard current(context);

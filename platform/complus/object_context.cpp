@@ -64,8 +64,8 @@ private:
     void vote(VoteEvent e, bool done, bool consistent) {
         done_ = done;
         consistent_ = consistent;
-        recordVote(VoteRecord{object_, progId_, e, identity(static_cast<ObjectContext*>(this)),
-                              Self::kDefault});
+        if (recordingVotes())
+            recordVote(VoteRecord{object_, progId_, e, identity(static_cast<ObjectContext*>(this)), Self::kDefault});
     }
 
     const void* object_;

@@ -1,7 +1,9 @@
 // The vote log: every activation, vote and deactivation on this thread, in
-// order, for tests and hosts to read. An entry names the object (its identity
-// and ProgID) and the context the event happened in; votes cast into a
-// default object context carry no object, as that context does not know it.
+// order, for tests to read. A thread records only after it asked to
+// (clearVoteLog) and until it stops, so a host that never asks keeps nothing
+// however long it runs. An entry names the object (its identity and ProgID)
+// and the context the event happened in; votes cast into a default object
+// context carry no object, as that context does not know it.
 #pragma once
 
 #include <string>
@@ -22,9 +24,14 @@ struct VoteRecord {
 
 std::string_view voteEventName(VoteEvent e) noexcept;  // "Activate", "SetComplete", ...
 
-// This thread's entries, oldest first.
+// This thread's entries since it last cleared its log, oldest first.
 const std::vector<VoteRecord>& voteLog() noexcept;
+// Empties this thread's log and records from now on.
 void clearVoteLog() noexcept;
+// Stops recording on this thread and frees its log.
+void stopVoteLog() noexcept;
+// Whether this thread records: callers skip building an entry otherwise.
+bool recordingVotes() noexcept;
 void recordVote(VoteRecord record);
 
 }  // namespace orv::complus

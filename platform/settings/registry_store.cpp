@@ -88,7 +88,14 @@ bool unquote(std::string_view s, size_t& pos, std::string& out) {
 
 }  // namespace
 
+namespace {
+std::atomic<uint64_t> gFileChecks{0};
+}  // namespace
+
+uint64_t RegistryStore::fileChecks() noexcept { return gFileChecks.load(); }
+
 RegistryStore::Stamp RegistryStore::stampOf(const fs::path& p) {
+    gFileChecks.fetch_add(1, std::memory_order_relaxed);
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0) return {};
     return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
@@ -304,12 +311,28 @@ RegistryStore& RegistryStore::current() {
 
 std::shared_ptr<const RegistryTree> RegistryStore::read() const {
     std::lock_guard lock(mu_);
+    if (cache_ && watch_ && watch_->alive() && watch_->generation() == seen_) return cache_;
+    // The watch starts before the file is looked at, so that no change
+    // between the two goes unseen; one that failed is tried again once the
+    // file's identity changed.
+    if (!(watch_ && watch_->alive()) && (!watchTried_ || !(watchTriedAt_ == stamp_))) {
+        watch_ = FileWatch::start(file_);
+        watchTried_ = true;
+        watchTriedAt_ = stamp_;
+    }
+    const uint64_t generation = watch_ ? watch_->generation() : 0;
     Stamp stamp = stampOf(file_);
     if (!cache_ || !(stamp == stamp_)) {
         cache_ = std::make_shared<const RegistryTree>(loadFile(file_));
         stamp_ = stamp;
     }
+    seen_ = generation;
     return cache_;
+}
+
+void RegistryStore::refresh() const {
+    std::lock_guard lock(mu_);
+    seen_ = ~uint64_t{0};
 }
 
 std::optional<std::string> RegistryStore::get(std::string_view key, std::string_view name) const {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/settings/file_watch.h"
+
 namespace orv::settings {
 
 // The keys and values of one registry file, in memory.
@@ -61,8 +63,15 @@ public:
 
     const std::filesystem::path& path() const noexcept { return file_; }
 
-    // A snapshot of the file as last saved (re-read only when the file changed).
+    // A snapshot of the file as last saved (re-read only when the file
+    // changed). While the file's folder is watched, a read that finds no
+    // change makes no system call; otherwise it looks at the file's identity.
     std::shared_ptr<const RegistryTree> read() const;
+    // The next read looks at the file itself: for a caller that missed
+    // something another process may have just written.
+    void refresh() const;
+    // How many times any store has looked at its file's identity.
+    static uint64_t fileChecks() noexcept;
     std::optional<std::string> get(std::string_view key, std::string_view name = {}) const;
     bool hasKey(std::string_view key) const;
     std::vector<std::string> subkeys(std::string_view key) const;
@@ -87,6 +96,10 @@ private:
     };
     static Stamp stampOf(const std::filesystem::path& p);
     mutable Stamp stamp_;
+    mutable std::shared_ptr<FileWatch> watch_;
+    mutable uint64_t seen_ = 0;          // the watch's generation the cache was checked at
+    mutable bool watchTried_ = false;
+    mutable Stamp watchTriedAt_;         // the file's identity when a watch last failed to start
 };
 
 }  // namespace orv::settings
