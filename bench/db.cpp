@@ -86,17 +86,22 @@ void batchService(benchmark::State& state, Target t) {
     }
 }
 
-// The baseline: one prepared INSERT of the same rows in one transaction, bound from the same values.
+// The baseline: one prepared INSERT of the same rows in one transaction, bound
+// from the same values converted before the clock starts.
 void batchRaw(benchmark::State& state, Target t) {
     int round = 0;
     const auto columns = bench::columnNames(kColumns);
+    bench::RawConnection raw(t);
     for (auto _ : state) {
         clearTable(t);
         ++round;
         std::vector<std::vector<Variant>> rows;
         for (int n = 0; n < kBatchRows; ++n) rows.push_back(bankRow(n, round));
+        const bench::RawRows values = bench::rawValues(rows);
         auto t0 = Clock::now();
-        bench::rawInsert(t, "CO_CLIFOR_BANCHE", columns, rows);
+        raw.begin();
+        raw.insert("CO_CLIFOR_BANCHE", columns, values);
+        raw.commit();
         double el = since(t0);
         state.SetIterationTime(el);
         totals()["batch raw " + t.name].add(el);
@@ -146,10 +151,9 @@ using Cell = std::variant<std::monostate, int64_t, double, std::string>;
 void readRaw(benchmark::State& state, Target t) {
     ensureFilled(t);
     std::string sql = "SELECT " + std::string(kColumns) + " FROM CO_CLIFOR_BANCHE";
-    sqlite3* h = nullptr;
-    PGconn* c = nullptr;
-    if (t.engine == db::Engine::SQLite) sqlite3_open(t.raw.c_str(), &h);
-    else c = PQconnectdb(t.raw.c_str());
+    bench::RawConnection raw(t);
+    sqlite3* h = raw.sqlite();
+    PGconn* c = raw.pg();
     for (auto _ : state) {
         std::vector<Cell> r(20);
         size_t rows = 0;
@@ -191,8 +195,6 @@ void readRaw(benchmark::State& state, Target t) {
         state.SetIterationTime(el);
         totals()["read raw " + t.name].add(el);
     }
-    if (h) sqlite3_close(h);
-    if (c) PQfinish(c);
 }
 
 }  // namespace

@@ -54,60 +54,121 @@ inline double ratio(const std::string& mine, const std::string& base) {
 using Clock = std::chrono::steady_clock;
 inline double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-// The baseline of the writes: `rows` inserted through one prepared INSERT in
-// one transaction with the engine's own C API (Null as NULL, Long as an
-// integer, dates in the stored text form, anything else as its text).
-inline void rawInsert(const Target& t, const std::string& table, const std::vector<std::string>& columns,
-                      const std::vector<std::vector<Variant>>& rows) {
-    std::string names, marks, dollars;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        names += (i ? ", " : "") + columns[i];
-        marks += i ? ", ?" : "?";
-        dollars += (i ? ", $" : "$") + std::to_string(i + 1);
-    }
-    auto text = [](const Variant& v) {
-        return v.type() == VarType::Date ? vb::Format(v, "yyyy-mm-dd hh:nn:ss") : vb::CStr(v);
-    };
-    const int n = static_cast<int>(columns.size());
-    if (t.engine == db::Engine::SQLite) {
-        sqlite3* h = nullptr;
-        sqlite3_open(t.raw.c_str(), &h);
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
-        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-        for (const auto& r : rows) {
-            for (int i = 0; i < n; ++i) {
-                const Variant& v = r[static_cast<size_t>(i)];
-                if (v.isNull()) sqlite3_bind_null(st, i + 1);
-                else if (v.type() == VarType::Long) sqlite3_bind_int64(st, i + 1, v.asLong());
-                else {
-                    const std::string s = text(v);
-                    sqlite3_bind_text(st, i + 1, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-                }
-            }
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(h);
-        return;
-    }
-    PGconn* c = PQconnectdb(t.raw.c_str());
-    PQclear(PQexec(c, "BEGIN"));
-    const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + dollars + ")";
-    PQclear(PQprepare(c, "ins", sql.c_str(), n, nullptr));
+// A value bound by the raw baselines, converted before the clock starts: Null,
+// an integer (Long) or its text (dates in the stored text form).
+struct RawValue {
+    bool null = false;
+    bool integer = false;
+    int64_t number = 0;
+    std::string text;
+};
+using RawRows = std::vector<std::vector<RawValue>>;
+
+inline RawRows rawValues(const std::vector<std::vector<Variant>>& rows) {
+    RawRows out;
+    out.reserve(rows.size());
     for (const auto& r : rows) {
-        std::vector<std::string> s;
-        std::vector<const char*> p;
-        for (const auto& v : r) s.push_back(v.isNull() ? std::string() : text(v));
-        for (size_t i = 0; i < s.size(); ++i) p.push_back(r[i].isNull() ? nullptr : s[i].c_str());
-        PQclear(PQexecPrepared(c, "ins", n, p.data(), nullptr, nullptr, 0));
+        std::vector<RawValue> values;
+        values.reserve(r.size());
+        for (const Variant& v : r) {
+            RawValue x;
+            x.null = v.isNull();
+            x.integer = v.type() == VarType::Long;
+            if (x.integer) x.number = v.asLong();
+            if (!x.null) x.text = v.type() == VarType::Date ? vb::Format(v, "yyyy-mm-dd hh:nn:ss") : vb::CStr(v);
+            values.push_back(std::move(x));
+        }
+        out.push_back(std::move(values));
     }
-    PQclear(PQexec(c, "COMMIT"));
-    PQfinish(c);
+    return out;
 }
+
+// The baselines' connection through the engine's own C API, opened before the
+// clock starts with the settings the database service uses (on SQLite: WAL
+// journal, synchronous NORMAL, the same busy wait), its INSERTs prepared once.
+class RawConnection {
+public:
+    explicit RawConnection(const Target& t) : sqlite_(t.engine == db::Engine::SQLite) {
+        if (sqlite_) {
+            sqlite3_open_v2(t.raw.c_str(), &h_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr);
+            sqlite3_busy_timeout(h_, 5000);
+            sqlite3_extended_result_codes(h_, 1);
+            sqlite3_exec(h_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            sqlite3_exec(h_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        } else {
+            c_ = PQconnectdb(t.raw.c_str());
+        }
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    ~RawConnection() {
+        for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+        if (h_) sqlite3_close(h_);
+        if (c_) PQfinish(c_);
+    }
+
+    sqlite3* sqlite() const noexcept { return h_; }
+    PGconn* pg() const noexcept { return c_; }
+
+    void exec(const char* sql) {
+        if (sqlite_) sqlite3_exec(h_, sql, nullptr, nullptr, nullptr);
+        else PQclear(PQexec(c_, sql));
+    }
+    void begin() { exec("BEGIN"); }
+    void commit() { exec("COMMIT"); }
+
+    // `rows` inserted through one prepared INSERT of `columns`.
+    void insert(const std::string& table, const std::vector<std::string>& columns, const RawRows& rows) {
+        const int n = static_cast<int>(columns.size());
+        std::string names, marks;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            names += (i ? ", " : "") + columns[i];
+            marks += (i ? ", " : "") + (sqlite_ ? std::string("?") : "$" + std::to_string(i + 1));
+        }
+        const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+        if (sqlite_) {
+            sqlite3_stmt*& st = statements_[sql];
+            if (!st) sqlite3_prepare_v2(h_, sql.c_str(), -1, &st, nullptr);
+            for (const auto& r : rows) {
+                for (int i = 0; i < n; ++i) {
+                    const RawValue& v = r[static_cast<size_t>(i)];
+                    if (v.null) sqlite3_bind_null(st, i + 1);
+                    else if (v.integer) sqlite3_bind_int64(st, i + 1, v.number);
+                    else sqlite3_bind_text(st, i + 1, v.text.c_str(), static_cast<int>(v.text.size()), SQLITE_STATIC);
+                }
+                sqlite3_step(st);
+                sqlite3_reset(st);
+            }
+            return;
+        }
+        auto [it, fresh] = prepared_.emplace(sql, "ins" + std::to_string(prepared_.size()));
+        if (fresh) PQclear(PQprepare(c_, it->second.c_str(), sql.c_str(), n, nullptr));
+        // Pipelined, as the database service sends its statements.
+        std::vector<const char*> p(static_cast<size_t>(n));
+        PQenterPipelineMode(c_);
+        for (const auto& r : rows) {
+            for (size_t i = 0; i < p.size(); ++i) p[i] = r[i].null ? nullptr : r[i].text.c_str();
+            PQsendQueryPrepared(c_, it->second.c_str(), n, p.data(), nullptr, nullptr, 0);
+        }
+        PQpipelineSync(c_);
+        for (;;) {
+            PGresult* res = PQgetResult(c_);
+            if (!res) continue;  // the end of one statement's results
+            const bool sync = PQresultStatus(res) == PGRES_PIPELINE_SYNC;
+            PQclear(res);
+            if (sync) break;
+        }
+        PQexitPipelineMode(c_);
+    }
+
+private:
+    bool sqlite_;
+    sqlite3* h_ = nullptr;
+    PGconn* c_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements_;
+    std::map<std::string, std::string> prepared_;
+};
 
 // The names of a comma-separated column list.
 inline std::vector<std::string> columnNames(std::string_view list) {

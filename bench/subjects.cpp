@@ -104,15 +104,21 @@ void saveService(benchmark::State& state, Target t, bool callerTransaction) {
     if (!callerTransaction) keepWritten(t);
 }
 
-// The baseline: the rows the correlation wrote, through one prepared INSERT per table in one transaction.
+// The baseline: the rows the correlation wrote, through one prepared INSERT per
+// table in one transaction, their values converted before the clock starts.
 void saveRaw(benchmark::State& state, Target t) {
+    bench::RawConnection raw(t);
+    std::map<std::string, bench::RawRows> values;
+    for (const char* table : kTables) values[table] = bench::rawValues(written()[t.name][table].rows);
     for (auto _ : state) {
         clear(t);
         auto t0 = Clock::now();
+        raw.begin();
         for (const char* table : kTables) {
             const Written& w = written()[t.name][table];
-            if (!w.rows.empty()) bench::rawInsert(t, table, w.columns, w.rows);
+            if (!w.rows.empty()) raw.insert(table, w.columns, values[table]);
         }
+        raw.commit();
         double el = since(t0);
         state.SetIterationTime(el);
         totals()["save raw " + t.name].add(el);

@@ -80,15 +80,20 @@ std::string columnList() {
            "val_campo_libero7, val_campo_libero8, val_campo_libero9, ind_stato_onoff";
 }
 
-// The baseline: one prepared INSERT of the same rows in one transaction.
+// The baseline: one prepared INSERT of the same rows in one transaction, its
+// values converted before the clock starts.
 void saveRaw(benchmark::State& state, Target t) {
     const auto columns = bench::columnNames(columnList());
+    bench::RawConnection raw(t);
     for (auto _ : state) {
         clear(t);
         std::vector<std::vector<Variant>> rows;
         for (int n = 0; n < kRows; ++n) rows.push_back(carrier(n));
+        const bench::RawRows values = bench::rawValues(rows);
         auto t0 = Clock::now();
-        bench::rawInsert(t, "CO_VETTORI", columns, rows);
+        raw.begin();
+        raw.insert("CO_VETTORI", columns, values);
+        raw.commit();
         double el = since(t0);
         state.SetIterationTime(el);
         totals()["save raw " + t.name].add(el);
@@ -129,16 +134,12 @@ void readService(benchmark::State& state, Target t) {
 void readRaw(benchmark::State& state, Target t) {
     fill(t);
     const std::string sql = "SELECT " + columnList() + " FROM CO_VETTORI WHERE cod_vettore = ";
-    sqlite3* h = nullptr;
-    PGconn* c = nullptr;
+    bench::RawConnection raw(t);
+    sqlite3* h = raw.sqlite();
+    PGconn* c = raw.pg();
     sqlite3_stmt* st = nullptr;
-    if (t.engine == db::Engine::SQLite) {
-        sqlite3_open(t.raw.c_str(), &h);
-        sqlite3_prepare_v2(h, (sql + "?").c_str(), -1, &st, nullptr);
-    } else {
-        c = PQconnectdb(t.raw.c_str());
-        PQclear(PQprepare(c, "sel", (sql + "$1").c_str(), 1, nullptr));
-    }
+    if (h) sqlite3_prepare_v2(h, (sql + "?").c_str(), -1, &st, nullptr);
+    else PQclear(PQprepare(c, "sel", (sql + "$1").c_str(), 1, nullptr));
     for (auto _ : state) {
         size_t seen = 0;
         auto t0 = Clock::now();
@@ -163,8 +164,6 @@ void readRaw(benchmark::State& state, Target t) {
         totals()["read raw " + t.name].add(el);
     }
     if (st) sqlite3_finalize(st);
-    if (h) sqlite3_close(h);
-    if (c) PQfinish(c);
 }
 
 }  // namespace
