@@ -2,6 +2,9 @@
 #include "suite/db/batch_writer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
 
 #include "platform/com/vb.h"
 
@@ -22,6 +25,21 @@ std::string shown(const Variant& v) {
         return vb::CStr(v);
     } catch (const ComError&) {
         return v.typeName();
+    }
+}
+
+// The decimal text of a value bound to a decimal column; nullopt when the
+// value is no finite number (NaN, infinity, a text that is not a number).
+std::optional<std::string> decimalText(const Variant& v) {
+    switch (v.type()) {
+        case VarType::Double: {
+            const double d = v.asDouble();
+            if (!std::isfinite(d)) return std::nullopt;
+            return doubleText(d);
+        }
+        case VarType::Currency: return currencyText(v.asCurrency());
+        case VarType::String: return v.asString();
+        default: return vb::CStr(v);
     }
 }
 
@@ -101,6 +119,30 @@ void writeBatch(Session& session, ado::Recordset& rs) {
                                    std::to_string(c.meta->type.width) + " characters: \"" + v.asString() +
                                    "\" in the row " + keyText(*row.current),
                                "ORVDB.clsDB");
+        }
+    }
+
+    // Amounts next: each must fit its column's precision and scale as
+    // PostgreSQL checks them, so that SQLite never keeps a changed number.
+    for (const auto& row : pending) {
+        if (row.status == ado::adRecDeleted) continue;
+        for (const auto& c : cols) {
+            const ColumnType& t = c.meta->type;
+            const Variant& v = (*row.current)[c.field];
+            if (t.kind != ValueKind::Decimal || t.precision <= 0 || t.scale < 0 || v.isNull() || v.isEmpty() ||
+                v.type() == VarType::Boolean)
+                continue;
+            const auto text = decimalText(v);
+            const auto fits = text ? fitsDecimal(*text, t.precision, t.scale) : std::nullopt;
+            if (fits && *fits) continue;
+            const std::string type = "NUMERIC(" + std::to_string(t.precision) + "," + std::to_string(t.scale) + ")";
+            throw ComError(dberr::TooLong,
+                           "the value " + (text ? *text : shown(v)) + " of " + table->name + "." + c.meta->name +
+                               (fits ? " does not fit its " + type + ": at most " +
+                                           std::to_string(t.precision - t.scale) + " digits before the point"
+                                     : " is not a finite number, as its " + type + " needs") +
+                               ", in the row " + keyText(*row.current),
+                           "ORVDB.clsDB");
         }
     }
 

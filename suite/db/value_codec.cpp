@@ -1,6 +1,7 @@
 // Text forms of values for the engines: dates, exact decimals, declared types.
 #include "suite/db/value_codec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -200,6 +201,60 @@ Variant decimalValue(double d, int scale) {
     }
     double f = std::pow(10.0, scale);
     return Variant(std::round(d * f) / f);
+}
+
+std::optional<bool> fitsDecimal(std::string_view s, int precision, int scale) {
+    size_t p = 0;
+    auto blanks = [&] {
+        while (p < s.size() && s[p] == ' ') ++p;
+    };
+    blanks();
+    if (p < s.size() && (s[p] == '-' || s[p] == '+')) ++p;
+    // The significant digits, and how many of them stand before the point.
+    std::string digits;
+    int64_t point = 0;
+    bool any = false, dot = false;
+    for (; p < s.size(); ++p) {
+        const char ch = s[p];
+        if (ch == '.' && !dot) {
+            dot = true;
+            continue;
+        }
+        if (ch < '0' || ch > '9') break;
+        any = true;
+        if (digits.empty() && ch == '0') {
+            if (dot) --point;
+            continue;
+        }
+        digits += ch;
+        if (!dot) ++point;
+    }
+    if (!any) return std::nullopt;
+    if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+        ++p;
+        bool neg = false;
+        if (p < s.size() && (s[p] == '-' || s[p] == '+')) neg = s[p++] == '-';
+        int64_t e = 0;
+        bool expDigits = false;
+        for (; p < s.size() && s[p] >= '0' && s[p] <= '9'; ++p) {
+            expDigits = true;
+            if (e < 100000) e = e * 10 + (s[p] - '0');
+        }
+        if (!expDigits) return std::nullopt;
+        point += neg ? -e : e;
+    }
+    blanks();
+    if (p != s.size()) return std::nullopt;
+    if (digits.empty()) return true;  // zero
+    // Rounding to the scale keeps point + scale digits; a carry out of them adds one before the point.
+    const int64_t kept = point + scale;
+    if (kept < 0) return true;  // rounds to zero
+    if (kept < static_cast<int64_t>(digits.size()) && digits[static_cast<size_t>(kept)] >= '5' &&
+        digits.find_first_not_of('9') >= static_cast<size_t>(kept))
+        ++point;
+    else if (kept == 0)
+        return true;
+    return std::max<int64_t>(point, 0) <= precision - scale;
 }
 
 std::string doubleText(double d) {

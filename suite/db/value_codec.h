@@ -39,6 +39,12 @@ std::optional<int64_t> parseScaled(std::string_view text, int scale);
 Variant decimalValue(std::string_view text, int scale);
 Variant decimalValue(double d, int scale);
 
+// Whether a decimal text ("-12.5", "1e23", " 3 ") fits NUMERIC(precision, scale)
+// once rounded half away from zero to `scale` places, as PostgreSQL decides:
+// at most precision - scale digits before the point. nullopt when the text is
+// not a finite number.
+std::optional<bool> fitsDecimal(std::string_view text, int precision, int scale);
+
 // Shortest text that reads back as the same double.
 std::string doubleText(double d);
 

@@ -1,0 +1,143 @@
+// Batch writes that the database must refuse, on both engines: amounts that do
+// not fit their NUMERIC(p,s) column get the same answer from SQLite as from
+// PostgreSQL, and a batch that fails inside the caller's transaction leaves
+// that transaction as it was before the batch and usable.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <limits>
+#include <thread>
+
+#include "platform/ado/recordset.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/vb.h"
+#include "tests/support/db_fixture.h"
+
+namespace orv::test {
+namespace {
+
+// Runs `body` and fails the whole program when it has not ended within `limit`
+// (a hang would otherwise hold the run until the outer time-out).
+void withinTimeLimit(std::chrono::seconds limit, const std::function<void()>& body) {
+    auto done = std::async(std::launch::async, body);
+    if (done.wait_for(limit) == std::future_status::timeout) {
+        std::fprintf(stderr, "the test did not end within %lld s\n", static_cast<long long>(limit.count()));
+        std::_Exit(1);
+    }
+    done.get();
+}
+
+class BatchRefusal : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (HasFatalFailure()) return;
+        createTables({"CO_VETTORI"});
+        db_ = newService();
+        tx_ = newTransaction();
+    }
+    Variant run(std::string_view member, std::vector<Variant> args) {
+        std::vector<Variant> all{Variant::byRef(tx_)};
+        for (auto& a : args) all.push_back(std::move(a));
+        return call(db_, member, all);
+    }
+    Ref<ado::Recordset> read(const std::string& sql) {
+        return run("ApriRecordset", {Variant(sql), Variant::missing()}).asObject<ado::Recordset>();
+    }
+    void batch(const Ref<ado::Recordset>& rs) {
+        Variant rsv(rs);
+        run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})});
+    }
+    void insertCarrier(const std::string& code, const std::string& plate) {
+        raw().execute("INSERT INTO CO_VETTORI (cod_vettore, sig_targa, prg_net) VALUES (?, ?, 1)",
+                      std::vector<Variant>{Variant(code), Variant(plate)});
+    }
+    Variant db_, tx_;
+};
+
+// val_campo_libero7 is NUMERIC(15,4): eleven digits before the point.
+TEST_P(BatchRefusal, AnAmountIsCheckedAgainstItsColumnAsPostgreSQLChecksIt) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        Variant value;
+        const char* stored;  // the value read back as text, or nullptr when refused
+    } cases[] = {
+        {"the largest that fits", Variant("99999999999.9999"), "99999999999.9999"},
+        {"the largest negative", Variant("-99999999999.9999"), "-99999999999.9999"},
+        {"one more digit", Variant("999999999999"), nullptr},
+        {"one more decimal rounds up past the limit", Variant("99999999999.99995"), nullptr},
+        {"one more decimal rounds down", Variant("99999999999.99994"), "99999999999.9999"},
+        {"extra decimals round to the scale", Variant("1.23456"), "1.2346"},
+        {"twenty-three digits", Variant("99999999999999999999999"), nullptr},
+        {"a double too large", Variant(1e23), nullptr},
+        {"an exponent that fits", Variant("1e10"), "10000000000"},
+        {"an exponent one too large", Variant("1e11"), nullptr},
+        {"a small exponent rounds to zero", Variant("1e-5"), "0"},
+        {"NaN", Variant(std::nan("")), nullptr},
+        {"infinity", Variant(inf), nullptr},
+        {"minus infinity", Variant(-inf), nullptr},
+        {"a text that is no number", Variant("dodici"), nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string code = "D" + std::to_string(++n);
+        auto rs = read("SELECT * FROM CO_VETTORI WHERE 1 = 2");
+        rs->AddNew();
+        rs->Fields("cod_vettore").setValue(Variant(code));
+        try {
+            rs->Fields("val_campo_libero7").setValue(c.value);
+        } catch (const ComError&) {
+            EXPECT_EQ(c.stored, nullptr) << c.what << ": the recordset refused a value that fits";
+            continue;  // the recordset itself refuses what is no number
+        }
+        rs->Update();
+        try {
+            batch(rs);
+            ASSERT_NE(c.stored, nullptr) << c.what << ": written";
+            Variant v = scalar("SELECT val_campo_libero7 FROM CO_VETTORI WHERE cod_vettore = ?", {Variant(code)});
+            EXPECT_EQ(vb::CStr(v), c.stored) << c.what;
+        } catch (const ComError& e) {
+            EXPECT_EQ(c.stored, nullptr) << c.what << ": " << e.description();
+            EXPECT_NE(e.description().find("CO_VETTORI.val_campo_libero7"), std::string::npos)
+                << c.what << ": " << e.description();
+            EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM CO_VETTORI WHERE cod_vettore = ?", {Variant(code)})), 0)
+                << c.what;
+        }
+    }
+}
+
+TEST_P(BatchRefusal, AFailedBatchInTheCallersTransactionUndoesItsRowsAndLeavesTheTransactionUsable) {
+    insertCarrier("K1", "A");
+    insertCarrier("K2", "B");
+    withinTimeLimit(std::chrono::seconds(120), [&] {
+        Variant mode = run("ApriCn", {Variant("")});
+        run("IniziaTransazione", {});
+        auto rs = read("SELECT * FROM CO_VETTORI WHERE cod_vettore = 'K1'");
+        rs->Fields("sig_targa").setValue(Variant("CHANGED"));  // written first
+        rs->Update();
+        rs->AddNew();
+        rs->Fields("cod_vettore").setValue(Variant("K2"));  // a key that is taken
+        rs->Update();
+        EXPECT_THROW(batch(rs), ComError);
+        // The caller goes on in the same transaction and commits.
+        run("EseguiSQL", {Variant("INSERT INTO CO_VETTORI (cod_vettore, sig_targa, prg_net) VALUES (?, ?, 1)"),
+                          Variant(SafeArray::of({Variant("K3"), Variant("AFTER")}))});
+        run("TerminaTransazione", {Variant(true)});
+        run("ChiudiCn", {Variant::byRef(mode)});
+    });
+    EXPECT_EQ(vb::CStr(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'K1'")), "A");
+    EXPECT_EQ(vb::CStr(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'K2'")), "B");
+    EXPECT_EQ(vb::CStr(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'K3'")), "AFTER");
+    EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM CO_VETTORI")), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BatchRefusal, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
