@@ -23,7 +23,7 @@ int runCall(std::span<const std::string> args) {
     std::vector<Variant> slots;
     for (Variant& v : values) slots.push_back(Variant::byRef(v));
 
-    auto disp = require<IDispatch>(CreateObject(args[0]));
+    auto disp = require<IDispatch>(createComponent(args[0]).asUnknown());
     DispId id = disp->getIdOfName(args[1]);
     Variant result = disp->invoke(id, InvokeKind::Method, slots);
 

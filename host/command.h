@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/variant.h"
+
 namespace orv::host {
 
 struct Command {
@@ -24,7 +26,25 @@ const Command* findCommand(std::string_view name);
 // Every command, sorted by name.
 std::vector<Command> commands();
 
+// Exit statuses of every command.
+inline constexpr int kExitOk = 0;       // everything was done
+inline constexpr int kExitFailed = 1;   // something was refused, not found or failed
+inline constexpr int kExitUsage = 2;    // wrong use of the command line
+
 // Wrong use of a command: prints its usage to stderr and gives exit status 2.
 int usageError(const Command& command, std::string_view problem);
+
+// The login name from the system's user database (the effective user), "" when it has none.
+std::string loginName();
+
+// A component by ProgID. When the class is unknown because the registry file
+// is missing, empty or not a file, the error names the file and says that
+// `orvhost register` fills it.
+Variant createComponent(const std::string& progId);
+
+// Raises unless the database in force can be used as it is: a SQLite file
+// that is missing or empty is not created here; the error names it and says
+// that `orvhost init` creates it.
+void requireDatabase();
 
 }  // namespace orv::host

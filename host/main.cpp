@@ -1,7 +1,11 @@
 // orvhost: the command line that stands in for the suite's shell.
 //   orvhost [--database URI] COMMAND ARGS…
 // --database sets ORV_DATABASE for the commands that open the company database.
+// Without USER (a service, a cron job, a container) the login name comes from
+// the system's user database, so the components see the user orvhost runs as.
+// Exit statuses: 0 done, 1 something refused, not found or failed, 2 wrong use.
 #include <cstdlib>
+#include <string_view>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -15,18 +19,24 @@ namespace {
 void printUsage(std::ostream& out) {
     out << "usage: orvhost [--database URI] COMMAND ARGS...\n\ncommands:\n";
     for (const auto& c : orv::host::commands()) out << "  " << c.usage << "\n      " << c.summary << "\n";
+    out << "\nexit status:\n  0  done\n  1  something was refused, not found or failed (a document not imported, "
+           "a record not found, an error)\n  2  wrong use of the command line\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
+    if (const char* user = std::getenv("USER"); !user || !*user) {
+        const std::string login = orv::host::loginName();
+        if (!login.empty()) ::setenv("USER", login.c_str(), 1);
+    }
     size_t i = 0;
     while (i < words.size() && words[i].rfind("--", 0) == 0) {
         const std::string& opt = words[i];
         if (opt == "--help") {
             printUsage(std::cout);
-            return 0;
+            return orv::host::kExitOk;
         }
         if (opt == "--database" && i + 1 < words.size()) {
             ::setenv("ORV_DATABASE", words[i + 1].c_str(), 1);
@@ -37,18 +47,18 @@ int main(int argc, char** argv) {
         } else {
             std::cerr << "orvhost: unknown option " << opt << "\n";
             printUsage(std::cerr);
-            return 2;
+            return orv::host::kExitUsage;
         }
     }
     if (i == words.size()) {
         printUsage(std::cerr);
-        return 2;
+        return orv::host::kExitUsage;
     }
     const orv::host::Command* command = orv::host::findCommand(words[i]);
     if (!command) {
         std::cerr << "orvhost: unknown command " << words[i] << "\n";
         printUsage(std::cerr);
-        return 2;
+        return orv::host::kExitUsage;
     }
     std::vector<std::string> args(words.begin() + static_cast<long>(i) + 1, words.end());
     try {
@@ -58,5 +68,5 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cerr << "error " << orv::hexNumber(static_cast<int32_t>(0x80004005)) << ": " << e.what() << " ()\n";
     }
-    return 1;
+    return orv::host::kExitFailed;
 }

@@ -45,28 +45,28 @@ struct Document {
     std::string problem;
 };
 
+// The file is read as XML reads a file (its declaration or byte-order mark
+// gives the encoding); the correlation gets the document as UTF-8 text.
 Document readDocument(const std::string& path) {
     Document d;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        d.problem = "cannot read the file";
-        return d;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    d.text = ss.str();
     d.dom = xml::DomDocument::create();
-    if (!d.dom->loadXML(d.text)) {
+    if (!d.dom->load(path, xml::kRecordDocumentLimits)) {
         const xml::ParseError& e = d.dom->parseError();
-        d.problem = "the document does not load: " + e.reason + " (line " + std::to_string(e.line) + ", column " +
-                    std::to_string(e.linepos) + ")";
+        d.problem = e.errorCode == xml::kParseNoFile ? e.reason
+                                                     : "the document does not load: " + e.reason + " (line " +
+                                                           std::to_string(e.line) + ", column " +
+                                                           std::to_string(e.linepos) + ")";
         return d;
     }
+    // The declaration (kept as the first node) has done its work.
     xml::Node root = d.dom->firstChild();
+    if (!root.isNothing() && root.nodeType() == xml::NodeType::ProcessingInstruction && root.nodeName() == "xml")
+        root = root.nextSibling();
     if (root.isNothing() || root.nodeType() != xml::NodeType::Element) {
         d.problem = "nothing may stand before the root element";
         return d;
     }
+    d.text = root.xml();
     d.master = root.firstChild();
     std::string element = d.master.isNothing() ? std::string() : d.master.nodeName();
     if (d.master.isNothing() || d.master.nodeType() != xml::NodeType::Element) element.clear();
@@ -84,34 +84,38 @@ Document readDocument(const std::string& path) {
 // The correlation for a document; a clear error when it is not installed.
 Variant correlationFor(const std::string& progId, const std::string& what) {
     try {
-        return Variant(CreateObject(progId));
+        return createComponent(progId);
     } catch (const ComError& e) {
         throw ComError(e.number(), "no correlation is installed for " + what + " (" + progId + "): " + e.description(),
                        "orvhost");
     }
 }
 
-// A raised error's text; the message service's when the error brings none.
-std::string errorText(const ComError& e) {
-    if (!e.description().empty()) return e.description();
+// The message service's text of a number, for an error that brings none.
+std::string messageText(int32_t number) {
     try {
-        Variant numero(e.number());
+        Variant numero(number);
         std::vector<Variant> a{Variant::byRef(numero), Variant(""), Variant(""), Variant(""), Variant("")};
         Variant t = call(Variant(CreateObject("ORVMsgAppMTS.clsMsgAppMTS")), "TestoMessaggio", a);
         if (t.isString() && !t.asString().empty()) return t.asString();
     } catch (const ComError&) {  // no message service: the number stands alone
     }
-    return "message " + hexNumber(e.number());
+    return "message " + hexNumber(number);
 }
+
+std::string errorText(const ComError& e) { return e.description().empty() ? messageText(e.number()) : e.description(); }
 
 std::string errorLine(const ComError& e) {
     return "    error " + hexNumber(e.number()) + ": " + errorText(e) +
            (e.source().empty() ? "" : " (" + e.source() + ")") + "\n";
 }
 
+// The transaction and system-information objects of one command, on a
+// database that exists.
 struct Session {
-    Variant tr = Variant(CreateObject("ORVTransazione.clsTransazione"));
-    Variant info = Variant(CreateObject("ORVSystem.clsInfoSystem"));
+    bool usable = (requireDatabase(), true);  // first: nothing is created before the check
+    Variant tr = createComponent("ORVTransazione.clsTransazione");
+    Variant info = createComponent("ORVSystem.clsInfoSystem");
 };
 
 // The entries of an error or warning list, one line each.
@@ -124,11 +128,12 @@ void printEntries(std::ostream& out, const Variant& list, std::string_view kind,
             const Variant& v = a.at(a.lbound(1) + attr, i);
             return v.isEmpty() || v.isNull() ? std::string() : vb::CStr(v);
         };
-        const std::string text = at(1);
+        const int32_t number = vb::CLng(a.at(a.lbound(1), i));
+        const std::string text = at(1).empty() ? messageText(number) : at(1);
         if (skipReport && at(0) == "0" && at(2).empty() &&
             (text.rfind(kSaved, 0) == 0 || text.rfind(kNotSaved, 0) == 0))
             continue;
-        out << "    " << kind << " " << hexNumber(vb::CLng(a.at(a.lbound(1), i))) << ": " << text;
+        out << "    " << kind << " " << hexNumber(number) << ": " << text;
         if (!at(2).empty()) out << " (" << at(2) << ")";
         if (!at(3).empty()) out << " [" << at(3) << "]";
         out << "\n";

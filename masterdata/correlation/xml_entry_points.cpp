@@ -166,7 +166,7 @@ void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, cons
                                           bool bloccanti) {
     const XmlEntryData& s = data();
     Ref<xml::DomDocument> doc = xml::DomDocument::create();
-    const bool loaded = doc->loadXML(text);
+    const bool loaded = doc->loadXML(text, xml::kRecordDocumentLimits);
     Hold hold(f_, tr, info);
     // A text that does not load, or a root without a row element, names no record.
     if (!loaded) {
@@ -183,6 +183,21 @@ void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, cons
                  "Il documento XML non contiene un elemento di riga (nulla deve precedere l'elemento radice)",
                  s.fillerProgId);
         return;
+    }
+    // A record document holds one record: a second master row would be filled
+    // over the first, so the document is refused whole.
+    const std::string master(f_.descriptor().tables[0].name);
+    int32_t position = 0, masters = 0;
+    for (const xml::Node& n : doc->firstChild().childNodes()) {
+        if (n.nodeType() != xml::NodeType::Element) continue;
+        ++position;
+        if (n.nodeName() == master && ++masters == 2) {
+            addError(errori, xmlmanager::kBadDocument,
+                     "Il documento XML contiene un solo record: l'elemento " + master + " in posizione " +
+                         std::to_string(position) + " e' una seconda riga di testata",
+                     s.fillerProgId);
+            return;
+        }
     }
     Variant bag = Variant::nothing();
     Variant tables = f_.elencoTabelle(tr, info, bag);
@@ -216,7 +231,8 @@ Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Va
     Variant array = sdkLeggi(tr, chiavi, info, specializer, errori, warning, bloccanti, attiva);
     Ref<ado::Recordset> master = firstRecordset(array);
     if (!master) {
-        addError(errori, -1, kTypeNotAllowed, s.fillerProgId);
+        // A read that failed has said why already.
+        if (!f_.util().EsistonoErrori(errori)) addError(errori, -1, kTypeNotAllowed, s.fillerProgId);
     } else if (master->Bof() && master->Eof()) {
         if (tipo == xmlmanager::kUpdate)
             addError(errori, -1, kNotFound, s.fillerProgId);
@@ -242,14 +258,33 @@ bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::st
 bool XmlEntryPoints::deleteFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
                                    Variant& warning, bool attiva, bool bloccanti) {
     Ref<xml::DomDocument> doc = xml::DomDocument::create();
-    if (!doc->loadXML(xml)) return false;
+    if (!doc->loadXML(xml, xml::kRecordDocumentLimits)) return false;
     xml::Node root = doc->firstChild();
     if (root.isNothing() || root.nodeType() != xml::NodeType::Element) return false;
     Variant chiavi = masterKeyValues(tr, info, xml::nodeVariant(root));
-    // CancellaPerChiave: the delete runs on whatever the read handed back.
+    const XmlEntryData& s = data();
+    // A key value missing from the document, or a key no record has, deletes
+    // nothing: the caller is told so rather than answered True.
+    if (const Variant& k = chiavi.deref(); k.isArray() && k.asArray().allocated()) {
+        const SafeArray& a = k.asArray();
+        for (int32_t i = a.lbound(); i <= a.ubound(); ++i) {
+            const Variant& v = a.at(i).deref();
+            if (v.isEmpty() || v.isNull() || vb::CStr(v).empty()) {
+                addError(errori, -1, "Il documento non indica la chiave del record da cancellare (" +
+                                         std::string(s.masterKey) + ")",
+                         s.fillerProgId);
+                return false;
+            }
+        }
+    }
     Hold hold(f_, tr, info);
     Variant readBag = Variant::nothing();
     Variant array = f_.leggi(tr, chiavi, info, errori, warning, bloccanti, readBag, attiva);
+    if (Ref<ado::Recordset> master = firstRecordset(array);
+        !f_.util().EsistonoErrori(errori) && (!master || (master->Bof() && master->Eof()))) {
+        addError(errori, -1, std::string(kNotFound) + ": nessun record da cancellare", s.fillerProgId);
+        return false;
+    }
     Variant deleteBag = Variant::nothing();
     f_.cancella(tr, array, attiva, errori, warning, info, bloccanti, deleteBag);
     return outcome(errori, warning, bloccanti);

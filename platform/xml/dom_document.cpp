@@ -2,12 +2,14 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -130,6 +132,32 @@ void keepDeclaration(xmlDocPtr doc, std::string_view bytes) {
     else xmlAddChild(reinterpret_cast<xmlNodePtr>(doc), pi);
 }
 
+// Why a document's tree would pass `limits`, by a streaming read that keeps
+// only the current node; "" when it stays within them or does not parse (the
+// tree's own parse then reports the error).
+std::string pastLimits(std::string_view bytes, const char* encoding, const ParseLimits& limits) {
+    xmlTextReaderPtr reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
+                                                 kParseOptions);
+    if (!reader) return {};
+    struct Free {
+        xmlTextReaderPtr r;
+        ~Free() { xmlFreeTextReader(r); }
+    } free{reader};
+    xmlTextReaderSetStructuredErrorHandler(reader, [](void*, xmlErrorPtr) {}, nullptr);
+    size_t nodes = 0;
+    while (xmlTextReaderRead(reader) == 1) {
+        const int type = xmlTextReaderNodeType(reader);
+        if (type == XML_READER_TYPE_END_ELEMENT || type == XML_READER_TYPE_END_ENTITY) continue;
+        nodes += 1 + static_cast<size_t>(std::max(0, xmlTextReaderAttributeCount(reader)));
+        if (nodes > limits.nodes)
+            return "The document has more than " + std::to_string(limits.nodes) + " nodes, the limit of its kind.";
+        if (xmlTextReaderDepth(reader) >= limits.depth)
+            return "The document nests elements deeper than " + std::to_string(limits.depth) +
+                   " levels, the limit of its kind.";
+    }
+    return {};
+}
+
 }  // namespace
 
 DomDocument::DomDocument() : tree_(Tree::empty()) {}
@@ -141,7 +169,7 @@ Ref<DomDocument> DomDocument::fromObject(const Variant& v) {
     return Ref<DomDocument>(static_cast<DomDocument*>(d.get()));
 }
 
-bool DomDocument::parse(std::string_view bytes, bool utf8, const std::string& url) {
+bool DomDocument::parse(std::string_view bytes, bool utf8, const std::string& url, const ParseLimits& limits) {
     error_ = ParseError{};
     error_.url = url;
     tree_ = Tree::empty();
@@ -149,6 +177,12 @@ bool DomDocument::parse(std::string_view bytes, bool utf8, const std::string& ur
         error_.errorCode = kParseTooLarge;
         error_.reason = "The document is larger than the limit of " + std::to_string(kMaxDocumentBytes) +
                         " bytes (" + std::to_string(bytes.size()) + " bytes).";
+        return false;
+    }
+    detail::initLibrary();
+    if (std::string why = pastLimits(bytes, utf8 ? "UTF-8" : nullptr, limits); !why.empty()) {
+        error_.errorCode = kParseTooComplex;
+        error_.reason = std::move(why);
         return false;
     }
     ParserContext pc;
@@ -185,11 +219,11 @@ bool DomDocument::parse(std::string_view bytes, bool utf8, const std::string& ur
     return true;
 }
 
-bool DomDocument::loadXML(std::string_view text) {
-    return parse(text, true, {});
+bool DomDocument::loadXML(std::string_view text, const ParseLimits& limits) {
+    return parse(text, true, {}, limits);
 }
 
-bool DomDocument::load(const std::string& path) {
+bool DomDocument::load(const std::string& path, const ParseLimits& limits) {
     auto cannot = [&](const std::string& why) {
         error_ = ParseError{};
         error_.url = path;
@@ -219,7 +253,7 @@ bool DomDocument::load(const std::string& path) {
         if (n == 0) break;
         bytes.append(buf, static_cast<size_t>(n));
     }
-    return parse(bytes, false, path);
+    return parse(bytes, false, path, limits);
 }
 
 std::string DomDocument::xml() const {

@@ -25,10 +25,23 @@ namespace orv::xml {
 
 inline constexpr size_t kMaxDocumentBytes = size_t{64} << 20;
 
+// Bounds on the tree a load may build: nodes (elements, attributes, text and
+// the rest) and element depth. They are counted by a streaming read before
+// the tree is built, so a document past them is refused in about the memory
+// of its own text.
+struct ParseLimits {
+    size_t nodes = 1'000'000;
+    int depth = 256;
+};
+// A record document of the suite's XML form holds one record (its master row
+// and detail rows, a few levels deep).
+inline constexpr ParseLimits kRecordDocumentLimits{50'000, 32};
+
 // Error numbers of a failed load. A syntax error gives kParseErrorBase plus
 // the parser's own error number (below 0x1000).
 inline constexpr int32_t kParseErrorBase = static_cast<int32_t>(0xC00CE000);
 inline constexpr int32_t kParseTooLarge = static_cast<int32_t>(0xC00CEFFE);
+inline constexpr int32_t kParseTooComplex = static_cast<int32_t>(0xC00CEFFD);  // past ParseLimits
 inline constexpr int32_t kParseNoFile = static_cast<int32_t>(0x800C0006);
 
 // Why the last load failed; errorCode 0 after a successful load.
@@ -59,9 +72,9 @@ public:
     static Ref<DomDocument> fromObject(const Variant& v);
 
     // Parse a UTF-8 text (an encoding named in its declaration is ignored).
-    bool loadXML(std::string_view text);
+    bool loadXML(std::string_view text, const ParseLimits& limits = {});
     // Read and parse a file; its declaration or byte-order mark gives the encoding.
-    bool load(const std::string& path);
+    bool load(const std::string& path, const ParseLimits& limits = {});
     const ParseError& parseError() const noexcept { return error_; }
 
     // Every top-level node serialised, each followed by "\r\n".
@@ -84,7 +97,7 @@ public:
     Node createTextNode(std::string_view data);
 
 private:
-    bool parse(std::string_view bytes, bool utf8, const std::string& url);
+    bool parse(std::string_view bytes, bool utf8, const std::string& url, const ParseLimits& limits);
 
     std::shared_ptr<detail::Tree> tree_;
     ParseError error_;

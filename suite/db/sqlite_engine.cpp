@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <list>
 #include <unordered_map>
 
@@ -44,9 +46,19 @@ private:
     bool stepped_ = true;  // the first step's row is still to be handed out
 };
 
+// How long a statement waits for another connection's write lock:
+// ORV_BUSY_TIMEOUT_MS, 5000 when unset or not a number.
+int busyTimeoutMs() {
+    const char* v = std::getenv("ORV_BUSY_TIMEOUT_MS");
+    if (!v || !*v) return 5000;
+    char* end = nullptr;
+    const long ms = std::strtol(v, &end, 10);
+    return end && !*end && ms >= 0 && ms <= INT32_MAX ? static_cast<int>(ms) : 5000;
+}
+
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(const std::string& path) {
+    explicit SqliteConnection(const std::string& path) : path_(path), busyMs_(busyTimeoutMs()) {
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -56,7 +68,7 @@ public:
                            "cannot open the SQLite database \"" + path + "\": " +
                                (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
                            "ORVDB.clsDB");
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_timeout(db, busyMs_);
         sqlite3_extended_result_codes(db, 1);
         run("PRAGMA journal_mode=WAL");
         run("PRAGMA synchronous=NORMAL");
@@ -85,7 +97,7 @@ public:
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) {
-            auto err = engineError(numberOf(rc), sqlite3_errmsg(db_.get()), sql);
+            auto err = failure(rc, sql);
             giveBack(std::move(stmt));
             throw err;
         }
@@ -101,7 +113,7 @@ public:
         // prepares anew there (the schema changed) then reports its new columns.
         int rc = sqlite3_step(stmt.get());
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            auto err = engineError(numberOf(rc), sqlite3_errmsg(db_.get()), sql);
+            auto err = failure(rc, sql);
             giveBack(std::move(stmt));
             throw err;
         }
@@ -183,6 +195,20 @@ public:
 
 private:
     static constexpr size_t kCacheSize = 64;
+
+    // The error of a failed step: a database that stayed locked by another
+    // connection past the busy wait is named as busy, not as the statement's fault.
+    ComError failure(int rc, std::string_view sql) const {
+        if ((rc & 0xff) == SQLITE_BUSY)
+            return ComError(dberr::Connection,
+                            "the database \"" + path_ + "\" is busy: another connection kept it locked for " +
+                                std::to_string(busyMs_) + " ms (ORV_BUSY_TIMEOUT_MS)",
+                            "ORVDB.clsDB");
+        return engineError(numberOf(rc), sqlite3_errmsg(db_.get()), sql);
+    }
+
+    std::string path_;
+    int busyMs_;
     static constexpr size_t kControlSize = 16;
 
     // Transaction control and settings: the few texts of these are prepared once.
@@ -204,7 +230,7 @@ private:
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             }
             if (rc != SQLITE_DONE) {
-                auto err = engineError(numberOf(rc), sqlite3_errmsg(db_.get()), sql);
+                auto err = failure(rc, sql);
                 sqlite3_reset(st);
                 throw err;
             }
@@ -216,6 +242,7 @@ private:
         if (rc != SQLITE_OK) {
             std::string m = msg ? msg : sqlite3_errstr(rc);
             sqlite3_free(msg);
+            if ((rc & 0xff) == SQLITE_BUSY) throw failure(rc, sql);
             throw engineError(numberOf(rc), m, sql);
         }
     }

@@ -1,0 +1,269 @@
+// orvhost import, export and delete under input and surroundings that are not
+// as they should be, on both engines: a document with two master rows, a
+// delete that finds nothing, rights refused, no USER, a registry file or a
+// database that is not there, a document in ISO-8859-1, a huge document of
+// empty elements, a SQLite database another process keeps locked.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/com/vb.h"
+#include "tests/host/host_run.h"
+#include "tests/support/components.h"
+#include "tests/support/db_fixture.h"
+
+namespace orv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An environment variable set (or unset) for one scope.
+class EnvVar {
+public:
+    EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* v = std::getenv(name)) saved_ = v;
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
+    }
+    ~EnvVar() {
+        if (saved_) ::setenv(name_, saved_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// orvhost in a child process, with the child's peak resident memory in KiB.
+struct Measured {
+    Outcome outcome;
+    long peakKiB = 0;
+};
+Measured measuredOrvhost(const std::vector<std::string>& args) {
+    const fs::path dir = fs::path(std::getenv("ORV_REGISTRY")).parent_path();
+    const fs::path out = dir / "measured.out";
+    std::string exe = test::orvhostPath().string();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(o, 1);
+        ::dup2(o, 2);
+        std::vector<char*> argv{exe.data()};
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(exe.c_str(), argv.data());
+        ::_exit(127);
+    }
+    Measured m;
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    m.outcome.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m.outcome.out = slurp(out);
+    m.peakKiB = usage.ru_maxrss;
+    return m;
+}
+
+constexpr const char* kSubject =
+    "<Record operation=\"UpdateInsert\"><CA_ANAGRAFICHE><cod_anagra>%CODE%</cod_anagra>"
+    "<des_ragsoc>%NAME%</des_ragsoc><cod_naz>IT</cod_naz><flg_pers_fis>0</flg_pers_fis>"
+    "<cod_piva>01234560157</cod_piva></CA_ANAGRAFICHE></Record>";
+
+std::string subject(const std::string& code, const std::string& name) {
+    std::string s = kSubject;
+    s.replace(s.find("%CODE%"), 6, code);
+    s.replace(s.find("%NAME%"), 6, name);
+    return s;
+}
+
+class HostFaults : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (HasFatalFailure()) return;
+        registerBuiltComponents();
+        ::setenv("ORV_UTENTE", "importer", 1);
+        dir_ = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "documents";
+        fs::create_directories(dir_);
+        Outcome r = orvhost({"init"});
+        ASSERT_EQ(r.rc, 0) << r.err;
+    }
+    void TearDown() override {
+        ::unsetenv("ORV_UTENTE");
+        DbTest::TearDown();
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    int64_t count(const std::string& sql) { return vb::CLng(scalar(sql)); }
+    fs::path dir_;
+};
+
+TEST_P(HostFaults, ADocumentWithTwoMasterRowsIsRefusedWholeAndNamesTheSecond) {
+    const std::string two =
+        "<Record operation=\"UpdateInsert\"><CA_ANAGRAFICHE><cod_anagra>X02</cod_anagra>"
+        "<des_ragsoc>Primo</des_ragsoc></CA_ANAGRAFICHE><CA_ANAGRAFICHE><cod_anagra>X03</cod_anagra>"
+        "<des_ragsoc>Secondo</des_ragsoc></CA_ANAGRAFICHE></Record>";
+    Outcome r = orvhost({"import", write("two.xml", two)});
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.out.find("NON IMPORTATO"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("CA_ANAGRAFICHE in posizione 2"), std::string::npos) << r.out;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CA_ANAGRAFICHE"), 0);
+}
+
+TEST_P(HostFaults, ADeleteThatFindsNothingSaysSoAndFails) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"missing.xml", "<Record owner=\"ORVBGAnag.clsCrAnagrafiche\" cod_anagra=\"NOPE99\"/>", "nessun record"},
+        {"keyless.xml", "<Record owner=\"ORVBGAnag.clsCrAnagrafiche\"/>", "chiave"},
+    };
+    for (const Case& c : cases) {
+        Outcome d = orvhost({"delete", write(c.name, c.text)});
+        EXPECT_NE(d.rc, 0) << c.name << "\n" << d.out;
+        EXPECT_NE(d.out.find("not deleted"), std::string::npos) << c.name << "\n" << d.out;
+        EXPECT_NE(d.out.find(c.reason), std::string::npos) << c.name << "\n" << d.out;
+    }
+}
+
+TEST_P(HostFaults, EveryRightsRefusalCarriesItsText) {
+    ASSERT_EQ(orvhost({"import", write("s.xml", subject("R00001", "Diritti"))}).rc, 0);
+    struct Case {
+        const char* right;  // the one taken away
+        std::vector<std::string> command;
+        const char* text;
+    } cases[] = {
+        {"flg_inserimento", {"import", write("new.xml", subject("R00002", "Nuovo"))},
+         "Utente non abilitato all'inserimento"},
+        {"flg_modifica", {"import", write("upd.xml", subject("R00001", "Cambiato"))},
+         "Utente non abilitato alla modifica"},
+        {"flg_cancellazione",
+         {"delete", write("del.xml", "<Record owner=\"ORVBGAnag.clsCrAnagrafiche\" cod_anagra=\"R00001\"/>")},
+         "Utente non abilitato alla cancellazione"},
+        {"flg_lettura", {"export", "ORVBGAnag.clsCrAnagrafiche", "R00001"}, "Utente non abilitato alla lettura"},
+    };
+    for (const Case& c : cases) {
+        raw().execute("UPDATE SY_ABILITAZIONI SET flg_lettura = '1', flg_modifica = '1', flg_inserimento = '1', "
+                      "flg_cancellazione = '1' WHERE cod_utente = 'importer'",
+                      {});
+        raw().execute(std::string("UPDATE SY_ABILITAZIONI SET ") + c.right + " = '0' WHERE cod_utente = 'importer'",
+                      {});
+        Outcome r = orvhost(c.command);
+        EXPECT_NE(r.rc, 0) << c.right;
+        const std::string all = r.out + r.err;
+        EXPECT_NE(all.find(c.text), std::string::npos) << c.right << "\n" << all;
+        EXPECT_EQ(all.find(": \n"), std::string::npos) << c.right << ": an entry without text\n" << all;
+    }
+}
+
+TEST_P(HostFaults, WithoutUSERTheLoginNameOfTheSystemIsTheUser) {
+    const passwd* pw = ::getpwuid(::geteuid());
+    ASSERT_TRUE(pw && pw->pw_name);
+    EnvVar noUtente("ORV_UTENTE", std::nullopt), noUser("USER", std::nullopt);
+    ASSERT_EQ(orvhost({"init"}).rc, 0);
+    EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM SY_ABILITAZIONI WHERE cod_utente = '") + pw->pw_name +
+                    "' AND flg_inserimento = '1'"),
+              1);
+    Outcome r = orvhost({"import", write("u.xml", subject("U00001", "Senza utente"))});
+    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CA_ANAGRAFICHE WHERE cod_anagra = 'U00001'"), 1);
+}
+
+TEST_P(HostFaults, ADocumentInISO88591IsReadInItsDeclaredEncoding) {
+    const std::string latin = std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") +
+                              subject("L00001", "Societ\xE0 Cooperativa Citt\xE0");
+    Outcome r = orvhost({"import", write("latin.xml", latin)});
+    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_EQ(vb::CStr(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = 'L00001'")),
+              "Societ\xC3\xA0 Cooperativa Citt\xC3\xA0");
+}
+
+TEST_P(HostFaults, AHugeDocumentOfEmptyElementsIsRefusedWithinASmallMultipleOfItsSize) {
+    std::string huge = "<Record operation=\"Insert\"><CA_ANAGRAFICHE><cod_anagra>H00001</cod_anagra>";
+    for (int i = 0; i < 100000; ++i) huge += "<des_note/>";
+    huge += "</CA_ANAGRAFICHE></Record>";
+    const std::string big = write("huge.xml", huge);
+    const std::string small = write("small.xml", subject("H00002", "Piccolo"));
+    const Measured base = measuredOrvhost({"import", small});
+    ASSERT_EQ(base.outcome.rc, 0) << base.outcome.out;
+    const Measured m = measuredOrvhost({"import", big});
+    EXPECT_EQ(m.outcome.rc, 1) << m.outcome.out;
+    EXPECT_NE(m.outcome.out.find("nodes"), std::string::npos) << m.outcome.out;
+    const long grownKiB = m.peakKiB - base.peakKiB;
+    EXPECT_LT(grownKiB * 1024, static_cast<long>(4 * huge.size()))
+        << "peak " << m.peakKiB << " KiB against " << base.peakKiB << " KiB for a document of " << huge.size()
+        << " bytes";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CA_ANAGRAFICHE WHERE cod_anagra = 'H00001'"), 0);
+}
+
+TEST_P(HostFaults, HelpNamesTheExitStatuses) {
+    Outcome r = orvhost({"--help"});
+    EXPECT_EQ(r.rc, 0);
+    for (const char* line : {"exit status", "  0  ", "  1  ", "  2  "})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HostFaults, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+// Surroundings that only SQLite or the registry file give.
+class HostSurroundings : public HostFaults {};
+
+TEST_P(HostSurroundings, AMissingRegistryFileIsNamedWithTheCommandThatFillsIt) {
+    const fs::path folder = dir_ / "registry-folder";
+    fs::create_directories(folder);
+    const std::string empty = write("empty-registry", "");
+    for (const std::string& registry : {(dir_ / "no-such-registry").string(), empty, folder.string()}) {
+        EnvVar r("ORV_REGISTRY", registry);
+        Outcome o = orvhost({"import", write("s.xml", subject("G00001", "Registro"))});
+        EXPECT_NE(o.rc, 0) << registry;
+        const std::string all = o.out + o.err;
+        EXPECT_NE(all.find(registry), std::string::npos) << all;
+        EXPECT_NE(all.find("orvhost register"), std::string::npos) << all;
+    }
+}
+
+TEST_P(HostSurroundings, ACommandOnADatabaseNeverInitialisedCreatesNoFileAndSaysSo) {
+    const fs::path db = dir_ / "never.db";
+    EnvVar setting("ORV_DATABASE", "sqlite:" + db.string());
+    Outcome o = orvhost({"import", write("s.xml", subject("N00001", "Mai"))});
+    EXPECT_NE(o.rc, 0);
+    EXPECT_FALSE(fs::exists(db));
+    const std::string all = o.out + o.err;
+    EXPECT_NE(all.find(db.string()), std::string::npos) << all;
+    EXPECT_NE(all.find("orvhost init"), std::string::npos) << all;
+    EXPECT_EQ(all.find("no such table"), std::string::npos) << all;
+}
+
+TEST_P(HostSurroundings, ALockedDatabaseGivesOneEntryThatSaysItIsBusy) {
+    EnvVar wait("ORV_BUSY_TIMEOUT_MS", "100");
+    raw().begin();  // BEGIN IMMEDIATE: the write lock until the rollback
+    raw().execute("UPDATE SY_ABILITAZIONI SET flg_lettura = flg_lettura", {});
+    Outcome o = orvhost({"import", write("s.xml", subject("B00001", "Occupato"))});
+    raw().rollback();
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_NE(o.out.find("is busy"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find(setting().substr(7)), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("100 ms"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("Tipo operazione non consentita"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("BEGIN IMMEDIATE"), std::string::npos) << o.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HostSurroundings, ::testing::Values(Engine::SQLite), engineName);
+
+}  // namespace
+}  // namespace orv::test
