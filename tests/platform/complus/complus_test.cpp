@@ -32,6 +32,7 @@ public:
         context_.reset();
         context_ = appServer()->GetObjectContext();
         sawContextAtActivate = static_cast<bool>(context_);
+        activations.push_back(context_);
     }
     void Deactivate() override { context_.reset(); }
     bool CanBePooled() override { return false; }
@@ -70,6 +71,7 @@ public:
 
     Ref<ObjectContext> context_;
     bool sawContextAtActivate = false;
+    std::vector<Ref<ObjectContext>> activations;  // each activation's context, kept alive
 };
 
 [[maybe_unused]] const bool kRegistered = registerBuiltinClass(classEntry<clsVotante>());
@@ -134,12 +136,14 @@ TEST_F(ComPlusTest, UnderAScopeActivateTheVoteAndDeactivateAreRecordedInOrder) {
     EXPECT_FALSE(scope.active());
     EXPECT_FALSE(votante->CanBePooled());
 
-    // The next call gets a new activation with a new context.
-    const void* first = voteLog()[0].context;
+    // The next call gets a new activation with a context of its own; the first
+    // is kept alive, so the two cannot share an address.
     clearVoteLog();
     scope.call("Vota", args);
     expectLog({{VoteEvent::Activate, false}, {VoteEvent::SetComplete, false}, {VoteEvent::Deactivate, false}}, id());
-    EXPECT_NE(voteLog()[0].context, first);
+    ASSERT_EQ(votante->activations.size(), 2u);
+    EXPECT_NE(identity(votante->activations[0].get()), identity(votante->activations[1].get()));
+    EXPECT_EQ(voteLog()[0].context, identity(votante->activations[1].get()));
 }
 
 TEST_F(ComPlusTest, AnObjectThatDoesNotVoteDoneStaysActiveUntilTheScopeEnds) {
