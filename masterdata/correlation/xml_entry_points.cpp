@@ -61,6 +61,21 @@ Ref<validation::IclsVcSdk> sdkOf(const Variant& validator) {
 
 Variant emptyArray() { return Variant(SafeArray(0, -1)); }
 
+// The database service's number for a connection it cannot open or use.
+constexpr int32_t kDatabaseUnusable = static_cast<int32_t>(0x80004005);
+
+// Whether an error list holds an entry of that number.
+bool hasEntry(const Variant& list, int32_t number) {
+    const Variant& l = list.deref();
+    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return false;
+    const SafeArray& a = l.asArray();
+    for (int32_t i = a.lbound(2); i <= a.ubound(2); ++i) {
+        const Variant& v = a.at(a.lbound(1), i).deref();
+        if ((v.type() == VarType::Long || v.type() == VarType::Integer) && vb::CLng(v) == number) return true;
+    }
+    return false;
+}
+
 Variant strings(std::span<const std::string_view> values) {
     std::vector<std::string> v(values.begin(), values.end());
     return Variant(SafeArray::ofStrings(v));
@@ -231,8 +246,9 @@ Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Va
     Variant array = sdkLeggi(tr, chiavi, info, specializer, errori, warning, bloccanti, attiva);
     Ref<ado::Recordset> master = firstRecordset(array);
     if (!master) {
-        // A read that failed has said why already.
-        if (!f_.util().EsistonoErrori(errori)) addError(errori, -1, kTypeNotAllowed, s.fillerProgId);
+        // A read that could not use the database at all (busy, gone) has said
+        // why; the operation type is not at fault then.
+        if (!hasEntry(errori, kDatabaseUnusable)) addError(errori, -1, kTypeNotAllowed, s.fillerProgId);
     } else if (master->Bof() && master->Eof()) {
         if (tipo == xmlmanager::kUpdate)
             addError(errori, -1, kNotFound, s.fillerProgId);
