@@ -67,7 +67,7 @@ Variant convert(const Variant& v, DataType t) {
     }
 }
 
-int asciiCaseCompare(const std::string& a, const std::string& b) {
+int asciiCaseCompare(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
@@ -121,6 +121,30 @@ int compareValues(const Variant& a, const Variant& b) {
     } catch (const ComError&) {
         return kx < ky ? -1 : (kx > ky ? 1 : 0);  // objects and arrays: by kind, never equal to a value
     }
+}
+
+int compareValues(const Cell& a, const Cell& b) {
+    if (a.kind() != Cell::Kind::Boxed && b.kind() != Cell::Kind::Boxed) {
+        bool na = a.isNullish(), nb = b.isNullish();
+        if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+        if (a.isText() && b.isText()) return asciiCaseCompare(a.text(), b.text());
+        double x = 0, y = 0;
+        if (a.number(x) && b.number(y)) return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return compareValues(a.value(), b.value());
+}
+
+int compareValues(const Cell& a, const Variant& b) {
+    const Variant& y = b.deref();
+    if (a.kind() != Cell::Kind::Boxed) {
+        VarType ky = y.type();
+        bool na = a.isNullish(), ny = ky == VarType::Null || ky == VarType::Empty;
+        if (na || ny) return na == ny ? 0 : (na ? -1 : 1);
+        if (a.isText() && ky == VarType::String) return asciiCaseCompare(a.text(), y.asString());
+        double dx = 0, dy = 0;
+        if (a.number(dx) && plainNumber(ky, dy, y)) return dx < dy ? -1 : (dx > dy ? 1 : 0);
+    }
+    return compareValues(a.value(), y);
 }
 
 }  // namespace orv::ado

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "cell.h"
 #include "platform/com/variant.h"
 
 namespace orv::ado {
@@ -53,5 +54,9 @@ Variant coerce(const Variant& v, DataType t);
 // numbers (Boolean, Date and Currency included) by value, text without regard
 // to case, a number before a text that is not numeric. -1, 0 or 1.
 int compareValues(const Variant& a, const Variant& b);
+// The same order over stored cells, without making Variants when both sides
+// are text, numbers or Null.
+int compareValues(const Cell& a, const Cell& b);
+int compareValues(const Cell& a, const Variant& b);
 
 }  // namespace orv::ado

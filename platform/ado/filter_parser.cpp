@@ -326,41 +326,9 @@ BoundCriteria::BoundCriteria(const Criteria& c, const FieldResolver& resolve) {
     }
 }
 
-bool BoundCriteria::test(const Test& t, const Variant& raw) {
-    const Variant& v = raw.deref();
-    bool isNull = v.isNull() || v.isEmpty();
-    if (t.nullTest) return (t.op == CompareOp::Eq) == isNull;
-    if (isNull) return false;
-    if (t.like != Like::None) {
-        std::string converted;
-        if (!v.isString()) {
-            try {
-                converted = vb::CStr(v);
-            } catch (const ComError&) {
-                return false;
-            }
-        }
-        const std::string& s = v.isString() ? v.asString() : converted;
-        const std::string& p = t.pattern;  // already lower case
-        auto at = [&](size_t from) {
-            for (size_t k = 0; k < p.size(); ++k) {
-                char c = s[from + k];
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-                if (c != p[k]) return false;
-            }
-            return true;
-        };
-        switch (t.like) {
-        case Like::Exact: return s.size() == p.size() && at(0);
-        case Like::Prefix: return s.size() >= p.size() && at(0);
-        default:
-            for (size_t i = 0; i + p.size() <= s.size(); ++i)
-                if (at(i)) return true;
-            return false;
-        }
-    }
-    int c = compareValues(v, t.value);
-    switch (t.op) {
+namespace {
+bool ordered(CompareOp op, int c) {
+    switch (op) {
     case CompareOp::Eq: return c == 0;
     case CompareOp::Ne: return c != 0;
     case CompareOp::Lt: return c < 0;
@@ -370,8 +338,55 @@ bool BoundCriteria::test(const Test& t, const Variant& raw) {
     default: return false;
     }
 }
+}  // namespace
 
-bool BoundCriteria::matches(const std::vector<Variant>& row) const {
+bool BoundCriteria::like(const Test& t, std::string_view s) {
+    const std::string& p = t.pattern;  // already lower case
+    auto at = [&](size_t from) {
+        for (size_t k = 0; k < p.size(); ++k) {
+            char c = s[from + k];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+            if (c != p[k]) return false;
+        }
+        return true;
+    };
+    switch (t.like) {
+    case Like::Exact: return s.size() == p.size() && at(0);
+    case Like::Prefix: return s.size() >= p.size() && at(0);
+    default:
+        for (size_t i = 0; i + p.size() <= s.size(); ++i)
+            if (at(i)) return true;
+        return false;
+    }
+}
+
+bool BoundCriteria::test(const Test& t, const Variant& raw) {
+    const Variant& v = raw.deref();
+    bool isNull = v.isNull() || v.isEmpty();
+    if (t.nullTest) return (t.op == CompareOp::Eq) == isNull;
+    if (isNull) return false;
+    if (t.like != Like::None) {
+        if (v.isString()) return like(t, v.asString());
+        try {
+            return like(t, vb::CStr(v));
+        } catch (const ComError&) {
+            return false;
+        }
+    }
+    return ordered(t.op, compareValues(v, t.value));
+}
+
+bool BoundCriteria::test(const Test& t, const Cell& c) {
+    if (c.kind() == Cell::Kind::Boxed) return test(t, *c.box());
+    bool isNull = c.isNullish();
+    if (t.nullTest) return (t.op == CompareOp::Eq) == isNull;
+    if (isNull) return false;
+    if (t.like != Like::None) return c.isText() ? like(t, c.text()) : test(t, c.value());
+    return ordered(t.op, compareValues(c, t.value));
+}
+
+template <class Row>
+bool BoundCriteria::matchesRow(const Row& row) const {
     for (const auto& group : groups_) {
         bool all = true;
         for (const Test& t : group) {
@@ -384,5 +399,9 @@ bool BoundCriteria::matches(const std::vector<Variant>& row) const {
     }
     return false;
 }
+
+bool BoundCriteria::matches(const std::vector<Variant>& row) const { return matchesRow(row); }
+
+bool BoundCriteria::matches(std::span<const Cell> row) const { return matchesRow(row); }
 
 }  // namespace orv::ado

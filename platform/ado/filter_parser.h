@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cell.h"
 #include "data_type.h"
 #include "platform/com/variant.h"
 
@@ -51,6 +53,7 @@ public:
     BoundCriteria(const Criteria& c, const FieldResolver& resolve);
 
     bool matches(const std::vector<Variant>& row) const;
+    bool matches(std::span<const Cell> row) const;  // a recordset row as stored
     bool empty() const noexcept { return groups_.empty(); }
 
 private:
@@ -64,6 +67,10 @@ private:
         Variant value;          // converted to the field's type
     };
     static bool test(const Test& t, const Variant& v);
+    static bool test(const Test& t, const Cell& c);
+    static bool like(const Test& t, std::string_view s);
+    template <class Row>
+    bool matchesRow(const Row& row) const;
     std::vector<std::vector<Test>> groups_;
 };
 

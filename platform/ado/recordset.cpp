@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "ado_error.h"
+#include "row_store.h"
 #include "rowset_xml.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
@@ -19,7 +20,6 @@
 namespace orv::ado {
 
 namespace {
-const std::vector<Variant> kNoValues;
 
 bool integral(const Variant& v, int64_t& out) {
     switch (v.type()) {
@@ -41,46 +41,7 @@ bool integral(const Variant& v, int64_t& out) {
     }
 }
 
-// Dynamic properties every recordset offers, with their initial values.
-const std::vector<std::pair<std::string, Variant>>& defaultProperties() {
-    static const std::vector<std::pair<std::string, Variant>> props = {
-        {"Unique Table", Variant(std::string())}, {"Unique Schema", Variant(std::string())},
-        {"Unique Catalog", Variant(std::string())}, {"Update Criteria", Variant(int32_t{2})},
-        {"Resync Command", Variant(std::string())},
-    };
-    return props;
-}
 }  // namespace
-
-struct Row {
-    std::vector<Variant> current;
-    std::vector<Variant> original;  // empty while equal to current; unused for new rows
-    RecordStatus status = adRecUnmodified;
-    bool gone = false;      // an added row deleted or cancelled, or a deleted row accepted
-    bool affected = false;  // touched by the last Delete, CancelBatch or accepted batch
-    bool conflict = false;
-    bool fetched = false;   // read from the data source (not added here)
-
-    const std::vector<Variant>& originalValues() const {
-        if (status == adRecNew) return kNoValues;
-        return original.empty() ? current : original;
-    }
-};
-
-struct RowStore {
-    std::shared_ptr<FieldLayout> layout = std::make_shared<FieldLayout>();
-    std::vector<Row> rows;
-    uint64_t gen = 0;  // bumped whenever a row's visibility may change
-    std::vector<std::pair<std::string, Variant>> props = defaultProperties();
-
-    const std::vector<FieldInfo>& fields() const noexcept { return layout->fields(); }
-    int find(std::string_view name) const noexcept { return layout->find(name); }
-    // The layout to append to: a shared one is copied first.
-    FieldLayout& ownLayout() {
-        if (layout.use_count() > 1) layout = std::make_shared<FieldLayout>(*layout);
-        return *layout;
-    }
-};
 
 class RecordsetObject final : public ComObject<Recordset> {};
 
@@ -173,10 +134,12 @@ void Recordset::load(RowsetData data) {
     for (auto& r : data.rows) {
         Row row;
         row.status = r.status;
-        row.current = std::move(r.current);
-        row.original = r.status == adRecNew ? std::vector<Variant>{} : std::move(r.original);
+        row.current = store->slotOf(r.current, true);
+        row.original = r.status == adRecNew ? nullptr
+                       : r.original.empty() ? row.current
+                                            : store->slotOf(r.original, true);
         row.fetched = r.status != adRecNew;
-        store->rows.push_back(std::move(row));
+        store->rows.push_back(row);
     }
     s_ = std::move(store);
     open_ = true;
@@ -219,21 +182,33 @@ int32_t Recordset::appendRow(std::vector<Variant> current, std::vector<Variant> 
         throw adoError(err::BadArgument, "unknown row status " + std::to_string(status));
     if (s_->rows.size() >= 0x7FFFFFFE) throw adoError(err::BadArgument, "too many rows");
     Row row;
-    row.current = std::move(current);
-    if (status != adRecNew && status != adRecUnmodified) row.original = std::move(original);
-    row.status = status;
-    row.fetched = status != adRecNew;
-    s_->rows.push_back(std::move(row));
+    row.current = s_->slotOf(current, true);
+    try {
+        if (status == adRecNew) row.original = nullptr;
+        else if (status == adRecUnmodified || original.empty()) row.original = row.current;
+        else row.original = s_->slotOf(original, true);
+        row.status = status;
+        row.fetched = status != adRecNew;
+        s_->rows.push_back(row);
+    } catch (...) {
+        s_->releaseSlots(row);
+        throw;
+    }
     ++s_->gen;
     return static_cast<int32_t>(s_->rows.size());
 }
 
 std::vector<Recordset::RowView> Recordset::pendingRows() {
+    static const auto none = std::make_shared<const std::vector<Variant>>();
     std::vector<RowView> out;
     for (size_t i = 0; i < s_->rows.size(); ++i) {
         const Row& r = s_->rows[i];
         if (r.gone || r.status == adRecUnmodified) continue;
-        out.push_back(RowView{static_cast<int32_t>(i + 1), r.status, &r.current, &r.originalValues()});
+        auto current = std::make_shared<const std::vector<Variant>>(s_->values(r.current));
+        auto original = r.status == adRecNew          ? none
+                        : r.original == r.current ? current
+                                                  : std::make_shared<const std::vector<Variant>>(s_->values(r.original));
+        out.push_back(RowView{static_cast<int32_t>(i + 1), r.status, std::move(current), std::move(original)});
     }
     return out;
 }
@@ -248,7 +223,8 @@ void Recordset::acceptChanges() {
         r.affected = true;
         if (r.status == adRecDeleted) r.gone = true;
         r.status = adRecUnmodified;
-        r.original.clear();
+        if (r.original != nullptr && r.original != r.current) s_->release(r.original);
+        r.original = r.current;
         r.fetched = true;
     }
     ++s_->gen;
@@ -256,6 +232,51 @@ void Recordset::acceptChanges() {
 
 void Recordset::markConflict(int32_t bookmark, bool conflict) {
     s_->rows[rowOfBookmark(Variant(bookmark))].conflict = conflict;
+}
+
+// ---- Rows as read, value by value ---------------------------------------------------
+
+RowWriter::RowWriter(Recordset& rs) : s_(rs.s_) {
+    rs.requireOpen();
+}
+
+RowWriter::~RowWriter() { drop(); }
+
+void RowWriter::drop() noexcept {
+    if (slot_) s_->release(slot_, at_);
+    slot_ = nullptr;
+    at_ = width_ = 0;
+}
+
+void RowWriter::begin() {
+    drop();
+    if (s_->rows.size() >= 0x7FFFFFFE) throw adoError(err::BadArgument, "too many rows");
+    slot_ = s_->newSlot();
+    width_ = s_->width();
+}
+
+Cell RowWriter::longText(std::string_view s) {
+    if (s.size() < UINT32_MAX) return Cell::text(s_->keepText(s));
+    return s_->keep(Variant(s), true);
+}
+
+void RowWriter::value(const Variant& v) { next() = s_->keep(v, true); }
+
+void RowWriter::tooMany() const {
+    throw adoError(err::BadArgument, slot_ == nullptr ? "a row is begun before its values"
+                                                         : "a row needs " + std::to_string(width_) + " values");
+}
+
+int32_t RowWriter::end() {
+    if (slot_ == nullptr || at_ != width_) tooMany();
+    Row row;
+    row.current = row.original = slot_;
+    row.fetched = true;
+    s_->rows.push_back(row);
+    slot_ = nullptr;
+    at_ = width_ = 0;
+    ++s_->gen;
+    return static_cast<int32_t>(s_->rows.size());
 }
 
 // ---- View maintenance -------------------------------------------------------------
@@ -285,7 +306,7 @@ bool Recordset::matches(uint32_t row) const {
     case Mode::Affected: return r.affected;
     case Mode::Fetched: return r.fetched;
     case Mode::Conflicting: return r.conflict;
-    case Mode::Criteria: return r.status != adRecDeleted && criteria_.matches(r.current);
+    case Mode::Criteria: return r.status != adRecDeleted && criteria_.matches(s_->cells(r.current));
     case Mode::Bookmarks: return row < marked_.size() && marked_[row];
     }
     return false;
@@ -304,10 +325,12 @@ void Recordset::rebuild() {
 void Recordset::applySort() {
     std::sort(list_.begin(), list_.end());
     if (!sortKeys_.empty()) {
-        const auto& rows = s_->rows;
+        const RowStore& s = *s_;
         std::stable_sort(list_.begin(), list_.end(), [&](uint32_t a, uint32_t b) {
+            const Cell* x = s.rows[a].current;
+            const Cell* y = s.rows[b].current;
             for (auto [f, desc] : sortKeys_) {
-                int c = compareValues(rows[a].current[f], rows[b].current[f]);
+                int c = compareValues(x[f], y[f]);
                 if (c != 0) return desc ? c > 0 : c < 0;
             }
             return false;
@@ -379,9 +402,10 @@ void Recordset::commitEdit() noexcept {
 void Recordset::beginEdit(uint32_t row) {
     if (editMode_ != adEditNone && editRow_ == row) return;
     commitEdit();
-    Row& r = s_->rows[row];
-    snapCurrent_ = r.current;
-    snapOriginal_ = r.original;
+    const Row& r = s_->rows[row];
+    snapCurrent_ = s_->values(r.current);
+    snapOriginal_ = r.original == nullptr || r.original == r.current ? std::vector<Variant>{}
+                                                                         : s_->values(r.original);
     snapStatus_ = r.status;
     editRow_ = row;
     editMode_ = adEditInProgress;
@@ -406,8 +430,8 @@ void Recordset::revertRow(uint32_t row) {
     if (r.status == adRecNew) {
         r.gone = true;
     } else {
-        if (!r.original.empty()) r.current = std::move(r.original);
-        r.original.clear();
+        if (r.original != r.current) s_->release(r.current);
+        r.current = r.original;
         r.status = adRecUnmodified;
     }
     r.conflict = false;
@@ -560,13 +584,13 @@ int32_t Recordset::EditMode() const noexcept { return editMode_; }
 // ---- Field values ------------------------------------------------------------------
 
 Variant Recordset::value(int field) {
-    return s_->rows[currentRow(false)].current[static_cast<size_t>(field)];
+    return s_->rows[currentRow(false)].current[field].value();
 }
 
 Variant Recordset::originalValue(int field) {
     const Row& r = s_->rows[currentRow(true)];
     if (r.status == adRecNew) return Variant();
-    return r.originalValues()[static_cast<size_t>(field)];
+    return r.original[field].value();
 }
 
 void Recordset::setValue(int field, const Variant& v) {
@@ -575,12 +599,12 @@ void Recordset::setValue(int field, const Variant& v) {
     Variant stored = coerce(v, s_->fields()[static_cast<size_t>(field)].type);
     beginEdit(row);
     Row& r = s_->rows[row];
-    if (r.status == adRecUnmodified) {
-        r.original = r.current;
+    if (r.status == adRecUnmodified) {  // the values as read stay in their slot
+        r.current = s_->copySlot(r.original);
         r.status = adRecModified;
         ++s_->gen;
     }
-    r.current[static_cast<size_t>(field)] = std::move(stored);
+    s_->set(r.current, static_cast<size_t>(field), stored);
 }
 
 // ---- Changes -------------------------------------------------------------------------
@@ -591,9 +615,15 @@ void Recordset::AddNew() {
     commitEdit();
     if (s_->rows.size() >= 0x7FFFFFFE) throw adoError(err::BadArgument, "too many rows");
     Row row;
-    row.current.assign(s_->fields().size(), Variant(Null{}));
+    row.current = s_->newSlot();
+    std::fill(row.current, row.current + s_->width(), Cell::null());
     row.status = adRecNew;
-    s_->rows.push_back(std::move(row));
+    try {
+        s_->rows.push_back(row);
+    } catch (...) {
+        s_->release(row.current);
+        throw;
+    }
     ++s_->gen;
     const uint32_t idx = static_cast<uint32_t>(s_->rows.size() - 1);
     addPrevPos_ = pos_;
@@ -626,8 +656,8 @@ void Recordset::AddNew(const Variant& fieldList, const Variant& values) {
     std::vector<Variant> stored;
     for (size_t i = 0; i < idx.size(); ++i) stored.push_back(coerce(vs[i], s_->fields()[static_cast<size_t>(idx[i])].type));
     AddNew();
-    Row& r = s_->rows[editRow_];
-    for (size_t i = 0; i < idx.size(); ++i) r.current[static_cast<size_t>(idx[i])] = std::move(stored[i]);
+    const Slot slot = s_->rows[editRow_].current;
+    for (size_t i = 0; i < idx.size(); ++i) s_->set(slot, static_cast<size_t>(idx[i]), stored[i]);
     commitEdit();  // with values, AddNew is an AddNew and an Update
 }
 
@@ -648,10 +678,21 @@ void Recordset::CancelUpdate() {
         if (prev >= 0 && prev < n && shows(list_[static_cast<size_t>(prev)])) pos_ = prev;
         else pos_ = nextLive(-1, 1);
     } else if (editMode_ == adEditInProgress) {
+        // Back to the values as they were when the edit began, in slots of their own.
         Row& r = s_->rows[editRow_];
-        r.current = std::move(snapCurrent_);
-        r.original = std::move(snapOriginal_);
-        r.status = snapStatus_;
+        Row back = r;
+        back.current = s_->slotOf(snapCurrent_, false);
+        try {
+            back.original = snapStatus_ == adRecNew ? nullptr
+                            : snapOriginal_.empty() ? back.current
+                                                    : s_->slotOf(snapOriginal_, false);
+        } catch (...) {
+            s_->release(back.current);
+            throw;
+        }
+        back.status = snapStatus_;
+        s_->releaseSlots(r);
+        r = back;
         ++s_->gen;
         commitEdit();
     }
@@ -717,11 +758,13 @@ Ref<Recordset> Recordset::copy() const {
     for (const Row& r : s_->rows) {
         if (r.gone) continue;
         Row row;
-        row.current = r.current;
-        if (r.status == adRecModified || r.status == adRecDeleted) row.original = r.original;
+        row.current = store->importSlot(r.current);
+        row.original = r.status == adRecNew            ? nullptr
+                       : r.original == r.current ? row.current
+                                                 : store->importSlot(r.original);
         row.status = r.status;
         row.fetched = r.status != adRecNew;
-        store->rows.push_back(std::move(row));
+        store->rows.push_back(row);
     }
     Ref<Recordset> c = make<RecordsetObject>();
     c->s_ = std::move(store);
@@ -824,7 +867,7 @@ void Recordset::Find(std::string_view criteria, int32_t skipRecords, int32_t dir
     if (p >= 0 && p < static_cast<ptrdiff_t>(list_.size()) && !shows(list_[static_cast<size_t>(p)])) p = nextLive(p, step);
     while (p >= 0 && p < static_cast<ptrdiff_t>(list_.size())) {
         const Row& r = s_->rows[list_[static_cast<size_t>(p)]];
-        if (r.status != adRecDeleted && crit.matches(r.current)) break;
+        if (r.status != adRecDeleted && crit.matches(s_->cells(r.current))) break;
         p = nextLive(p, step);
     }
     pos_ = p;
@@ -869,8 +912,8 @@ std::string Recordset::saveXml() {
         if (marshal_ == adMarshalModifiedOnly && r.status == adRecUnmodified) continue;
         RowImage img;
         img.status = r.status;
-        img.current = r.current;
-        if (r.status != adRecNew) img.original = r.original;
+        img.current = s_->values(r.current);
+        if (r.status != adRecNew && r.original != r.current) img.original = s_->values(r.original);
         data.rows.push_back(std::move(img));
     }
     return writeRowset(data);

@@ -1,7 +1,8 @@
 // The client-side, batch-optimistic, disconnected recordset. Rows live in a store
-// shared with clones; each recordset object is a view with its own cursor, filter,
-// sort and edit. A row keeps its values as read, its current values and one status
-// (1 new, 2 modified, 4 deleted, 8 unmodified) until the batch write accepts it.
+// shared with clones (row_store.h: compact cells, a Variant made on each read);
+// each recordset object is a view with its own cursor, filter, sort and edit. A
+// row keeps its values as read, its current values and one status (1 new,
+// 2 modified, 4 deleted, 8 unmodified) until the batch write accepts it.
 // Bookmarks are row numbers valid on every clone; errors are ADO's (3021, 3265, 3704, 3001).
 #pragma once
 
@@ -15,12 +16,13 @@
 #include "field.h"
 #include "field_layout.h"
 #include "filter_parser.h"
+#include "row_writer.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 
 namespace orv::ado {
 
-struct RowStore;
+class RowStore;
 struct RowsetData;
 
 class Recordset : public IUnknown {
@@ -56,11 +58,12 @@ public:
     struct RowView {
         int32_t bookmark = 0;
         RecordStatus status = adRecUnmodified;
-        const std::vector<Variant>* current = nullptr;
-        const std::vector<Variant>* original = nullptr;  // empty vector for new rows
+        std::shared_ptr<const std::vector<Variant>> current;
+        std::shared_ptr<const std::vector<Variant>> original;  // empty vector for new rows
     };
     // Every pending row of the store (new, modified, deleted), whatever the
-    // filter, in the order the rows were read or added. Valid until the next change.
+    // filter, in the order the rows were read or added, with its values as
+    // they are when asked.
     std::vector<RowView> pendingRows();
     // After a successful batch write: new and modified rows become unmodified
     // with their current values as read; deleted rows leave the store.
@@ -134,6 +137,7 @@ protected:
     ~Recordset();
 
 private:
+    friend class RowWriter;
     void moveToEnd(bool first);  // MoveFirst / MoveLast
     ptrdiff_t positionOfStart(const Variant& bookmark) const;
     enum class Mode : uint8_t { None, Pending, Affected, Fetched, Conflicting, Criteria, Bookmarks };

@@ -119,12 +119,11 @@ Ref<ado::Recordset> readRecordset(TransactionState& t, const std::string& sql, c
     auto shape = readShape(c, sql, rows->columnSet());
     auto rs = ado::Recordset::create(shape->layout);
     rs->Open();
-    const size_t n = shape->layout->size();
+    ado::RowWriter out(*rs);
     while (rows->next()) {
-        std::vector<Variant> row;
-        row.reserve(n);
-        for (size_t i = 0; i < n; ++i) row.push_back(rows->value(i));
-        rs->appendRow(std::move(row));
+        out.begin();
+        rows->readRow(out);
+        out.end();
     }
     if (!shape->uniqueTable.empty()) rs->setProperty("Unique Table", Variant(shape->uniqueTable));
     if (rs->RecordCount() > 0) rs->MoveFirst();

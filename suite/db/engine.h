@@ -17,6 +17,10 @@
 #include "suite/db/catalogue.h"
 #include "suite/db/value_codec.h"
 
+namespace orv::ado {
+class RowWriter;
+}
+
 namespace orv::db {
 
 enum class Engine : uint8_t { SQLite, PostgreSQL };
@@ -47,7 +51,9 @@ struct ColumnSet {
     std::shared_ptr<const void> derived;
 };
 
-// Rows of one query, read forward. value(i) decodes with columns()[i].type.
+// Rows of one query, read forward. value(i) decodes with columns()[i].type;
+// readRow writes every value of the row to a recordset, decoded the same way,
+// without a Variant where the engine's value is text or a number.
 class Rows {
 public:
     virtual ~Rows() = default;
@@ -55,6 +61,21 @@ public:
     std::vector<ResultColumn>& columns() { return columnSet().columns; }
     virtual bool next() = 0;
     virtual Variant value(size_t i) = 0;
+    virtual void readRow(ado::RowWriter& out) = 0;
+};
+
+// The receiver of one decoded value that value(i) uses: the calls of a
+// RowWriter, so that one decoding routine per engine serves both.
+struct VariantOut {
+    Variant v;
+    void null() { v = Variant(Null{}); }
+    void text(std::string_view s) { v = Variant(s); }
+    void number(int32_t n) { v = Variant(n); }
+    void real(double d) { v = Variant(d); }
+    void date(Date d) { v = Variant(d); }
+    void boolean(bool b) { v = Variant(b); }
+    void currency(Currency c) { v = Variant(c); }
+    void value(Variant x) { v = std::move(x); }
 };
 
 class Connection {

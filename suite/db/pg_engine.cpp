@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/ado/row_writer.h"
 #include "suite/db/binding.h"
 #include "suite/db/engine.h"
 #include "suite/db/sql_rewriter.h"
@@ -65,27 +66,49 @@ public:
     ColumnSet& columnSet() override { return *columns_; }
     bool next() override { return ++row_ < rows_; }
     Variant value(size_t i) override {
-        int c = static_cast<int>(i);
-        if (PQgetisnull(r_.get(), row_, c)) return Variant(Null{});
-        std::string_view text(PQgetvalue(r_.get(), row_, c), static_cast<size_t>(PQgetlength(r_.get(), row_, c)));
-        const ColumnType& t = columns_->columns[i].type;
-        switch (t.kind) {
-            case ValueKind::Boolean: return Variant(text == "t" || text == "1" || text == "true");
-            case ValueKind::Integer: {
-                long long v = std::strtoll(std::string(text).c_str(), nullptr, 10);
-                if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
-                return Variant(static_cast<double>(v));
-            }
-            case ValueKind::Double: return Variant(std::strtod(std::string(text).c_str(), nullptr));
-            case ValueKind::Decimal: return decimalValue(text, t.scale);
-            case ValueKind::Date:
-                if (auto d = parseDate(text.substr(0, std::min<size_t>(text.size(), 19)))) return Variant(*d);
-                return Variant(text);
-            default: return Variant(text);
-        }
+        VariantOut out;
+        decode(i, out);
+        return std::move(out.v);
+    }
+    void readRow(ado::RowWriter& out) override {
+        const size_t n = columns_->columns.size();
+        for (size_t i = 0; i < n; ++i) decode(i, out);
     }
 
 private:
+    // strtoll and strtod read a terminated text: a copy on the stack when it fits.
+    template <class F>
+    static auto terminated(std::string_view text, F f) {
+        char buf[64];
+        if (text.size() >= sizeof buf) return f(std::string(text).c_str());
+        std::copy(text.begin(), text.end(), buf);
+        buf[text.size()] = 0;
+        return f(static_cast<const char*>(buf));
+    }
+
+    template <class Out>
+    void decode(size_t i, Out& out) {
+        int c = static_cast<int>(i);
+        if (PQgetisnull(r_.get(), row_, c)) return out.null();
+        std::string_view text(PQgetvalue(r_.get(), row_, c), static_cast<size_t>(PQgetlength(r_.get(), row_, c)));
+        const ColumnType& t = columns_->columns[i].type;
+        switch (t.kind) {
+            case ValueKind::Boolean: return out.boolean(text == "t" || text == "1" || text == "true");
+            case ValueKind::Integer: {
+                long long v = terminated(text, [](const char* p) { return std::strtoll(p, nullptr, 10); });
+                if (v >= INT32_MIN && v <= INT32_MAX) return out.number(static_cast<int32_t>(v));
+                return out.real(static_cast<double>(v));
+            }
+            case ValueKind::Double:
+                return out.real(terminated(text, [](const char* p) { return std::strtod(p, nullptr); }));
+            case ValueKind::Decimal: return out.value(decimalValue(text, t.scale));
+            case ValueKind::Date:
+                if (auto d = parseDate(text.substr(0, std::min<size_t>(text.size(), 19)))) return out.date(*d);
+                return out.text(text);
+            default: return out.text(text);
+        }
+    }
+
     ResultPtr r_;
     std::shared_ptr<ColumnSet> columns_;
     int rows_ = 0, row_ = -1;

@@ -8,6 +8,7 @@
 #include <list>
 #include <unordered_map>
 
+#include "platform/ado/row_writer.h"
 #include "suite/db/binding.h"
 #include "suite/db/engine.h"
 #include "suite/db/sql_rewriter.h"
@@ -36,8 +37,12 @@ public:
     ColumnSet& columnSet() override { return *columns_; }
     bool next() override;
     Variant value(size_t i) override;
+    void readRow(ado::RowWriter& out) override;
 
 private:
+    template <class Out>
+    void decode(size_t i, Out& out);
+
     SqliteConnection& owner_;
     StmtPtr stmt_;
     std::shared_ptr<const std::string> sql_;
@@ -369,50 +374,62 @@ bool SqliteRows::next() {
 }
 
 Variant SqliteRows::value(size_t i) {
+    VariantOut out;
+    decode(i, out);
+    return std::move(out.v);
+}
+
+void SqliteRows::readRow(ado::RowWriter& out) {
+    const size_t n = columns_->columns.size();
+    for (size_t i = 0; i < n; ++i) decode(i, out);
+}
+
+template <class Out>
+void SqliteRows::decode(size_t i, Out& out) {
     sqlite3_stmt* s = stmt_.get();
     int col = static_cast<int>(i);
     int storage = sqlite3_column_type(s, col);
-    if (storage == SQLITE_NULL) return Variant(Null{});
+    if (storage == SQLITE_NULL) return out.null();
     const ColumnType& t = columns_->columns[i].type;
     auto text = [&] {
         auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
         return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col)));
     };
-    auto native = [&]() -> Variant {
+    auto native = [&] {
         switch (storage) {
             case SQLITE_INTEGER: {
                 int64_t v = sqlite3_column_int64(s, col);
-                if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
-                return Variant(static_cast<double>(v));
+                if (v >= INT32_MIN && v <= INT32_MAX) return out.number(static_cast<int32_t>(v));
+                return out.real(static_cast<double>(v));
             }
-            case SQLITE_FLOAT: return Variant(sqlite3_column_double(s, col));
-            default: return Variant(text());
+            case SQLITE_FLOAT: return out.real(sqlite3_column_double(s, col));
+            default: return out.text(text());
         }
     };
     switch (t.kind) {
         case ValueKind::Text:
-            return Variant(text());
+            return out.text(text());
         case ValueKind::Double:
-            return storage == SQLITE_TEXT ? native() : Variant(sqlite3_column_double(s, col));
+            return storage == SQLITE_TEXT ? native() : out.real(sqlite3_column_double(s, col));
         case ValueKind::Decimal:
-            if (storage == SQLITE_TEXT) return decimalValue(text(), t.scale);
+            if (storage == SQLITE_TEXT) return out.value(decimalValue(text(), t.scale));
             if (storage == SQLITE_INTEGER && t.scale >= 0 && t.scale <= 4) {
                 int64_t v = sqlite3_column_int64(s, col);
-                if (v > -922337203685477 && v < 922337203685477) return Variant(Currency{v * 10000});
+                if (v > -922337203685477 && v < 922337203685477) return out.currency(Currency{v * 10000});
             }
-            return decimalValue(sqlite3_column_double(s, col), t.scale);
+            return out.value(decimalValue(sqlite3_column_double(s, col), t.scale));
         case ValueKind::Date:
             if (storage == SQLITE_TEXT) {
-                if (auto d = parseDate(text())) return Variant(*d);
+                if (auto d = parseDate(text())) return out.date(*d);
             }
             return native();
         case ValueKind::Boolean:
-            return storage == SQLITE_INTEGER ? Variant(sqlite3_column_int64(s, col) != 0) : native();
+            return storage == SQLITE_INTEGER ? out.boolean(sqlite3_column_int64(s, col) != 0) : native();
         case ValueKind::Integer:
         case ValueKind::Native:
             break;
     }
-    return native();
+    native();
 }
 
 }  // namespace
