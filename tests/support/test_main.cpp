@@ -1,26 +1,29 @@
-// Test entry: every test process gets a private registry file (unless the
-// caller named one), so registrations never leak between runs or into the
-// user's own registry.
+// Test entry: every test process works in a private folder of its own, made
+// afresh (mkdtemp) and removed at the end: it is the process's temporary
+// folder (TMPDIR) and holds its registry file unless the caller named one.
+// Processes running side by side, or one after a process that was killed,
+// never share a registry file or a temporary database file.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    fs::path dir;
-    if (!std::getenv("ORV_REGISTRY")) {
-        dir = fs::temp_directory_path() / ("orv-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        ::setenv("ORV_REGISTRY", (dir / "registry").c_str(), 1);
+    std::string pattern = (fs::temp_directory_path() / "orv-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 2;
     }
+    const fs::path dir = pattern;
+    ::setenv("TMPDIR", dir.c_str(), 1);
+    if (!std::getenv("ORV_REGISTRY")) ::setenv("ORV_REGISTRY", (dir / "registry").c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
-    if (!dir.empty()) {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
     return rc;
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/complus/activation_scope.h"
-#include "suite/db/database_service.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/support/statement_faults.h"
 
 namespace orv::test {
 namespace {
@@ -61,47 +61,39 @@ protected:
 
 TEST_P(Reliability, EveryFailingStatementLeavesTheDatabaseAsBeforeOrReportsAfterTheCommit) {
     int beforeCommit = 0, afterCommit = 0;
-    bool completed = false;
-    int clean = 0;  // saves in a row that ran to their end
-    for (int32_t k = 1; k <= 400 && !completed; ++k) {
-        SCOPED_TRACE("statement " + std::to_string(k));
+    Variant corr, array, errori, result;
+    Ref<ado::Recordset> passed;
+    FaultedWrite save;
+    save.prepare = [&] {
         for (const char* t : {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA",
                               "DO_ELABORAZIONI", "CA_PROGNUM"})
             raw().execute(std::string("DELETE FROM ") + t, {});
-        Variant corr = newCorrelation();
-        Variant array = newRecord(corr);
-        auto passed = rs(array, 0);
-        // One connection for the whole save, so that the count runs over all its statements.
-        auto service = CreateObjectAs<IclsDB>("ORVDB.clsDB");
-        int32_t modo = service->ApriCn(tx_, "");
-        std::vector<Variant> arm{Variant(k)};
-        call(tx_, "FailStatement", arm);
-        Variant errori, warning, gestVal = Variant::nothing(), result;
-        {
-            complus::ActivationScope scope(corr.asUnknown());
-            scope.run([&] {
-                result = typed(corr)->Salva(tx_, array, false, 8175, errori, warning, gestVal, info_, true, bag_);
-            });
-        }
-        std::vector<Variant> disarm{Variant(int32_t{0})};
-        call(tx_, "FailStatement", disarm);
-        EXPECT_EQ(vb::CLng(getProperty(tx_, "LivelloApertura")), 1);  // only the test's own open remains
-        service->ChiudiCn(tx_, modo);
-        EXPECT_FALSE(vb::CBool(getProperty(tx_, "ConnessioneAperta")));
-        EXPECT_FALSE(vb::CBool(getProperty(tx_, "TransazioneAperta")));
+        corr = newCorrelation();
+        array = newRecord(corr);
+        passed = rs(array, 0);
+    };
+    save.write = [&] {
+        errori = Variant();
+        result = Variant();
+        Variant warning, gestVal = Variant::nothing();
+        complus::ActivationScope scope(corr.asUnknown());
+        scope.run([&] {
+            result = typed(corr)->Salva(tx_, array, false, 8175, errori, warning, gestVal, info_, true, bag_);
+        });
+        return entryCount(errori) > 0;
+    };
+    save.check = [&](bool failed) {
         const int64_t rows = subjectRows();
-        if (entryCount(errori) == 0) {
+        if (!failed) {
             // The failure fell past the save's last statement, or on a statement whose
             // failure a service absorbs: either way everything was written.
             EXPECT_EQ(rows, 4);  // subject, one period, one contact, one delegation
-            completed = ++clean >= 20;
-            continue;
+            return;
         }
-        clean = 0;
         const SafeArray& handed = result.deref().asArray();
         if (!handed.allocated() || handed.ubound() < handed.lbound()) {
             EXPECT_EQ(rows, 0);  // failed in Init, before the save's arrays existed
-            continue;
+            return;
         }
         auto back = rs(result, 0);
         ASSERT_TRUE(back);
@@ -116,8 +108,8 @@ TEST_P(Reliability, EveryFailingStatementLeavesTheDatabaseAsBeforeOrReportsAfter
             EXPECT_EQ(text(back->Fields(Variant("cod_anagra")).Value()), "000001");
             EXPECT_EQ(back->Status(), 8);
         }
-    }
-    EXPECT_TRUE(completed);
+    };
+    failEachStatement(tx_, save);
     EXPECT_GT(beforeCommit, 10);
     EXPECT_GE(afterCommit, 1);
 }

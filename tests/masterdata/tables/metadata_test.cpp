@@ -22,7 +22,7 @@ struct Member {
     int prgNetAt;         // 0-based position of prg_net among the select columns
 };
 
-// The members' data as the master-data documentation lists it.
+// Each member's table, keys and column list, as its table object answers them.
 const Member kMembers[] = {
     {"ORVBGAnag.clsBtCO_VETTORI", "CO_VETTORI", "cod_vettore",
      "ExtensionId cod_utente_cre cod_utente_mod cod_vettore dat_campo_libero12 dat_campo_libero13 dat_iscr_auto "
@@ -191,7 +191,7 @@ TEST_F(TableMetadata, EveryMemberAnswersItsTextsToTheCharacter) {
     }
 }
 
-TEST_F(TableMetadata, DefaultSelectsOfTheDocumentedExamples) {
+TEST_F(TableMetadata, DefaultSelectsOfTwoMembersToTheCharacter) {
     Variant agents(CreateObject("ORVBGAnag.clsBtCO_SEDI_AGE"));
     EXPECT_EQ(getProperty(agents, "SQLDefault").asString(),
               "SELECT CO_SEDI_AGE.ExtensionId,CO_SEDI_AGE.cod_pag,CO_SEDI_AGE.cod_utente_cre,CO_SEDI_AGE.cod_utente_mod,"

@@ -10,6 +10,7 @@
 #include "platform/ado/ado_error.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/vb.h"
+#include "tests/support/error_of.h"
 
 namespace orv::ado::test {
 
@@ -59,14 +60,6 @@ inline std::string walk(const Ref<Recordset>& rs, const char* field = "cod") {
     return out;
 }
 
-template <class F>
-int32_t errorOf(F&& f) {
-    try {
-        f();
-    } catch (const ComError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using ::orv::test::errorOf;
 
 }  // namespace orv::ado::test

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "ado_fixture.h"
 #include "platform/ado/filter_parser.h"
 #include "platform/com/safe_array.h"
+#include "tests/platform/ado/ado_fixture.h"
+#include "tests/support/expect_error.h"
 
 namespace orv::ado::test {
 namespace {
@@ -93,13 +94,8 @@ TEST(Filter, MalformedCriteriaRaise3001NamingTheText) {
              "des LIKE 'a*b'", "des LIKE '*ab'", "num LIKE 3", "num > Null", "num = 3x", "[des = 'x'", "num = #1/2/2024",
              "dat = 'not a date'", "num = 'abc'", "cod != 'A'", "AND = 'x'",
          }) {
-        try {
-            rs->setFilter(Variant(bad));
-            ADD_FAILURE() << "accepted: " << bad;
-        } catch (const ComError& e) {
-            EXPECT_EQ(e.number(), err::BadArgument) << bad;
-            EXPECT_NE(e.description().find(bad), std::string::npos) << e.description();
-        }
+        SCOPED_TRACE(bad);
+        ::orv::test::expectError([&] { rs->setFilter(Variant(bad)); }, err::BadArgument, ::testing::HasSubstr(bad));
     }
     // A failed filter leaves the one that was set.
     EXPECT_EQ(rs->Filter(), Variant("cod = 'B'"));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ado_fixture.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/safe_array.h"
+#include "tests/platform/ado/ado_fixture.h"
 
 namespace orv::ado::test {
 namespace {

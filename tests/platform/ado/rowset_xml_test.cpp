@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ado_fixture.h"
 #include "platform/xml/dom_document.h"
+#include "tests/platform/ado/ado_fixture.h"
 
 namespace orv::ado::test {
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/complus/app_server.h"
 #include "platform/complus/object_context.h"
 #include "platform/complus/vote_log.h"
+#include "tests/support/expect_error.h"
 
 namespace orv::complus {
 namespace {
@@ -164,12 +165,7 @@ TEST_F(ComPlusTest, AnObjectThatDoesNotVoteDoneStaysActiveUntilTheScopeEnds) {
 
 TEST_F(ComPlusTest, AFailingCallThatVotedIsDeactivatedAndItsErrorReachesTheCaller) {
     ActivationScope scope(query<IUnknown>(votante));
-    try {
-        scope.call("VotaEFallisce");
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), static_cast<int32_t>(0x80041001));
-    }
+    test::expectError([&] { scope.call("VotaEFallisce"); }, static_cast<int32_t>(0x80041001));
     expectLog({{VoteEvent::Activate, false}, {VoteEvent::SetComplete, false}, {VoteEvent::Deactivate, false}}, id());
     EXPECT_FALSE(scope.active());
 }
@@ -237,12 +233,7 @@ TEST_F(ComPlusTest, SafeRefReturnsTheObjectItself) {
     ASSERT_TRUE(ref.isObject());
     EXPECT_EQ(identity(ref.asUnknown().get()), id());
     EXPECT_TRUE(appServer()->SafeRef(Variant::nothing()).isNothing());
-    try {
-        appServer()->SafeRef(Variant("not an object"));
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), vberr::ObjectRequired);
-    }
+    test::expectError([] { appServer()->SafeRef(Variant("not an object")); }, vberr::ObjectRequired);
 }
 
 TEST_F(ComPlusTest, CreateInstanceCreatesByProgIdInAnyCase) {
@@ -250,12 +241,7 @@ TEST_F(ComPlusTest, CreateInstanceCreatesByProgIdInAnyCase) {
     Variant made = ctx->CreateInstance("orvtest.CLSVOTANTE");
     ASSERT_TRUE(made.isObject());
     EXPECT_EQ(require<IDispatch>(made.asUnknown())->typeInfo()->progId(), "ORVTest.clsVotante");
-    try {
-        ctx->CreateInstance("ORVTest.clsNessuno");
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), vberr::CannotCreateObject);
-    }
+    test::expectError([&] { ctx->CreateInstance("ORVTest.clsNessuno"); }, vberr::CannotCreateObject);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/com/safe_array.h"
 #include "platform/settings/registry_store.h"
 #include "platform/settings/settings.h"
+#include "tests/support/error_of.h"
 
 namespace orv::settings {
 namespace {
@@ -17,14 +18,7 @@ namespace {
 constexpr const char* kApp = "ORV Software\\Contabilita";
 constexpr const char* kSection = "Programmi\\GIROIVA\\Settings";
 
-int32_t errorNumber(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ComError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using test::errorOf;
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -101,8 +95,8 @@ TEST_F(SettingsTest, DeleteSettingRemovesAValueASectionOrTheApplication) {
 
     DeleteSetting(kApp);
     EXPECT_EQ(GetSetting(kApp, "Programmi\\ALTRO\\Settings", "FormTop", "gone"), "gone");
-    EXPECT_EQ(errorNumber([] { DeleteSetting(kApp); }), 5) << "nothing left to delete";
-    EXPECT_EQ(errorNumber([] { DeleteSetting(kApp, kSection, "FormTop"); }), 5);
+    EXPECT_EQ(errorOf([] { DeleteSetting(kApp); }), 5) << "nothing left to delete";
+    EXPECT_EQ(errorOf([] { DeleteSetting(kApp, kSection, "FormTop"); }), 5);
 }
 
 TEST_F(SettingsTest, BadKeysAreRefusedWithError5) {
@@ -117,7 +111,7 @@ TEST_F(SettingsTest, BadKeysAreRefusedWithError5) {
         {"empty value name", [] { SaveSetting(kApp, kSection, "", "1"); }},
         {"unknown root", [] { GetSetting(kApp, kSection, "FormTop", "", 0x12345678); }},
     };
-    for (const auto& c : cases) EXPECT_EQ(errorNumber(c.f), 5) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(errorOf(c.f), 5) << c.what;
     EXPECT_FALSE(RegistryStore::current().hasKey("HKEY_CURRENT_USER\\ORV Software")) << "nothing was written";
 }
 

@@ -11,6 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/error_of.h"
+#include "tests/support/expect_error.h"
+
 namespace orv::xml {
 namespace {
 
@@ -42,14 +45,7 @@ std::string readFile(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-int32_t errorNumber(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ComError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using test::errorOf;
 
 // ---- loading never reads outside resources -------------------------------
 
@@ -281,7 +277,7 @@ TEST(DomAttributes, GetAttributeGivesNullWhenMissing) {
     EXPECT_EQ(chk.getAttribute("Nuovo"), Variant("a<b&\"c\""));
     EXPECT_EQ(chk.xml(), "<chkattivo Valore=\"0\" rs:name=\"attivo\" Nuovo=\"a&lt;b&amp;&quot;c&quot;\"/>");
     EXPECT_EQ(attrs.item(0).nodeValue(), Variant("clsCheck"));  // a removed attribute stays readable
-    EXPECT_EQ(errorNumber([&] { chk.setAttribute("1bad", "x"); }), kDomFail);
+    EXPECT_EQ(errorOf([&] { chk.setAttribute("1bad", "x"); }), kDomFail);
 }
 
 TEST(DomXPath, SelectsNodesInDocumentOrder) {
@@ -329,18 +325,12 @@ TEST(DomXPath, BadExpressionsRaiseWithTheReason) {
     ASSERT_TRUE(doc->loadXML(kSettings));
     for (const char* bad : {"//[", "count(//p)", "//zz:x", "nofunc()", ""}) {
         SCOPED_TRACE(bad);
-        try {
-            doc->selectNodes(bad);
-            ADD_FAILURE() << "no error";
-        } catch (const ComError& e) {
-            EXPECT_EQ(e.number(), kDomFail);
-            EXPECT_NE(e.description().find(bad), std::string::npos) << e.description();
-            EXPECT_GT(e.description().size(), std::string(bad).size() + 2);
-        }
+        ComError e = test::expectError([&] { doc->selectNodes(bad); }, kDomFail, ::testing::HasSubstr(bad));
+        EXPECT_GT(e.description().size(), std::string(bad).size() + 2);
     }
     Node nothing = doc->selectSingleNode("//NESSUNO");
-    EXPECT_EQ(errorNumber([&] { nothing.getAttribute("x"); }), vberr::ObjectVariableNotSet);
-    EXPECT_EQ(errorNumber([&] { nothing.selectNodes("*"); }), vberr::ObjectVariableNotSet);
+    EXPECT_EQ(errorOf([&] { nothing.getAttribute("x"); }), vberr::ObjectVariableNotSet);
+    EXPECT_EQ(errorOf([&] { nothing.selectNodes("*"); }), vberr::ObjectVariableNotSet);
 }
 
 TEST(DomXPath, NodesInsideEntityDeclarationsAreNotHandedOut) {
@@ -392,7 +382,7 @@ TEST(DomEdit, BuildSerialiseAndRoundTripThroughTextAndFile) {
     EXPECT_EQ(reread->selectSingleNode("//txtdes").getAttribute("Valore"), Variant("2"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 
-    EXPECT_EQ(errorNumber([&] { doc->save((dir.path() / "no" / "such.xml").string()); }), kDomFail);
+    EXPECT_EQ(errorOf([&] { doc->save((dir.path() / "no" / "such.xml").string()); }), kDomFail);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
@@ -421,7 +411,7 @@ TEST(DomEdit, TreeRulesAreEnforced) {
         {"value of an element", [&] { a.setNodeValue("x"); }, kDomFail},
         {"clone the document", [&] { doc->node().cloneNode(true); }, kDomFail},
     };
-    for (const auto& c : cases) EXPECT_EQ(errorNumber(c.op), c.number) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(errorOf(c.op), c.number) << c.name;
     EXPECT_EQ(doc->xml(), "<r k=\"v\"><a><b>t</b></a></r>\r\n");  // nothing changed
 }
 
@@ -498,7 +488,7 @@ TEST(DomLifetime, NodesOutliveTheirDocumentAndItsReloads) {
         ASSERT_TRUE(doc->loadXML("<altro/>"));  // the old tree lives on in the handles
         EXPECT_EQ(doc->documentElement().nodeName(), "altro");
         EXPECT_EQ(root.nodeName(), "r");
-        EXPECT_EQ(errorNumber([&] { doc->appendChild(root); }), kDomFail);  // a second root, even as a copy
+        EXPECT_EQ(errorOf([&] { doc->appendChild(root); }), kDomFail);  // a second root, even as a copy
         EXPECT_FALSE(doc->loadXML("<rotto"));
     }
     EXPECT_EQ(child.text(), "uno");
@@ -546,8 +536,8 @@ TEST(DomObject, TravelsInAVariant) {
     auto back = DomDocument::fromObject(v);
     EXPECT_EQ(back.get(), doc.get());
     EXPECT_TRUE(query<IDomDocument>(v.asUnknown()));
-    EXPECT_EQ(errorNumber([] { DomDocument::fromObject(Variant::nothing()); }), vberr::ObjectVariableNotSet);
-    EXPECT_EQ(errorNumber([] { DomDocument::fromObject(Variant("<r/>")); }), vberr::TypeMismatch);
+    EXPECT_EQ(errorOf([] { DomDocument::fromObject(Variant::nothing()); }), vberr::ObjectVariableNotSet);
+    EXPECT_EQ(errorOf([] { DomDocument::fromObject(Variant("<r/>")); }), vberr::TypeMismatch);
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ TEST(ParseLimits, ARefusedHugeDocumentCostsAboutItsOwnSize) {
         pid_t pid = ::fork();
         if (pid == 0) {
             std::string copy = text;  // both children hold the text once
+            // and have loaded a small document, so the parser's own start-up counts in both
+            DomDocument::create()->loadXML("<Record/>", kRecordDocumentLimits);
             bool refused = true;
             if (load) refused = !DomDocument::create()->loadXML(copy, kRecordDocumentLimits);
             ::_exit(refused ? 0 : 1);

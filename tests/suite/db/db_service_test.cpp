@@ -8,9 +8,14 @@
 #include "platform/com/vb.h"
 #include "suite/db/database_service.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/statement_faults.h"
 
 namespace orv::test {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 class DbService : public DbTest {
 protected:
@@ -82,12 +87,8 @@ TEST_P(DbService, MisusedOpenCloseBeginAndEndRaiseClearErrors) {
         {"second begin", [&] { run("IniziaTransazione", {}); run("IniziaTransazione", {}); }, "already open"},
     };
     for (auto& c : cases) {
-        try {
-            c.act();
-            ADD_FAILURE() << c.what << ": no error";
-        } catch (const ComError& e) {
-            EXPECT_NE(e.description().find(c.text), std::string::npos) << c.what << ": " << e.description();
-        }
+        SCOPED_TRACE(c.what);
+        expectError(c.act, anyNumber, HasSubstr(c.text));
     }
     // The first begin still holds and ends normally.
     EXPECT_TRUE(getProperty(tx_, "TransazioneAperta").asBool());
@@ -120,12 +121,8 @@ TEST_P(DbService, AQuoteInABoundValueReachesTheTableUnchanged) {
 }
 
 TEST_P(DbService, AValueOfAKindNoEngineBindsRaises13) {
-    try {
-        read("SELECT cod_vettore FROM CO_VETTORI WHERE cod_vettore = ?", Variant(SafeArray::of({Variant(db_)})));
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), vberr::TypeMismatch);
-    }
+    expectError([&] { read("SELECT cod_vettore FROM CO_VETTORI WHERE cod_vettore = ?", Variant(SafeArray::of({Variant(db_)}))); },
+                vberr::TypeMismatch);
 }
 
 TEST_P(DbService, IsNullCallRunsOnBothEngines) {
@@ -177,13 +174,8 @@ TEST_P(DbService, OneTextReadWithValuesOfChangingKindsReturnsEachKind) {
 }
 
 TEST_P(DbService, RefusedSqlRaisesTheEngineMessageWithTheStatement) {
-    try {
-        exec("UPDATE NO_SUCH_TABLE SET x = 1");
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_NE(e.description().find("NO_SUCH_TABLE"), std::string::npos) << e.description();
-        EXPECT_NE(e.description().find("[SQL: UPDATE NO_SUCH_TABLE SET x = 1]"), std::string::npos);
-    }
+    expectError([&] { exec("UPDATE NO_SUCH_TABLE SET x = 1"); }, anyNumber,
+                AllOf(HasSubstr("NO_SUCH_TABLE"), HasSubstr("[SQL: UPDATE NO_SUCH_TABLE SET x = 1]")));
 }
 
 TEST_P(DbService, AFailedStatementInsideATransactionLeavesItUsable) {
@@ -395,13 +387,8 @@ TEST_P(DbService, ARowChangedByAnotherUserRefusesTheWholeBatch) {
     rs->Update();
     raw().execute("UPDATE CO_VETTORI SET sig_targa = 'THEIRS' WHERE cod_vettore = 'C1'", {});
     Variant rsv(rs);
-    try {
-        run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})});
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_NE(e.description().find("row changed by another user"), std::string::npos) << e.description();
-        EXPECT_NE(e.description().find("CO_VETTORI (cod_vettore=C1)"), std::string::npos) << e.description();
-    }
+    expectError([&] { run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})}); }, anyNumber,
+                AllOf(HasSubstr("row changed by another user"), HasSubstr("CO_VETTORI (cod_vettore=C1)")));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 2);  // C3 not written either
     EXPECT_EQ(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'C1'").asString(), "THEIRS");
     EXPECT_EQ(rs->pendingRows().size(), 2u);  // still pending
@@ -416,13 +403,8 @@ TEST_P(DbService, AnOverlongValueIsRefusedAndNothingIsWritten) {
     rs->Fields("cod_vettore").setValue(Variant(std::string(21, 'x')));  // the column holds 20
     rs->Update();
     Variant rsv(rs);
-    try {
-        run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})});
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_NE(e.description().find("CO_VETTORI.cod_vettore"), std::string::npos) << e.description();
-        EXPECT_NE(e.description().find("20 characters"), std::string::npos) << e.description();
-    }
+    expectError([&] { run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})}); }, anyNumber,
+                AllOf(HasSubstr("CO_VETTORI.cod_vettore"), HasSubstr("20 characters")));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 0);
 }
 
@@ -437,9 +419,13 @@ TEST_P(DbService, AnOverlongValueIsRefusedByAPlainStatementToo) {
 }
 
 TEST_P(DbService, ABatchThatFailsAtAnyStatementWritesNothing) {
-    insertCarrier("F1", "A");
-    for (int k = 1; k <= 3; ++k) {
-        auto rs = read("SELECT * FROM CO_VETTORI");
+    Ref<ado::Recordset> rs;
+    FaultedWrite batch;
+    batch.cleanRuns = 1;  // nothing absorbs a failure here: the first clean run is past the last statement
+    batch.prepare = [&] {
+        raw().execute("DELETE FROM CO_VETTORI", {});
+        insertCarrier("F1", "A");
+        rs = read("SELECT * FROM CO_VETTORI");
         rs->Fields("sig_targa").setValue(Variant("B"));
         rs->Update();
         for (const char* code : {"F2", "F3"}) {
@@ -447,14 +433,23 @@ TEST_P(DbService, ABatchThatFailsAtAnyStatementWritesNothing) {
             rs->Fields("cod_vettore").setValue(Variant(code));
             rs->Update();
         }
-        std::vector<Variant> kArg{Variant(int32_t{k})};
-        call(tx_, "FailStatement", kArg);
+    };
+    batch.write = [&] {
         Variant rsv(rs);
-        EXPECT_THROW(run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})}), ComError) << k;
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 1) << k;
-        EXPECT_EQ(scalar("SELECT sig_targa FROM CO_VETTORI").asString(), "A") << k;
-        EXPECT_EQ(rs->pendingRows().size(), 3u) << k;
-    }
+        try {
+            run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})});
+        } catch (const ComError&) {
+            return true;
+        }
+        return false;
+    };
+    batch.check = [&](bool failed) {
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), failed ? 1 : 3);
+        EXPECT_EQ(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'F1'").asString(), failed ? "A" : "B");
+        EXPECT_EQ(rs->pendingRows().size(), failed ? 3u : 0u);
+    };
+    // The batch's three rows: the update and the two inserts each fail it whole.
+    EXPECT_GE(failEachStatement(tx_, batch).failed, 3);
 }
 
 TEST_P(DbService, TheTypedInterfaceReachesTheSameOperations) {

@@ -5,6 +5,7 @@
 
 #include "platform/com/com_error.h"
 #include "suite/schema/catalogue.h"
+#include "tests/support/expect_error.h"
 
 namespace orv::schema {
 namespace {
@@ -106,13 +107,7 @@ TEST(Catalogue, LookupsIgnoreCaseAndAnswerTheCatalogueSpelling) {
     const Column* c = table("co_clifor").column("COD_CLIFOR");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->name, "cod_clifor");
-    try {
-        table("NO_SUCH_TABLE");
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), 5);
-        EXPECT_NE(e.description().find("NO_SUCH_TABLE"), std::string::npos);
-    }
+    ::orv::test::expectError([] { table("NO_SUCH_TABLE"); }, 5, ::testing::HasSubstr("NO_SUCH_TABLE"));
 }
 
 TEST(Catalogue, KindsAndWidthsFollowNamesAndOverrides) {

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engines.h"
 #include "platform/com/com_error.h"
 #include "suite/schema/stored_value.h"
+#include "tests/suite/schema/engines.h"
+#include "tests/support/expect_error.h"
 
 namespace orv::schema {
 namespace {
@@ -100,13 +101,7 @@ TEST_P(Schema, UpgradeAddsMissingColumnsKeepsRowsAndRecreatesAChangedView) {
 
 TEST_P(Schema, AMissingKeyColumnCannotBeAdded) {
     db->run("CREATE TABLE CO_VETTORI (ExtensionId VARCHAR(38))");
-    try {
-        upgradePlan(db->state(), GetParam());
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), 5);
-        EXPECT_NE(e.description().find("cod_vettore"), std::string::npos);
-    }
+    ::orv::test::expectError([&] { upgradePlan(db->state(), GetParam()); }, 5, ::testing::HasSubstr("cod_vettore"));
 }
 
 TEST_P(Schema, StoredAmountsAndDatesReadBackAndCompareAlike) {
@@ -214,13 +209,7 @@ TEST(StoredValue, BadValuesAreRefusedWithClearErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " <- " + c.value);
-        try {
-            encode(*v.column(c.column), c.value);
-            ADD_FAILURE() << "accepted";
-        } catch (const ComError& e) {
-            EXPECT_EQ(e.number(), c.number);
-            EXPECT_NE(e.description().find(c.column), std::string::npos) << e.description();
-        }
+        ::orv::test::expectError([&] { encode(*v.column(c.column), c.value); }, c.number, ::testing::HasSubstr(c.column));
     }
     // Width counts characters, not bytes.
     EXPECT_EQ(encode(*v.column("cod_vettore"), "èèèèèèèèèèèèèèèèèèèè"), "èèèèèèèèèèèèèèèèèèèè");

@@ -112,7 +112,7 @@ TEST_F(ValidatorClasses, EveryProgIdIsCreatableAndAnswersItsKindsInterface) {
         EXPECT_TRUE(query<IclsVcCorrelazione>(o));
         EXPECT_FALSE(query<IclsVaTabella>(o));
     }
-    // ProgIDs are compared without regard to case, as the Parts spell some of them.
+    // ProgIDs are compared without regard to case: callers spell some of them in other cases.
     EXPECT_TRUE(query<IclsVcCorrelazione>(CreateObject("orvvaanag.CLSVCCLIFORMAIL")));
 }
 
@@ -456,9 +456,9 @@ TEST_P(Validators, StatelessEntryPointsGetASpecializerDefaultsAndChecksOfEveryTa
 
     // The specializer keeps the bag it was given, or gets a new one; its hook lets the save go on.
     Variant bag(CreateObject("ORVObjectParam.clsParametriManager")), none = Variant::nothing();
-    Variant spec = sdk->CreaSpecializer(tx_, none, bag);
-    call(spec, "PrimaDiSalvaSdk");
-    EXPECT_EQ(identity(getProperty(spec, "ObjectParam").asUnknown().get()), identity(bag.asUnknown().get()));
+    Variant specializer = sdk->CreaSpecializer(tx_, none, bag);
+    call(specializer, "PrimaDiSalvaSdk");
+    EXPECT_EQ(identity(getProperty(specializer, "ObjectParam").asUnknown().get()), identity(bag.asUnknown().get()));
     Variant fresh = sdk->CreaSpecializer(tx_, none, none);
     EXPECT_TRUE(getProperty(fresh, "ObjectParam").asObject<IclsParametriManager>());
 
@@ -487,7 +487,7 @@ TEST_P(Validators, StatelessEntryPointsGetASpecializerDefaultsAndChecksOfEveryTa
     agent->Fields(Variant("cod_zona")).setValue(Variant("Z9"));
     agent->Update();
     Variant array(SafeArray::of({Variant(site), Variant(agent)})), warning;
-    std::vector<ListEntry> errors = entriesOf(sdk->ValidaSdk(array, warning, none, none, tx_, spec, bag));
+    std::vector<ListEntry> errors = entriesOf(sdk->ValidaSdk(array, warning, none, none, tx_, specializer, bag));
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0][kField], Variant("CA_SEDI.cdn_sede"));
     EXPECT_EQ(errors[1][kField], Variant("CA_SEDI.flg_predefinita"));

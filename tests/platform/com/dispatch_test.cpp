@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/error_of.h"
+#include "tests/support/expect_error.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -283,28 +284,17 @@ TEST(Dispatch, PropertiesAndKindsOfInvocation) {
 
 TEST(Dispatch, ErrorsOfAMemberKeepTheirNumberAndTakeTheProgIdAsSourceWhenTheyHaveNone) {
     auto o = make<clsProva>();
-    try {
-        invokeByName(*o, "Raise", {static_cast<int32_t>(0x80040111)});
-        FAIL();
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), static_cast<int32_t>(0x80040111));
-        EXPECT_EQ(e.description(), "raised");
-        EXPECT_EQ(e.source(), "Prova.clsProva");
-    }
-    try {
-        invokeByName(*o, "Raise", {int32_t{5}, "Elsewhere.clsX"});
-        FAIL();
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.source(), "Elsewhere.clsX");
-    }
-    try {
-        invokeByName(*o, "Lng", {"abc"});
-        FAIL();
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), vberr::TypeMismatch);
-        EXPECT_NE(e.description().find("a"), std::string::npos);
-        EXPECT_EQ(e.source(), "Prova.clsProva");
-    }
+    EXPECT_EQ(test::expectError([&] { invokeByName(*o, "Raise", {static_cast<int32_t>(0x80040111)}); },
+                                static_cast<int32_t>(0x80040111), "raised")
+                  .source(),
+              "Prova.clsProva");
+    EXPECT_EQ(test::expectError([&] { invokeByName(*o, "Raise", {int32_t{5}, "Elsewhere.clsX"}); }, test::anyNumber)
+                  .source(),
+              "Elsewhere.clsX");
+    EXPECT_EQ(test::expectError([&] { invokeByName(*o, "Lng", {"abc"}); }, vberr::TypeMismatch,
+                                ::testing::HasSubstr("a"))
+                  .source(),
+              "Prova.clsProva");
 }
 
 // An object that answers only IUnknown.

@@ -1,7 +1,8 @@
 // A validation class for the template tests: it records every check it is
 // asked for (name and the key of the row the clone stands on), returns the
-// error entries, warnings, defaults and failures a test scripts, and replaces
-// the carriers' validation classes in this test program.
+// error entries, warnings, defaults and failures a test scripts, and is the
+// carriers' validation class in this whole test program from its start (the
+// object cache keeps the first instance it made, so it cannot change later).
 #pragma once
 
 #include <map>
@@ -36,8 +37,5 @@ struct ValidatorScript {
     static ValidatorScript& current();
     void reset() { *this = ValidatorScript{}; }
 };
-
-// Registers the recording class under the carriers' validation ProgIDs.
-void useRecordingValidators();
 
 }  // namespace orv::test

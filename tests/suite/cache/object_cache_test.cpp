@@ -10,6 +10,7 @@
 #include "platform/com/dispatch.h"
 #include "suite/cache/object_cache.h"
 #include "tests/support/components.h"
+#include "tests/support/expect_error.h"
 
 namespace orv::test {
 namespace {
@@ -61,13 +62,8 @@ TEST_F(ObjectCache, EachThreadGetsItsOwnInstance) {
 
 TEST_F(ObjectCache, AProgIdThatCannotBeCreatedRaises429NamingIt) {
     Variant c = cache();
-    try {
-        instance(c, "ORVNessuno.clsInesistente");
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), 429);
-        EXPECT_NE(e.description().find("ORVNessuno.clsInesistente"), std::string::npos) << e.description();
-    }
+    expectError([&] { instance(c, "ORVNessuno.clsInesistente"); }, 429,
+                ::testing::HasSubstr("ORVNessuno.clsInesistente"));
     // Nothing was cached: the next ask fails again rather than answering Nothing.
     EXPECT_THROW(instance(c, "ORVNessuno.clsInesistente"), ComError);
 }

@@ -10,25 +10,20 @@
 #include "platform/com/safe_array.h"
 #include "platform/settings/registry_store.h"
 #include "tests/support/components.h"
+#include "tests/support/error_of.h"
+#include "tests/support/expect_error.h"
 
 namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 const Guid kEcho = guid("{9C01F3BA-D9CD-489C-B82D-47689C6F24EE}");
 const Guid kRotto = guid("{94A3A47C-7208-4ACC-A19A-4831F360DDDD}");
 
 fs::path testComponent() { return test::buildLibDir() / "libORVTestComponent.so"; }
-
-ComError errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ComError& e) {
-        return e;
-    }
-    return ComError(0, "no error");
-}
 
 class ClassRegistryTest : public ::testing::Test {
 protected:
@@ -69,9 +64,8 @@ TEST_F(ClassRegistryTest, ACalleeGrowsTheCallersArrayAndReplacesTheCallersObject
 }
 
 TEST_F(ClassRegistryTest, AFailingConstructorMakesCreationFailWithItsError) {
-    ComError e = errorOf([] { CreateObject("ORVTest.clsRotto"); });
-    EXPECT_EQ(e.number(), static_cast<int32_t>(0x80041234));
-    EXPECT_EQ(e.description(), "construction refused");
+    ComError e = test::expectError([] { CreateObject("ORVTest.clsRotto"); }, static_cast<int32_t>(0x80041234),
+                                   "construction refused");
     EXPECT_EQ(e.source(), "ORVTest.clsRotto");
     // Its type library is still readable: it comes from the factory, not an instance.
     EXPECT_EQ(classInfoOf("orvtest.clsrotto").clsid(), kRotto);
@@ -106,21 +100,18 @@ TEST_F(ClassRegistryTest, CreationFailuresRaise429WithWhatWasAskedFor) {
         {"Test.NotInLib", "is not in"},
     };
     for (const auto& c : cases) {
-        ComError e = errorOf([&] { CreateObject(c.progId); });
-        EXPECT_EQ(e.number(), vberr::CannotCreateObject) << c.progId;
-        EXPECT_NE(e.description().find(c.inDescription), std::string::npos) << c.progId << ": " << e.description();
-        EXPECT_NE(e.description().find(c.progId), std::string::npos) << c.progId << ": " << e.description();
+        SCOPED_TRACE(c.progId);
+        test::expectError([&] { CreateObject(c.progId); }, vberr::CannotCreateObject,
+                          AllOf(HasSubstr(c.inDescription), HasSubstr(c.progId)));
     }
-    EXPECT_EQ(errorOf([&] { CreateObjectByClsid(ghost); }).number(), vberr::CannotCreateObject);
+    EXPECT_EQ(test::errorOf([&] { CreateObjectByClsid(ghost); }), vberr::CannotCreateObject);
 }
 
 TEST_F(ClassRegistryTest, ADamagedRegistryFileIsReportedNotTakenForAMissingClass) {
     fs::path file = settings::RegistryStore::current().path();
     { std::ofstream(file) << "[HKEY_CLASSES_ROOT\\ORVTest.clsEcho\\CLSID]\n@=\"{9C01F3BA\n"; }
-    ComError e = errorOf([] { CreateObject("ORVTest.clsEcho"); });
+    test::expectError([] { CreateObject("ORVTest.clsEcho"); }, vberr::InvalidCall, HasSubstr(file.string()));
     fs::remove(file);
-    EXPECT_EQ(e.number(), vberr::InvalidCall);
-    EXPECT_NE(e.description().find(file.string()), std::string::npos) << e.description();
 }
 
 TEST_F(ClassRegistryTest, UnregisteringRemovesOnlyThisLibrarysEntries) {
@@ -135,9 +126,9 @@ TEST_F(ClassRegistryTest, UnregisteringRemovesOnlyThisLibrarysEntries) {
     EXPECT_EQ(reg.get(clsidKey(kEcho) + "\\InprocServer32"), "/elsewhere/libORVTestComponent.so");
     reg.deleteKey(clsidKey(kEcho));
     reg.deleteKey(progIdKey("ORVTest.clsEcho"));
-    EXPECT_EQ(errorOf([] { CreateObject("ORVTest.clsRotto"); }).number(), vberr::CannotCreateObject);
+    EXPECT_EQ(test::errorOf([] { CreateObject("ORVTest.clsRotto"); }), vberr::CannotCreateObject);
     // Created before in this process, yet no longer registered.
-    EXPECT_EQ(errorOf([] { CreateObjectByClsid(kEcho); }).number(), vberr::CannotCreateObject);
+    EXPECT_EQ(test::errorOf([] { CreateObjectByClsid(kEcho); }), vberr::CannotCreateObject);
 }
 
 // A class of the platform kind: found in-process, with no registry entry.

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "suite/utilities/utility_service.h"
-#include "tests/masterdata/clifor/clifor_fixture.h"
+#include "tests/masterdata/tables/clifor_fixture.h"
 #include "tests/support/error_of.h"
 
 namespace orv::test {

@@ -9,6 +9,7 @@
 #include "platform/com/dispatch.h"
 #include "suite/params/parameter_bag.h"
 #include "tests/support/components.h"
+#include "tests/support/expect_error.h"
 
 namespace orv::test {
 namespace {
@@ -112,13 +113,7 @@ TEST_F(ParameterBag, XmlFormRoundTripsScalarValuesExactly) {
 
 TEST_F(ParameterBag, NoXmlFormForAnObjectAndABadLoadChangesNothing) {
     put("Par_RS_CA_CONTATTI", Variant(CreateObject("ORVSystem.clsInfoSystem")));
-    try {
-        getProperty(bag_, "XmlParametri");
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), 13);
-        EXPECT_NE(e.description().find("Par_RS_CA_CONTATTI"), std::string::npos) << e.description();
-    }
+    expectError([&] { getProperty(bag_, "XmlParametri"); }, 13, ::testing::HasSubstr("Par_RS_CA_CONTATTI"));
     for (const char* bad : {"<Parametri><Parametro", "<Altro/>",
                             R"(<Parametri><Parametro Chiave="a" Tipo="0" Flag="0" vt="3">tre</Parametro></Parametri>)",
                             R"(<Parametri><Parametro Tipo="0" Flag="0" vt="8">x</Parametro></Parametri>)"}) {

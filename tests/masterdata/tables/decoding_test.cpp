@@ -8,7 +8,8 @@
 
 #include <map>
 
-#include "tests/masterdata/clifor/clifor_fixture.h"
+#include "tests/masterdata/tables/clifor_fixture.h"
+#include "tests/support/expect_error.h"
 #include "tests/support/error_of.h"
 
 namespace orv::test {
@@ -271,15 +272,9 @@ TEST_P(Decoding, TheObsoleteRefusalCarriesTheMessageText) {
     insert("SY_MESSAGGI", {{"num_messaggio", Variant(kObsolete)}, {"des_messaggio", Variant("Codice obsoleto")}});
     std::vector<Variant> args{Variant::byRef(tx_), Variant::byRef(info_), Variant("S1"), dateOf(2024, 3, 1), Variant("C"),
                               Variant(false),      Variant(true),         dateOf(2024, 7, 1)};
-    try {
-        call(obj_, "DecodificaCliForAnagraficaSto", args);
-        FAIL() << "no refusal";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), kObsolete);
-        EXPECT_EQ(e.description(), "Codice obsoleto");
-        EXPECT_EQ(e.source().find("DecodificaCliForAnagraficaSto"), std::string::npos) << e.source();
-        EXPECT_EQ(e.source().find('\n'), std::string::npos) << e.source();
-    }
+    ComError e = expectError([&] { call(obj_, "DecodificaCliForAnagraficaSto", args); }, kObsolete, "Codice obsoleto");
+    EXPECT_EQ(e.source().find("DecodificaCliForAnagraficaSto"), std::string::npos) << e.source();
+    EXPECT_EQ(e.source().find('\n'), std::string::npos) << e.source();
 }
 
 // A connection the caller opened stays open; the call closes only its own.

@@ -1,4 +1,4 @@
-#include "tests/masterdata/template/recording_validator.h"
+#include "tests/masterdata/tables/recording_validator.h"
 
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
@@ -88,11 +88,10 @@ const ClassInfo& RecordingValidator<Kind>::classInfo() {
     return info;
 }
 
-}  // namespace
+// Under the carriers' validation ProgIDs before any test runs.
+[[maybe_unused]] const bool kRegistered =
+    registerBuiltinClass(classEntry<RecordingValidator<0>>()) && registerBuiltinClass(classEntry<RecordingValidator<1>>());
 
-void useRecordingValidators() {
-    registerBuiltinClass(classEntry<RecordingValidator<0>>());
-    registerBuiltinClass(classEntry<RecordingValidator<1>>());
-}
+}  // namespace
 
 }  // namespace orv::test

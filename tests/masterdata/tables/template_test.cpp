@@ -13,19 +13,20 @@
 #include "platform/complus/activation_scope.h"
 #include "platform/complus/vote_log.h"
 #include "suite/interfaces/business_object.h"
-#include "tests/masterdata/template/recording_validator.h"
+#include "tests/masterdata/tables/recording_validator.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/expect_error.h"
 
 namespace orv::test {
 namespace {
+
+using ::testing::EndsWith;
 
 constexpr int32_t kAllChecks = 0x2 | 0x10 | 0x20 | 0x40 | 0x100 | 0x200;
 constexpr int32_t kWrite = 0x800, kRequery = 0x1000;
 
 class Template : public DbTest {
 protected:
-    static void SetUpTestSuite() { useRecordingValidators(); }
-
     void SetUp() override {
         DbTest::SetUp();
         if (HasFatalFailure()) return;
@@ -127,19 +128,17 @@ TEST_P(Template, AFailingReadIsAnEntryWithAnErrorListAndRaisedAgainWithout) {
     EXPECT_EQ(entryCount(errori), 1);
 
     Variant missing = Variant::missing();
-    try {
-        bo_->LeggiRecordsetVuoto(tx_, info, "", missing, warning, true, bag_);
-        ADD_FAILURE() << "no error raised";
-    } catch (const ComError& e) {
-        EXPECT_TRUE(e.source().ends_with("\r\nORVBGAnag.clsBtCO_VETTORI.OpenRecordset")) << e.source();
-    }
-    try {
-        Variant none = Variant::missing();
-        bo_->LeggiRecords(tx_, "SELECT nothing FROM nowhere", info, none, missing, warning, true, bag_);
-        ADD_FAILURE() << "no error raised";
-    } catch (const ComError& e) {
-        EXPECT_TRUE(e.source().ends_with("\r\nORVBGAnag.clsBtCO_VETTORI.OpenRecordset")) << e.source();
-    }
+    EXPECT_THAT(expectError([&] { bo_->LeggiRecordsetVuoto(tx_, info, "", missing, warning, true, bag_); }, anyNumber)
+                    .source(),
+                EndsWith("\r\nORVBGAnag.clsBtCO_VETTORI.OpenRecordset"));
+    EXPECT_THAT(expectError(
+                    [&] {
+                        Variant none = Variant::missing();
+                        bo_->LeggiRecords(tx_, "SELECT nothing FROM nowhere", info, none, missing, warning, true, bag_);
+                    },
+                    anyNumber)
+                    .source(),
+                EndsWith("\r\nORVBGAnag.clsBtCO_VETTORI.OpenRecordset"));
     EXPECT_FALSE(getProperty(tx_, "ConnessioneAperta").asBool());
 }
 
@@ -159,12 +158,8 @@ TEST_P(Template, KeyReadBindsTheValuesInKeyOrderAndRaisesItsFailures) {
     EXPECT_TRUE(none->Eof() && none->Bof());
 
     Variant bad(SafeArray::of({Variant(SafeArray::of({Variant(1)})), Variant("x")}));
-    try {
-        vehicles->LeggiRecordPerChiave(tx_, bad, info, "", bag_);
-        ADD_FAILURE() << "no error raised";
-    } catch (const ComError& e) {
-        EXPECT_TRUE(e.source().ends_with("\r\nORVBGAnag.clsBtCO_VETTORI_MEZ.LeggiRecordPerChiave")) << e.source();
-    }
+    EXPECT_THAT(expectError([&] { vehicles->LeggiRecordPerChiave(tx_, bad, info, "", bag_); }, anyNumber).source(),
+                EndsWith("\r\nORVBGAnag.clsBtCO_VETTORI_MEZ.LeggiRecordPerChiave"));
 }
 
 // ---- save ----

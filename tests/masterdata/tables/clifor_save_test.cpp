@@ -9,7 +9,7 @@
 
 #include "suite/utilities/utility_service.h"
 #include "suite/validation/validators.h"
-#include "tests/masterdata/clifor/clifor_fixture.h"
+#include "tests/masterdata/tables/clifor_fixture.h"
 #include "tests/support/error_of.h"
 
 namespace orv::test {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "suite/schema/catalogue.h"
-#include "tests/masterdata/clifor/clifor_fixture.h"
+#include "tests/masterdata/tables/clifor_fixture.h"
 
 namespace orv::test {
 namespace {

@@ -10,6 +10,8 @@
 
 #include "platform/com/dispatch.h"
 #include "platform/com/events.h"
+#include "tests/support/error_of.h"
+#include "tests/support/expect_error.h"
 
 namespace orv {
 namespace {
@@ -207,34 +209,20 @@ TEST(EventsTest, ASinksErrorStopsTheRaiseAndReachesTheRaiser) {
     source.connect(query<IUnknown>(failing));
     source.connect(query<IUnknown>(second));
     std::vector<Variant> args{Variant("x")};
-    try {
-        source.raise(kLostFocusPost, args);
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), 0x1234);
-        EXPECT_EQ(e.source(), "macro");
-    }
+    EXPECT_EQ(test::expectError([&] { source.raise(kLostFocusPost, args); }, 0x1234).source(), "macro");
     EXPECT_FALSE(secondCalled);
 }
 
 TEST(EventsTest, BadConnectionsAndUnknownEventsAreErrors) {
     EventSource source(&SourceEvents::classInfo());
-    auto number = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const ComError& e) {
-            return e.number();
-        }
-        return 0;
-    };
-    EXPECT_EQ(number([&] { source.connect(Ref<IUnknown>{}); }), vberr::ObjectVariableNotSet);
-    EXPECT_EQ(number([&] { source.connect(Variant("text")); }), vberr::ObjectRequired);
-    EXPECT_EQ(number([&] { source.disconnect(42); }), vberr::InvalidCall);
+    EXPECT_EQ(test::errorOf([&] { source.connect(Ref<IUnknown>{}); }), vberr::ObjectVariableNotSet);
+    EXPECT_EQ(test::errorOf([&] { source.connect(Variant("text")); }), vberr::ObjectRequired);
+    EXPECT_EQ(test::errorOf([&] { source.disconnect(42); }), vberr::InvalidCall);
     std::vector<Variant> none;
-    EXPECT_EQ(number([&] { source.raise("CtlVBANonDichiarato", none); }), vberr::InvalidCall);
+    EXPECT_EQ(test::errorOf([&] { source.raise("CtlVBANonDichiarato", none); }), vberr::InvalidCall);
     uint32_t c = source.connect(query<IUnknown>(make<HandlerSink>()));
     source.disconnect(c);
-    EXPECT_EQ(number([&] { source.disconnect(c); }), vberr::InvalidCall) << "a cookie ends once";
+    EXPECT_EQ(test::errorOf([&] { source.disconnect(c); }), vberr::InvalidCall) << "a cookie ends once";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The hand-over of fiscal subjects to the second system, on both engines: the
 // switch, errors already present, the import's report turned into one warning,
 // an export that fails (nothing handed over), several codes in one document,
-// and the save's step E deciding when it runs.
+// and the step of the subjects' save that hands a saved fiscal subject over
+// only when the save left no error and no warning.
 #include <gtest/gtest.h>
 
 #include <string>

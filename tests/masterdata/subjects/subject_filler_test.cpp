@@ -3,10 +3,11 @@
 // a row found by its key, a new row), "UpdateInsert" on a new record without
 // a code filled as an insertion, the elements it ignores, and an element that
 // cannot be written reported once while the next one is still written. The
-// owner correlation is a small stand-in registered in this program under the
-// owner's ProgID; it answers the subject's key lists and counts its instances.
+// owner correlation is a small stand-in that the owner's ProgID names while
+// each test runs; it answers the subject's key lists and counts its instances.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/xml/dom_document.h"
 #include "suite/interfaces/xml_manager.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/stand_in.h"
 
 namespace orv::test {
 namespace {
@@ -32,7 +34,7 @@ public:
     TestOwner() { ++instances; }
     static const ClassInfo& classInfo() {
         static const ClassInfo info =
-            Members<TestOwner>("clsCrAnagrafiche", "ORVBGAnag.clsCrAnagrafiche",
+            Members<TestOwner>("clsCrAnagrafiche", "",
                                guid("{F2A9C6E1-3D47-4B58-9E0A-61C8D3B75F92}"), guid("{0D84B3F5-92E6-4C1A-B7D8-3E5A6F09C214}"))
                 .method("CampiPerFiltroDettagliDocumento",
                         {param("a_strNomeTabella", VarType::String), byRefParam("a_astrCampiChiave"),
@@ -73,10 +75,10 @@ const std::string kIgnored =
 
 class SubjectFiller : public DbTest {
 protected:
-    static void SetUpTestSuite() { registerBuiltinClass(classEntry<TestOwner>()); }
     void SetUp() override {
         DbTest::SetUp();
         if (HasFatalFailure()) return;
+        owner_.emplace("ORVBGAnag.clsCrAnagrafiche", classEntry<TestOwner>());
         createTables({"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA"});
         raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc, prg_net) VALUES ('A1', 'Rossi', 1)", {});
         raw().execute("INSERT INTO CA_ANAGRAFICHE_STO (cod_anagra, dat_iniz_validita, des_ragsoc, prg_net) "
@@ -128,6 +130,12 @@ protected:
         EXPECT_EQ(entries(warning), 0);
     }
 
+    void TearDown() override {
+        owner_.reset();
+        DbTest::TearDown();
+    }
+
+    std::optional<StandIn> owner_;
     Variant db_, tx_;
     Ref<IXmlToARst> filler_;
 };

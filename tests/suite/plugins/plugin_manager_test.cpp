@@ -14,9 +14,13 @@
 #include "platform/com/safe_array.h"
 #include "suite/plugins/plugin_hooks.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/expect_error.h"
 
 namespace orv::test {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 using plugins::IclsPlugInManager;
 
@@ -134,24 +138,12 @@ TEST_P(PlugInManager, APlugInThatCannotBeCreatedRaisesNamingItAndTheClass) {
     listPlugIn(kClasse, 1, "ORVTest.clsNonEsiste");
     typed_->RegistraClasse(kClasse);
     Variant errori, warning;
-    try {
-        beforeSave(errori, warning);
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), vberr::CannotCreateObject);
-        EXPECT_NE(e.description().find("ORVTest.clsNonEsiste"), std::string::npos) << e.description();
-        EXPECT_NE(e.description().find(kClasse), std::string::npos) << e.description();
-    }
+    expectError([&] { beforeSave(errori, warning); }, vberr::CannotCreateObject,
+                AllOf(HasSubstr("ORVTest.clsNonEsiste"), HasSubstr(kClasse)));
     // A plug-in whose constructor fails is refused the same way.
     listPlugIn("ORVBGAnag.clsCrVettori", 1, "ORVTest.clsRotto");
     typed_->RegistraClasse("ORVBGAnag.clsCrVettori");
-    try {
-        beforeSave(errori, warning);
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.number(), vberr::CannotCreateObject);
-        EXPECT_NE(e.description().find("construction refused"), std::string::npos) << e.description();
-    }
+    expectError([&] { beforeSave(errori, warning); }, vberr::CannotCreateObject, HasSubstr("construction refused"));
 }
 
 TEST_P(PlugInManager, TheObjectCacheGivesEachCorrelationAManagerOfItsOwn) {

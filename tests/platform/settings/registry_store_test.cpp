@@ -11,6 +11,7 @@
 
 #include "platform/com/com_error.h"
 #include "platform/settings/registry_store.h"
+#include "tests/support/expect_error.h"
 
 namespace orv::settings {
 namespace {
@@ -99,13 +100,8 @@ TEST_F(RegistryStoreTest, BadKeysAndMalformedFilesRaiseError5) {
         "[A]\n\"x\"=\"bad escape \\q\"\n",
     };
     for (const char* f : files) {
-        try {
-            RegistryTree::parse(f);
-            ADD_FAILURE() << f;
-        } catch (const ComError& e) {
-            EXPECT_EQ(e.number(), vberr::InvalidCall);
-            EXPECT_NE(e.description().find("line"), std::string::npos);
-        }
+        SCOPED_TRACE(f);
+        test::expectError([&] { RegistryTree::parse(f); }, vberr::InvalidCall, ::testing::HasSubstr("line"));
     }
 }
 

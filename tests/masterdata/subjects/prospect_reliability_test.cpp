@@ -13,6 +13,7 @@
 #include "suite/db/database_service.h"
 #include "suite/utilities/utility_service.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/support/statement_faults.h"
 
 namespace orv::test {
 namespace {
@@ -53,8 +54,8 @@ protected:
             s += std::to_string(vb::CLng(scalar(q))) + " ";
         return s;
     }
-    // Runs `exchange` with the k-th statement failing, for every k until 20 runs in a row fail nothing;
-    // each run ends in `before` or in `after`, with an error entry unless everything was written.
+    // Runs `exchange` with each statement failing in turn (failEachStatement); each
+    // run ends in `before` or in `after`, with an error entry unless everything was written.
     void everyStatement(const std::function<void(Variant& errori)>& exchange) {
         reset();
         const std::string before = state();
@@ -63,37 +64,28 @@ protected:
         ASSERT_EQ(entryCount(e0), 0) << vb::CStr(entryValue(e0, 1, 0));
         const std::string after = state();
         ASSERT_NE(before, after);
-        int clean = 0, failed = 0;
-        for (int32_t k = 1; k <= 400 && clean < 20; ++k) {
-            SCOPED_TRACE("statement " + std::to_string(k));
+        Variant errori;
+        FaultedWrite w;
+        w.prepare = [&] {
             reset();
             obj_ = newCorrelation();
             corr_ = typed(obj_);
-            // One connection over the whole exchange, so that the count runs over all its statements.
-            auto service = CreateObjectAs<IclsDB>("ORVDB.clsDB");
-            int32_t modo = service->ApriCn(tx_, "");
-            std::vector<Variant> arm{Variant(k)};
-            call(tx_, "FailStatement", arm);
-            Variant errori;
+        };
+        w.write = [&] {
+            errori = Variant();
             exchange(errori);
-            std::vector<Variant> disarm{Variant(int32_t{0})};
-            call(tx_, "FailStatement", disarm);
-            EXPECT_EQ(vb::CLng(getProperty(tx_, "LivelloApertura")), 1);  // only the test's own open remains
-            service->ChiudiCn(tx_, modo);
-            EXPECT_FALSE(vb::CBool(getProperty(tx_, "ConnessioneAperta")));
-            EXPECT_FALSE(vb::CBool(getProperty(tx_, "TransazioneAperta")));
+            return entryCount(errori) > 0;
+        };
+        w.check = [&](bool failed) {
             const std::string now = state();
-            if (entryCount(errori) == 0) {
+            if (!failed) {
                 EXPECT_EQ(now, after);
-                ++clean;
-                continue;
+            } else {
+                EXPECT_TRUE(now == before || now == after) << now;
             }
-            clean = 0;
-            ++failed;
-            EXPECT_TRUE(now == before || now == after) << now;
-        }
-        EXPECT_GE(clean, 20);
-        EXPECT_GT(failed, 5);
+        };
+        const FaultRuns runs = failEachStatement(tx_, w);
+        EXPECT_GT(runs.failed, 5);
     }
 };
 
