@@ -37,7 +37,7 @@ public:
     // Text that fits: s.size() <= kInline.
     static Cell inlineText(std::string_view s) noexcept {
         Cell c = of(Kind::Small);
-        std::memcpy(c.b_, s.data(), s.size());
+        if (!s.empty()) std::memcpy(c.b_, s.data(), s.size());
         c.b_[kSizeByte] = static_cast<unsigned char>(s.size());
         return c;
     }

@@ -61,6 +61,7 @@ Slot RowStore::newSlot() {
 
 Slot RowStore::slotOf(std::span<const Variant> values, bool asRead) {
     Slot s = newSlot();
+    assert(values.size() == slotWidth_);
     size_t filled = 0;
     try {
         for (; filled < values.size(); ++filled) s[filled] = keep(values[filled], asRead);
