@@ -1,5 +1,6 @@
 // libORVBGAnag.so: the master-data library's classes and the three exports
 // that register them and hand out their class factories.
+#include "masterdata/customers/customer_correlation.h"
 #include "masterdata/subjects/subject_correlation.h"
 #include "masterdata/tables/ca_anagrafiche.h"
 #include "masterdata/tables/ca_anagrafiche_sto.h"
@@ -19,7 +20,7 @@ const orv::Module kModule{
     orv::classEntry<clsBtCO_SEDI_AGE>(),      orv::classEntry<clsBtCA_PRIVACY_CONS>(),
     orv::classEntry<clsBtCA_DELEG_INTRA>(),   orv::classEntry<clsBtCA_ANAGRAFICHE>(),
     orv::classEntry<clsBtCA_ANAGRAFICHE_STO>(), orv::classEntry<clsBtCA_SEDI>(),
-    orv::classEntry<clsCrAnagrafiche>(),
+    orv::classEntry<clsCrAnagrafiche>(),      orv::classEntry<clsCrCliFor>(),
     orv::classEntry<clsCrAnagraficheXML>(),
     orv::classEntry<clsBtCO_CLIFOR>(),        orv::classEntry<clsBtCO_CLIFOR_PIACONT>(),
     orv::classEntry<clsBtCO_CLIFOR_SALDI_V>(), orv::classEntry<clsBtCO_CLIFOR_ESER>(),

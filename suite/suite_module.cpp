@@ -1,6 +1,7 @@
 // libORVSuite.so: the suite's stand-in classes and the three exports that
 // register them and hand out their class factories.
 #include "platform/com/module.h"
+#include "suite/accounting/coges_clifor.h"
 #include "suite/db/db_service.h"
 #include "suite/db/transaction.h"
 #include "suite/utilities/application_utilities.h"
@@ -39,7 +40,7 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
     orv::classEntry<orv::numbering::clsBtCA_PROGNUM>(), orv::classEntry<orv::numbering::clsBtCO_PROGNUM>(),
     orv::classEntry<orv::numbering::clsCrProgrDicInt>(),
     orv::classEntry<orv::xmlmanager::clsXmlParser>(), orv::classEntry<orv::xmlmanager::clsXmlUtility>(),
-    orv::classEntry<orv::xmlmanager::XmlRecordsetWriter>()},
+    orv::classEntry<orv::xmlmanager::XmlRecordsetWriter>(), orv::classEntry<orv::accounting::clsCoGesCliFor>()},
     orv::validation::classEntries());
 }
 

@@ -31,6 +31,11 @@ struct CorrelationTable {
     std::string_view requeryKeys;  // blank-separated: the key values handed to the re-read
 };
 
+// A piece of the first Init's extension that stands for the select-list item
+// the application utilities answer (CampiSelectAggiuntivi), asked anew for
+// every piece that names it.
+inline constexpr std::string_view kExtraSelectItem = "{CampiSelectAggiuntivi}";
+
 struct CorrelationDescriptor {
     std::string_view className;  // "clsCrAnagrafiche"
     std::string_view progId;     // "ORVBGAnag.clsCrAnagrafiche"

@@ -102,9 +102,19 @@ void CorrelationFrame::buildTexts() {
 }
 
 void CorrelationFrame::extendTexts() {
+    // The utilities that answer the extra select-list item, made for this extension only.
+    Ref<IclsUtilitaAppMTS> extra;
     for (size_t i = 0; i < texts_.size(); ++i)
         for (size_t p = 0; p < 3; ++p)
-            for (std::string_view piece : d_.tables[i].extension[p]) texts_[i][p] += piece;
+            for (std::string_view piece : d_.tables[i].extension[p]) {
+                if (piece != kExtraSelectItem) {
+                    texts_[i][p] += piece;
+                    continue;
+                }
+                if (!extra) extra = createInstance("ORVUtilitaAppMTS.clsUtilitaAppMTS").asObject<IclsUtilitaAppMTS>();
+                if (!extra) throw vbError(vberr::ObjectVariableNotSet, "the application utilities");
+                texts_[i][p] += extra->CampiSelectAggiuntivi();
+            }
 }
 
 void CorrelationFrame::init(Variant& tr, Variant& info, Variant& bag, int32_t& modo, int32_t diritti) {
@@ -291,6 +301,7 @@ Variant CorrelationFrame::leggi(Variant& tr, const Variant& chiavi, const Varian
         for (size_t i = 0; i < tableCount(); ++i)
             setRsAt(working, i,
                     tables_[i]->LeggiRecords(tr, readText(i), info, chiavi, errori, warning, bloccanti, bag));
+        completeRead(tr, info, chiavi, working, errori, warning, bloccanti, bag);
         plugins_->DopoLeggi(tr, info, keys, working, errori, warning, bloccanti, bag, attiva);
     } catch (...) {
         end.capture();
@@ -312,16 +323,18 @@ Variant CorrelationFrame::nuovo(Variant& tr, const Variant& infoIn, Variant& err
         hold.open(info, bag, corr::kInsert);
         end.tx.begin();
         plugins_->PrimaDiNuovo(tr, info, errori, warning, bloccanti, bag, attiva);
-        // The master table's new row with its defaults, the details empty.
-        const std::string master =
-            cachedText(0, SqlPart::Select) + cachedText(0, SqlPart::From) + std::string(kNoRows);
-        setRsAt(working, 0, tables_[0]->LeggiRecordsetVuoto(tr, info, master, errori, warning, bloccanti, bag));
-        for (size_t i = 1; i < tableCount(); ++i) {
+        // The master table's new row with its defaults, the details empty
+        // unless the instance gives them a new row too.
+        for (size_t i = 0; i < tableCount(); ++i) {
             const std::string sql =
                 cachedText(i, SqlPart::Select) + cachedText(i, SqlPart::From) + std::string(kNoRows);
             setRsAt(working, i,
-                    tables_[i]->LeggiRecords(tr, sql, info, Variant::missing(), errori, warning, bloccanti, bag));
+                    i == 0 || newRowIn(i)
+                        ? tables_[i]->LeggiRecordsetVuoto(tr, info, sql, errori, warning, bloccanti, bag)
+                        : tables_[i]->LeggiRecords(tr, sql, info, Variant::missing(), errori, warning, bloccanti,
+                                                   bag));
         }
+        completeNew(tr, info, working, errori, warning, bloccanti, bag, attiva || end.tx.owned());
         plugins_->DopoNuovo(tr, info, working, errori, warning, bloccanti, bag, attiva);
     } catch (...) {
         end.capture();
@@ -330,6 +343,22 @@ Variant CorrelationFrame::nuovo(Variant& tr, const Variant& infoIn, Variant& err
     if (!end.failed) result = working;
     hold.close();
     return result;
+}
+
+void CorrelationFrame::runRecordOperation(Variant& tr, Variant& info, Variant& errori, Variant& warning,
+                                          bool bloccanti, Variant& bag, bool attiva, int32_t diritti,
+                                          const std::function<void()>& body) {
+    Hold hold(*this, tr);
+    Ending end(*this, tr, errori, warning, bloccanti, attiva);
+    try {
+        hold.open(info, bag, diritti);
+        end.tx.begin();
+        body();
+    } catch (...) {
+        end.capture();
+    }
+    end.finish();
+    hold.close();
 }
 
 // ---- metadata ----
@@ -456,7 +485,7 @@ void CorrelationFrame::checkTables(SaveState& s) {
     if (s.has(corr::kCheckCrossBefore))
         appendCheck(s, validator_->ValidaIncrociPrima(s.working, s.warning, s.gestVal, s.info, s.tr, s.bag));
     // The row checks, then the table check after them, per table.
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = secondPassFrom(); i < n; ++i) {
         Ref<ado::Recordset> rs = rsAt(s.working, i);
         if (!rs || rs->RecordCount() <= 0) continue;
         const std::string table = name(i);
@@ -572,6 +601,7 @@ void CorrelationFrame::copyRecordsets(SaveState& s) {
     for (size_t i = 0; i < n; ++i) setRsAt(s.working, i, rsAt(s.arrayRs, i));
     s.arrays = true;
     if (!s.has(corr::kKeepCopies)) return;
+    s.copiesTaken = true;
     for (size_t i = 0; i < n; ++i) {
         Variant copy = Variant::nothing();
         util().CopiaRecordset(Variant(rsAt(s.working, i)), copy, 0, "");
@@ -603,8 +633,9 @@ void CorrelationFrame::writeRecord(SaveState& s) {
     if (!s.has(corr::kWrite) || !master || showsNoRow(*master)) return;
     s.tx->begin();
     prepareRows(s);
-    plugins_->PrimaDiSalva(s.tr, s.info, s.working, s.attiva, s.azioneTabella, s.own, s.warning, s.gestVal,
-                           s.bloccanti, s.bag, s.eventiPlugIn);
+    if (callsBeforeSaveHook())
+        plugins_->PrimaDiSalva(s.tr, s.info, s.working, s.attiva, s.azioneTabella, s.own, s.warning, s.gestVal,
+                               s.bloccanti, s.bag, s.eventiPlugIn);
     // Blocking warnings the hook added refuse the save here, as the gate
     // would have: the table objects would skip their writes while the save
     // went on to commit and archive an unwritten record.
@@ -623,7 +654,10 @@ void CorrelationFrame::writeRecord(SaveState& s) {
     if (!id.empty()) util().PassoDopoCommit(s.tr, s.info, id, s.errori, s.warning, s.attiva);
 }
 
-void CorrelationFrame::afterSave(SaveState& s) { afterWrite(s.entries, s.errori, s.tr, s.info); }
+void CorrelationFrame::afterSave(SaveState& s) {
+    afterWriting(s);
+    afterWrite(s.entries, s.errori, s.tr, s.info);
+}
 
 Variant CorrelationFrame::failedSave(SaveState& s, Hold& hold, SaveStop stop) {
     s.errori = s.own;
@@ -647,7 +681,9 @@ Variant CorrelationFrame::failedSave(SaveState& s, Hold& hold, SaveStop stop) {
             break;
     }
     // The caller gets the copies back, or the working array once the rows are committed.
-    Variant result = !s.arrays ? Variant(SafeArray(0, -1)) : s.committed ? s.working : s.copies;
+    Variant result = !s.arrays                                           ? Variant(SafeArray(0, -1))
+                     : s.committed || (s.workingOnFailure && !s.copiesTaken) ? s.working
+                                                                             : s.copies;
     hold.close();
     return result;
 }
@@ -737,6 +773,8 @@ void CorrelationFrame::copyForDelete(DeleteState& d) {
 
 void CorrelationFrame::deleteRecord(DeleteState& d) {
     d.tx.begin();
+    // A step that found errors leaves the rest to the errors' road (endDelete).
+    if (alignBeforeDelete(d.tr, d.info, d.copies, d.errori, d.warning)) return;
     beforeDeleteHook(d.arrayRs);
     plugins_->PrimaDiCancella(d.tr, d.info, d.refs, d.attiva, d.errori, d.warning, d.bloccanti, d.bag, d.eventi);
     // The details first, the master last.

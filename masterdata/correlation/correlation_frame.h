@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,10 @@ struct SaveState {
     OwnTransaction* tx = nullptr;  // the save's own transaction, begun when the record is written
     bool committed = false;
     bool arrays = false;  // the working and copies arrays exist
+    bool copiesTaken = false;  // saKeepCopies made standalone copies
+    // Set by an instance: a refused or failed save without copies hands back
+    // the working recordsets rather than empty references.
+    bool workingOnFailure = false;
 
     bool has(int32_t bit) const noexcept { return (azione & bit) == bit; }
 };
@@ -146,7 +151,31 @@ protected:
     virtual void writeTables(SaveState& s);
     // Right before a table object's Salva, the recordset marked for it.
     virtual void beforeTableCall(SaveState&, size_t, ado::Recordset&) {}
+    // Whether the plug-ins' before-save hook runs ahead of the table writes.
+    virtual bool callsBeforeSaveHook() const noexcept { return true; }
+    // The first table of the second check pass (the earlier ones take only the first).
+    virtual size_t secondPassFrom() const noexcept { return 0; }
+    // Whether a new record's table `i` comes with a new row holding its defaults (the master always does).
+    virtual bool newRowIn(size_t i) const noexcept { return i == 0; }
+    // After the writing phase (also when it did not run), before the step after saving.
+    virtual void afterWriting(SaveState&) {}
+    // ---- instance steps of read and new ----
+    // After the table reads, before the after-read hook.
+    virtual void completeRead(Variant& /*tr*/, const Variant& /*info*/, const Variant& /*chiavi*/,
+                              Variant& /*working*/, Variant& /*errori*/, Variant& /*warning*/, bool /*bloccanti*/,
+                              Variant& /*bag*/) {}
+    // After the new record's tables, before the after-new hook; `inTransaction`
+    // tells whether the operation runs in a transaction (its own or the caller's).
+    virtual void completeNew(Variant& /*tr*/, const Variant& /*info*/, Variant& /*working*/, Variant& /*errori*/,
+                             Variant& /*warning*/, bool /*bloccanti*/, Variant& /*bag*/, bool /*inTransaction*/) {}
     // ---- instance steps of the delete ----
+    // In the transaction, before everything else the delete does there, with the
+    // copies of the recordsets; true sends the delete down its failure road
+    // (the step found errors in `errori`).
+    virtual bool alignBeforeDelete(Variant& /*tr*/, const Variant& /*info*/, Variant& /*copies*/,
+                                   Variant& /*errori*/, Variant& /*warning*/) {
+        return false;
+    }
     virtual void beforeDeleteHook(Variant&) {}             // before the hook, in the transaction
     virtual void afterTableDeletes(Variant&, Variant&) {}  // the transaction, the copies
     // ---- the first Init's text extension, and what the close undoes of it ----
@@ -159,6 +188,14 @@ protected:
     void writeTable(SaveState& s, size_t i, const Variant* keys = nullptr);
     // Stops the save as a table object's reported errors do.
     void stopIfReported(SaveState& s);
+    // An instance's own record operation under the frame of read and new: the
+    // Init with `diritti`, a transaction of its own unless `attiva`, then
+    // `body`, the standard ending and, for a raised error, one entry in `errori`.
+    template <class Body>
+    void recordOperation(Variant& tr, Variant& info, Variant& errori, Variant& warning, bool bloccanti, Variant& bag,
+                         bool attiva, int32_t diritti, Body&& body) {
+        runRecordOperation(tr, info, errori, warning, bloccanti, bag, attiva, diritti, body);
+    }
 
     // Recordset array helpers.
     static Ref<ado::Recordset> rsAt(const Variant& array, size_t i);
@@ -182,6 +219,8 @@ private:
     // The standard ending of read and new.
     struct Ending;
     void gatherRights(Variant& tr, Variant& info);
+    void runRecordOperation(Variant& tr, Variant& info, Variant& errori, Variant& warning, bool bloccanti,
+                            Variant& bag, bool attiva, int32_t diritti, const std::function<void()>& body);
     void buildTexts();
 
     // The phases of the save.

@@ -221,10 +221,15 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                       {param("a_blnTransazioneAttiva", VarType::Boolean), byRefParam("a_avntErrori"),
                        byRefParam("a_vntWarning"), param("a_objInfoSystem"),
                        optParam("a_blnWarningBloccanti", VarType::Boolean, yes), bagParam()}),
-                 VarType::Empty, [fromArgs](Self& o, CallArgs& a) {
+                 VarType::Empty, [fromArgs, toArgs](Self& o, CallArgs& a) {
                      Variant tr = a[0].deref(), bag = a[n + 6].deref();
                      Variant array = fromArgs(a, 1);
                      o.Cancella(tr, array, a[n + 1].asBool(), a[n + 2], a[n + 3], a[n + 4], a[n + 5].asBool(), bag);
+                     // A frame that says so hands the array back: after a failure it holds the copies.
+                     if constexpr (requires { Frame::kDeleteHandsBackArray; })
+                         toArgs(a, 1, array);
+                     else
+                         (void)toArgs;
                      a[n + 6] = bag;
                      return Variant();
                  });

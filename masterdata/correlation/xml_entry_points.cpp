@@ -39,9 +39,28 @@ constexpr XmlKeyList kSubjectKeyLists[] = {
     {"CA_CONTATTI", kContactKey, kContactKeyTypes},
 };
 
+constexpr std::string_view kCliForKey[] = {"ind_clifor", "cod_clifor"};
+constexpr std::string_view kCliForKeyTypes[] = {"C", "V"};
+constexpr std::string_view kCliForAccountKey[] = {"ind_clifor", "cod_clifor", "cod_piacont"};
+constexpr std::string_view kCliForAccountKeyTypes[] = {"C", "V", "V"};
+constexpr std::string_view kCliForBalanceKey[] = {"ind_clifor",    "cod_clifor", "cod_piacont", "cod_attivita_cont",
+                                                  "num_esercizio", "cod_area",   "cod_valuta"};
+constexpr std::string_view kCliForBalanceKeyTypes[] = {"C", "V", "V", "V", "I", "V", "V"};
+constexpr std::string_view kCliForTurnoverKey[] = {"ind_clifor",    "cod_clifor", "cod_attivita_cont",
+                                                   "num_esercizio", "num_anno",   "num_mese"};
+constexpr std::string_view kCliForTurnoverKeyTypes[] = {"C", "V", "V", "I", "I", "I"};
+constexpr XmlKeyList kCliForKeyLists[] = {
+    {"CO_CLIFOR", kCliForKey, kCliForKeyTypes},
+    {"CO_CLIFOR_PIACONT", kCliForAccountKey, kCliForAccountKeyTypes},
+    {"CO_CLIFOR_SALDI_V", kCliForBalanceKey, kCliForBalanceKeyTypes},
+    {"CO_CLIFOR_ESER", kCliForTurnoverKey, kCliForTurnoverKeyTypes},
+    {"CO_CLIFOR_PROG", kCliForKey, kCliForKeyTypes},
+};
+
 constexpr XmlEntryData kEntries[] = {
     {"ORVBGAnag.clsCrAnagrafiche", "ORVBGAnag.clsCrAnagraficheXML", "Anagrafica comune: ", "cod_anagra",
      kSubjectKeyLists},
+    {"ORVBGAnag.clsCrCliFor", "ORVBGAnag.clsCrCliForXML", "Cliente/Fornitore: ", "cod_clifor", kCliForKeyLists},
 };
 
 

@@ -1,0 +1,187 @@
+// The customer's steps on its own recordsets: the detail keys, the foreign
+// account number shown whole and split back, the numbering of the
+// declarations of intent, the balance rebuild and the main-bank row.
+#include <array>
+
+#include "masterdata/customers/customer_correlation.h"
+#include "platform/com/vb.h"
+#include "suite/numbering/declaration_number.h"
+
+namespace orv::masterdata {
+
+using namespace customer_data;
+
+namespace {
+
+bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull(); }
+// Null and the empty text alike, as text.
+std::string textOf(const Variant& v) { return blank(v) ? std::string() : vb::CStr(v); }
+
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
+void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.Fields(Variant(name)).setValue(v); }
+bool isForeign(ado::Recordset& rs) { return textOf(field(rs, "flg_cc_estero")) == "1"; }
+
+// The place of `rs` (a row, or past either end), put back on every way out.
+class Position {
+public:
+    explicit Position(ado::Recordset& rs) : rs_(rs), eof_(rs.Eof()), bof_(rs.Bof()) {
+        if (!eof_ && !bof_) bookmark_ = rs.Bookmark();
+    }
+    Position(const Position&) = delete;
+    Position& operator=(const Position&) = delete;
+    ~Position() {
+        try {
+            if (eof_) {
+                rs_.MoveLast();
+                rs_.MoveNext();
+            } else if (bof_) {
+                rs_.MoveFirst();
+                rs_.MovePrevious();
+            } else {
+                rs_.setBookmark(bookmark_);
+            }
+        } catch (...) {  // a row deleted meanwhile has no place to return to
+        }
+    }
+
+private:
+    ado::Recordset& rs_;
+    bool eof_, bof_;
+    Variant bookmark_;
+};
+
+// The main bank's columns on the record and on its row among the bank rows.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kCompared = {{
+    {"cod_banca1", "cod_banca"}, {"cod_agenzia1", "cod_agenzia"}, {"sig_ccbanc1", "sig_ccbanc"}}};
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kAccountParts = {{
+    {"sig_iban1", "sig_iban"}, {"sig_bban1", "sig_bban"}}};
+
+}  // namespace
+
+void CustomerFrame::valorizzaChiaviDettaglio(Variant& recordsets) {
+    Ref<ado::Recordset> masterRs = rsAt(recordsets, kMaster);
+    for (size_t i = kPiacont; i <= kBanche; ++i) {
+        Ref<ado::Recordset> detailRs = rsAt(recordsets, i);
+        if (!detailRs || !masterRs) continue;
+        Ref<ado::Recordset> d = detailRs->Clone(-1), m = masterRs->Clone(-1);
+        if (showsNoRow(*d) || showsNoRow(*m)) continue;
+        d->MoveFirst();
+        m->MoveFirst();
+        for (; !d->Eof(); d->MoveNext()) {
+            if (util().TestoVuoto(field(*d, "cod_clifor"))) setField(*d, "cod_clifor", field(*m, "cod_clifor"));
+            if (util().TestoVuoto(field(*d, "ind_clifor"))) setField(*d, "ind_clifor", field(*m, "ind_clifor"));
+        }
+    }
+    // The progressive totals always follow the record's key.
+    Ref<ado::Recordset> progRs = rsAt(recordsets, kProg);
+    if (!progRs) return;
+    Ref<ado::Recordset> p = progRs->Clone(-1);
+    if (showsNoRow(*p)) return;
+    if (!masterRs) throw vbError(vberr::ObjectVariableNotSet, "the CO_CLIFOR recordset");
+    Ref<ado::Recordset> m = masterRs->Clone(-1);
+    if (showsNoRow(*m)) throw ComError(3021, "Either BOF or EOF is True, or the current record has been deleted.");
+    p->MoveFirst();
+    m->MoveFirst();
+    setField(*p, "ind_clifor", field(*m, "ind_clifor"));
+    setField(*p, "cod_clifor", field(*m, "cod_clifor"));
+}
+
+void CustomerFrame::componiContoEstero(ado::Recordset& rs, std::string_view iban, std::string_view bban) {
+    if (showsNoRow(rs)) return;
+    Position keep(rs);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        if (!isForeign(rs)) continue;
+        const Variant a = field(rs, iban), b = field(rs, bban);
+        setField(rs, "cod_conto_estero", a.isNull() && b.isNull() ? Variant(Null{}) : Variant(textOf(a) + textOf(b)));
+    }
+}
+
+void CustomerFrame::scomponiContoEstero(ado::Recordset& rs, std::string_view iban, std::string_view bban,
+                                        Variant& errori) {
+    if (showsNoRow(rs)) return;
+    Position keep(rs);
+    const int32_t a = rs.Fields(Variant(iban)).DefinedSize(), b = rs.Fields(Variant(bban)).DefinedSize();
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        if (!isForeign(rs)) continue;
+        const Variant whole = field(rs, "cod_conto_estero");
+        if (util().ValoreVuoto(whole)) {
+            setField(rs, iban, Variant(Null{}));
+            setField(rs, bban, Variant(Null{}));
+            continue;
+        }
+        const std::string text = vb::CStr(whole);
+        const int32_t n = vb::Len(text);
+        if (n >= a && n <= a + b) {
+            setField(rs, iban, Variant(vb::Left(text, a)));
+            setField(rs, bban, Variant(n == a ? std::string() : vb::Mid(text, a + 1)));
+            continue;
+        }
+        // A number the two columns cannot hold is refused, not dropped.
+        util().AggiungiErrore(errori, vberr::InvalidCall,
+                              "Il conto estero \"" + text + "\" ha " + std::to_string(n) +
+                                  " caratteri: deve averne da " + std::to_string(a) + " a " + std::to_string(a + b),
+                              std::string(descriptor().progId), "cod_conto_estero", Variant(true), Variant(int32_t{0}));
+    }
+}
+
+void CustomerFrame::numeraDichiarazioniIntento(ado::Recordset& rs, Variant& tr, Variant& errori) {
+    auto numbers = createInstance("ORVBGProgr.clsCrProgrDicInt").asObject<numbering::IclsCrProgrDicInt>();
+    if (!numbers) throw vbError(vberr::ObjectVariableNotSet, "ORVBGProgr.clsCrProgrDicInt");
+    if (showsNoRow(rs)) return;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const Variant anno = field(rs, "num_anno");
+        if (util().NumeroVuoto(anno) || vb::CDbl(anno) == 0) continue;
+        const Variant kind = field(rs, "ind_clifor");
+        Variant chiave(SafeArray::of({kind, anno}));
+        const std::string_view column = textOf(kind) == "C" ? "prg_dich_dest" : "prg_dich_em";
+        const Variant current = field(rs, column);
+        const int32_t numero = util().NumeroVuoto(current) ? 0 : vb::CLng(current);
+        setField(rs, column, Variant(numbers->NumeroDichiarazione(chiave, numero, tr, errori, Variant(int32_t{0}))));
+    }
+    rs.MoveFirst();
+}
+
+void CustomerFrame::ricostruisciSaldi(Variant& tr, Variant& recordsets) {
+    Ref<ado::Recordset> master = rsAt(recordsets, kMaster);
+    if (!master) throw vbError(vberr::ObjectVariableNotSet, "the CO_CLIFOR recordset");
+    Variant valori(SafeArray::of({Variant("0"), Variant(Null{}), field(*master, "ind_clifor"),
+                                  field(*master, "cod_clifor")}));
+    Variant direzioni(SafeArray::of({Variant(int32_t{1}), Variant(int32_t{1}), Variant(int32_t{1}),
+                                     Variant(int32_t{1})}));
+    db().EseguiStoredProcedure(tr, "P_CG_RICOSTRUISCI", valori, direzioni, 0);
+}
+
+void CustomerFrame::allineaBancaPrincipale(ado::Recordset& master, ado::Recordset& banche) {
+    Ref<ado::Recordset> row = banche.Clone(-1);
+    row->setFilter(Variant("flg_banca_princ = '1'"));
+    if (showsNoRow(*row)) {
+        row->AddNew();
+        setField(*row, "guid_banche", Variant(util().NuovoGuid()));
+        setField(*row, "ind_clifor", field(master, "ind_clifor"));
+        setField(*row, "cod_clifor", field(master, "cod_clifor"));
+        setField(*row, "flg_banca_princ", Variant("1"));
+        setField(*row, "flg_default", Variant("1"));
+        setField(*row, "cod_tipo_pag", Variant(Null{}));
+    }
+    // The account columns follow the record when the bank, branch or account
+    // changed, and when only the IBAN or BBAN did: no stale copy stays behind.
+    bool differs = false;
+    for (const auto& [own, copy] : kCompared) differs = differs || textOf(field(master, own)) != textOf(field(*row, copy));
+    for (const auto& [own, copy] : kAccountParts)
+        differs = differs || textOf(field(master, own)) != textOf(field(*row, copy));
+    if (differs) {
+        for (const auto& [own, copy] : kCompared) setField(*row, copy, field(master, own));
+        for (const auto& [own, copy] : kAccountParts) setField(*row, copy, field(master, own));
+    }
+    setField(*row, "flg_cc_estero", field(master, "flg_cc_estero"));
+    if (isForeign(*row)) {
+        for (const auto& [own, copy] : kAccountParts) setField(*row, copy, field(master, own));
+    } else if (textOf(row->Fields(Variant("flg_cc_estero")).OriginalValue()) == "1") {
+        for (const auto& [own, copy] : kAccountParts) setField(*row, copy, Variant(Null{}));
+    }
+    bool noBank = true;
+    for (const auto& [own, copy] : kCompared) noBank = noBank && textOf(field(master, own)).empty();
+    if (noBank) row->Delete();
+}
+
+}  // namespace orv::masterdata

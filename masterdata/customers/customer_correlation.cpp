@@ -1,0 +1,287 @@
+#include "masterdata/customers/customer_correlation.h"
+
+#include <array>
+
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+#include "suite/params/parameter_bag.h"
+#include "suite/system/info_system.h"
+
+namespace orv::masterdata {
+
+using namespace customer_data;
+
+namespace {
+
+constexpr std::string_view kSubjectKeys[] = {"Par_RS_CA_ANAGRAFICHE", "Par_RS_CA_ANAGRAFICHE_STO",
+                                              "Par_RS_CA_CONTATTI", "Par_RS_CA_DELEG_INTRA"};
+constexpr const char* kOtherBanks = "flg_banca_princ = '0'";
+
+bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull(); }
+// A bag value as a flag: Null or no value is False.
+bool flag(const Variant& v) { return !blank(v) && vb::CBool(v); }
+
+Ref<IclsParametriManager> bagOf(const Variant& bag) {
+    return givenObject(bag) ? bag.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
+}
+
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
+void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.Fields(Variant(name)).setValue(v); }
+
+Ref<ado::Recordset> required(const Ref<ado::Recordset>& rs) {
+    if (!rs) throw vbError(vberr::ObjectVariableNotSet, "a recordset of the customer/supplier is missing");
+    return rs;
+}
+
+}  // namespace
+
+// ---- the subject ----
+
+void CustomerFrame::extendTexts() {
+    CorrelationFrame::extendTexts();
+    subjects_ = CreateObjectAs<ICorrelation>("ORVBGAnag.clsCrAnagrafiche");
+}
+
+ICorrelation& CustomerFrame::subjects() {
+    if (!subjects_) throw vbError(vberr::ObjectVariableNotSet, "the subject correlation");
+    return *subjects_;
+}
+
+void CustomerFrame::storeSubject(Variant& bag, const Variant& subject) {
+    Ref<IclsParametriManager> b = bagOf(bag);
+    if (!b) return;
+    for (size_t i = 0; i < std::size(kSubjectKeys); ++i) {
+        Ref<ado::Recordset> rs = rsAt(subject, i);
+        b->ImpostaValore(std::string(kSubjectKeys[i]), rs ? Variant(rs) : Variant::nothing());
+    }
+}
+
+void CustomerFrame::LeggiAnagrafica(Variant& tr, const Variant& codice, const Variant& infoIn, Variant& errori,
+                                    Variant& warning, bool bloccanti, Variant& bag, bool attiva) {
+    Variant info = infoIn;
+    recordOperation(tr, info, errori, warning, bloccanti, bag, attiva, corr::kRead, [&] {
+        Variant chiavi(SafeArray::of({codice}));
+        // The subject is read inside this operation's transaction or the caller's.
+        subjectArray_ = subjects().Leggi(tr, chiavi, info, errori, warning, bloccanti, bag, true);
+        if (!util().EsistonoErrori(errori)) storeSubject(bag, subjectArray_);
+    });
+}
+
+// ---- read and new ----
+
+void CustomerFrame::completeRead(Variant& tr, const Variant& info, const Variant& chiavi, Variant& working,
+                                 Variant& errori, Variant& warning, bool bloccanti, Variant& bag) {
+    // A customer without progressive totals gets a row of their defaults; the save gives it the key.
+    if (Ref<ado::Recordset> prog = rsAt(working, kProg); prog && showsNoRow(*prog))
+        setRsAt(working, kProg, table(kProg).LeggiRecordsetVuoto(tr, info, "", errori, warning, bloccanti, bag));
+    // The main-bank row is the master's own main bank: hidden among the bank rows.
+    Ref<ado::Recordset> banche = required(rsAt(working, kBanche));
+    if (!showsNoRow(*banche)) banche->setFilter(Variant(kOtherBanks));
+    Ref<IclsParametriManager> b = bagOf(bag);
+    if (b && flag(b->Valore("Par_GestisceAnagrafica"))) {
+        const Variant& k = chiavi.deref();
+        const Variant code = k.isArray() && k.asArray().size() > 1 ? k.asArray().at(k.asArray().lbound() + 1)
+                                                                   : Variant(Null{});
+        Variant own = info;
+        LeggiAnagrafica(tr, code, own, errori, warning, bloccanti, bag, true);
+    }
+    if (b) b->ImpostaValore("riscostrusci_saldo", Variant(false));
+    Ref<ado::Recordset> master = required(rsAt(working, kMaster));
+    // A forced kind of subject goes on the record's row; a code with no row has none to take it.
+    if (b && b->Esiste("Par_ind_tipo_sogg_3000")) {
+        const Variant tipo = b->Valore("Par_ind_tipo_sogg_3000");
+        if (!blank(tipo) && !vb::CStr(tipo).empty() && !showsNoRow(*master))
+            setField(*master, "ind_tipo_sogg_3000", tipo);
+    }
+    componiContoEstero(*master, "sig_iban1", "sig_bban1");
+    componiContoEstero(*banche, "sig_iban", "sig_bban");
+}
+
+void CustomerFrame::completeNew(Variant& tr, const Variant& info, Variant&, Variant& errori, Variant& warning,
+                                bool bloccanti, Variant& bag, bool inTransaction) {
+    Ref<IclsParametriManager> b = bagOf(bag);
+    if (!b || !flag(b->Valore("Par_GestisceAnagrafica"))) return;
+    subjectArray_ = subjects().Nuovo(tr, info, errori, warning, bloccanti, bag, inTransaction);
+    if (!util().EsistonoErrori(errori)) storeSubject(bag, subjectArray_);
+}
+
+// ---- the save's own steps ----
+
+void CustomerFrame::adjustBeforeTrap(SaveState& s) {
+    s.workingOnFailure = true;
+    gestCrm_ = false;
+    aggiornaProspect_ = true;
+    rebuild_ = false;
+}
+
+void CustomerFrame::prepareBeforeChecks(SaveState& s) {
+    // An action of first-pass checks and copies alone (0 included) takes all
+    // of them: the bits are or-ed, so no bit carries into another.
+    constexpr int32_t kFirstPass = corr::kKeepCopies | corr::kCheckRowFirst | corr::kCheckTableBefore |
+                                   corr::kCheckCrossBefore;
+    if ((s.azione | kFirstPass) == kFirstPass) s.azione |= kFirstPass;
+
+    scomponiContoEstero(*required(rsAt(s.working, kMaster)), "sig_iban1", "sig_bban1", s.own);
+    scomponiContoEstero(*required(rsAt(s.working, kBanche)), "sig_iban", "sig_bban", s.own);
+
+    if (!givenObject(s.bag)) s.bag = validator().NuovoObjectParam(s.tr, s.info);
+    Ref<IclsParametriManager> b = bagOf(s.bag);
+    if (!b->SenzaValore("Par_AggiornaCO_PROSPECT")) aggiornaProspect_ = vb::CBool(b->Valore("Par_AggiornaCO_PROSPECT"));
+    if (!b->SenzaValore("Par_GestCRM")) {
+        const Variant gest = b->Valore("Par_GestCRM");
+        gestCrm_ = !blank(gest) && vb::CStr(gest) == "1";
+    }
+
+    // Under setting 32 the account rows are not kept: every one of them goes.
+    Variant info = s.info;
+    if (givenObject(info) && info.asObject<IclsInfoSystem>()->ModalitaOperativa() == 32) {
+        Ref<ado::Recordset> accounts = required(rsAt(s.working, kPiacont));
+        if (accounts->RecordCount() > 0) {
+            for (accounts->MoveFirst(); !accounts->Eof(); accounts->MoveNext()) accounts->Delete();
+            accounts->setFilter(Variant(int32_t{0}));
+        }
+    }
+
+    // The balances are rebuilt when asked, or when the foreign-currency flag
+    // changed; a Null on one side only is a change.
+    Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
+    bool changed = false;
+    if (!showsNoRow(*master)) {
+        ado::Field f = master->Fields(Variant("flg_saldi_valuta"));
+        const Variant now = f.Value(), before = f.OriginalValue();
+        const bool nowBlank = now.isNull() || now.isEmpty(), beforeBlank = before.isNull() || before.isEmpty();
+        changed = nowBlank != beforeBlank || (!nowBlank && vb::CStr(now) != vb::CStr(before));
+    }
+    const Variant asked = b->Valore("riscostrusci_saldo");
+    rebuild_ = (!blank(asked) && asked.type() == VarType::Boolean && asked.asBool()) || changed;
+}
+
+void CustomerFrame::prepareRows(SaveState& s) {
+    Ref<IclsParametriManager> b = bagOf(s.bag);
+    if (!b || !flag(b->Valore("Par_GestisceAnagrafica"))) return;
+    const Variant subjectV = b->Valore(std::string(kSubjectKeys[0]));
+    if (!givenObject(subjectV)) throw vbError(vberr::ObjectVariableNotSet, "the subject of the customer/supplier");
+    Ref<ado::Recordset> subject = subjectV.asObject<ado::Recordset>();
+    subject->setFilter(Variant(int32_t{1}));
+    if (!showsNoRow(*subject)) {
+        subjectArray_ = newArray(std::size(kSubjectKeys));
+        for (size_t i = 0; i < std::size(kSubjectKeys); ++i) {
+            const Variant v = b->Valore(std::string(kSubjectKeys[i]));
+            setRsAt(subjectArray_, i, givenObject(v) ? v.asObject<ado::Recordset>() : Ref<ado::Recordset>());
+        }
+        // The history period takes the subject's name when it has none.
+        Ref<ado::Recordset> s0 = rsAt(subjectArray_, 0), s1 = rsAt(subjectArray_, 1);
+        if (s0 && s1 && !s0->Bof() && !s0->Eof() && !s1->Bof() && !s1->Eof()) {
+            const Variant name = field(*s0, "des_ragsoc"), period = field(*s1, "des_ragsoc");
+            if (!blank(name) && !vb::CStr(name).empty() && !blank(period) && vb::CStr(period).empty())
+                setField(*s1, "des_ragsoc", name);
+        }
+        // The subject is saved in this transaction, with a bag of its own.
+        Variant subjectBag = Variant::nothing();
+        subjectArray_ = subjects().Salva(s.tr, subjectArray_, true, s.azione, s.own, s.warning, s.gestVal, s.info,
+                                         s.bloccanti, subjectBag);
+        if (util().EsistonoErrori(s.own) || blocking(s.warning, s.bloccanti)) throw SaveFailure{SaveStop::Failed};
+        // A new subject code becomes the customer's, in every recordset of the record.
+        Ref<ado::Recordset> saved = rsAt(subjectArray_, 0);
+        Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
+        if (saved && !showsNoRow(*saved)) {
+            const Variant code = field(*saved, "cod_anagra"), current = field(*master, "cod_clifor");
+            if (!blank(code) && !blank(current) && vb::CStr(code) != vb::CStr(current)) {
+                setField(*master, "cod_clifor", code);
+                util().ValorizzaCampoArrayRecordset(s.working, code, "cod_clifor");
+            }
+        }
+        storeSubject(s.bag, subjectArray_);
+    }
+    subject->setFilter(Variant(int32_t{0}));
+}
+
+void CustomerFrame::stopIfBlocking(SaveState& s) {
+    if (blocking(s.warning, s.bloccanti)) throw SaveFailure{SaveStop::Failed};
+}
+
+int32_t CustomerFrame::cogesKind(ado::Recordset& master) {
+    const Variant kind = field(master, "ind_clifor");
+    return !blank(kind) && vb::CStr(kind) == "C" ? 3 : 4;
+}
+
+void CustomerFrame::writeTables(SaveState& s) {
+    const bool requery = (s.azioneTabella & corr::kRequery) == corr::kRequery;
+    for (size_t i = kMaster; i <= kProg; ++i) {
+        writeTable(s, i);
+        stopIfBlocking(s);
+        if (i == kMaster && requery) componiContoEstero(*required(rsAt(s.working, kMaster)), "sig_iban1", "sig_bban1");
+    }
+    writeTable(s, kDich);  // the declarations are numbered right before their write
+    stopIfBlocking(s);
+
+    Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
+    allineaBancaPrincipale(*master, *required(rsAt(s.working, kBanche)));
+    rsAt(s.working, kBanche)->setFilter(Variant(int32_t{0}));
+    // The bank rows are re-read by the record's key.
+    const bool none = showsNoRow(*master);
+    Variant keys(SafeArray::of({none ? Variant(Null{}) : field(*master, "ind_clifor"),
+                                none ? Variant(Null{}) : field(*master, "cod_clifor")}));
+    writeTable(s, kBanche, &keys);
+    stopIfBlocking(s);
+    if (requery) componiContoEstero(*required(rsAt(s.working, kBanche)), "sig_iban", "sig_bban");
+    required(rsAt(s.working, kBanche))->setFilter(Variant(kOtherBanks));
+
+    Variant info = s.info;
+    if (util().ModuloAttivo("COGES", info)) {
+        Variant coges = allineamentoCoGes();
+        Variant master0(rsAt(s.working, kMaster));
+        std::array<Variant, 6> args{s.tr, info, master0, s.own, s.warning, Variant(cogesKind(*master))};
+        call(coges, "AllineaDopoSalva", args);
+        s.own = args[3];
+        s.warning = args[4];
+        if (util().EsistonoErrori(s.own)) throw SaveFailure{SaveStop::Failed};
+    }
+}
+
+void CustomerFrame::beforeTableCall(SaveState& s, size_t i, ado::Recordset& rs) {
+    if (i == kDich) numeraDichiarazioniIntento(rs, s.tr, s.own);
+}
+
+void CustomerFrame::afterWriting(SaveState& s) {
+    if (!rebuild_) return;
+    ricostruisciSaldi(s.tr, s.working);
+    Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
+    if ((s.azioneTabella & corr::kRequery) != corr::kRequery || showsNoRow(*master)) return;
+    // The rebuilt balances are read again through their table object.
+    Variant keys(SafeArray::of({field(*master, "ind_clifor"), field(*master, "cod_clifor")}));
+    Ref<ado::Recordset> saldi = table(kSaldi).Salva(s.tr, required(rsAt(s.working, kSaldi)), s.errori, s.azioneTabella,
+                                                    s.warning, s.gestVal, s.info, s.bloccanti, keys, readText(kSaldi),
+                                                    s.bag);
+    setRsAt(s.working, kSaldi, saldi);
+}
+
+// ---- the delete's own steps ----
+
+bool CustomerFrame::alignBeforeDelete(Variant& tr, const Variant& infoIn, Variant& copies, Variant& errori,
+                                      Variant& warning) {
+    // Errors already present end the delete before anything is deleted.
+    if (util().EsistonoErrori(errori)) return true;
+    Variant info = infoIn;
+    if (!util().ModuloAttivo("COGES", info)) return false;
+    Ref<ado::Recordset> copy = required(rsAt(copies, kMaster));
+    Variant coges = allineamentoCoGes();
+    std::array<Variant, 6> args{tr, info, Variant(copy), errori, warning, Variant(cogesKind(*copy))};
+    call(coges, "AllineaPrimaCancella", args);
+    errori = args[3];
+    warning = args[4];
+    return util().EsistonoErrori(errori);
+}
+
+void CustomerFrame::beforeDeleteHook(Variant& recordsets) {
+    // Every bank row is deleted, the main bank's too.
+    if (Ref<ado::Recordset> banche = rsAt(recordsets, kBanche); banche && !showsNoRow(*banche))
+        banche->setFilter(Variant(int32_t{0}));
+}
+
+Variant CustomerFrame::allineamentoCoGes() {
+    if (!givenObject(coges_)) coges_ = Variant(CreateObjectByClsid(kCoGesCliForClsid));
+    return coges_;
+}
+
+}  // namespace orv::masterdata
