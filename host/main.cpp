@@ -5,10 +5,11 @@
 // the system's user database, so the components see the user orvhost runs as.
 // Exit statuses: 0 done, 1 something refused, not found or failed, 2 wrong use.
 #include <cstdlib>
-#include <string_view>
 #include <exception>
 #include <iostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/command.h"
@@ -60,9 +61,8 @@ int main(int argc, char** argv) {
         printUsage(std::cerr);
         return orv::host::kExitUsage;
     }
-    std::vector<std::string> args(words.begin() + static_cast<long>(i) + 1, words.end());
     try {
-        return command->run(args);
+        return command->run(std::span<const std::string>(words).subspan(i + 1));
     } catch (const orv::ComError& e) {
         std::cerr << "error " << orv::hexNumber(e.number()) << ": " << e.description() << " (" << e.source() << ")\n";
     } catch (const std::exception& e) {
