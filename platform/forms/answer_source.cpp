@@ -1,0 +1,78 @@
+#include "platform/forms/answer_source.h"
+
+#include "platform/com/com_error.h"
+#include "platform/com/vb.h"
+
+namespace orv::forms {
+
+using namespace orv::vb;
+
+Json Question::describe() const {
+    Json o = Json::object();
+    o.set("kind", kind);
+    o.set("title", title);
+    o.set("text", text);
+    if (kind == "msgbox") o.set("buttons", buttons & 7);
+    return o;
+}
+
+void AnswerSource::script(Variant answer) {
+    script_.push_back([a = std::move(answer)](const Question&) { return a; });
+}
+
+void AnswerSource::script(Responder answerer) { script_.push_back(std::move(answerer)); }
+
+void AnswerSource::clear() {
+    script_.clear();
+    asked_.clear();
+}
+
+bool AnswerSource::fits(int32_t buttons, int32_t answer) {
+    switch (buttons & 7) {
+    case mb::OKOnly: return answer == mb::OK;
+    case mb::OKCancel: return answer == mb::OK || answer == mb::Cancel;
+    case mb::AbortRetryIgnore: return answer == mb::Abort || answer == mb::Retry || answer == mb::Ignore;
+    case mb::YesNoCancel: return answer == mb::Yes || answer == mb::No || answer == mb::Cancel;
+    case mb::YesNo: return answer == mb::Yes || answer == mb::No;
+    case mb::RetryCancel: return answer == mb::Retry || answer == mb::Cancel;
+    default: return false;
+    }
+}
+
+Variant AnswerSource::ask(Question q) {
+    asked_.push_back(q);
+    Responder r;
+    if (!script_.empty()) {
+        r = std::move(script_.front());
+        script_.pop_front();
+    } else if (responder_) {
+        r = responder_;
+    } else {
+        throw ComError(vberr::InvalidCall, "no answer for the " + q.kind + " \"" + q.text + "\"", "forms");
+    }
+    open_.push_back(q);
+    struct Close {
+        std::vector<Question>& open;
+        ~Close() { open.pop_back(); }
+    } close{open_};
+    Variant a = r(open_.back());
+    if (q.kind == "msgbox" && !fits(q.buttons, CLng(a)))
+        throw ComError(vberr::InvalidCall, "the answer " + CStr(a) + " is not a button of the message box \"" + q.text + "\"",
+                       "forms");
+    return a;
+}
+
+AnswerSource& answers() {
+    static AnswerSource source;
+    return source;
+}
+
+int32_t MsgBox(const std::string& prompt, int32_t buttons, const std::string& title) {
+    Question q;
+    q.text = prompt;
+    q.title = title;
+    q.buttons = buttons;
+    return CLng(answers().ask(std::move(q)));
+}
+
+}  // namespace orv::forms

@@ -1,0 +1,71 @@
+// The one answer source behind every message box and dialog of the forms.
+// A question is answered by the next scripted answer (tests), else by the
+// responder a front end installs; with neither it raises. While a question is
+// open it is readable (the description shows it) and code may raise further
+// form events, which is how a form's guards are exercised; front-end input
+// other than the answer is refused meanwhile (form_input.h).
+// A message box answer must be one of its buttons; a refused answer raises 5.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/com/variant.h"
+#include "platform/forms/json.h"
+
+namespace orv::forms {
+
+// Message box buttons and answers, as the window system numbers them.
+namespace mb {
+inline constexpr int32_t OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5;
+inline constexpr int32_t Question = 32, Exclamation = 48, Information = 64, Critical = 16;
+inline constexpr int32_t OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
+}  // namespace mb
+
+struct Question {
+    std::string kind = "msgbox";  // "msgbox", or the name of a dialog ("file", "printer", …)
+    std::string title, text;
+    int32_t buttons = mb::OKOnly;  // message boxes: buttons and icon
+    Json describe() const;
+};
+
+class AnswerSource {
+public:
+    using Responder = std::function<Variant(const Question&)>;
+
+    // The front end's responder (an empty function removes it).
+    void setResponder(Responder r) { responder_ = std::move(r); }
+    // Queued answers, used first and in order: a value, or code that runs
+    // while the question is open and gives the answer.
+    void script(Variant answer);
+    void script(Responder answerer);
+    size_t pending() const noexcept { return script_.size(); }
+    void clear();
+
+    // Asks and waits for the answer.
+    Variant ask(Question q);
+    // The innermost open question, nullptr when none is open.
+    const Question* open() const noexcept { return open_.empty() ? nullptr : &open_.back(); }
+    // Every question asked since the last clear, in order.
+    const std::vector<Question>& asked() const noexcept { return asked_; }
+
+    // Whether `answer` answers a message box with `buttons`.
+    static bool fits(int32_t buttons, int32_t answer);
+
+private:
+    std::deque<Responder> script_;
+    Responder responder_;
+    std::vector<Question> open_;
+    std::vector<Question> asked_;
+};
+
+// The process's answer source (forms run on one user-interface thread).
+AnswerSource& answers();
+
+// A message box through the answer source; gives the button pressed.
+int32_t MsgBox(const std::string& prompt, int32_t buttons = mb::OKOnly, const std::string& title = {});
+
+}  // namespace orv::forms

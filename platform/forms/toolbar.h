@@ -1,0 +1,69 @@
+// The toolbar: named bands of named tools (buttons and combos) with caption,
+// tooltip, Enabled, Visible, Checked and a picture index. Names are compared
+// exactly, case included; a tool missing from its band raises error 5 at the
+// access. Events of the toolbar: ToolClick (9) and ComboChange (13) with the
+// tool, Customize (29) without arguments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/control.h"
+
+namespace orv::forms {
+
+namespace toolev {
+inline constexpr DispId ToolClick = 9;
+inline constexpr DispId ComboChange = 13;
+inline constexpr DispId Customize = 29;
+}  // namespace toolev
+
+enum class ToolKind { Button, Combo };
+
+class Tool : public DispatchObject<Tool, IDispatch> {
+public:
+    static constexpr Guid kClsid = guid("{5B3C7D21-8E4F-4A6B-9C1D-2E3F4A5B6C71}");
+    static constexpr Guid kIid = guid("{5B3C7D21-8E4F-4A6B-9C1D-2E3F4A5B6C72}");
+    static const ClassInfo& classInfo();
+
+    Tool(std::string name, ToolKind kind, std::string caption = {});
+
+    std::string name, caption, toolTipText;
+    ToolKind kind;
+    bool enabled = true, visible = true, checked = false;
+    int32_t pictureIndex = 0;
+    // Combo tools only.
+    std::vector<ComboBox::Item> list;
+    int32_t listIndex = -1;
+
+    void setListIndex(int32_t i);  // 380 out of range (-1 chooses nothing)
+    Json describe() const;
+};
+
+class Toolbar : public Control {
+public:
+    struct Band {
+        std::string name;
+        std::vector<Ref<Tool>> tools;
+    };
+    explicit Toolbar(std::string name) : Control("ActiveBar", std::move(name)) {}
+
+    Tool& addTool(const std::string& band, std::string name, ToolKind kind = ToolKind::Button, std::string caption = {});
+    const std::vector<Band>& bands() const noexcept { return bands_; }
+    // Error 5 when the band or the tool is missing.
+    Tool& tool(std::string_view band, std::string_view name) const;
+    Ref<Tool> toolRef(std::string_view band, std::string_view name) const;
+
+    // What a front end does: each raises the toolbar's event with the tool.
+    void click(std::string_view band, std::string_view name);
+    void choose(std::string_view band, std::string_view name, int32_t index);
+    void customize();
+
+protected:
+    void describeMore(Json& o) const override;
+
+private:
+    std::vector<Band> bands_;
+};
+
+}  // namespace orv::forms
