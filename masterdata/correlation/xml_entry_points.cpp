@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "masterdata/correlation/xml_filler.h"
+#include "masterdata/tables/words.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
@@ -57,10 +58,15 @@ constexpr XmlKeyList kCliForKeyLists[] = {
     {"CO_CLIFOR_PROG", kCliForKey, kCliForKeyTypes},
 };
 
+constexpr std::string_view kSiteKey[] = {"cod_anagra_sede", "ind_sede", "cdn_sede"};
+constexpr std::string_view kSiteKeyTypes[] = {"V", "C", "I"};
+constexpr XmlKeyList kSiteKeyLists[] = {{"CA_SEDI", kSiteKey, kSiteKeyTypes}, {"CO_SEDI_AGE", kSiteKey, kSiteKeyTypes}};
+
 constexpr XmlEntryData kEntries[] = {
     {"ORVBGAnag.clsCrAnagrafiche", "ORVBGAnag.clsCrAnagraficheXML", "Anagrafica comune: ", "cod_anagra",
      kSubjectKeyLists},
     {"ORVBGAnag.clsCrCliFor", "ORVBGAnag.clsCrCliForXML", "Cliente/Fornitore: ", "cod_clifor", kCliForKeyLists},
+    {"ORVBGAnag.clsCrSedi", "ORVBGAnag.clsCrSediXML", "Sede: ", "cod_anagra_sede ind_sede cdn_sede", kSiteKeyLists},
 };
 
 
@@ -361,7 +367,10 @@ Variant XmlEntryPoints::salvaSdk(Variant& tr, Variant& array, Variant& specializ
         Variant named = requery && written ? saved : array;
         std::string key;
         if (Ref<ado::Recordset> master = firstRecordset(named); master && !(master->Bof() && master->Eof()))
-            key = vb::CStr(vb::Concat(master->Fields(Variant(std::string(s.masterKey))).Value(), Variant("")));
+            for (const std::vector<std::string> columns = words(s.masterKey); const std::string& column : columns) {
+                if (&column != &columns.front()) key += ' ';
+                key += vb::CStr(vb::Concat(master->Fields(Variant(column)).Value(), Variant("")));
+            }
         f_.util().AggiungiWarning(warning, std::string(written ? kSaved : kNotSaved) + std::string(s.label) + key,
                                   0, "", "", Variant(true), Variant(int32_t{0}));
     };

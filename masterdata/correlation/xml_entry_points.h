@@ -72,7 +72,7 @@ struct XmlEntryData {
     std::string_view progId;       // the correlation
     std::string_view fillerProgId; // its filler, also the source of the save's messages
     std::string_view label;        // of the SDK save's report entry
-    std::string_view masterKey;    // the master column the report names
+    std::string_view masterKey;    // the master columns the report names, blank-separated
     std::span<const XmlKeyList> keyLists;
 };
 

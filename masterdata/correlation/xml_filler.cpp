@@ -15,6 +15,7 @@ void FillerCore::fill(Variant& transazione, const Variant& infoSystem, const Var
     recordsets_ = recordsets.deref();
     specializer_ = specializer.deref();
     tables_ = tables.deref();
+    newRowTaken_.assign(data_.elements.size(), false);
     if (!parser_) parser_ = CreateObjectAs<xmlmanager::IXmlParser>(xmlmanager::kParserProgId);
     if (!utility_) utility_ = CreateObjectAs<xmlmanager::IclsXmlUtility>(xmlmanager::kUtilityProgId);
     parser_->Setup(transazione, infoSystem, data_.ownerProgId);
@@ -68,7 +69,14 @@ void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
         Ref<ado::Recordset> target = entry(it->entry);
         if (!target) throw vbError(vberr::ObjectVariableNotSet, "recordset " + std::to_string(it->entry));
         Variant bookmark = it->currentRow ? entry(0)->Bookmark() : Variant(Null{});
-        if (operation_ != xmlmanager::kInsert) {
+        if (operation_ == xmlmanager::kInsert && it->firstIntoNewRow) {
+            if (auto taken = newRowTaken_.begin() + (it - data_.elements.begin()); !*taken) {
+                *taken = true;
+                Ref<ado::Recordset> fresh = target->Clone(-1);
+                fresh->setFilter(Variant(int32_t{1}));
+                if (!(fresh->Bof() && fresh->Eof()) && fresh->Status() == ado::adRecNew) bookmark = fresh->Bookmark();
+            }
+        } else if (operation_ != xmlmanager::kInsert) {
             Variant columns{SafeArray(VarType::String)}, types{SafeArray(VarType::String)};
             std::vector<Variant> args{Variant(tagName), Variant::byRef(columns), Variant::byRef(types)};
             call(owner_, "CampiPerFiltroDettagliDocumento", args);

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/dispatch.h"
 #include "suite/interfaces/xml_manager.h"
@@ -35,6 +36,9 @@ struct FillerElement {
     std::string_view name;
     int32_t entry;    // the recordset of the array it goes into
     bool currentRow;  // starts at the master recordset's current row; else at a new row
+    // On an insertion the first such element fills the new row the owner's
+    // new record already holds, rather than adding another.
+    bool firstIntoNewRow = false;
 };
 
 struct FillerData {
@@ -66,6 +70,7 @@ private:
     Ref<xmlmanager::IclsXmlUtility> utility_;
     Variant recordsets_, specializer_, tables_, owner_, document_;
     std::string operation_;
+    std::vector<bool> newRowTaken_;  // per element of the table, in this fill
 };
 
 template <class Self>

@@ -12,6 +12,7 @@
 
 #include "masterdata/correlation/correlation_frame.h"
 #include "masterdata/correlation/correlation_object.h"
+#include "masterdata/correlation/hand_over.h"
 #include "masterdata/subjects/subject_tables.h"
 
 namespace orv::masterdata {
@@ -76,23 +77,8 @@ private:
 template <class Self>
 void SubjectFrame::addMembers(Members<Self>& b) {
     const Variant yes(true), no(false), none = Variant::nothing();
-    b.method("AggiornaCA_ANAGRAFICHECollegatoAProsp",
-             {byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"), param("a_clsGestVal"),
-              param("a_enSaveAction", VarType::Long), byRefParam("a_objRSCA_PROSPECT", VarType::Object),
-              byRefParam("a_vntErrori"), byRefParam("a_vntWarning"),
-              optParam("a_blnTransazioneAttiva", VarType::Boolean, no),
-              optParam("a_blnWarningBloccanti", VarType::Boolean, yes),
-              optByRefParam("a_objObjectParam", VarType::Object, none)},
-             VarType::Empty, [](Self& o, CallArgs& a) {
-                 Variant tr = a[0].deref(), gestVal = a[2].deref(), prospect = a[4].deref(), errori = a[5].deref(),
-                         warning = a[6].deref(), bag = a[9].deref();
-                 o.frame().AggiornaCA_ANAGRAFICHECollegatoAProsp(tr, a[1].deref(), gestVal, vb::CLng(a[3].deref()),
-                                                                 prospect, errori, warning, a[7].asBool(),
-                                                                 a[8].asBool(), bag);
-                 a[5] = errori;
-                 a[6] = warning;
-                 return Variant();
-             });
+    addProspectHandOver(b, "AggiornaCA_ANAGRAFICHECollegatoAProsp",
+                        &SubjectFrame::AggiornaCA_ANAGRAFICHECollegatoAProsp);
     b.method("CreaAnagraficaDaProspect",
              {byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"), param("a_clsGestVal"),
               param("a_enSaveAction", VarType::Long), byRefParam("a_objRsANAGRAFICHE_COM", VarType::Object),

@@ -8,6 +8,7 @@
 #include <array>
 #include <string_view>
 
+#include "masterdata/correlation/hand_over.h"
 #include "masterdata/subjects/subject_correlation.h"
 #include "masterdata/tables/table_frame.h"
 #include "platform/com/class_registry.h"
@@ -85,100 +86,6 @@ void setBagValue(Variant& bag, std::string_view key, const Variant& value) {
     call(bag, "ImpostaValore", a);
 }
 
-template <class T>
-Ref<T> required(Variant v) {
-    Ref<T> r = givenObject(v) ? v.asObject<T>() : Ref<T>{};
-    if (!r) throw vbError(vberr::ObjectVariableNotSet);
-    return r;
-}
-
-Ref<ado::Recordset> currentRowOf(const Variant& v) {
-    const Variant& r = v.deref();
-    if (!r.isObject() || r.isNothing()) throw vbError(vberr::ObjectRequired);
-    return required<ado::Recordset>(r);
-}
-
-// The services a hand-over holds for its call, the connection it opened and
-// the transaction it began; its stop and end steps and its failure entry.
-struct HandOver {
-    Ref<IclsDB> db;
-    Ref<IclsUtilitaAppMTS> util;
-    Ref<IclsMsgAppMTS> msg;
-    Variant& tr;
-    int32_t modo = 0;
-    bool opened = false;
-    bool owned = false;
-
-    explicit HandOver(Variant& t) : tr(t) {}
-
-    bool stops(const Variant& errori, const Variant& warning, bool bloccanti) const {
-        return util->EsistonoErrori(errori) || (bloccanti && util->EsistonoWarning(warning));
-    }
-    void close() {
-        if (!opened) return;
-        opened = false;
-        db->ChiudiCn(tr, modo);
-    }
-    // The end of a call that stopped on its lists: an own transaction rolled back.
-    void stop(CorrelationFrame& f) {
-        if (owned) {
-            owned = false;
-            db->TerminaTransazione(tr, false);
-            close();
-            f.voteAbort();
-        } else {
-            close();
-            f.voteComplete();
-        }
-    }
-    void end(CorrelationFrame& f) {
-        if (owned) {
-            owned = false;
-            db->TerminaTransazione(tr, true);
-        }
-        close();
-        f.voteComplete();
-    }
-    // The failure being handled as one entry of `errori`; an own transaction
-    // is rolled back and the connection closed. Nothing is raised.
-    void fail(CorrelationFrame& f, Variant& errori, const Variant& row) {
-        const ComError e = currentError();
-        std::string text = e.description();
-        if (e.number() > static_cast<int32_t>(0x80040000)) {
-            int32_t numero = e.number();
-            text = vb::CStr(msg->TestoMessaggio(numero, e.description(), "", "", ""));
-        }
-        try {
-            util->AggiungiErrore(errori, e.number(), text, e.source(), "", row, Variant(int32_t{0}));
-        } catch (...) {
-        }
-        try {
-            if (owned) {
-                owned = false;
-                db->TerminaTransazione(tr, false);
-                f.voteAbort();
-            }
-        } catch (...) {
-        }
-        try {
-            close();
-        } catch (...) {
-        }
-    }
-    // A failure before the error path exists: what was begun is undone, then the error goes on.
-    void undoAndRaise() {
-        const ComError e = currentError();
-        try {
-            if (owned) {
-                owned = false;
-                db->TerminaTransazione(tr, false);
-            }
-            close();
-        } catch (...) {
-        }
-        throw e;
-    }
-};
 
 }  // namespace
 
@@ -278,20 +185,7 @@ void SubjectFrame::CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Va
                                             Variant& comArg, Variant&, Variant& errori, Variant& warning, bool attiva,
                                             bool bloccanti, Variant&) {
     HandOver h(tr);
-    // The services, the connection and the own transaction: a failure here is raised.
-    try {
-        h.db = required<IclsDB>(createInstance("ORVDB.clsDB"));
-        h.modo = h.db->ApriCn(tr, "");
-        h.opened = true;
-        if (!attiva) {
-            h.db->IniziaTransazione(tr);
-            h.owned = true;
-        }
-        h.util = required<IclsUtilitaAppMTS>(createInstance("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
-        h.msg = required<IclsMsgAppMTS>(createInstance("ORVMsgAppMTS.clsMsgAppMTS"));
-    } catch (...) {
-        h.undoAndRaise();
-    }
+    h.start(*this, attiva);
     try {
         Ref<ado::Recordset> com = currentRowOf(comArg);
         const Variant given = field(*com, "cod_anagra");
