@@ -1,6 +1,10 @@
 #include "suite/validation/site_number.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
+
+#include "platform/ado/recordset.h"
 
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
@@ -10,7 +14,8 @@
 
 namespace orv::validation {
 
-int32_t nextSiteNumber(IclsDB& db, Variant& transazione, const std::string& subject, const std::string& source) {
+int32_t nextSiteNumber(IclsDB& db, Variant& transazione, const std::string& subject, const std::string& source,
+                       int32_t inUse) {
     if (vb::Trim(subject).empty()) throw vbError(vberr::InvalidCall, "a site number needs the subject code", source);
     int32_t modo = db.ApriCn(transazione, "");
     struct Close {
@@ -43,8 +48,44 @@ int32_t nextSiteNumber(IclsDB& db, Variant& transazione, const std::string& subj
         }
         return vb::CLng(n);
     };
-    if (!highest.isNull() && vb::CLng(highest) > 0) draw(vb::CLng(highest));
+    const int32_t stored = highest.isNull() ? 0 : vb::CLng(highest);
+    if (std::max(stored, inUse) > 0) draw(std::max(stored, inUse));
     return draw(0);
+}
+
+void numberNewSites(IclsDB& db, Variant& transazione, const Variant& sites, const Variant& subject,
+                    const std::string& source) {
+    Ref<ado::Recordset> rs = sites.deref().isObject() ? sites.deref().asObject<ado::Recordset>() : Ref<ado::Recordset>{};
+    if (!rs) return;
+    auto blank = [](const Variant& v) {
+        return v.isEmpty() || v.isNull() || (v.isString() && vb::Trim(v.asString()).empty());
+    };
+    auto text = [](const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); };
+    // The numbers the record's sites already hold, per subject, count as used.
+    std::map<std::string, int32_t> used;
+    Ref<ado::Recordset> all = rs->Clone();
+    for (; !all->Eof(); all->MoveNext()) {
+        if (all->Status() == ado::adRecDeleted) continue;
+        const Variant n = all->Fields(Variant("cdn_sede")).Value();
+        if (blank(n) || !vb::IsNumeric(n)) continue;
+        std::string code = text(all->Fields(Variant("cod_anagra_sede")).Value());
+        if (code.empty()) code = text(subject);
+        used[code] = std::max(used[code], vb::CLng(n));
+    }
+    Ref<ado::Recordset> fresh = rs->Clone();
+    fresh->setFilter(Variant(int32_t{1}));
+    for (; !fresh->Eof(); fresh->MoveNext()) {
+        if (fresh->Status() == ado::adRecDeleted) continue;
+        ado::Field number = fresh->Fields(Variant("cdn_sede"));
+        const Variant n = number.Value();
+        if (!blank(n) && !(vb::IsNumeric(n) && vb::CDbl(n) == 0)) continue;
+        std::string code = text(fresh->Fields(Variant("cod_anagra_sede")).Value());
+        if (code.empty()) code = text(subject);
+        if (code.empty()) continue;  // nothing to number from: the key checks say so
+        const int32_t next = nextSiteNumber(db, transazione, code, source, used[code]);
+        used[code] = next;
+        number.setValue(Variant(next));
+    }
 }
 
 }  // namespace orv::validation

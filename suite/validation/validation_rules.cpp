@@ -1,5 +1,7 @@
 #include "suite/validation/validation_rules.h"
 
+#include <algorithm>
+
 #include "platform/ado/filter_parser.h"
 #include "platform/com/names.h"
 #include "platform/com/safe_array.h"
@@ -116,7 +118,8 @@ std::vector<Rule> loadRules(IclsDB& db, Variant& transazione, const schema::Tabl
     return rules;
 }
 
-std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const std::vector<Rule>& rules) {
+std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const std::vector<Rule>& rules,
+                              const std::vector<std::string>& filledBySave) {
     std::vector<Finding> out;
     if (rs.Bof() || rs.Eof()) return out;
     const int32_t status = rs.Status();
@@ -135,7 +138,8 @@ std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const 
         const Variant& v = row[static_cast<size_t>(i)];
         auto field = [&] { return t.name + "." + c.name; };
         const bool empty = emptyValue(v);
-        if (empty && t.isKey(c.name)) {
+        if (empty && t.isKey(c.name) &&
+            std::find(filledBySave.begin(), filledBySave.end(), c.name) == filledBySave.end()) {
             out.push_back({kMsgKeyMissing, "Campo chiave non valorizzato", field(), false});
             continue;
         }

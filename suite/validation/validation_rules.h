@@ -52,7 +52,9 @@ std::vector<Rule> loadRules(IclsDB& db, Variant& transazione, const schema::Tabl
 // The findings on the current row of `rs` for table `t`: none for a row that is
 // neither new nor changed, or when there is no current row. Catalogue checks
 // cover the table's columns the recordset has; a rule naming a column the
-// recordset lacks raises 5.
-std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const std::vector<Rule>& rules);
+// recordset lacks raises 5. Key columns named in `filledBySave` may be empty:
+// the record's save fills them before its own checks.
+std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const std::vector<Rule>& rules,
+                              const std::vector<std::string>& filledBySave = {});
 
 }  // namespace orv::validation

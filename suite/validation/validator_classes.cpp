@@ -54,7 +54,7 @@ constexpr std::array kClasses{
     ValidatorClass{Correlation, "ORVVAAnag.clsVcSedi", guid("{75D8D981-3594-4194-8BB9-A17B9957415A}"), kNone,
                    "CA_SEDI,CO_SEDI_AGE", true, true},
     ValidatorClass{Correlation, "ORVVAAnag.clsVcSediDiverse", guid("{E8F9179A-2EF9-4244-9CBE-7657F81EFE5D}"), kNone,
-                   "CA_ANAGRAFICHE,CA_SEDI,CO_SEDI_AGE"},
+                   "CA_ANAGRAFICHE,CA_SEDI,CO_SEDI_AGE", false, false, true},
     ValidatorClass{Correlation, "ORVVAAnag.clsVcCliFor", guid("{FAB171EE-03C5-46B2-92D7-68D52DB78505}"), kNone,
                    "CO_CLIFOR,CO_CLIFOR_PIACONT,CO_CLIFOR_SALDI_V,CO_CLIFOR_ESER,CO_CLIFOR_PROG,CO_DICH_INT,"
                    "CO_CLIFOR_BANCHE", false, true},

@@ -25,6 +25,7 @@ struct ValidatorClass {
     std::string_view tables;  // "CO_VETTORI,CO_VETTORI_MEZ"
     bool numbersSites = false;  // also hands out the number of a new site (IclsVcSedi)
     bool sdk = false;           // also serves the stateless entry points (IclsVcSdk)
+    bool numbersRecordSites = false;  // its whole-record check numbers the record's new sites
 
     std::string_view className() const { return progId.substr(progId.find('.') + 1); }
     std::vector<std::string> tableList() const;

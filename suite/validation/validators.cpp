@@ -46,11 +46,13 @@ public:
         return errors.isEmpty() ? noErrors() : errors;
     }
 
-    // The same for every row of the recordset, through a clone of its own.
-    void rows(const schema::Table& t, const Variant& rs, Variant& errors, Variant& warning, Variant& transazione) {
+    // The same for every row of the recordset, through a clone of its own;
+    // empty key columns in `filledBySave` are left to the record's save.
+    void rows(const schema::Table& t, const Variant& rs, Variant& errors, Variant& warning, Variant& transazione,
+              const std::vector<std::string>& filledBySave = {}) {
         Ref<ado::Recordset> clone = recordset(rs)->Clone();
         const std::vector<Rule> rules = loadRules(db(transazione), transazione, t);
-        for (; !clone->Eof(); clone->MoveNext()) report(checkRow(t, *clone, rules), errors, warning);
+        for (; !clone->Eof(); clone->MoveNext()) report(checkRow(t, *clone, rules, filledBySave), errors, warning);
     }
 
     void addRule(Variant& transazione, const std::string& tabella, const std::string& campo,
@@ -68,6 +70,24 @@ public:
 
     int32_t siteNumber(Variant& transazione, const std::string& subject) {
         return nextSiteNumber(db(transazione), transazione, subject, source());
+    }
+
+    // The record's sites without a number, numbered from their subject (the header's code when they have none).
+    void recordSiteNumbers(Variant& transazione, const Variant& recordsets) {
+        const Variant& array = recordsets.deref();
+        if (!array.isArray() || !array.asArray().allocated()) return;
+        const SafeArray& a = array.asArray();
+        Variant sites, subject;
+        for (size_t i = 0; i < tables_.size() && a.lbound() + static_cast<int32_t>(i) <= a.ubound(); ++i) {
+            const Variant& rs = a.at(a.lbound() + static_cast<int32_t>(i)).deref();
+            if (!rs.isObject() || rs.isNothing()) continue;
+            if (tables_[i]->name == "CA_SEDI") sites = rs;
+            if (tables_[i]->name == "CA_ANAGRAFICHE") {
+                Ref<ado::Recordset> header = rs.asObject<ado::Recordset>()->Clone();
+                if (!header->Eof()) subject = header->Fields(Variant("cod_anagra")).Value();
+            }
+        }
+        numberNewSites(db(transazione), transazione, sites, subject, source());
     }
 
 private:
@@ -237,7 +257,8 @@ public:
         const auto& tables = checks_.tables();
         for (size_t i = 0; a.allocated() && i < a.size() && i < tables.size(); ++i) {
             const Variant& rs = a.at(a.lbound() + static_cast<int32_t>(i));
-            if (rs.isObject() && !rs.isNothing()) checks_.rows(*tables[i], rs, errors, warning, transazione);
+            if (rs.isObject() && !rs.isNothing())
+                checks_.rows(*tables[i], rs, errors, warning, transazione, filledBySave(i));
         }
         return errors.isEmpty() ? noErrors() : errors;
     }
@@ -284,7 +305,10 @@ public:
     Variant NuovoObjectParam(Variant&, const Variant&) override {
         return Variant(CreateObject("ORVObjectParam.clsParametriManager"));
     }
-    Variant ValidaRecord(Variant&, const Variant&, Variant&, Variant&) override { return noErrors(); }
+    Variant ValidaRecord(Variant& transazione, const Variant&, Variant&, Variant& recordsets) override {
+        if (row().numbersRecordSites) checks_.recordSiteNumbers(transazione, recordsets);
+        return noErrors();
+    }
     void AggiungiRegola(Variant& transazione, const std::string& tabella, const std::string& campo,
                         const std::string& condizione, int32_t numero, bool warning) override {
         checks_.addRule(transazione, tabella, campo, condizione, numero, warning);
@@ -295,6 +319,18 @@ private:
         if (iid == IclsVcSedi::iid && row().numbersSites) return static_cast<IclsVcSedi*>(this);
         if (iid == IclsVcSdk::iid && row().sdk) return static_cast<IclsVcSdk*>(this);
         return RowObject::queryMore(iid);
+    }
+    // The key columns of table i that the record's save fills before its own
+    // checks: a detail row takes the master's key columns it shares, and a
+    // new site without a number is numbered by the site save.
+    std::vector<std::string> filledBySave(size_t i) const {
+        const auto& tables = checks_.tables();
+        std::vector<std::string> out;
+        if (i > 0)
+            for (const std::string& k : tables[i]->keys)
+                if (tables[0]->isKey(k)) out.push_back(k);
+        if (i == 0 && row().numbersSites) out.push_back("cdn_sede");
+        return out;
     }
     void sdkOnly(const char* member) const {
         if (!row().sdk) throw vbError(vberr::MemberNotSupported, member, checks_.source());

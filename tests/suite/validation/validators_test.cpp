@@ -473,7 +473,7 @@ TEST_P(Validators, StatelessEntryPointsGetASpecializerDefaultsAndChecksOfEveryTa
     auto site = newRow("CA_SEDI");
     site->Fields(Variant("cod_anagra_sede")).setValue(Variant("000001"));
     site->Fields(Variant("ind_sede")).setValue(Variant("D"));
-    site->Update();  // no site number yet
+    site->Update();  // no site number yet: the site save numbers it, so the check leaves it
     site->AddNew();
     site->Fields(Variant("cod_anagra_sede")).setValue(Variant("000001"));
     site->Fields(Variant("ind_sede")).setValue(Variant("D"));
@@ -488,9 +488,8 @@ TEST_P(Validators, StatelessEntryPointsGetASpecializerDefaultsAndChecksOfEveryTa
     agent->Update();
     Variant array(SafeArray::of({Variant(site), Variant(agent)})), warning;
     std::vector<ListEntry> errors = entriesOf(sdk->ValidaSdk(array, warning, none, none, tx_, specializer, bag));
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0][kField], Variant("CA_SEDI.cdn_sede"));
-    EXPECT_EQ(errors[1][kField], Variant("CA_SEDI.flg_predefinita"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0][kField], Variant("CA_SEDI.flg_predefinita"));
     std::vector<ListEntry> warnings = entriesOf(warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0][kField], Variant("CO_SEDI_AGE.cod_zona"));
