@@ -17,8 +17,8 @@
 namespace orv::host {
 namespace {
 
-// The function codes whose rights an import of subjects needs.
-constexpr const char* kImportFunctions[] = {"CAGSANAG"};
+// The function codes whose rights an import of subjects and sites needs.
+constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM"};
 
 std::string hostUser() {
     for (const char* name : {"ORV_UTENTE", "USER"})

@@ -1,6 +1,9 @@
 // libORVBGAnag.so: the master-data library's classes and the three exports
 // that register them and hand out their class factories.
 #include "masterdata/customers/customer_correlation.h"
+#include "masterdata/sites/site_correlation.h"
+#include "masterdata/sites/site_filler.h"
+#include "masterdata/sites/subject_sites_correlation.h"
 #include "masterdata/subjects/subject_correlation.h"
 #include "masterdata/tables/ca_anagrafiche.h"
 #include "masterdata/tables/ca_anagrafiche_sto.h"
@@ -22,6 +25,8 @@ const orv::Module kModule{
     orv::classEntry<clsBtCA_ANAGRAFICHE_STO>(), orv::classEntry<clsBtCA_SEDI>(),
     orv::classEntry<clsCrAnagrafiche>(),      orv::classEntry<clsCrCliFor>(),
     orv::classEntry<clsCrAnagraficheXML>(),
+    orv::classEntry<clsCrSedi>(),             orv::classEntry<clsCrSediXML>(),
+    orv::classEntry<clsCrSediDiverse>(),
     orv::classEntry<clsBtCO_CLIFOR>(),        orv::classEntry<clsBtCO_CLIFOR_PIACONT>(),
     orv::classEntry<clsBtCO_CLIFOR_SALDI_V>(), orv::classEntry<clsBtCO_CLIFOR_ESER>(),
     orv::classEntry<clsBtCO_CLIFOR_PROG>(),   orv::classEntry<clsBtCO_DICH_INT>(),

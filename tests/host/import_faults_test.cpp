@@ -177,7 +177,7 @@ TEST_P(HostFaults, WithoutUSERTheLoginNameOfTheSystemIsTheUser) {
     EnvVar noUtente("ORV_UTENTE", std::nullopt), noUser("USER", std::nullopt);
     ASSERT_EQ(orvhost({"init"}).rc, 0);
     EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM SY_ABILITAZIONI WHERE cod_utente = '") + pw->pw_name +
-                    "' AND flg_inserimento = '1'"),
+                    "' AND cod_funzione = 'CAGSANAG' AND flg_inserimento = '1'"),
               1);
     Outcome r = orvhost({"import", write("u.xml", subject("U00001", "Senza utente"))});
     EXPECT_EQ(r.rc, 0) << r.out;

@@ -107,7 +107,7 @@ TEST_P(HostXml, DocumentsThatCannotBeImportedAreReportedWithTheirReason) {
         {"broken.xml", "<Record operation=\"Insert\"><CA_ANAGRAFICHE>", "does not load"},
         {"unknown.xml", "<Record operation=\"Insert\"><XX_TABELLA/></Record>", "master row element XX_TABELLA"},
         {"site.xml", "<Record operation=\"Insert\"><CA_SEDI><ind_sede>S</ind_sede></CA_SEDI></Record>",
-         "no correlation is installed for CA_SEDI"},
+         "Campo chiave non valorizzato (ORVVAAnag.clsVcSedi) [CA_SEDI.cod_anagra_sede]"},
         {"update.xml",
          "<Record operation=\"Update\"><CA_ANAGRAFICHE><cod_anagra>000999</cod_anagra></CA_ANAGRAFICHE></Record>",
          "Elemento non trovato per tipo operazione"},

@@ -1,0 +1,16 @@
+#include "masterdata/sites/site_filler.h"
+
+namespace orv::masterdata {
+namespace {
+constexpr FillerElement kSiteElements[] = {
+    {"CA_SEDI", 0, true},
+    {"CO_SEDI_AGE", 1, false, true},
+};
+}  // namespace
+
+const FillerData kSiteFiller{"clsCrSediXML", "ORVBGAnag.clsCrSediXML", guid("{B8E34F61-2C9D-4A07-93F5-7D1E06A4C2B8}"),
+                             "ORVBGAnag.clsCrSedi", "cod_anagra_sede", kSiteElements};
+
+template class XmlFiller<kSiteFiller>;
+
+}  // namespace orv::masterdata

@@ -1,0 +1,124 @@
+#include "masterdata/sites/subject_sites_correlation.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "masterdata/sites/site_key.h"
+#include "platform/com/vb.h"
+
+namespace orv::masterdata {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kAgentColumns = {"cod_agente", "cod_zona", "cod_szona", "cod_pag"};
+
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
+
+std::string quoted(const std::string& text) { return vb::Replace(text, "'", "''"); }
+
+// The filter criterion of the agent row of one site key: code and kind as
+// text, the number as a 32-bit integer (Null in any part raises).
+std::string criterion(const SiteKey& k) {
+    return "cod_anagra_sede = '" + quoted(vb::CStr(k.parts[0])) + "' " + " AND  ind_sede = '" +
+           quoted(vb::CStr(k.parts[1])) + "' " + " AND  cdn_sede = " + std::to_string(vb::CLng(k.parts[2]));
+}
+
+}  // namespace
+
+void SubjectSitesFrame::adjustAfterInit(SaveState& s) {
+    if (s.has(corr::kCheckKeys)) s.azione -= corr::kCheckKeys;
+}
+
+void SubjectSitesFrame::valorizzaChiaviDettaglio(Variant& recordsets) {
+    Ref<ado::Recordset> header = rsAt(recordsets, 0);
+    if (!header) return;
+    for (size_t i = 1; i < tableCount(); ++i) {
+        Ref<ado::Recordset> detail = rsAt(recordsets, i);
+        if (!detail) continue;
+        Ref<ado::Recordset> d = detail->Clone(-1), h = header->Clone(-1);
+        if (showsNoRow(*d) || showsNoRow(*h)) continue;
+        d->MoveFirst();
+        h->MoveFirst();
+        const Variant code = field(*h, "cod_anagra");
+        for (; !d->Eof(); d->MoveNext())
+            if (d->Status() != ado::adRecDeleted && util().ValoreVuoto(field(*d, "cod_anagra_sede")))
+                d->Fields(Variant("cod_anagra_sede")).setValue(code);
+    }
+}
+
+void SubjectSitesFrame::AllineaSediAgenti(Ref<ado::Recordset>& sites, Ref<ado::Recordset>& agents) {
+    // Each value through the utilities' column write, the recordset taken back after it.
+    auto write = [&](std::string_view column, const Variant& value) {
+        Variant r(agents);
+        util().ValorizzaCampoRecordset(r, value, std::string(column));
+        agents = r.asObject<ado::Recordset>();
+    };
+    sites->setFilter(Variant(int32_t{1}));
+    if (!showsNoRow(*sites)) {
+        for (sites->MoveFirst(); !sites->Eof(); sites->MoveNext()) {
+            const int32_t status = sites->Status();
+            const SiteKey key = status == ado::adRecDeleted ? SiteKey::original(*sites) : SiteKey::current(*sites);
+            agents->setFilter(Variant(criterion(key)));
+            if (status == ado::adRecDeleted) {
+                if (!showsNoRow(*agents)) agents->Delete();
+                continue;
+            }
+            // A site whose key changed keeps its agent row: found under the key
+            // as read, it takes the new key with the agent values.
+            if (status == ado::adRecModified) {
+                const SiteKey before = SiteKey::original(*sites);
+                if (!(before == key)) {
+                    agents->setFilter(Variant(criterion(before)));
+                    if (!showsNoRow(*agents)) {
+                        for (std::string_view c : kAgentColumns) write(c, field(*sites, c));
+                        key.writeInto(util(), agents);
+                        continue;
+                    }
+                    agents->setFilter(Variant(criterion(key)));
+                }
+            }
+            if (showsNoRow(*agents)) {
+                agents->AddNew();
+                for (std::string_view c : kSiteKeyColumns) agents->Fields(Variant(c)).setValue(field(*sites, c));
+                for (std::string_view c : kAgentColumns) agents->Fields(Variant(c)).setValue(field(*sites, c));
+                agents->Update();
+            } else {
+                for (std::string_view c : kAgentColumns) write(c, field(*sites, c));
+            }
+        }
+    }
+    agents->setFilter(Variant(int32_t{0}));
+}
+
+void SubjectSitesFrame::prepareRows(SaveState& s) {
+    Ref<ado::Recordset> sites = rsAt(s.working, 1), agents = rsAt(s.working, 2);
+    if (!sites || !agents) throw vbError(vberr::ObjectVariableNotSet);
+    Ref<ado::Recordset> siteClone = sites->Clone(-1), agentClone = agents->Clone(-1);
+    AllineaSediAgenti(siteClone, agentClone);
+}
+
+void SubjectSitesFrame::writeTables(SaveState& s) {
+    // The sites are written without re-read, and errors or blocking warnings
+    // of their write stop the save with everything undone.
+    const int32_t action = s.azioneTabella;
+    s.azioneTabella = action & ~corr::kRequery;
+    try {
+        writeTable(s, 1);
+    } catch (const SaveFailure&) {
+        s.azioneTabella = action;
+        throw SaveFailure{SaveStop::Failed};
+    }
+    s.azioneTabella = action;
+    if (blocking(s.warning, s.bloccanti)) throw SaveFailure{SaveStop::Failed};
+    writeTable(s, 2);
+    if ((action & corr::kRequery) != corr::kRequery) return;
+    // Every site of the subject as stored, its errors on the caller's list.
+    Ref<ado::Recordset> header = rsAt(s.working, 0);
+    if (!header) throw vbError(vberr::ObjectVariableNotSet);
+    Variant key(SafeArray::of({field(*header, "cod_anagra")}));
+    setRsAt(s.working, 1,
+            table(1).LeggiRecords(s.tr, readText(1), s.info, key, s.errori, s.warning, s.bloccanti, s.bag));
+}
+
+}  // namespace orv::masterdata

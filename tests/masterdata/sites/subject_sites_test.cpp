@@ -1,0 +1,215 @@
+// The sites-of-a-subject correlation on both engines: the read of a subject
+// with its sites (agent columns joined) and agent rows, the new record, the
+// agent rows aligned with the pending sites, the header never written, the
+// re-read of every site, new sites numbered by the validator, a blocking
+// warning of the sites' write undoing the save, and the delete of the agent
+// rows, the sites and the subject.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "suite/params/parameter_bag.h"
+#include "tests/masterdata/sites/site_fixture.h"
+
+namespace orv::test {
+namespace {
+
+constexpr int32_t kWriteRequery = 0x800 | 0x1000;
+constexpr int32_t kLinkedProspect = static_cast<int32_t>(0x8004256C);
+
+class SubjectSites : public SiteTest {
+protected:
+    void SetUp() override {
+        SiteTest::SetUp();
+        if (HasFatalFailure()) return;
+        addSite("000001", "D", 2, "Magazzino");  // no agent row
+        obj_ = Variant(CreateObject(kSubjectSites));
+        corr_ = typed(obj_);
+    }
+    Variant readAll(Variant& errori) { return read("000001", errori); }
+    // The site row of number n in the record's site recordset.
+    static Ref<ado::Recordset> siteRow(const Variant& array, int32_t n) {
+        auto sites = rs(array, 1);
+        sites->setFilter(Variant("cdn_sede = " + std::to_string(n)));
+        return sites;
+    }
+};
+
+TEST_P(SubjectSites, AReadGivesTheSubjectItsSitesWithTheirAgentColumnsAndTheirAgentRows) {
+    Variant errori;
+    Variant array = readAll(errori);
+    ASSERT_EQ(entryCount(errori), 0);
+    EXPECT_EQ(rs(array, 0)->RecordCount(), 1);
+    EXPECT_EQ(rs(array, 1)->RecordCount(), 2);
+    EXPECT_EQ(rs(array, 2)->RecordCount(), 1);
+    auto first = siteRow(array, 1);
+    EXPECT_EQ(text(value(first, "cod_zona")), "Z1");
+    EXPECT_EQ(text(value(first, "des_zona")), "Nord");
+    EXPECT_EQ(text(value(first, "des_ragsoc")), "Rossi");  // the agent's name
+    EXPECT_EQ(text(value(first, "des_naz")), "Italia");
+    auto second = siteRow(array, 2);
+    for (const char* c : {"cod_agente", "cod_zona", "cod_szona", "cod_pag", "des_ragsoc", "des_zona", "des_pag"})
+        EXPECT_TRUE(value(second, c).isNull()) << c;
+
+    array = read("000404", errori);
+    for (int32_t i : {0, 1, 2}) EXPECT_EQ(rs(array, i)->RecordCount(), 0);
+
+    Variant warning;
+    array = corr_->Nuovo(tx_, info_, errori, warning, true, bag_, false);
+    EXPECT_EQ(rs(array, 0)->RecordCount(), 1);
+    EXPECT_EQ(rs(array, 1)->RecordCount() + rs(array, 2)->RecordCount(), 0);
+    EXPECT_GE(rs(array, 1)->fieldIndex("cod_agente"), 0);
+}
+
+TEST_P(SubjectSites, TheAgentRowsFollowThePendingSites) {
+    enum class Edit { None, NewSite, ChangeOther, ChangeAgent, Delete, DeleteWithoutAgent, ChangeKey };
+    struct Case {
+        const char* what;
+        Edit edit;
+        const char* agents;  // the agent rows afterwards: "number:zone" in number order
+    } cases[] = {
+        {"no pending site touches no agent row, not even for a site without one", Edit::None, "1:Z1"},
+        {"a new site gets an agent row with its key and agent values", Edit::NewSite, "1:Z1 3:Z3"},
+        {"a changed site copies its agent values, also when others changed", Edit::ChangeOther, "1:Z1"},
+        {"a site whose agent column changed", Edit::ChangeAgent, "1:Z7"},
+        {"a deleted site deletes its agent row", Edit::Delete, ""},
+        {"a deleted site without agent row changes nothing", Edit::DeleteWithoutAgent, "1:Z1"},
+        {"a site whose key changed takes its agent row along", Edit::ChangeKey, "8:Z1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* t : {"CA_SEDI", "CO_SEDI_AGE", "CO_PROGNUM"}) raw().execute(std::string("DELETE FROM ") + t, {});
+        addSite("000001", "D", 1, "Sede principale");
+        addSite("000001", "D", 2, "Magazzino");
+        addAgent("000001", "D", 1, "000001", "Z1");
+        Variant errori, warning;
+        Variant array = readAll(errori);
+        auto sites = rs(array, 1);
+        switch (c.edit) {
+            case Edit::None: break;
+            case Edit::NewSite:
+                sites->AddNew();
+                set(sites, "ind_sede", Variant("D"));  // code from the header, number from the validator
+                set(sites, "des_sede", Variant("Nuova"));
+                set(sites, "cod_zona", Variant("Z3"));
+                sites->Update();
+                break;
+            case Edit::ChangeOther: set(siteRow(array, 1), "des_sede", Variant("Rinominata")); break;
+            case Edit::ChangeAgent: set(siteRow(array, 1), "cod_zona", Variant("Z7")); break;
+            case Edit::Delete: siteRow(array, 1)->Delete(); break;
+            case Edit::DeleteWithoutAgent: siteRow(array, 2)->Delete(); break;
+            case Edit::ChangeKey: set(siteRow(array, 1), "cdn_sede", Variant(int32_t{8})); break;
+        }
+        sites->setFilter(Variant(int32_t{0}));
+        save(array, kFullSave, errori, warning);
+        ASSERT_EQ(entryCount(errori), 0) << entryText(errori, 0);
+        std::string agents;
+        for (int32_t n = 1; n <= 8; ++n) {
+            const Variant zone = stored("CO_SEDI_AGE", "cod_zona", "000001", "D", n);
+            if (zone.isNull()) continue;
+            agents += (agents.empty() ? "" : " ") + std::to_string(n) + ":" + text(zone);
+        }
+        EXPECT_EQ(agents, c.agents);
+    }
+}
+
+TEST_P(SubjectSites, TheHeaderIsNeverWrittenAndARequeryGivesEverySiteAsStored) {
+    Variant errori, warning;
+    Variant array = readAll(errori);
+    set(rs(array, 0), "des_ragsoc", Variant("Mai scritto"));
+    set(siteRow(array, 2), "des_sede", Variant("Magazzino nord"));
+    rs(array, 1)->setFilter(Variant(int32_t{0}));
+    Variant result = save(array, kWriteRequery, errori, warning);
+    ASSERT_EQ(entryCount(errori), 0) << entryText(errori, 0);
+    EXPECT_EQ(text(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = '000001'")), "Rossi");
+    EXPECT_EQ(text(stored("CA_SEDI", "des_sede", "000001", "D", 2)), "Magazzino nord");
+    auto sites = rs(result, 1);
+    ASSERT_TRUE(sites);
+    EXPECT_NE(sites.get(), rs(array, 1).get());
+    EXPECT_EQ(sites->RecordCount(), 2);  // both sites, not only the one written
+    EXPECT_EQ(text(value(siteRow(result, 1), "des_zona")), "Nord");
+
+    // Without the re-read the caller's recordsets come back without filter.
+    set(rs(array, 0), "des_ragsoc", Variant("Ancora"));
+    rs(array, 1)->setFilter(Variant("cdn_sede = 1"));
+    result = save(array, 0x800, errori, warning);
+    EXPECT_EQ(rs(result, 1).get(), rs(array, 1).get());
+    EXPECT_EQ(rs(result, 1)->Filter().asLong(), 0);
+}
+
+TEST_P(SubjectSites, NewSitesAreNumberedPastTheStoredOnesAndTheRecordsOwn) {
+    Variant errori, warning;
+    Variant array = readAll(errori);
+    auto sites = rs(array, 1);
+    for (const Variant& n : {Variant(Null{}), Variant(int32_t{6}), Variant(int32_t{0})}) {
+        sites->AddNew();
+        set(sites, "ind_sede", Variant("D"));
+        set(sites, "cdn_sede", n);
+        sites->Update();
+    }
+    save(array, kFullSave, errori, warning);
+    ASSERT_EQ(entryCount(errori), 0) << entryText(errori, 0);
+    EXPECT_EQ(count("CA_SEDI", "cod_anagra_sede = '000001'"), 5);
+    EXPECT_EQ(count("CA_SEDI", "cdn_sede IN (1, 2, 6, 7, 8)"), 5);
+    EXPECT_EQ(count("CO_SEDI_AGE", "cdn_sede IN (1, 6, 7, 8)"), 4);
+}
+
+TEST_P(SubjectSites, ABlockingWarningWhileTheSitesAreWrittenUndoesTheSave) {
+    const std::string guid = "{00000000-0000-0000-0000-00000000AB02}";
+    raw().execute("UPDATE CA_SEDI SET guid_prospect = ? WHERE cdn_sede = 1", std::vector<Variant>{Variant(guid)});
+    raw().execute("INSERT INTO CA_PROSPECT (guid_prospect, des_ragsoc) VALUES (?, 'P')",
+                  std::vector<Variant>{Variant(guid)});
+    for (bool bloccanti : {true, false}) {
+        SCOPED_TRACE(bloccanti ? "blocking" : "not blocking");
+        Variant errori, warning;
+        bag_ = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+        bag_.asObject<IclsParametriManager>()->Aggiungi("Par_GestCRM", Variant("1"), 0, "", 0);
+        Variant array = readAll(errori);
+        siteRow(array, 1)->Delete();
+        rs(array, 1)->setFilter(Variant(int32_t{0}));
+        Variant result = save(array, kFullSave, errori, warning, bloccanti);
+        ASSERT_GE(entryCount(warning), 1);
+        EXPECT_EQ(entryNumber(warning, 0), kLinkedProspect);
+        EXPECT_EQ(count("CA_SEDI", "cdn_sede = 1") + count("CO_SEDI_AGE", "cdn_sede = 1"), bloccanti ? 2 : 0);
+        if (bloccanti) {
+            EXPECT_NE(rs(result, 1).get(), rs(array, 1).get());  // the copies
+        }
+    }
+}
+
+TEST_P(SubjectSites, ADeleteRemovesTheAgentRowsTheSitesAndTheSubject) {
+    const std::string guid = "{00000000-0000-0000-0000-00000000AB03}";
+    struct Case {
+        const char* what;
+        bool linked;
+        bool bloccanti;
+        int64_t left;  // subject, site and agent rows left
+    } cases[] = {{"every row of the three tables", false, true, 0},
+                 {"the current site linked to a prospect, blocking", true, true, 4},
+                 {"the current site linked to a prospect, not blocking", true, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* t : {"CA_SEDI", "CO_SEDI_AGE", "CA_ANAGRAFICHE", "CA_PROSPECT"})
+            raw().execute(std::string("DELETE FROM ") + t, {});
+        raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc, prg_net) VALUES ('000001', 'Rossi', 1)", {});
+        addSite("000001", "D", 1, "Sede principale", c.linked ? Variant(guid) : Variant(Null{}));
+        addSite("000001", "D", 2, "Magazzino");
+        addAgent("000001", "D", 1, "000001", "Z1");
+        if (c.linked)
+            raw().execute("INSERT INTO CA_PROSPECT (guid_prospect, des_ragsoc) VALUES (?, 'P')",
+                          std::vector<Variant>{Variant(guid)});
+        Variant errori, warning;
+        Variant array = readAll(errori);
+        rs(array, 1)->setFilter(Variant("cdn_sede = 1"));  // one site shown: both go
+        corr_->Cancella(tx_, array, false, errori, warning, info_, c.bloccanti, bag_);
+        EXPECT_EQ(entryCount(errori), 0);
+        EXPECT_EQ(entryCount(warning), c.linked ? 1 : 0);
+        EXPECT_EQ(count("CA_ANAGRAFICHE") + count("CA_SEDI") + count("CO_SEDI_AGE"), c.left);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SubjectSites, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
