@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/ado/recordset.h"
 #include "platform/com/dispatch.h"
@@ -41,9 +42,50 @@ struct IclsDB : IDispatch {
     virtual Variant ClonaTransazione(Variant& sorgente) = 0;
     // With a token: the transaction works inside the open transaction the token names; "" ends that.
     virtual void TransazioneDaToken(Variant& transazione, const std::string& token) = 0;
+    // A named savepoint of the transaction open on the transaction object:
+    // true when it was set, false (nothing done) when no transaction is open.
+    virtual bool Savepoint(Variant& transazione, const std::string& nome) = 0;
+    // Ends a savepoint Savepoint set: kept (released), or rolled back to and released.
+    virtual void EndSavepoint(Variant& transazione, const std::string& nome, bool keep) = 0;
 
 protected:
     ~IclsDB() = default;
+};
+
+// A savepoint for one scope, set only when a transaction is open on the
+// transaction object: rolled back to on every way out unless kept first, so
+// a failed unit of work leaves the caller's transaction as it found it.
+class SavepointScope {
+public:
+    SavepointScope(IclsDB& db, Variant& transazione, std::string name)
+        : db_(db), tr_(transazione), name_(std::move(name)), set_(db_.Savepoint(tr_, name_)) {}
+    SavepointScope(const SavepointScope&) = delete;
+    SavepointScope& operator=(const SavepointScope&) = delete;
+    ~SavepointScope() {
+        try {
+            end(false);
+        } catch (...) {  // the failure on its way matters more than the rollback's
+        }
+    }
+    bool set() const noexcept { return set_; }
+    void keep() { end(true); }
+    // Undoes what ran since the savepoint, which stays set for what follows.
+    void undo() {
+        if (!set_) return;
+        end(false);
+        set_ = db_.Savepoint(tr_, name_);
+    }
+
+private:
+    void end(bool keep) {
+        if (!set_) return;
+        set_ = false;
+        db_.EndSavepoint(tr_, name_, keep);
+    }
+    IclsDB& db_;
+    Variant& tr_;
+    std::string name_;
+    bool set_;
 };
 
 }  // namespace orv

@@ -3,6 +3,8 @@
 // of its names.
 #include "suite/db/db_service.h"
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "platform/com/vb.h"
@@ -269,6 +271,34 @@ void clsDB::TransazioneDaToken(Variant& transazione, const std::string& token) {
     else t.bound = sessionFromToken(k);
 }
 
+namespace {
+// Savepoint names are spliced into SQL text: only plain identifiers pass.
+void checkSavepointName(const std::string& nome) {
+    const bool plain = !nome.empty() && nome.size() <= 63 && !std::isdigit(static_cast<unsigned char>(nome[0])) &&
+                       std::all_of(nome.begin(), nome.end(), [](char ch) {
+                           return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
+                       });
+    if (!plain) throw vbError(vberr::InvalidCall, "not a savepoint name: \"" + nome + "\"", kSource);
+}
+}  // namespace
+
+bool clsDB::Savepoint(Variant& transazione, const std::string& nome) {
+    checkSavepointName(nome);
+    Session& s = transactionOf(transazione).session();
+    if (!s.connection || !s.transactionOpen) return false;
+    s.connection->savepoint(nome);
+    return true;
+}
+
+void clsDB::EndSavepoint(Variant& transazione, const std::string& nome, bool keep) {
+    checkSavepointName(nome);
+    Session& s = transactionOf(transazione).session();
+    if (!s.connection || !s.transactionOpen)
+        throw stateError("EndSavepoint: no transaction is open on the transaction object");
+    if (!keep) s.connection->rollbackTo(nome);
+    s.connection->release(nome);
+}
+
 const ClassInfo& clsDB::classInfo() {
     using T = clsDB;
     // Each operation is one lambda, registered under every name the callers use;
@@ -348,6 +378,12 @@ const ClassInfo& clsDB::classInfo() {
             .method("ClonaTransazione", {trans(), optByRefParam("a_objNuovaTransazione")}, VarType::Object, clone)
             .method("TransazioneDaToken", {trans(), param("a_strToken", VarType::String)}, VarType::Empty,
                     [](T& o, CallArgs& a) { o.TransazioneDaToken(a[0], a[1].asString()); return Variant(); })
+            .method("Savepoint", {trans(), param("a_strNome", VarType::String)}, VarType::Boolean,
+                    [](T& o, CallArgs& a) { return Variant(o.Savepoint(a[0], a[1].asString())); })
+            .method("EndSavepoint",
+                    {trans(), param("a_strNome", VarType::String), param("a_blnMantieni", VarType::Boolean)},
+                    VarType::Empty,
+                    [](T& o, CallArgs& a) { o.EndSavepoint(a[0], a[1].asString(), a[2].asBool()); return Variant(); })
             .build();
     return info;
 }

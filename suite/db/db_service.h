@@ -30,6 +30,8 @@ public:
     void ScriviTrace(Variant& transazione, const std::string& testo, const std::string& extra) override;
     Variant ClonaTransazione(Variant& sorgente) override;
     void TransazioneDaToken(Variant& transazione, const std::string& token) override;
+    bool Savepoint(Variant& transazione, const std::string& nome) override;
+    void EndSavepoint(Variant& transazione, const std::string& nome, bool keep) override;
 };
 
 // The values of a parameter argument: an array's elements in order, one

@@ -19,6 +19,13 @@ ComError engineError(int32_t number, std::string_view message, std::string_view 
     return ComError(number, d, "ORVDB.clsDB");
 }
 
+std::string_view reportedText(std::string_view description) {
+    std::string_view d = description;
+    if (auto sql = d.find(" [SQL: "); sql != std::string_view::npos) d = d.substr(0, sql);
+    if (auto line = d.find('\n'); line != std::string_view::npos) d = d.substr(0, line);
+    return d;
+}
+
 void Connection::countStatement(std::string_view sql) {
     if (failAt_ > 0 && --failAt_ == 0) throw engineError(dberr::Command, "injected statement failure", sql);
 }
@@ -26,6 +33,11 @@ void Connection::countStatement(std::string_view sql) {
 std::string databaseSetting() {
     const char* s = std::getenv("ORV_DATABASE");
     return s && *s ? std::string(s) : std::string("sqlite:./company.db");
+}
+
+bool readOnlyRequested() {
+    const char* v = std::getenv("ORV_READ_ONLY");
+    return v && std::string_view(v) == "1";
 }
 
 std::unique_ptr<Connection> connect(std::string_view setting) {
@@ -43,7 +55,7 @@ std::unique_ptr<Connection> connect(std::string_view setting) {
 
 namespace {
 struct Kept {
-    std::string setting;
+    std::string setting;  // with the open mode: a read-only connection serves only read-only opens
     std::unique_ptr<Connection> connection;
     ino_t inode = 0;  // SQLite: the file the connection was opened on
     dev_t device = 0;
@@ -67,15 +79,20 @@ bool fileOf(std::string_view setting, ino_t& inode, dev_t& device) {
     device = st.st_dev;
     return true;
 }
+
+std::string poolKey(std::string_view setting, bool readOnly) {
+    return std::string(setting) + (readOnly ? "\n(read-only)" : "");
+}
 }  // namespace
 
 std::unique_ptr<Connection> reuse(std::string_view setting) {
+    const std::string key = poolKey(setting, readOnlyRequested());
     std::unique_ptr<Connection> found;
     {
         Pool& p = pool();
         std::lock_guard lock(p.mutex);
         for (auto it = p.kept.rbegin(); it != p.kept.rend(); ++it) {
-            if (it->setting != setting) continue;
+            if (it->setting != key) continue;
             ino_t inode = 0;
             dev_t device = 0;
             const bool same = fileOf(setting, inode, device) && inode == it->inode && device == it->device;
@@ -93,7 +110,7 @@ std::unique_ptr<Connection> reuse(std::string_view setting) {
 void keep(std::string_view setting, std::unique_ptr<Connection> connection) noexcept {
     if (!connection || connection->inTransaction()) return;
     try {
-        Kept k{std::string(setting), std::move(connection)};
+        Kept k{poolKey(setting, connection->readOnly()), std::move(connection)};
         if (!fileOf(setting, k.inode, k.device)) return;
         std::deque<Kept> closing;
         Pool& p = pool();

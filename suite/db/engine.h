@@ -112,7 +112,12 @@ public:
     // Test hook: the k-th statement from now (1 = the next) fails as the engine would.
     void failStatement(int k) { failAt_ = k; }
 
+    // Whether it was opened read-only (readOnlyRequested).
+    bool readOnly() const noexcept { return readOnly_; }
+
 protected:
+    bool readOnly_ = false;
+
     // Called before each statement; raises the injected failure when due.
     void countStatement(std::string_view sql);
 
@@ -136,7 +141,17 @@ void keep(std::string_view setting, std::unique_ptr<Connection> connection) noex
 // The setting in force: ORV_DATABASE, else "sqlite:./company.db".
 std::string databaseSetting();
 
-// The ComError for a statement the engine refused.
+// Whether connections open the database read-only: ORV_READ_ONLY is "1" (a
+// command that only reads sets it). SQLite then opens the file read-only and
+// changes nothing in it or beside it; a PostgreSQL session refuses writes.
+// A write tried on such a connection is refused with an error that says so.
+bool readOnlyRequested();
+
+// The ComError for a statement the engine refused: the engine's message, then
+// " [SQL: " and the statement.
 ComError engineError(int32_t number, std::string_view message, std::string_view sql);
+// The text of an error for a report line: its first line, without the
+// statement that engineError appended; the rest is for the trace.
+std::string_view reportedText(std::string_view description);
 
 }  // namespace orv::db

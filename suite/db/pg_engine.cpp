@@ -37,6 +37,25 @@ int32_t numberOf(const PGresult* r) {
     return dberr::Command;
 }
 
+// The server's message of a failed result, on one line: its primary text,
+// its detail when short (the key of a duplicate), and the table and column it
+// names (as the server spells them).
+std::string messageOf(const PGresult* r, PGconn* c) {
+    auto field = [&](int code) {
+        const char* v = r ? PQresultErrorField(r, code) : nullptr;
+        return std::string(v ? v : "");
+    };
+    std::string m = field(PG_DIAG_MESSAGE_PRIMARY);
+    if (m.empty()) return r ? PQresultErrorMessage(r) : PQerrorMessage(c);
+    constexpr size_t kShortDetail = 160;
+    if (const std::string d = field(PG_DIAG_MESSAGE_DETAIL); !d.empty() && d.size() <= kShortDetail &&
+                                                              d.find('\n') == std::string::npos)
+        m += " (" + d + ")";
+    const std::string table = field(PG_DIAG_TABLE_NAME), column = field(PG_DIAG_COLUMN_NAME);
+    if (!table.empty()) m += " (table " + table + (column.empty() ? "" : ", column " + column) + ")";
+    return m;
+}
+
 ColumnType typeOf(Oid oid, int mod) {
     ColumnType t;
     switch (oid) {
@@ -124,6 +143,9 @@ public:
         }
         PQsetNoticeProcessor(conn_.get(), [](void*, const char*) {}, nullptr);
         run("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET standard_conforming_strings = on");
+        // The server refuses every write of the session ("read-only transaction").
+        readOnly_ = readOnlyRequested();
+        if (readOnly_) run("SET default_transaction_read_only = on");
     }
 
     Engine engine() const noexcept override { return Engine::PostgreSQL; }
@@ -204,7 +226,7 @@ public:
             1, nullptr, v, nullptr, nullptr, 0));
         CatalogueTable t;
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-            throw engineError(numberOf(r.get()), PQresultErrorMessage(r.get()), "describe " + name);
+            throw engineError(numberOf(r.get()), messageOf(r.get(), conn_.get()), "describe " + name);
         std::vector<std::pair<int, std::string>> key;
         for (int i = 0; i < PQntuples(r.get()); ++i) {
             CatalogueColumn c;
@@ -235,7 +257,7 @@ private:
         ResultPtr r(PQexec(conn_.get(), sql.c_str()));
         auto st = PQresultStatus(r.get());
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-            throw engineError(numberOf(r.get()), r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_.get()), sql);
+            throw engineError(numberOf(r.get()), messageOf(r.get(), conn_.get()), sql);
     }
 
     // One statement, under a savepoint when a transaction is open. The savepoint,
@@ -253,7 +275,7 @@ private:
                 if (name) *name = call.name;
                 return r;
             }
-            auto err = engineError(numberOf(r.get()), r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_.get()), sql);
+            auto err = engineError(numberOf(r.get()), messageOf(r.get(), conn_.get()), sql);
             if (sp) {
                 try {
                     run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");
@@ -317,8 +339,7 @@ private:
             if (guard) inside("SAVEPOINT orv_stmt");
             ResultPtr p(PQprepare(conn_.get(), call.name.c_str(), rw.sql.c_str(), rw.markers, nullptr));
             if (PQresultStatus(p.get()) != PGRES_COMMAND_OK) {
-                auto err = engineError(numberOf(p.get()), p ? PQresultErrorMessage(p.get()) : PQerrorMessage(conn_.get()),
-                                       original);
+                auto err = engineError(numberOf(p.get()), messageOf(p.get(), conn_.get()), original);
                 if (guard) {
                     try {
                         run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");

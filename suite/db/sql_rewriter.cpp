@@ -92,6 +92,24 @@ void numberMarkers(std::vector<Token>& t, Context& cx) {
     }
 }
 
+// "FOR UPDATE" at the end of a select locks its rows on PostgreSQL; SQLite
+// has no row locks (a transaction holds the database's write lock already)
+// and no such clause, so there it goes.
+void forUpdateLock(std::vector<Token>& t, Context&) {
+    size_t last = t.size();
+    auto previousSolid = [&](size_t i) {
+        while (i > 0 && (t[i - 1].kind == TokenKind::Space || t[i - 1].kind == TokenKind::Comment ||
+                         (t[i - 1].kind == TokenKind::Punct && t[i - 1].text == ";")))
+            --i;
+        return i;  // one past the solid token, 0 when none
+    };
+    const size_t update = previousSolid(last);
+    if (update == 0 || t[update - 1].kind != TokenKind::Word || !same(t[update - 1].text, "UPDATE")) return;
+    const size_t forWord = previousSolid(update - 1);
+    if (forWord == 0 || t[forWord - 1].kind != TokenKind::Word || !same(t[forWord - 1].text, "FOR")) return;
+    t.erase(t.begin() + static_cast<std::ptrdiff_t>(forWord - 1), t.begin() + static_cast<std::ptrdiff_t>(update));
+}
+
 struct Rule {
     const char* name;
     bool sqlite, postgres;
@@ -102,6 +120,7 @@ struct Rule {
 constexpr Rule kRules[] = {
     {"ISNULL(a,b) -> COALESCE(a,b)", true, true, isnullCall},
     {"select-list parameter cast", false, true, selectListCasts},
+    {"FOR UPDATE row lock (SQLite: none)", true, false, forUpdateLock},
     {"positional markers", true, true, numberMarkers},
 };
 

@@ -1,8 +1,10 @@
 // The SQLite engine: one sqlite3 handle per connection, prepared statements
 // kept in a small cache, WAL journal so readers never wait for a writer.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <list>
@@ -61,12 +63,39 @@ int busyTimeoutMs() {
     return end && !*end && ms >= 0 && ms <= INT32_MAX ? static_cast<int>(ms) : 5000;
 }
 
+// The URI of a file opened read-only. In a folder where the WAL index beside
+// the file can be neither found nor made (a read-only folder), the file is
+// read as immutable: no writer can be at work on it there, since a writer in
+// WAL mode keeps that index beside it.
+std::string readOnlyUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char ch : path) {
+        if (std::isalnum(ch) || ch == '/' || ch == '.' || ch == '-' || ch == '_' || ch == '~') {
+            uri += static_cast<char>(ch);
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[ch >> 4];
+            uri += kHex[ch & 15];
+        }
+    }
+    uri += "?mode=ro";
+    const std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1);
+    if (::access((path + "-shm").c_str(), F_OK) != 0 && ::access(folder.c_str(), W_OK | X_OK) != 0)
+        uri += "&immutable=1";
+    return uri;
+}
+
 class SqliteConnection final : public Connection {
 public:
     explicit SqliteConnection(const std::string& path) : path_(path), busyMs_(busyTimeoutMs()) {
+        readOnly_ = readOnlyRequested();
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        const std::string name = readOnly_ ? readOnlyUri(path) : path;
+        const int flags = (readOnly_ ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                                     : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                          SQLITE_OPEN_NOMUTEX;
+        int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
         db_.reset(db);
         if (rc != SQLITE_OK)
             throw ComError(dberr::Connection,
@@ -75,6 +104,8 @@ public:
                            "ORVDB.clsDB");
         sqlite3_busy_timeout(db, busyMs_);
         sqlite3_extended_result_codes(db, 1);
+        // The journal mode is a write to the file: a read-only open takes the file as it is.
+        if (readOnly_) return;
         run("PRAGMA journal_mode=WAL");
         run("PRAGMA synchronous=NORMAL");
     }
@@ -88,7 +119,8 @@ public:
     Engine engine() const noexcept override { return Engine::SQLite; }
     bool inTransaction() const noexcept override { return sqlite3_get_autocommit(db_.get()) == 0; }
 
-    void begin() override { run("BEGIN IMMEDIATE"); }
+    // A writer takes the write lock at once; a read-only connection never takes it.
+    void begin() override { run(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE"); }
     void commit() override { run("COMMIT"); }
     void rollback() override { run("ROLLBACK"); }
     void savepoint(const std::string& n) override { run("SAVEPOINT " + n); }
@@ -204,6 +236,11 @@ private:
     // The error of a failed step: a database that stayed locked by another
     // connection past the busy wait is named as busy, not as the statement's fault.
     ComError failure(int rc, std::string_view sql) const {
+        if ((rc & 0xff) == SQLITE_READONLY && readOnly_)
+            return engineError(dberr::Command,
+                               "the database \"" + path_ + "\" is open read-only, for a command that only reads: " +
+                                   sqlite3_errmsg(db_.get()),
+                               sql);
         if ((rc & 0xff) == SQLITE_BUSY)
             return ComError(dberr::Connection,
                             "the database \"" + path_ + "\" is busy: another connection kept it locked for " +
@@ -247,7 +284,7 @@ private:
         if (rc != SQLITE_OK) {
             std::string m = msg ? msg : sqlite3_errstr(rc);
             sqlite3_free(msg);
-            if ((rc & 0xff) == SQLITE_BUSY) throw failure(rc, sql);
+            if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_READONLY) throw failure(rc, sql);
             throw engineError(numberOf(rc), m, sql);
         }
     }

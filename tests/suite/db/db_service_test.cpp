@@ -514,6 +514,44 @@ TEST_P(DbService, AClonedTransactionHasTheSettingsAndAConnectionOfItsOwn) {
     close(mode);
 }
 
+TEST_P(DbService, ASavepointUndoesOnlyWhatRanAfterItAndNeedsAnOpenTransaction) {
+    Variant mode = open();
+    EXPECT_FALSE(run("Savepoint", {Variant("orv_test")}).asBool());  // no transaction: nothing set
+    run("IniziaTransazione", {});
+    insertThroughService("A");
+    ASSERT_TRUE(run("Savepoint", {Variant("orv_test")}).asBool());
+    insertThroughService("B");
+    run("EndSavepoint", {Variant("orv_test"), Variant(false)});
+    insertThroughService("C");
+    ASSERT_TRUE(run("Savepoint", {Variant("orv_test")}).asBool());
+    insertThroughService("D");
+    run("EndSavepoint", {Variant("orv_test"), Variant(true)});
+    EXPECT_THROW(run("Savepoint", {Variant("x; DROP TABLE CO_VETTORI")}), ComError);
+    run("TerminaTransazione", {Variant(true)});
+    close(mode);
+    EXPECT_EQ(vb::CStr(scalar("SELECT COUNT(*) || ':' || MIN(cod_vettore) || MAX(cod_vettore) FROM CO_VETTORI "
+                              "WHERE cod_vettore <> 'B'")),
+              "3:AD");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI WHERE cod_vettore = 'B'").asLong(), 0);
+}
+
+TEST_P(DbService, AReadOnlyConnectionReadsAndRefusesAWriteSayingSo) {
+    insertCarrier("V1");
+    ::setenv("ORV_READ_ONLY", "1", 1);
+    struct Unset {
+        ~Unset() { ::unsetenv("ORV_READ_ONLY"); }
+    } unset;
+    Variant mode = open();
+    EXPECT_EQ(read("SELECT cod_vettore FROM CO_VETTORI")->RecordCount(), 1);
+    run("IniziaTransazione", {});
+    EXPECT_EQ(read("SELECT cod_vettore FROM CO_VETTORI")->RecordCount(), 1);
+    const char* said = engine() == Engine::SQLite ? "is open read-only" : "read-only transaction";
+    expectError([&] { insertThroughService("V2"); }, anyNumber, HasSubstr(said));
+    run("TerminaTransazione", {Variant(false)});
+    close(mode);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DbService, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace

@@ -52,6 +52,12 @@ TEST(SqlRewriter, RulesChangeOnlyWhatTheyName) {
          "INSERT INTO t (a) VALUES ($1)"},
         {"a number against a marker stays apart", Engine::PostgreSQL, {}, "UPDATE t SET a = ?1, b = x? WHERE c = ?",
          "UPDATE t SET a = $1 1, b = x $2 WHERE c = $3"},
+        {"a row lock goes on SQLite", Engine::SQLite, {}, "SELECT k FROM t WHERE k = ? FOR UPDATE",
+         "SELECT k FROM t WHERE k = ? "},
+        {"a row lock stays on PostgreSQL", Engine::PostgreSQL, {}, "SELECT k FROM t WHERE k = ? for update",
+         "SELECT k FROM t WHERE k = $1 for update"},
+        {"a lock word in a literal or a name stays", Engine::SQLite, {}, "SELECT 'FOR UPDATE' FROM \"UPDATE\"",
+         "SELECT 'FOR UPDATE' FROM \"UPDATE\""},
         {"unterminated literal passes through", Engine::PostgreSQL, {}, "SELECT 'abc ? FROM t",
          "SELECT 'abc ? FROM t"},
     };
