@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "masterdata/correlation/xml_filler.h"
@@ -89,6 +90,10 @@ Variant emptyArray() { return Variant(SafeArray(0, -1)); }
 // The database service's number for a connection it cannot open or use.
 constexpr int32_t kDatabaseUnusable = static_cast<int32_t>(0x80004005);
 
+// The database service's number for a row that a key or constraint refused
+// (a key another writer took among them).
+constexpr int32_t kRowRefused = static_cast<int32_t>(0x80040E2F);
+
 // Whether an error list holds an entry of that number.
 bool hasEntry(const Variant& list, int32_t number) {
     const Variant& l = list.deref();
@@ -137,6 +142,52 @@ private:
     CorrelationFrame& f_;
     Variant& tr_;
     int32_t modo_ = 0;
+};
+
+// A record document is read and saved as one unit of work: under a savepoint
+// of the transaction open on the transaction object, else in a transaction of
+// its own. What a failed attempt wrote is undone before the next attempt, a
+// document that is not saved leaves nothing written, and the master row locked
+// by the read stays locked until the write is done.
+class DocumentUnit {
+public:
+    DocumentUnit(IclsDB& db, Variant& tr) : db_(db), tr_(tr), savepoint_(db, tr, "orv_documento") {
+        if (!savepoint_.set()) begin();
+    }
+    DocumentUnit(const DocumentUnit&) = delete;
+    DocumentUnit& operator=(const DocumentUnit&) = delete;
+    ~DocumentUnit() {
+        if (!own_) return;  // the savepoint's scope rolls back to it unless kept
+        try {
+            db_.TerminaTransazione(tr_, false);
+        } catch (...) {  // the failure on its way matters more than the rollback's
+        }
+    }
+    void undo() {
+        if (!own_) return savepoint_.undo();
+        own_ = false;
+        db_.TerminaTransazione(tr_, false);
+        begin();
+    }
+    // Keeps what the document wrote, or undoes it.
+    void end(bool keep) {
+        if (!own_) {
+            if (keep) savepoint_.keep();
+            return;
+        }
+        own_ = false;
+        db_.TerminaTransazione(tr_, keep);
+    }
+
+private:
+    void begin() {
+        db_.IniziaTransazione(tr_);
+        own_ = true;
+    }
+    IclsDB& db_;
+    Variant& tr_;
+    SavepointScope savepoint_;
+    bool own_ = false;
 };
 
 const XmlEntryData& XmlEntryPoints::data() const {
@@ -247,6 +298,13 @@ void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, cons
     if (tipo != xmlmanager::kInsert) chiavi = masterKeyValues(tr, info, xml::nodeVariant(row));
     if (tipo != xmlmanager::kInsert && tipo != xmlmanager::kUpdate && tipo != xmlmanager::kUpdateInsert)
         addError(errori, -1, kUnknownType, s.fillerProgId);
+    else if (tipo != xmlmanager::kInsert) {
+        try {
+            lockRecord(tr, info, chiavi);
+        } catch (const ComError& e) {
+            addError(errori, e.number(), e.description(), e.source());
+        }
+    }
     if (!f_.util().EsistonoErrori(errori))
         array = recordsetPerOperazione(tipo, chiavi, tr, info, errori, warning, bloccanti, specializer, attiva);
     if (outcome(errori, warning, bloccanti)) {
@@ -254,6 +312,21 @@ void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, cons
         filler_.asObject<IXmlToARst>()->FillARstFromXmlDocument(tr, info, docV, array, specializer, tables, errori,
                                                               warning);
     }
+}
+
+void XmlEntryPoints::lockRecord(Variant& tr, const Variant& info, const Variant& chiavi) {
+    const std::string master(f_.descriptor().tables[0].name);
+    Variant bag = Variant::nothing();
+    const Variant columns = f_.campiChiave(tr, master, info, bag);
+    const Variant& c = columns.deref();
+    if (!c.isArray() || !c.asArray().allocated() || c.asArray().size() == 0) return;
+    const SafeArray& a = c.asArray();
+    // The names are the catalogue's key columns; the values are bound.
+    std::string where;
+    for (int32_t i = a.lbound(); i <= a.ubound(); ++i) where += (where.empty() ? "" : " AND ") + vb::CStr(a.at(i)) + " = ?";
+    f_.db().ApriRecordsetLettura(tr, "SELECT " + vb::CStr(a.at(a.lbound())) + " FROM " + master + " WHERE " + where +
+                                         " FOR UPDATE",
+                                 chiavi);
 }
 
 Variant XmlEntryPoints::masterKeyValues(Variant& tr, const Variant& info, const Variant& element) {
@@ -275,23 +348,61 @@ Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Va
         // why; the operation type is not at fault then.
         if (!hasEntry(errori, kDatabaseUnusable)) addError(errori, -1, kTypeNotAllowed, s.fillerProgId);
     } else if (master->Bof() && master->Eof()) {
-        if (tipo == xmlmanager::kUpdate)
+        if (tipo == xmlmanager::kUpdate) {
             addError(errori, -1, kNotFound, s.fillerProgId);
-        else
+        } else {
+            newRecord_ = true;
             array = sdkNuovo(tr, info, specializer, errori, warning, bloccanti, attiva);
+        }
     }
     return array;
 }
 
 bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
-                                 Variant& warning, bool attiva, bool bloccanti) {
+                                 Variant& warning, bool, bool bloccanti) {
     Hold hold(f_, tr, info);
+    std::optional<DocumentUnit> unit;
+    try {
+        unit.emplace(f_.db(), tr);
+    } catch (const ComError& e) {
+        addError(errori, e.number(), e.description(), e.source());
+        return false;
+    }
+    const Variant erroriBefore = errori.deref(), warningBefore = warning.deref();
+    bool written = false;
+    bool ok = saveOnce(tr, info, xml, errori, warning, bloccanti, written);
+    // An "UpdateInsert" that found no record, and whose insert met the key of
+    // a record another writer inserted meanwhile, runs again, once, as an
+    // update of that record.
+    if (!ok && newRecord_ && hasEntry(errori, kRowRefused)) {
+        unit->undo();
+        errori.assign(erroriBefore);
+        warning.assign(warningBefore);
+        ok = saveOnce(tr, info, xml, errori, warning, bloccanti, written);
+    }
+    // What the save wrote stays, also when blocking warnings make the answer False.
+    try {
+        unit->end(written);
+    } catch (const ComError& e) {
+        addError(errori, e.number(), e.description(), e.source());
+        ok = false;
+    }
+    return ok;
+}
+
+// One attempt at a document, inside its unit of work (a transaction is open);
+// `written` tells whether the save wrote the record.
+bool XmlEntryPoints::saveOnce(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
+                              Variant& warning, bool bloccanti, bool& written) {
+    newRecord_ = false;
+    written = false;
     Variant array = emptyArray(), specializer = Variant::nothing();
     // Warnings met while reading, creating and filling never stop that phase.
-    caricaRecordsetDaXml(tr, info, xml, array, specializer, errori, warning, attiva, false);
+    caricaRecordsetDaXml(tr, info, xml, array, specializer, errori, warning, true, false);
     if (!outcome(errori, warning, bloccanti)) return false;
     bool realWarnings = false;
-    salvaSdk(tr, array, specializer, attiva, kSaveFromXmlAction, errori, warning, info, bloccanti, realWarnings);
+    salvaSdk(tr, array, specializer, true, kSaveFromXmlAction, errori, warning, info, bloccanti, realWarnings);
+    written = f_.lastSaveWritten();
     // The report entry the save appended is no warning of the record.
     return !f_.util().EsistonoErrori(errori) && !(bloccanti && realWarnings);
 }

@@ -1,5 +1,7 @@
 #include "masterdata/tables/ca_anagrafiche_sto.h"
 
+#include <optional>
+
 #include "masterdata/tables/row_rules.h"
 
 namespace orv::masterdata {
@@ -78,8 +80,13 @@ void HistoryFrame::markTable(SaveCall& c) {
 Ref<ado::Recordset> HistoryFrame::leggiStoricoAnagrafica(Variant& transazione, const Variant& info,
                                                          const std::string& codAnagra, const Variant& validita) {
     Connection cn(db(), transazione);
+    std::optional<SavepointScope> unit;
     try {
         cn.open();
+        // Inside a transaction a failed read is undone to its savepoint, so
+        // the transaction stays usable (PostgreSQL aborts it otherwise) and
+        // the trace line below can be written in it.
+        unit.emplace(db(), transazione, "orv_storico");
         const double day = dayOf(Variant(NormalizzaDataValidita(validita)));
         const std::string sql = texts().sqlDefault + std::string(kValidAt);
         const Variant values(SafeArray::of({Variant(codAnagra), Variant(Date{day + 1}), Variant(Date{day}),
@@ -87,10 +94,12 @@ Ref<ado::Recordset> HistoryFrame::leggiStoricoAnagrafica(Variant& transazione, c
         Variant noErrors = Variant::missing(), noWarnings = Variant::missing();
         (void)info;  // the read by SQL takes no system information
         Ref<ado::Recordset> rs = leggiRecords(transazione, sql, values, noErrors, noWarnings, true);
+        unit->keep();
         cn.close();
         return rs;
     } catch (...) {
         const ComError e = currentError();
+        unit.reset();
         // The caller gets no recordset and no error; the failure is left in the trace.
         try {
             db().ScriviTrace(transazione,

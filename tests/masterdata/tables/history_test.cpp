@@ -306,6 +306,24 @@ TEST_P(History, AFailedReadValidAtADateGivesNoRecordsetAndATraceLine) {
         << line.asString();
 }
 
+TEST_P(History, AReadValidAtADateThatFailsInsideTheCallersTransactionLeavesItUsableAndTheTraceLineWritten) {
+    raw().execute("DROP TABLE CA_ANAGRAFICHE_STO", {});
+    Ref<IclsDB> db = newService().asObject<IclsDB>();
+    int32_t mode = db->ApriCn(tx_, "");
+    db->IniziaTransazione(tx_);
+    const std::string insert = "INSERT INTO SY_MESSAGGI (num_messaggio, des_messaggio) VALUES (?, ?)";
+    db->EseguiSQL(tx_, insert, Variant(SafeArray::of({Variant(int32_t{1}), Variant("before the read")})));
+    EXPECT_FALSE(validAt("S1", Variant(day(2020, 5, 1))));
+    // The caller goes on in its transaction and commits what it wrote around the read.
+    EXPECT_NO_THROW(
+        db->EseguiSQL(tx_, insert, Variant(SafeArray::of({Variant(int32_t{2}), Variant("after the read")}))));
+    EXPECT_NO_THROW(db->TerminaTransazione(tx_, true));
+    db->ChiudiCn(tx_, mode);
+    EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_MESSAGGI")), 2);
+    EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE '%LeggiStoricoAnagrafica: error %'")),
+              1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, History, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
