@@ -2,6 +2,7 @@
 // register them and hand out their class factories.
 #include "platform/com/module.h"
 #include "suite/accounting/coges_clifor.h"
+#include "suite/risk/credit_risk.h"
 #include "suite/db/db_service.h"
 #include "suite/db/transaction.h"
 #include "suite/utilities/application_utilities.h"
@@ -40,7 +41,8 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
     orv::classEntry<orv::numbering::clsBtCA_PROGNUM>(), orv::classEntry<orv::numbering::clsBtCO_PROGNUM>(),
     orv::classEntry<orv::numbering::clsCrProgrDicInt>(),
     orv::classEntry<orv::xmlmanager::clsXmlParser>(), orv::classEntry<orv::xmlmanager::clsXmlUtility>(),
-    orv::classEntry<orv::xmlmanager::XmlRecordsetWriter>(), orv::classEntry<orv::accounting::clsCoGesCliFor>()},
+    orv::classEntry<orv::xmlmanager::XmlRecordsetWriter>(), orv::classEntry<orv::accounting::clsCoGesCliFor>(),
+    orv::classEntry<orv::risk::clsFzRischio>()},
     orv::validation::classEntries());
 }
 

@@ -231,10 +231,9 @@ void CustomerFrame::writeTables(SaveState& s) {
     if (util().ModuloAttivo("COGES", info)) {
         Variant coges = allineamentoCoGes();
         Variant master0(rsAt(s.working, kMaster));
-        std::array<Variant, 6> args{s.tr, info, master0, s.own, s.warning, Variant(cogesKind(*master))};
+        std::array<Variant, 6> args{Variant::byRef(s.tr), Variant::byRef(info),      Variant::byRef(master0),
+                                    Variant::byRef(s.own), Variant::byRef(s.warning), Variant(cogesKind(*master))};
         call(coges, "AllineaDopoSalva", args);
-        s.own = args[3];
-        s.warning = args[4];
         if (util().EsistonoErrori(s.own)) throw SaveFailure{SaveStop::Failed};
     }
 }
@@ -266,10 +265,10 @@ bool CustomerFrame::alignBeforeDelete(Variant& tr, const Variant& infoIn, Varian
     if (!util().ModuloAttivo("COGES", info)) return false;
     Ref<ado::Recordset> copy = required(rsAt(copies, kMaster));
     Variant coges = allineamentoCoGes();
-    std::array<Variant, 6> args{tr, info, Variant(copy), errori, warning, Variant(cogesKind(*copy))};
+    Variant copyV(copy);
+    std::array<Variant, 6> args{Variant::byRef(tr),     Variant::byRef(info),    Variant::byRef(copyV),
+                                Variant::byRef(errori), Variant::byRef(warning), Variant(cogesKind(*copy))};
     call(coges, "AllineaPrimaCancella", args);
-    errori = args[3];
-    warning = args[4];
     return util().EsistonoErrori(errori);
 }
 

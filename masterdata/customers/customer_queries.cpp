@@ -103,13 +103,11 @@ void CustomerFrame::InfoRischioContropWeb(const std::string& xmlConnessione, con
     }
     Opened opened(*database, tr);
     TokenBinding binding(*database, tr, token);
-    std::array<Variant, 9> args{tr,      Variant(attivita), Variant(esercizio), Variant(codice), data,
-                                rischio, scaduto,           insoluti,           numInsoluti};
+    // The four figures are the caller's own variables, set by the risk component.
+    std::array<Variant, 9> args{Variant::byRef(tr), Variant(attivita),      Variant(esercizio),
+                                Variant(codice),    data,                   Variant::byRef(rischio),
+                                Variant::byRef(scaduto), Variant::byRef(insoluti), Variant::byRef(numInsoluti)};
     call(risk, "InfoRischio", args);
-    rischio = args[5];
-    scaduto = args[6];
-    insoluti = args[7];
-    numInsoluti = args[8];
 }
 
 }  // namespace orv::masterdata

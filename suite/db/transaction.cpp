@@ -1,6 +1,9 @@
 // The transaction object and its member table.
 #include "suite/db/transaction.h"
 
+#include "platform/com/vb.h"
+#include "platform/xml/dom_document.h"
+
 namespace orv::db {
 
 Ref<clsTransazione> cloneTransaction(const TransactionState& from) {
@@ -15,6 +18,24 @@ Ref<clsTransazione> cloneTransaction(const TransactionState& from) {
 }
 
 Ref<clsTransazione> clsTransazione::Clona() const { return cloneTransaction(st_); }
+
+namespace {
+void impostaConnessioneXml(TransactionState& st, const std::string& text) {
+    constexpr const char* kSource = "ORVTransazione.clsTransazione.ImpostaConnessioneXml";
+    if (st.openLevel > 0) throw ComError(dberr::State, "ImpostaConnessioneXml: the connection is open", kSource);
+    Ref<xml::DomDocument> doc = xml::DomDocument::create();
+    if (!doc->loadXML(text)) throw ComError(doc->parseError().errorCode, "ImpostaConnessioneXml: " + doc->parseError().reason, kSource);
+    xml::Node root = doc->documentElement();
+    if (root.isNothing() || root.nodeName() != "Connessione")
+        throw ComError(vberr::InvalidCall, "ImpostaConnessioneXml: the root element must be <Connessione>", kSource);
+    xml::Node database = root.selectSingleNode("StringaDatabase");
+    if (database.isNothing() || database.text().empty())
+        throw ComError(vberr::InvalidCall, "ImpostaConnessioneXml: <StringaDatabase> names no database", kSource);
+    st.database = database.text();
+    xml::Node flag = root.selectSingleNode("InfoSystemDaTransazione");
+    st.infoSystemDaTransazione = !flag.isNothing() && flag.text() == "1";
+}
+}  // namespace
 
 TransactionState& transactionOf(const Variant& v) {
     const Variant& d = v.deref();
@@ -59,6 +80,13 @@ const ClassInfo& clsTransazione::classInfo() {
                  [](T& o, CallArgs&) { return Variant(o.st_.session().transactionOpen); })
             .get("Token", {}, VarType::String, [](T& o, CallArgs&) { return Variant(o.st_.session().token); })
             .method("Clona", {}, VarType::Object, [](T& o, CallArgs&) { return Variant(o.Clona()); })
+            // The connection as a stateless caller describes it:
+            // <Connessione><StringaDatabase>…</StringaDatabase><InfoSystemDaTransazione>1</InfoSystemDaTransazione></Connessione>.
+            .method("ImpostaConnessioneXml", {param("a_xmlConnessione", VarType::String)}, VarType::Empty,
+                    [](T& o, CallArgs& a) {
+                        impostaConnessioneXml(o.st_, vb::CStr(a[0]));
+                        return Variant();
+                    })
             // Test hook: the k-th statement run from now on this transaction's connection fails,
             // as the engine would fail it, so tests can prove a write all-or-nothing.
             .method("FailStatement", {param("k", VarType::Long)}, VarType::Empty,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "masterdata/correlation/xml_entry_points.h"
+#include "suite/db/database_service.h"
 #include "suite/utilities/utility_service.h"
 #include "tests/masterdata/customers/customer_fixture.h"
 
@@ -194,6 +195,45 @@ TEST_P(CustomerDelete, TheInvoicingFlowOfACustomerAtADate) {
         std::vector<Variant> pa{Variant::byRef(tx_), Variant("000001"), day};
         EXPECT_EQ(callByName(obj_, "ClienteFatturaPA", InvokeKind::Method, pa).asBool(), std::string(c.flow) == "PA");
     }
+}
+
+// The risk figures for a caller that holds only descriptions of its connection
+// and a token of its open transaction: they see what that transaction wrote,
+// and neither the binding nor the connection outlives the call.
+TEST_P(CustomerDelete, TheRiskFiguresOfACustomerFromTheDescriptionsOfTheCallersContext) {
+    const std::string connection =
+        "<Connessione><StringaDatabase>" + setting() + "</StringaDatabase>"
+        "<InfoSystemDaTransazione>1</InfoSystemDaTransazione></Connessione>";
+    exec("INSERT INTO CO_CLIFOR_PROG (ind_clifor, cod_clifor, num_insoluti, val_insoluti, val_ordini, prg_net) "
+         "VALUES ('C', '000001', 2, 150, 50, 1)");
+    auto risk = [&](const std::string& token, const char* code) {
+        Variant rischio, scaduto, insoluti, numero;
+        std::vector<Variant> args{Variant(connection), Variant(""), Variant(token), Variant("A1"),
+                                  Variant(int32_t{2024}), Variant(code), Variant(vb::DateSerial(2024, 6, 1)),
+                                  Variant::byRef(rischio), Variant::byRef(scaduto), Variant::byRef(insoluti),
+                                  Variant::byRef(numero)};
+        callByName(obj_, "InfoRischioContropWeb", InvokeKind::Method, args);
+        return std::vector<double>{vb::CDbl(rischio), vb::CDbl(scaduto), vb::CDbl(insoluti), vb::CDbl(numero)};
+    };
+    EXPECT_EQ(risk("   ", "000001"), (std::vector<double>{200, 0, 150, 2})) << "a blank token binds nothing";
+    EXPECT_EQ(risk("", "000002"), (std::vector<double>{0, 0, 0, 0}));
+
+    // A row the caller's open transaction wrote is seen through its token.
+    auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
+    int32_t modo = db->ApriCn(tx_, "");
+    db->IniziaTransazione(tx_);
+    db->EseguiSQL(tx_, "INSERT INTO CO_CLIFOR_PROG (ind_clifor, cod_clifor, num_insoluti, val_insoluti, prg_net) "
+                       "VALUES ('C', '000003', 1, 10, 1)", Variant::missing());
+    EXPECT_EQ(risk(vb::CStr(getProperty(tx_, "Token")), "000003"), (std::vector<double>{10, 0, 10, 1}));
+    db->TerminaTransazione(tx_, false);
+    db->ChiudiCn(tx_, modo);
+    EXPECT_EQ(count("CO_CLIFOR_PROG", "cod_clifor = '000003'"), 0);
+
+    // A description that names no database is refused before anything is opened.
+    std::vector<Variant> bad{Variant("<Connessione/>"), Variant(""), Variant(""), Variant("A1"), Variant(int32_t{2024}),
+                             Variant("000001"), Variant(vb::DateSerial(2024, 6, 1)), Variant(), Variant(), Variant(),
+                             Variant()};
+    EXPECT_THROW(callByName(obj_, "InfoRischioContropWeb", InvokeKind::Method, bad), ComError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CustomerDelete, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
