@@ -40,6 +40,8 @@ struct Geometry {
 
 class Control : public ComObject<IDispatch> {
 public:
+    // For query<Control>: any control answers this identifier.
+    static constexpr Guid iid = guid("{7A51E0C3-2B4D-4F6E-8A9B-1C2D3E4F5A63}");
     Control(std::string className, std::string name);
     ~Control() override;
 
@@ -83,6 +85,7 @@ public:
 
 protected:
     virtual void describeMore(Json&) const {}
+    void* queryMore(const Guid& iid) noexcept override { return iid == Control::iid ? static_cast<Control*>(this) : nullptr; }
 
 private:
     friend class Form;
