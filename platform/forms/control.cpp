@@ -32,16 +32,8 @@ std::vector<MemberInfo> controlRows() {
             .get("Top", {}, VT::Long, [](Control& c, CallArgs&) { return Variant(c.geometry().top); })
             .get("Width", {}, VT::Long, [](Control& c, CallArgs&) { return Variant(c.geometry().width); })
             .get("Height", {}, VT::Long, [](Control& c, CallArgs&) { return Variant(c.geometry().height); })
-            .method("Move", {param("Left", VT::Long), optParam("Top"), optParam("Width"), optParam("Height")}, VT::Empty,
-                    [](Control& c, CallArgs& a) {
-                        Geometry g = c.geometry();
-                        g.left = a[0].asLong();
-                        if (a.given(1)) g.top = CLng(a[1]);
-                        if (a.given(2)) g.width = CLng(a[2]);
-                        if (a.given(3)) g.height = CLng(a[3]);
-                        c.setGeometry(g);
-                        return none();
-                    })
+            .method("Move", {param("Left"), optParam("Top"), optParam("Width"), optParam("Height")}, VT::Empty,
+                    [](Control& c, CallArgs& a) { c.setGeometry(moved(c.geometry(), a)); return none(); })
             .get("TabIndex", {}, VT::Integer, [](Control& c, CallArgs&) { return Variant(c.tabIndex()); })
             .let("TabIndex", {param("v", VT::Integer)}, [](Control& c, CallArgs& a) { c.setTabIndex(a[0].asInteger()); return none(); })
             .get("TabStop", {}, VT::Boolean, [](Control& c, CallArgs&) { return Variant(c.tabStop()); })
@@ -55,22 +47,8 @@ std::vector<MemberInfo> controlRows() {
             .let("Text", {param("v", VT::String)}, [](Control& c, CallArgs& a) { kindOf<TextBox>(c).setText(a[0].asString()); return none(); })
             .get("Value", {}, VT::Integer, [](Control& c, CallArgs&) { return Variant(kindOf<CheckBox>(c).value()); })
             .let("Value", {param("v", VT::Integer)}, [](Control& c, CallArgs& a) { kindOf<CheckBox>(c).setValue(a[0].asInteger()); return none(); })
-            .get("Caption", {}, VT::String,
-                 [](Control& c, CallArgs&) {
-                     if (auto* l = dynamic_cast<Label*>(&c)) return Variant(l->caption());
-                     if (auto* b = dynamic_cast<CommandButton*>(&c)) return Variant(b->caption());
-                     if (auto* f = dynamic_cast<Frame*>(&c)) return Variant(f->caption());
-                     return Variant(kindOf<CheckBox>(c).caption());
-                 })
-            .let("Caption", {param("v", VT::String)},
-                 [](Control& c, CallArgs& a) {
-                     std::string s = a[0].asString();
-                     if (auto* l = dynamic_cast<Label*>(&c)) l->setCaption(s);
-                     else if (auto* b = dynamic_cast<CommandButton*>(&c)) b->setCaption(s);
-                     else if (auto* f = dynamic_cast<Frame*>(&c)) f->setCaption(s);
-                     else kindOf<CheckBox>(c).setCaption(s);
-                     return none();
-                 })
+            .get("Caption", {}, VT::String, [](Control& c, CallArgs&) { return Variant(kindOf<Captioned>(c).caption()); })
+            .let("Caption", {param("v", VT::String)}, [](Control& c, CallArgs& a) { kindOf<Captioned>(c).setCaption(a[0].asString()); return none(); })
             .get("ListIndex", {}, VT::Long, [](Control& c, CallArgs&) { return Variant(kindOf<ComboBox>(c).listIndex()); })
             .let("ListIndex", {param("v", VT::Long)}, [](Control& c, CallArgs& a) { kindOf<ComboBox>(c).setListIndex(a[0].asLong()); return none(); })
             .get("ListCount", {}, VT::Long,
@@ -219,7 +197,7 @@ void CheckBox::setValue(int16_t v) {
 }
 
 void CheckBox::describeMore(Json& o) const {
-    o.set("caption", caption_);
+    Captioned::describeMore(o);
     o.set("value", value_);
 }
 
@@ -277,21 +255,29 @@ int32_t ComboBox::find(std::string_view text) const {
 }
 
 void ComboBox::describeMore(Json& o) const {
+    o.set("list", describeItems(items_));
+    o.set("listIndex", listIndex_);
+    o.set("text", text());
+}
+
+Json describeItems(const std::vector<ComboBox::Item>& items) {
     Json list = Json::array();
-    for (const Item& it : items_) {
+    for (const ComboBox::Item& it : items) {
         Json e = Json::object();
         e.set("text", it.text);
         e.set("itemData", it.itemData);
         list.push(std::move(e));
     }
-    o.set("list", std::move(list));
-    o.set("listIndex", listIndex_);
-    o.set("text", text());
+    return list;
 }
 
-void Label::describeMore(Json& o) const { o.set("caption", caption_); }
-void CommandButton::describeMore(Json& o) const { o.set("caption", caption_); }
-void Frame::describeMore(Json& o) const { o.set("caption", caption_); }
+Geometry moved(Geometry g, CallArgs& a) {
+    g.left = CLng(a[0]);  // twips may arrive as Single; they are kept rounded
+    if (a.given(1)) g.top = CLng(a[1]);
+    if (a.given(2)) g.width = CLng(a[2]);
+    if (a.given(3)) g.height = CLng(a[3]);
+    return g;
+}
 
 // ---- Tab control and status bar ---------------------------------------------------
 

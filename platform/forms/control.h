@@ -120,22 +120,33 @@ private:
     bool locked_ = false;
 };
 
-class CheckBox : public Control {
+// A control that shows a caption: the base of labels, buttons, frames and check boxes.
+class Captioned : public Control {
 public:
-    CheckBox(std::string name, std::string caption = {})
-        : Control("CheckBox", std::move(name)), caption_(std::move(caption)) {}
+    Captioned(std::string className, std::string name, std::string caption)
+        : Control(std::move(className), std::move(name)), caption_(std::move(caption)) {}
+    const std::string& caption() const noexcept { return caption_; }
+    void setCaption(std::string c) { caption_ = std::move(c); }
+
+protected:
+    void describeMore(Json& o) const override { o.set("caption", caption_); }
+
+private:
+    std::string caption_;
+};
+
+class CheckBox : public Captioned {
+public:
+    CheckBox(std::string name, std::string caption = {}) : Captioned("CheckBox", std::move(name), std::move(caption)) {}
     int16_t value() const noexcept { return value_; }
     // 0 clear, 1 ticked, 2 grey; raises Click when the value differs; 380 for any other value.
     void setValue(int16_t v);
-    const std::string& caption() const noexcept { return caption_; }
-    void setCaption(std::string c) { caption_ = std::move(c); }
     bool focusable() const override { return true; }
 
 protected:
     void describeMore(Json& o) const override;
 
 private:
-    std::string caption_;
     int16_t value_ = 0;
 };
 
@@ -170,46 +181,28 @@ private:
     int32_t listIndex_ = -1;
 };
 
-class Label : public Control {
+// A list's items as the description gives them (combo boxes and combo tools).
+Json describeItems(const std::vector<ComboBox::Item>& items);
+
+// The geometry that Move(Left, [Top, Width, Height]) gives from `g`: the arguments left out keep their value.
+Geometry moved(Geometry g, CallArgs& args);
+
+class Label : public Captioned {
 public:
-    Label(std::string name, std::string caption = {}) : Control("Label", std::move(name)), caption_(std::move(caption)) {}
-    const std::string& caption() const noexcept { return caption_; }
-    void setCaption(std::string c) { caption_ = std::move(c); }
-
-protected:
-    void describeMore(Json& o) const override;
-
-private:
-    std::string caption_;
+    Label(std::string name, std::string caption = {}) : Captioned("Label", std::move(name), std::move(caption)) {}
 };
 
-class CommandButton : public Control {
+class CommandButton : public Captioned {
 public:
     CommandButton(std::string name, std::string caption = {})
-        : Control("CommandButton", std::move(name)), caption_(std::move(caption)) {}
-    const std::string& caption() const noexcept { return caption_; }
-    void setCaption(std::string c) { caption_ = std::move(c); }
+        : Captioned("CommandButton", std::move(name), std::move(caption)) {}
     bool focusable() const override { return true; }
-
-protected:
-    void describeMore(Json& o) const override;
-
-private:
-    std::string caption_;
 };
 
 // A container: what it holds is enabled and visible only while it is.
-class Frame : public Control {
+class Frame : public Captioned {
 public:
-    Frame(std::string name, std::string caption = {}) : Control("Frame", std::move(name)), caption_(std::move(caption)) {}
-    const std::string& caption() const noexcept { return caption_; }
-    void setCaption(std::string c) { caption_ = std::move(c); }
-
-protected:
-    void describeMore(Json& o) const override;
-
-private:
-    std::string caption_;
+    Frame(std::string name, std::string caption = {}) : Captioned("Frame", std::move(name), std::move(caption)) {}
 };
 
 // Raises 438 unless `c` is a T (a late-bound member its kind lacks).

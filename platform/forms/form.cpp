@@ -48,16 +48,7 @@ std::vector<MemberInfo> formMembers() {
             .get("Width", {}, VT::Long, [](Form& f, CallArgs&) { return Variant(f.geometry().width); })
             .get("Height", {}, VT::Long, [](Form& f, CallArgs&) { return Variant(f.geometry().height); })
             .method("Move", {param("Left"), optParam("Top"), optParam("Width"), optParam("Height")}, VT::Empty,
-                    [](Form& f, CallArgs& a) {
-                        // Twips arrive as Single; they are kept rounded.
-                        Geometry g = f.geometry();
-                        g.left = CLng(a[0]);
-                        if (a.given(1)) g.top = CLng(a[1]);
-                        if (a.given(2)) g.width = CLng(a[2]);
-                        if (a.given(3)) g.height = CLng(a[3]);
-                        f.move(g);
-                        return none();
-                    })
+                    [](Form& f, CallArgs& a) { f.move(moved(f.geometry(), a)); return none(); })
             .get("MousePointer", {}, VT::Integer, [](Form& f, CallArgs&) { return Variant(f.mousePointer()); })
             .let("MousePointer", {param("v", VT::Integer)}, [](Form& f, CallArgs& a) { f.setMousePointer(a[0].asInteger()); return none(); })
             .get("KeyPreview", {}, VT::Boolean, [](Form& f, CallArgs&) { return Variant(f.keyPreview()); })

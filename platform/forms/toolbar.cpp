@@ -60,14 +60,7 @@ Json Tool::describe() const {
     o.set("checked", checked);
     o.set("pictureIndex", pictureIndex);
     if (kind == ToolKind::Combo) {
-        Json items = Json::array();
-        for (const auto& it : list) {
-            Json e = Json::object();
-            e.set("text", it.text);
-            e.set("itemData", it.itemData);
-            items.push(std::move(e));
-        }
-        o.set("list", std::move(items));
+        o.set("list", describeItems(list));
         o.set("listIndex", listIndex);
     }
     return o;
