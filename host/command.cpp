@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -67,6 +68,8 @@ Variant createComponent(const std::string& progId) {
                        "orvhost");
     }
 }
+
+void openDatabaseReadOnly() { ::setenv("ORV_READ_ONLY", "1", 1); }
 
 void requireDatabase() {
     const std::string setting = db::databaseSetting();

@@ -42,6 +42,10 @@ std::string loginName();
 // `orvhost register` fills it.
 Variant createComponent(const std::string& progId);
 
+// For a command that only reads: the database is opened read-only from now
+// on (db::readOnlyRequested), so nothing is written to it or beside it.
+void openDatabaseReadOnly();
+
 // Raises unless the database in force can be used as it is: a SQLite file
 // that is missing or empty is not created here; the error names it and says
 // that `orvhost init` creates it.

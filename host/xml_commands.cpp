@@ -3,7 +3,9 @@
 // XML entry points, late-bound by ProgID as the suite's importer calls them.
 // import picks the owner correlation from the master row element and prints,
 // per document, " IMPORTATO " or " NON IMPORTATO " with its key and every
-// error and warning; it exits 1 when any document was not imported.
+// error and warning (an engine's refusal by its message, the statement going
+// to the trace); it exits 1 when any document was not imported. export opens
+// the database read-only.
 #include <unistd.h>
 
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
+#include "suite/db/engine.h"
 
 namespace orv::host {
 namespace {
@@ -118,8 +121,29 @@ struct Session {
     Variant info = createComponent("ORVSystem.clsInfoSystem");
 };
 
-// The entries of an error or warning list, one line each.
-void printEntries(std::ostream& out, const Variant& list, std::string_view kind, bool skipReport) {
+// Whole texts of errors whose report line gave only their first part.
+using Traced = std::vector<std::string>;
+
+// Writes each text as one trace line of the database service, after `what`;
+// a trace that cannot be written loses the line, never the command's result.
+void writeTrace(Session& s, const std::string& what, const Traced& texts) {
+    if (texts.empty()) return;
+    try {
+        Variant service = createComponent("ORVDB.clsDB");
+        for (const std::string& t : texts) {
+            std::vector<Variant> a{Variant::byRef(s.tr), Variant(what + ": " + t), Variant("")};
+            call(service, "ScriviTrace", a);
+        }
+    } catch (const ComError& e) {
+        std::cerr << "orvhost: the trace line was not written: " << e.description() << "\n";
+    }
+}
+
+// The entries of an error or warning list, one line each. An error the engine
+// gave with the refused statement shows its message (and the table and column
+// when the engine named them); the whole text goes to `traced`.
+void printEntries(std::ostream& out, const Variant& list, std::string_view kind, bool skipReport,
+                  Traced* traced = nullptr) {
     const Variant& l = list.deref();
     if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return;
     const SafeArray& a = l.asArray();
@@ -129,10 +153,14 @@ void printEntries(std::ostream& out, const Variant& list, std::string_view kind,
             return v.isEmpty() || v.isNull() ? std::string() : vb::CStr(v);
         };
         const int32_t number = vb::CLng(a.at(a.lbound(1), i));
-        const std::string text = at(1).empty() ? messageText(number) : at(1);
+        std::string text = at(1).empty() ? messageText(number) : at(1);
         if (skipReport && at(0) == "0" && at(2).empty() &&
             (text.rfind(kSaved, 0) == 0 || text.rfind(kNotSaved, 0) == 0))
             continue;
+        if (const std::string_view shown = db::reportedText(text); traced && shown.size() < text.size()) {
+            traced->push_back(text);
+            text = std::string(shown);
+        }
         out << "    " << kind << " " << hexNumber(number) << ": " << text;
         if (!at(2).empty()) out << " (" << at(2) << ")";
         if (!at(3).empty()) out << " [" << at(3) << "]";
@@ -235,8 +263,10 @@ int runImport(std::span<const std::string> args) {
         std::string word = reportWord(warning);
         if (word.empty()) word = ok ? kSaved : kNotSaved;
         out << file << ":" << word << keyText(s, corr, d) << "\n";
-        printEntries(out, errori, "error", false);
-        printEntries(out, warning, "warning", true);
+        Traced traced;
+        printEntries(out, errori, "error", false, &traced);
+        printEntries(out, warning, "warning", true, &traced);
+        writeTrace(s, "orvhost import " + file, traced);
         return ok;
     });
     std::cout << "import: " << (args.size() - failed) << " of " << args.size() << " document"
@@ -246,6 +276,7 @@ int runImport(std::span<const std::string> args) {
 
 int runExport(std::span<const std::string> args) {
     if (args.size() < 2) return usageError(*findCommand("export"), "a ProgID and the key values are needed");
+    openDatabaseReadOnly();
     Session s;
     Variant corr = correlationFor(args[0], "export");
     std::vector<std::string> keys(args.begin() + 1, args.end());

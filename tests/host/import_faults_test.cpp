@@ -2,17 +2,24 @@
 // as they should be, on both engines: a document with two master rows, a
 // delete that finds nothing, rights refused, no USER, a registry file or a
 // database that is not there, a document in ISO-8859-1, a huge document of
-// empty elements, a SQLite database another process keeps locked.
+// empty elements, a statement the engine refuses, four importers writing the
+// same codes at once, a SQLite database another process keeps locked, an
+// export by a user who may not write to the database's folder.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +218,126 @@ TEST_P(HostFaults, AHugeDocumentOfEmptyElementsIsRefusedWithinASmallMultipleOfIt
     EXPECT_EQ(count("SELECT COUNT(*) FROM CA_ANAGRAFICHE WHERE cod_anagra = 'H00001'"), 0);
 }
 
+TEST_P(HostFaults, AStatementTheEngineRefusesIsReportedByItsMessageAndTracedWhole) {
+    ASSERT_EQ(orvhost({"import", write("first.xml", subject("D00001", "Primo"))}).rc, 0);
+    std::string again = subject("D00001", "Secondo");
+    again.replace(again.find("UpdateInsert"), 12, "Insert");
+    Outcome r = orvhost({"import", write("again.xml", again)});
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.out.find("NON IMPORTATO"), std::string::npos) << r.out;
+    // The report names the refusal and the table, and no statement.
+    const char* refusal = engine() == Engine::SQLite ? "UNIQUE constraint failed: CA_ANAGRAFICHE.cod_anagra"
+                                                     : "duplicate key value violates unique constraint";
+    EXPECT_NE(r.out.find(refusal), std::string::npos) << r.out;
+    EXPECT_NE(vb::UCase(r.out).find("CA_ANAGRAFICHE"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("INSERT INTO"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[SQL"), std::string::npos) << r.out;
+    for (size_t at = 0, end; at < r.out.size(); at = end + 1) {
+        end = r.out.find('\n', at);
+        if (end == std::string::npos) end = r.out.size();
+        EXPECT_LT(end - at, 400u) << r.out.substr(at, end - at);
+    }
+    // The trace has it whole, statement and all.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE '%again.xml: %INSERT INTO CA_ANAGRAFICHE%'"),
+              1);
+    EXPECT_EQ(vb::CStr(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = 'D00001'")), "Primo");
+}
+
+// Child processes that must all end within a time limit: a hang fails the test.
+class Children {
+public:
+    ~Children() {
+        for (pid_t p : pids_) {
+            ::kill(p, SIGKILL);
+            ::waitpid(p, nullptr, 0);
+        }
+    }
+    // orvhost with `args`, its output and errors in `out`.
+    void start(const std::vector<std::string>& args, const fs::path& out) {
+        std::vector<std::string> copy = args;
+        std::string exe = test::orvhostPath().string();
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(o, 1);
+            ::dup2(o, 2);
+            std::vector<char*> argv{exe.data()};
+            for (auto& a : copy) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(exe.c_str(), argv.data());
+            ::_exit(127);
+        }
+        pids_.push_back(pid);
+    }
+    // The exit statuses in start order; -1 for a child that did not end in time (it is killed).
+    std::vector<int> wait(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::vector<int> rc(pids_.size(), -1);
+        size_t left = pids_.size();
+        while (left > 0 && std::chrono::steady_clock::now() < deadline) {
+            for (size_t i = 0; i < pids_.size(); ++i) {
+                int status = 0;
+                if (pids_[i] <= 0 || ::waitpid(pids_[i], &status, WNOHANG) != pids_[i]) continue;
+                rc[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                pids_[i] = 0;
+                --left;
+            }
+            ::usleep(20000);
+        }
+        std::erase(pids_, 0);
+        return rc;
+    }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+TEST_P(HostFaults, FourImportersOfTheSameCodesApplyEveryUpdateInsert) {
+    // Each writer puts its mark in a column all share and in a column of its
+    // own: every row must end with the mark of one writer in the first and
+    // with every writer's mark in its own column, each document applied.
+    // A document takes some 25 ms under the sanitizers: 50 codes there keep
+    // the test to seconds, 1,000 elsewhere.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kCodes = 50;
+#else
+    constexpr int kCodes = 1000;
+#endif
+    constexpr int kWriters = 4;
+    EnvVar wait("ORV_BUSY_TIMEOUT_MS", "60000");
+    std::vector<std::vector<std::string>> args(kWriters);
+    for (int w = 0; w < kWriters; ++w) {
+        args[w].push_back("import");
+        for (int c = 0; c < kCodes; ++c) {
+            char code[16];
+            std::snprintf(code, sizeof code, "K%05d", c);
+            const std::string mark = "W" + std::to_string(w);
+            std::string doc = subject(code, "Scrittore " + mark);
+            const std::string own = "des_campo_libero" + std::to_string(w + 2);
+            doc.insert(doc.find("</CA_ANAGRAFICHE>"),
+                       "<des_campo_libero1>" + mark + "</des_campo_libero1><" + own + ">" + mark + "</" + own + ">");
+            args[w].push_back(write(std::string(code) + "-" + mark + ".xml", doc));
+        }
+    }
+    Children children;
+    for (int w = 0; w < kWriters; ++w) children.start(args[w], dir_ / ("writer" + std::to_string(w) + ".out"));
+    const std::vector<int> rc = children.wait(std::chrono::seconds(120));
+    for (int w = 0; w < kWriters; ++w) {
+        const std::string out = slurp(dir_ / ("writer" + std::to_string(w) + ".out"));
+        EXPECT_EQ(rc[w], 0) << "writer " << w << (rc[w] == -1 ? " did not end in time" : "") << "\n"
+                            << out.substr(0, 4000);
+        for (const char* refused : {"NON IMPORTATO", "UNIQUE", "duplicate key", "error"})
+            EXPECT_EQ(out.find(refused), std::string::npos) << "writer " << w << ": " << refused << "\n"
+                                                            << out.substr(0, 4000);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CA_ANAGRAFICHE"), kCodes);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CA_ANAGRAFICHE WHERE des_campo_libero1 IN ('W0', 'W1', 'W2', 'W3') AND "
+                    "des_ragsoc = 'Scrittore ' || des_campo_libero1 AND des_campo_libero2 = 'W0' AND "
+                    "des_campo_libero3 = 'W1' AND des_campo_libero4 = 'W2' AND des_campo_libero5 = 'W3'"),
+              kCodes);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CA_ANAGRAFICHE_STO"), kCodes);
+}
+
 TEST_P(HostFaults, HelpNamesTheExitStatuses) {
     Outcome r = orvhost({"--help"});
     EXPECT_EQ(r.rc, 0);
@@ -261,6 +388,71 @@ TEST_P(HostSurroundings, ALockedDatabaseGivesOneEntryThatSaysItIsBusy) {
     EXPECT_NE(o.out.find("100 ms"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("Tipo operazione non consentita"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("BEGIN IMMEDIATE"), std::string::npos) << o.out;
+}
+
+// The names in a folder.
+std::set<std::string> listing(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST_P(HostSurroundings, AnExportByAUserWhoMayNotWriteTheFolderReadsAndLeavesNothingThere) {
+    // Under /tmp itself: the test's own temporary folder is closed to other users.
+    std::string name = "/tmp/orv-read-only-XXXXXX";
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    const fs::path folder = name, db = folder / "company.db", registry = folder / "registry";
+    struct Remove {
+        fs::path p;
+        ~Remove() {
+            std::error_code ec;
+            fs::permissions(p, fs::perms::owner_all, fs::perm_options::add, ec);
+            fs::remove_all(p, ec);
+        }
+    } remove{folder};
+    fs::copy_file(std::getenv("ORV_REGISTRY"), registry);
+    {
+        EnvVar setting("ORV_DATABASE", "sqlite:" + db.string());
+        ASSERT_EQ(orvhost({"init"}).rc, 0);
+        Outcome r = orvhost({"import", write("s.xml", subject("O00001", "Sola lettura"))});
+        ASSERT_EQ(r.rc, 0) << r.out;
+    }
+    // Root may write anywhere: the export runs as nobody on root's folder
+    // (0755) and file (0644); another user gets a folder and a file it cannot write.
+    const bool root = ::geteuid() == 0;
+    fs::permissions(folder, fs::perms(root ? 0755 : 0555));
+    fs::permissions(db, fs::perms(root ? 0644 : 0444));
+    fs::permissions(registry, fs::perms(0644));
+    const std::set<std::string> before = listing(folder);
+    ASSERT_EQ(before, (std::set<std::string>{"company.db", "registry"}));
+
+    constexpr int kCannotDrop = 77;
+    const fs::path out = dir_ / "export.out", err = dir_ / "export.err";
+    const std::string exe = test::orvhostPath().string();
+    const std::string dbSetting = "ORV_DATABASE=sqlite:" + db.string(), registrySetting = "ORV_REGISTRY=" + registry.string();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(kCannotDrop);
+        ::putenv(const_cast<char*>(dbSetting.c_str()));
+        ::putenv(const_cast<char*>(registrySetting.c_str()));
+        const char* argv[] = {exe.c_str(), "export", "ORVBGAnag.clsCrAnagrafiche", "O00001", nullptr};
+        ::execv(exe.c_str(), const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const int rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (rc == kCannotDrop) GTEST_SKIP() << "the privileges could not be dropped";
+    const std::string text = slurp(out), errors = slurp(err);
+    EXPECT_EQ(rc, 0) << text << errors;
+    EXPECT_NE(text.find("<cod_anagra>O00001</cod_anagra>"), std::string::npos) << text << errors;
+    EXPECT_NE(text.find("Sola lettura"), std::string::npos) << text;
+    EXPECT_EQ(listing(folder), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostSurroundings, ::testing::Values(Engine::SQLite), engineName);
