@@ -71,7 +71,7 @@ public:
     void setTabStop(bool v) { tabStop_ = v; }
 
     EventSource& events() noexcept { return events_; }
-    // Raises an event of the control; dropped once the form is unloaded.
+    // Raises an event of the control; dropped while its form is not loaded (before Load, after Unload).
     void raise(DispId id, std::span<Variant> args = {});
 
     // The description a front end renders: class, name, container, geometry,
