@@ -323,7 +323,8 @@ void XmlEntryPoints::lockRecord(Variant& tr, const Variant& info, const Variant&
     const SafeArray& a = c.asArray();
     // The names are the catalogue's key columns; the values are bound.
     std::string where;
-    for (int32_t i = a.lbound(); i <= a.ubound(); ++i) where += (where.empty() ? "" : " AND ") + vb::CStr(a.at(i)) + " = ?";
+    for (int32_t i = a.lbound(); i <= a.ubound(); ++i)
+        where += (where.empty() ? "" : " AND ") + vb::CStr(a.at(i)) + " = ?";
     f_.db().ApriRecordsetLettura(tr, "SELECT " + vb::CStr(a.at(a.lbound())) + " FROM " + master + " WHERE " + where +
                                          " FOR UPDATE",
                                  chiavi);

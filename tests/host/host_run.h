@@ -29,23 +29,35 @@ inline std::string slurp(const std::filesystem::path& p) {
     return ss.str();
 }
 
-// Runs orvhost with `args` in a child process that shares this test's environment.
-inline Outcome orvhost(const std::vector<std::string>& args) {
-    std::filesystem::path dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
-    std::filesystem::path out = dir / "host.out", err = dir / "host.err";
+// Starts orvhost with `args` in a child process that shares this test's
+// environment, its output in `out` and its errors in `err` (one file when they
+// name the same); `inChild` runs in the child just before the program.
+template <class F = void (*)()>
+pid_t startOrvhost(const std::vector<std::string>& args, const std::filesystem::path& out,
+                   const std::filesystem::path& err, F inChild = [] {}) {
     std::string exe = test::orvhostPath().string();
+    std::vector<std::string> copy = args;
     pid_t pid = ::fork();
     if (pid == 0) {
         int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = err == out ? o : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(o, 1);
         ::dup2(e, 2);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        inChild();
+        std::vector<char*> argv{exe.data()};
+        for (auto& a : copy) argv.push_back(a.data());
         argv.push_back(nullptr);
         ::execv(exe.c_str(), argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// Runs orvhost with `args` in a child process that shares this test's environment.
+inline Outcome orvhost(const std::vector<std::string>& args) {
+    std::filesystem::path dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
+    std::filesystem::path out = dir / "host.out", err = dir / "host.err";
+    pid_t pid = startOrvhost(args, out, err);
     Outcome r;
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -59,19 +59,7 @@ struct Measured {
 Measured measuredOrvhost(const std::vector<std::string>& args) {
     const fs::path dir = fs::path(std::getenv("ORV_REGISTRY")).parent_path();
     const fs::path out = dir / "measured.out";
-    std::string exe = test::orvhostPath().string();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(o, 1);
-        ::dup2(o, 2);
-        std::vector<char*> argv{exe.data()};
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(exe.c_str(), argv.data());
-        ::_exit(127);
-    }
+    pid_t pid = startOrvhost(args, out, out);
     Measured m;
     int status = 0;
     rusage usage{};
@@ -254,20 +242,7 @@ public:
     }
     // orvhost with `args`, its output and errors in `out`.
     void start(const std::vector<std::string>& args, const fs::path& out) {
-        std::vector<std::string> copy = args;
-        std::string exe = test::orvhostPath().string();
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(o, 1);
-            ::dup2(o, 2);
-            std::vector<char*> argv{exe.data()};
-            for (auto& a : copy) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(exe.c_str(), argv.data());
-            ::_exit(127);
-        }
-        pids_.push_back(pid);
+        pids_.push_back(startOrvhost(args, out, out));
     }
     // The exit statuses in start order; -1 for a child that did not end in time (it is killed).
     std::vector<int> wait(std::chrono::seconds limit) {
@@ -428,22 +403,13 @@ TEST_P(HostSurroundings, AnExportByAUserWhoMayNotWriteTheFolderReadsAndLeavesNot
 
     constexpr int kCannotDrop = 77;
     const fs::path out = dir_ / "export.out", err = dir_ / "export.err";
-    const std::string exe = test::orvhostPath().string();
-    const std::string dbSetting = "ORV_DATABASE=sqlite:" + db.string(), registrySetting = "ORV_REGISTRY=" + registry.string();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
+    const std::string dbSetting = "sqlite:" + db.string();
+    pid_t pid = startOrvhost({"export", "ORVBGAnag.clsCrAnagrafiche", "O00001"}, out, err, [&] {
         if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(kCannotDrop);
-        ::putenv(const_cast<char*>(dbSetting.c_str()));
-        ::putenv(const_cast<char*>(registrySetting.c_str()));
-        const char* argv[] = {exe.c_str(), "export", "ORVBGAnag.clsCrAnagrafiche", "O00001", nullptr};
-        ::execv(exe.c_str(), const_cast<char* const*>(argv));
-        ::_exit(127);
-    }
+        ::setenv("ORV_DATABASE", dbSetting.c_str(), 1);
+        ::setenv("ORV_REGISTRY", registry.c_str(), 1);
+    });
     int status = 0;
     ::waitpid(pid, &status, 0);
     const int rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
