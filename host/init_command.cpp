@@ -17,8 +17,8 @@
 namespace orv::host {
 namespace {
 
-// The function codes whose rights an import of subjects and sites needs.
-constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM"};
+// The function codes whose rights an import of subjects, sites and customers needs.
+constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE"};
 
 std::string hostUser() {
     for (const char* name : {"ORV_UTENTE", "USER"})
