@@ -1,8 +1,10 @@
 // What the correlation benchmarks share: records created through Nuovo, filled
 // by the benchmark and saved through Salva one by one, each in a transaction of
 // its own or all in one of the caller's; the rows they wrote kept per engine
-// and table; and the baseline that writes those same rows through one prepared
-// INSERT per table in one transaction, the values converted before the clock.
+// and table; and the baselines that write those same rows through one prepared
+// INSERT per table, the values converted before the clock: all in one
+// transaction (against the saves in the caller's transaction), or a
+// transaction per record (against the saves in their own transactions).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -108,28 +110,40 @@ struct CorrelationSaves {
         if (!callerTransaction) keepWritten(t);
     }
 
-    // The baseline: the rows the correlation wrote, through one prepared INSERT
-    // per table in one transaction, their values converted before the clock starts.
-    void saveRaw(benchmark::State& state, const Target& t) {
+    // A baseline: the rows the correlation wrote, through one prepared INSERT
+    // per table, in one transaction or in one per record; each transaction's
+    // share of every table's rows converted before the clock starts.
+    void saveRaw(benchmark::State& state, const Target& t, bool perRecord) {
         RawConnection raw(t);
-        std::map<std::string, RawRows> values;
-        for (const char* table : tables) values[table] = rawValues(written[t.name][table].rows);
+        const size_t transactions = perRecord ? static_cast<size_t>(records) : 1;
+        std::vector<std::map<std::string, RawRows>> shares(transactions);
+        for (const char* table : tables) {
+            const auto& rows = written[t.name][table].rows;
+            for (size_t n = 0; n < transactions; ++n) {
+                const auto from = static_cast<long>(rows.size() * n / transactions);
+                const auto to = static_cast<long>(rows.size() * (n + 1) / transactions);
+                shares[n][table] = rawValues({rows.begin() + from, rows.begin() + to});
+            }
+        }
+        const std::string run = (perRecord ? "save raw per record " : "save raw ") + t.name;
         for (auto _ : state) {
             clear(t);
             auto t0 = Clock::now();
-            raw.begin();
-            for (const char* table : tables) {
-                const Written& w = written[t.name][table];
-                if (!w.rows.empty()) raw.insert(table, w.columns, values[table]);
+            for (const auto& share : shares) {
+                raw.begin();
+                for (const char* table : tables) {
+                    const RawRows& values = share.at(table);
+                    if (!values.empty()) raw.insert(table, written[t.name][table].columns, values);
+                }
+                raw.commit();
             }
-            raw.commit();
             double el = since(t0);
             state.SetIterationTime(el);
-            totals()["save raw " + t.name].add(el);
+            totals()[run].add(el);
         }
     }
 
-    // The three runs of one engine: own transactions, one caller's transaction, the baseline.
+    // The runs of one engine: own transactions, one caller's transaction, the two baselines.
     void registerRuns(const Target& t) {
         auto runs = [&](const std::string& name, auto&& body) {
             benchmark::RegisterBenchmark(name.c_str(), body)
@@ -139,7 +153,8 @@ struct CorrelationSaves {
         };
         runs("save/NuovoSalva/" + t.name, [this, t](benchmark::State& s) { saveService(s, t, false); });
         runs("save/NuovoSalvaInOneTransaction/" + t.name, [this, t](benchmark::State& s) { saveService(s, t, true); });
-        runs("save/raw/" + t.name, [this, t](benchmark::State& s) { saveRaw(s, t); });
+        runs("save/raw/" + t.name, [this, t](benchmark::State& s) { saveRaw(s, t, false); });
+        runs("save/rawPerRecord/" + t.name, [this, t](benchmark::State& s) { saveRaw(s, t, true); });
     }
 };
 

@@ -2,9 +2,10 @@
 // run: 1,000 sites of one subject created through Nuovo (a new site row and a
 // new agent row) and saved through Salva with the action 8175, inside one
 // transaction of the caller's, and each in a transaction of its own, against
-// the same rows written with prepared INSERTs in one transaction. The sites
-// carry their numbers, so both sides write the same rows. The last lines
-// print the ratios (target: within 4x in the caller's transaction).
+// the same rows written with prepared INSERTs in one transaction and in a
+// transaction per site. The sites carry their numbers, so both sides write
+// the same rows. The last lines print the ratios (target: within 4x in the
+// caller's transaction).
 // PostgreSQL runs when ORV_TEST_PG_URI names a server.
 #include <benchmark/benchmark.h>
 
@@ -53,6 +54,6 @@ int main(int argc, char** argv) {
                   << "in one caller's transaction "
                   << bench::ratio("save in one transaction " + t.name, "save raw " + t.name)
                   << "x (target 4x); each in its own transaction "
-                  << bench::ratio("save " + t.name, "save raw " + t.name) << "x\n";
+                  << bench::ratio("save " + t.name, "save raw per record " + t.name) << "x\n";
     return 0;
 }

@@ -1,9 +1,10 @@
 // The subject correlation against the engines' own C APIs, per engine, in one
 // run: 1,000 subjects created through Nuovo and saved through Salva with the
 // action 8175, each in a transaction of its own, against the same rows
-// written with prepared INSERTs in one transaction; and the same saves inside
-// one transaction of the caller's. The last lines print the ratios (target:
-// within 4x). PostgreSQL runs when ORV_TEST_PG_URI names a server.
+// written with prepared INSERTs in a transaction per subject; and the same
+// saves inside one transaction of the caller's, against the rows written in
+// one transaction. The last lines print the ratios (targets: within 5x and
+// 4x). PostgreSQL runs when ORV_TEST_PG_URI names a server.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
     std::cout << "\nratios (correlation time / baseline time):\n";
     for (const auto& t : env.targets)
         std::cout << "  " << t.name << ": " << kSubjects << " subjects through Nuovo and Salva (8175) "
-                  << bench::ratio("save " + t.name, "save raw " + t.name) << "x (target 4x); all in one caller's transaction "
-                  << bench::ratio("save in one transaction " + t.name, "save raw " + t.name) << "x\n";
+                  << "each in its own transaction " << bench::ratio("save " + t.name, "save raw per record " + t.name)
+                  << "x (target 5x); all in one caller's transaction "
+                  << bench::ratio("save in one transaction " + t.name, "save raw " + t.name) << "x (target 4x)\n";
     return 0;
 }
