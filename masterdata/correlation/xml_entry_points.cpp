@@ -93,6 +93,7 @@ constexpr int32_t kDatabaseUnusable = static_cast<int32_t>(0x80004005);
 // The database service's number for a row that a key or constraint refused
 // (a key another writer took among them).
 constexpr int32_t kRowRefused = static_cast<int32_t>(0x80040E2F);
+constexpr int32_t kRowChanged = static_cast<int32_t>(0x80040E38);  // another writer changed the row first
 
 // Whether an error list holds an entry of that number.
 bool hasEntry(const Variant& list, int32_t number) {
@@ -300,7 +301,7 @@ void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, cons
         addError(errori, -1, kUnknownType, s.fillerProgId);
     else if (tipo != xmlmanager::kInsert) {
         try {
-            lockRecord(tr, info, chiavi);
+            lockedNothing_ = !lockRecord(tr, info, chiavi);
         } catch (const ComError& e) {
             addError(errori, e.number(), e.description(), e.source());
         }
@@ -314,20 +315,20 @@ void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, cons
     }
 }
 
-void XmlEntryPoints::lockRecord(Variant& tr, const Variant& info, const Variant& chiavi) {
+bool XmlEntryPoints::lockRecord(Variant& tr, const Variant& info, const Variant& chiavi) {
     const std::string master(f_.descriptor().tables[0].name);
     Variant bag = Variant::nothing();
     const Variant columns = f_.campiChiave(tr, master, info, bag);
     const Variant& c = columns.deref();
-    if (!c.isArray() || !c.asArray().allocated() || c.asArray().size() == 0) return;
+    if (!c.isArray() || !c.asArray().allocated() || c.asArray().size() == 0) return true;
     const SafeArray& a = c.asArray();
     // The names are the catalogue's key columns; the values are bound.
     std::string where;
     for (int32_t i = a.lbound(); i <= a.ubound(); ++i)
         where += (where.empty() ? "" : " AND ") + vb::CStr(a.at(i)) + " = ?";
-    f_.db().ApriRecordsetLettura(tr, "SELECT " + vb::CStr(a.at(a.lbound())) + " FROM " + master + " WHERE " + where +
-                                         " FOR UPDATE",
-                                 chiavi);
+    Ref<ado::Recordset> rs = f_.db().ApriRecordsetLettura(
+        tr, "SELECT " + vb::CStr(a.at(a.lbound())) + " FROM " + master + " WHERE " + where + " FOR UPDATE", chiavi);
+    return rs && !(rs->Bof() && rs->Eof());
 }
 
 Variant XmlEntryPoints::masterKeyValues(Variant& tr, const Variant& info, const Variant& element) {
@@ -372,10 +373,14 @@ bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::st
     const Variant erroriBefore = errori.deref(), warningBefore = warning.deref();
     bool written = false;
     bool ok = saveOnce(tr, info, xml, errori, warning, bloccanti, written);
-    // An "UpdateInsert" that found no record, and whose insert met the key of
-    // a record another writer inserted meanwhile, runs again, once, as an
-    // update of that record.
-    if (!ok && newRecord_ && hasEntry(errori, kRowRefused)) {
+    // An "UpdateInsert" whose record another writer inserted meanwhile runs
+    // again, once, as an update of that record, now locked: when its insert
+    // met that record's key, or when the record appeared between the lock
+    // (which found nothing to lock) and the read, so that another writer's
+    // update got in first.
+    const bool insertedMeanwhile = newRecord_ ? hasEntry(errori, kRowRefused)
+                                              : lockedNothing_ && hasEntry(errori, kRowChanged);
+    if (!ok && insertedMeanwhile) {
         unit->undo();
         errori.assign(erroriBefore);
         warning.assign(warningBefore);
@@ -396,6 +401,7 @@ bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::st
 bool XmlEntryPoints::saveOnce(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
                               Variant& warning, bool bloccanti, bool& written) {
     newRecord_ = false;
+    lockedNothing_ = false;
     written = false;
     Variant array = emptyArray(), specializer = Variant::nothing();
     // Warnings met while reading, creating and filling never stop that phase.

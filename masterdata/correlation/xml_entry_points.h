@@ -114,8 +114,9 @@ private:
     Variant salvaSdk(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
                      Variant& errori, Variant& warning, const Variant& info, bool bloccanti, bool& realWarnings);
     Variant masterKeyValues(Variant& tr, const Variant& info, const Variant& element);
-    // Locks the master row of the key values, when there is one, until the unit of work ends.
-    void lockRecord(Variant& tr, const Variant& info, const Variant& chiavi);
+    // Locks the master row of the key values, when there is one, until the
+    // unit of work ends; false when no row has them.
+    bool lockRecord(Variant& tr, const Variant& info, const Variant& chiavi);
     bool saveOnce(Variant& tr, const Variant& info, const std::string& xml, Variant& errori, Variant& warning,
                   bool bloccanti, bool& written);
     xmlmanager::IclsXmlUtility& utility();
@@ -124,6 +125,7 @@ private:
     Ref<xmlmanager::IclsXmlUtility> utility_;
     Variant filler_, writer_;
     bool newRecord_ = false;  // the last "UpdateInsert" read found no record and made a new one
+    bool lockedNothing_ = false;  // the last lock found no row to lock
 };
 
 }  // namespace orv::masterdata
