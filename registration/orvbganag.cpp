@@ -1,6 +1,7 @@
 // libORVBGAnag.so: the master-data library's classes and the three exports
 // that register them and hand out their class factories.
 #include "masterdata/customers/customer_correlation.h"
+#include "masterdata/customers/customer_filler.h"
 #include "masterdata/sites/site_correlation.h"
 #include "masterdata/sites/site_filler.h"
 #include "masterdata/sites/subject_sites_correlation.h"
@@ -24,6 +25,7 @@ const orv::Module kModule{
     orv::classEntry<clsBtCA_DELEG_INTRA>(),   orv::classEntry<clsBtCA_ANAGRAFICHE>(),
     orv::classEntry<clsBtCA_ANAGRAFICHE_STO>(), orv::classEntry<clsBtCA_SEDI>(),
     orv::classEntry<clsCrAnagrafiche>(),      orv::classEntry<clsCrCliFor>(),
+    orv::classEntry<clsCrCliForXML>(),
     orv::classEntry<clsCrAnagraficheXML>(),
     orv::classEntry<clsCrSedi>(),             orv::classEntry<clsCrSediXML>(),
     orv::classEntry<clsCrSediDiverse>(),

@@ -2,9 +2,8 @@
 // queries on both engines, through the library loaded by ProgID: every table
 // of the record deleted as one (the subject kept), a refused delete handing
 // the caller its record back through the public member, the accounting
-// module's hook first, the export and delete as XML, the import answering
-// that the customer filler is not installed, the filter keys and the flow
-// of a customer at a date.
+// module's hook first, the export and delete as XML, the filter keys and the
+// flow of a customer at a date.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,7 +89,7 @@ TEST_P(CustomerDelete, TheAccountingModuleHearsOfTheDeleteFirst) {
     EXPECT_EQ(recordRows("000001"), 0);
 }
 
-TEST_P(CustomerDelete, XmlExportDeleteAndTheImportWithoutItsFiller) {
+TEST_P(CustomerDelete, TheRecordGoesToXmlAndIsDeletedByTheKeyOfTheRoot) {
     addCustomer("000001");
     auto xml = obj_.asObject<masterdata::ICorrelationXml>();
     ASSERT_TRUE(xml);
@@ -106,26 +105,8 @@ TEST_P(CustomerDelete, XmlExportDeleteAndTheImportWithoutItsFiller) {
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(vb::CStr(entryValue(errori, 1, 0)), "Recordset di testata vuoto");
 
-    // The customer filler comes later: the import says so and writes nothing.
     errori = Variant();
-    warning = Variant();
-    exec("UPDATE CO_CLIFOR SET des_campo_libero1 = 'prima'");
-    const std::string update = "<Record operation=\"Update\"><CO_CLIFOR>"
-                               "<ind_clifor>C</ind_clifor><cod_clifor>000001</cod_clifor>"
-                               "<des_campo_libero1>dopo</des_campo_libero1></CO_CLIFOR></Record>";
-    bool saved = true;
-    try {
-        saved = xml->SaveFromXml(tx_, info_, update, errori, warning, false, true);
-    } catch (const ComError& e) {
-        saved = false;
-        EXPECT_NE(std::string(e.description()).find("ORVBGAnag.clsCrCliForXML"), std::string::npos) << e.description();
-    }
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(str(scalar("SELECT des_campo_libero1 FROM CO_CLIFOR")), "prima");
-    EXPECT_EQ(vb::CLng(getProperty(tx_, "LivelloApertura")), 0);
-
     // The delete names the record on its root element.
-    errori = Variant();
     const std::string del = "<Record ind_clifor=\"C\" cod_clifor=\"000001\"><ind_clifor>C</ind_clifor>"
                             "<cod_clifor>000001</cod_clifor></Record>";
     EXPECT_TRUE(xml->DeleteFromXml(tx_, info_, del, errori, warning, false, true))

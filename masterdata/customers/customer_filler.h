@@ -1,0 +1,17 @@
+// ORVBGAnag.clsCrCliForXML, the customer/supplier filler: the document's
+// "CO_CLIFOR" element goes into the master row of the record, the account,
+// balance, turnover, progressive-totals and declaration elements into rows of
+// their tables (on an update the row with the same key, else a new one; the
+// totals element of an insertion fills the totals row the new record already
+// holds). Bank rows are never filled from XML.
+#pragma once
+
+#include "masterdata/correlation/xml_filler.h"
+
+namespace orv::masterdata {
+
+extern const FillerData kCustomerFiller;
+using clsCrCliForXML = XmlFiller<kCustomerFiller>;
+extern template class XmlFiller<kCustomerFiller>;
+
+}  // namespace orv::masterdata
