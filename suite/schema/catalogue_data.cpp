@@ -259,6 +259,10 @@ table SY_MESSAGGI key num_messaggio
   num_messaggio des_messaggio:memo
 table SY_ABILITAZIONI key cod_utente,cod_funzione
   cod_utente cod_funzione flg_lettura flg_modifica flg_inserimento flg_cancellazione
+# The menu's sub-items: each opens the user component named by its ProgID; the
+# user's rights on the sub-item code (SY_ABILITAZIONI) decide whether it may.
+table SY_SUBVOCE key cod_subvoce
+  cod_subvoce cod_voce des_subvoce cod_userservice:text(80) ind_tipo_elab num_livello
 table SY_METASCHEMA key cod_tabella,cod_campo
   cod_tabella:text(40) cod_campo:text(40) cod_dominio
 table SY_DOMINIO key cod_dominio
