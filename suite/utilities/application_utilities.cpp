@@ -129,6 +129,9 @@ ClassInfo utilityClassInfo(const char* className, const char* progId, Guid clsid
                     return Variant();
                 })
         .method("NuovoGuid", {}, VarType::String, [](T& o, CallArgs&) { return Variant(o.NuovoGuid()); })
+        // Generic elaboration of batch jobs is not part of this installation: the job frames skip it.
+        .method("ElaborazioneGenericaAbilitata", {optParam("a_objInfoSystem")}, VarType::Boolean,
+                [](T&, CallArgs&) { return Variant(false); })
         .method("ApplicaValoriDefault",
                 {byRefParam("a_objRS"), param("a_avntValoriDefault"),
                  optParam("a_blnFlag", VarType::Boolean, Variant(false))},
