@@ -27,6 +27,24 @@ void clsParametriManager::Aggiungi(const std::string& chiave, const Variant& val
         entries_.push_back(std::move(e));
 }
 
+void clsParametriManager::AggiungiVoce(const std::string& chiave, int32_t tipo, bool obbligatorio,
+                                       const std::string& descrizione, int32_t flag, const Variant& valore) {
+    Aggiungi(chiave, valore, tipo, descrizione, flag);
+    find(chiave)->obbligatorio = obbligatorio;
+}
+
+std::vector<std::string> clsParametriManager::ElencoObbligatori() {
+    std::vector<std::string> keys;
+    for (const BagEntry& e : entries_)
+        if (e.obbligatorio) keys.push_back(e.chiave);
+    return keys;
+}
+
+std::string clsParametriManager::Descrizione(const std::string& chiave) {
+    const BagEntry* e = find(chiave);
+    return e ? e->descrizione : std::string();
+}
+
 bool clsParametriManager::SenzaValore(const std::string& chiave) {
     const BagEntry* e = find(chiave);
     return !e || e->valore.isEmpty() || e->valore.isNull();
@@ -220,6 +238,20 @@ const ClassInfo& clsParametriManager::classInfo() {
                         return Variant();
                     })
             .get("Conta", {}, VarType::Long, [](T& o, CallArgs&) { return Variant(o.Conta()); })
+            .method("AggiungiVoce",
+                    {param("a_strChiave", VarType::String), param("a_intTipo", VarType::Long),
+                     param("a_blnObbligatorio", VarType::Boolean), param("a_strDescrizione", VarType::String),
+                     param("a_lngFlag", VarType::Long), optParam("a_vntValore")},
+                    VarType::Empty,
+                    [key](T& o, CallArgs& a) {
+                        o.AggiungiVoce(key(a), a[1].asLong(), a[2].asBool(), a[3].asString(), a[4].asLong(),
+                                       a.given(5) ? a[5] : Variant());
+                        return Variant();
+                    })
+            .get("ElencoObbligatori", {}, VarType::Variant,
+                 [](T& o, CallArgs&) { return Variant(SafeArray::ofStrings(o.ElencoObbligatori())); })
+            .method("Descrizione", {param("a_strChiave", VarType::String)}, VarType::String,
+                    [key](T& o, CallArgs& a) { return Variant(o.Descrizione(key(a))); })
             .build();
     return info;
 }

@@ -23,6 +23,7 @@ struct BagEntry {
     int32_t tipo = 0;
     std::string descrizione;
     int32_t flag = 0;
+    bool obbligatorio = false;  // a required entry: listed by ElencoObbligatori
 };
 
 struct IclsParametriManager : IDispatch {
@@ -49,6 +50,13 @@ struct IclsParametriManager : IDispatch {
     virtual std::string XmlParametri() = 0;
     // Replaces the entries with those of the XML form.
     virtual void ImpostaDaXml(const std::string& xml) = 0;
+    // Adds an entry with its required flag (the job correlations' form of Aggiungi).
+    virtual void AggiungiVoce(const std::string& chiave, int32_t tipo, bool obbligatorio,
+                              const std::string& descrizione, int32_t flag, const Variant& valore) = 0;
+    // The keys added as required, in the order of addition.
+    virtual std::vector<std::string> ElencoObbligatori() = 0;
+    // The description of the key; "" when the bag lacks it.
+    virtual std::string Descrizione(const std::string& chiave) = 0;
 
 protected:
     ~IclsParametriManager() = default;
@@ -70,6 +78,10 @@ public:
     std::vector<BagEntry> Voci() override { return entries_; }
     std::string XmlParametri() override;
     void ImpostaDaXml(const std::string& xml) override;
+    void AggiungiVoce(const std::string& chiave, int32_t tipo, bool obbligatorio, const std::string& descrizione,
+                      int32_t flag, const Variant& valore) override;
+    std::vector<std::string> ElencoObbligatori() override;
+    std::string Descrizione(const std::string& chiave) override;
 
 private:
     using Entries = std::vector<BagEntry>;
