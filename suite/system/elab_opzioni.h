@@ -1,7 +1,10 @@
 // ORVSystem.clsElabOpzioni: the run options of one processing, as far as the
 // document archive uses them: the menu sub-item code (CodiceSubvoce, also
 // named SubVoce) and the generic-archive object, created with the options and
-// kept for their life.
+// kept for their life; and what the job frame and the background-run
+// utilities read and write of a job (late-bound members only): execution mode,
+// report and query names, the job's class ProgIDs, print flags, the queue row
+// and the stored job, with an XML form of the scalar members.
 #pragma once
 
 #include <string>
@@ -31,7 +34,21 @@ public:
     void CodiceSubvoce(const std::string& v) override { subvoce_ = v; }
     Ref<clsGenericArchive> ArchivioGenerico() override { return archivio_; }
 
+    // The members the job frame and the background-run utilities use.
+    struct Lavoro {
+        int32_t esecuzione = 0, idElaborazione = 0;
+        std::string desQueryUte, nomeReport, classeElabora, classeCorrelazione, classeMultiAzi, testoSenzaReport,
+            datiElaborazione;
+        bool usaGenericElab = false, omettiStampa = false, esitoStampa = true;
+        Variant oggettoGenericElab = Variant::nothing();
+    };
+    Lavoro& lavoro() noexcept { return lavoro_; }
+    // The XML form of the scalar members (sub-item included) and its load, all or nothing.
+    std::string XmlElabOpzioni();
+    void ImpostaDaXml(const std::string& xml);
+
 private:
+    Lavoro lavoro_;
     std::string subvoce_;
     Ref<clsGenericArchive> archivio_ = make<clsGenericArchive>();
 };
