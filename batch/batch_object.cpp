@@ -1,0 +1,51 @@
+#include "batch/batch_object.h"
+
+#include <exception>
+
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+#include "platform/complus/app_server.h"
+
+namespace orv::batch {
+
+BatchObject::BatchObject() : context_(complus::makeDefaultContext()) {}
+
+void BatchObject::activate() {
+    context_ = {};
+    context_ = complus::appServer()->GetObjectContext();
+    activated_ = true;
+}
+
+Variant BatchObject::createInstance(std::string_view progId) {
+    if (context_) return context_->CreateInstance(progId);
+    return Variant(CreateObject(progId));
+}
+
+void BatchObject::voteComplete() {
+    if (context_) context_->SetComplete();
+}
+
+void BatchObject::voteAbort() {
+    if (context_) context_->SetAbort();
+}
+
+ComError currentError() {
+    try {
+        throw;
+    } catch (const ComError& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return vbError(vberr::InvalidCall, e.what());
+    }
+}
+
+void appendError(IclsUtilitaAppMTS& util, IclsMsgAppMTS& msg, Variant& errori, const ComError& e) {
+    std::string text = e.description();
+    if (e.number() > static_cast<int32_t>(0x80040000)) {
+        int32_t numero = e.number();
+        text = vb::CStr(msg.TestoMessaggio(numero, "", "", e.description(), ""));
+    }
+    util.AggiungiErrore(errori, e.number(), text, e.source(), "", Variant(int32_t{-1}), Variant(int32_t{0}));
+}
+
+}  // namespace orv::batch

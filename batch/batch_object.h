@@ -1,0 +1,52 @@
+// What every batch class stands on: the object context it holds (a default
+// one from construction, COM+'s during an activation, none after it), the
+// objects it creates through that context, its votes, and the error entry of
+// the failure convention (the message catalogue's text for numbers above
+// 0x80040000, compared signed; flags -1, row 0).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/com/com_error.h"
+#include "platform/complus/object_context.h"
+#include "suite/messages/message_service.h"
+#include "suite/utilities/utility_service.h"
+
+namespace orv::batch {
+
+class BatchObject {
+public:
+    BatchObject();
+
+    // ObjectControl.
+    void activate();
+    void deactivate() { context_ = {}; }
+    bool activated() const noexcept { return activated_; }
+
+    // A new object by ProgID through the context held (a plain creation when none is held).
+    Variant createInstance(std::string_view progId);
+    template <class I>
+    Ref<I> create(std::string_view progId) {
+        Ref<I> r = createInstance(progId).asObject<I>();
+        if (!r) throw vbError(vberr::ObjectVariableNotSet, std::string(progId), std::string(progId));
+        return r;
+    }
+    void voteComplete();
+    void voteAbort();
+
+private:
+    Ref<complus::ObjectContext> context_;
+    bool activated_ = false;
+};
+
+// A ComError of whatever was thrown (a C++ failure becomes error 5 with its text).
+ComError currentError();
+
+// The failure convention's entry of `e` in `errori`.
+void appendError(IclsUtilitaAppMTS& util, IclsMsgAppMTS& msg, Variant& errori, const ComError& e);
+
+// An object reference that holds an object.
+inline bool hasObject(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
+
+}  // namespace orv::batch

@@ -1,0 +1,367 @@
+#include "batch/job_frame.h"
+
+#include <array>
+
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+
+namespace orv::batch {
+
+namespace {
+constexpr const char* kBegin = "FWK_STAMPE | BEGIN | AvviaElabora";
+constexpr const char* kBeginPre = "FWK_STAMPE | BEGIN | AvviaElabora - PreElabora";
+constexpr const char* kEndPre = "FWK_STAMPE | END | AvviaElabora - PreElabora";
+constexpr const char* kEnd = "FWK_STAMPE | END | AvviaElabora";
+constexpr const char* kAppParamsProgId = "ORVParametriAppMTS.clsParametriAppMTS";
+constexpr const char* kBagProgIdC = "ORVObjectParam.clsParametriManager";
+
+Variant ref(Variant& v) { return Variant::byRef(v); }
+std::string textOf(const Variant& v) {
+    const Variant& d = v.deref();
+    return d.isEmpty() || d.isNull() || d.isMissing() ? std::string() : vb::CStr(d);
+}
+}  // namespace
+
+struct JobFrame::Call {
+    JobArgs& a;
+    Variant& azione;
+    Variant statusTr = Variant::nothing();
+    int32_t statusMode = 0;
+    bool statusOpen = false;
+    Variant received;
+    bool receivedKept = false;
+    int32_t mode = 0;
+    bool open = false;
+    bool servicesHeld = false;
+    bool result = false;
+    bool preEndWritten = false;
+    Variant settingTr, savedSetting;
+    bool settingChanged = false;
+
+    int32_t word() const { return vb::CLng(azione.deref()); }
+    bool has(int32_t bit) const { return (word() & bit) != 0; }
+    void clear(int32_t bits) { azione.deref().assign(Variant(word() & ~bits)); }
+};
+
+void JobFrame::apriServizi(Variant& transazione, int32_t& modo) {
+    const bool given = hasObject(transazione);
+    if (count_ == 0) {
+        if (given) db_ = create<IclsDB>(kDbProgId);
+        util_ = create<IclsUtilitaAppMTS>(kUtilProgId);
+        msg_ = create<IclsMsgAppMTS>(kMsgProgId);
+        bkg_ = createInstance(kBkgProgId);
+        events_ = create<events::IclsManager>(kEventsProgId);
+        working_ = create<ICorrelationElabBaseBKG>(d_.correlation);
+        endStep_ = create<IElabBase_FineElaboraBKG>(d_.endStep);
+        validating_ = create<ICorrelationElabBaseBKG>(d_.correlation);
+    } else {
+        bool made = false;
+        auto make = [&]<class I>(Ref<I>& member, std::string_view progId) {
+            if (!member) {
+                member = create<I>(progId);
+                made = true;
+            }
+        };
+        if (given) make(db_, kDbProgId);
+        make(util_, kUtilProgId);
+        make(msg_, kMsgProgId);
+        if (!hasObject(bkg_)) {
+            bkg_ = createInstance(kBkgProgId);
+            made = true;
+        }
+        make(events_, kEventsProgId);
+        if (!working_ && !endStep_) {
+            working_ = create<ICorrelationElabBaseBKG>(d_.correlation);
+            endStep_ = create<IElabBase_FineElaboraBKG>(d_.endStep);
+            validating_ = create<ICorrelationElabBaseBKG>(d_.correlation);
+            made = true;
+        }
+        if (made) count_ = 0;
+    }
+    if (given) modo = db_->ApriCn(transazione, "");
+    ++count_;
+}
+
+void JobFrame::chiudiServizi() {
+    if (!activated() && count_ <= 1) count_ = 1;
+    else --count_;
+    if (count_ > 0) return;
+    db_ = {};
+    util_ = {};
+    msg_ = {};
+    bkg_ = Variant();
+    events_ = {};
+    working_ = {};
+    endStep_ = {};
+    validating_ = {};
+}
+
+// One status record on the job-status transaction; its ok says whether the job goes on.
+bool JobFrame::registraStato(Call& c, const char* primo, const char* secondo, bool conLavoro) {
+    JobArgs& a = c.a;
+    // The records of other phases carry no job: no objects, empty texts.
+    std::array<Variant, 11> none{Variant::nothing(), Variant::nothing(), Variant::nothing(), Variant(""),
+                                 Variant::nothing(), Variant::nothing(), Variant::nothing(), Variant(""),
+                                 Variant(false), Variant::nothing(), Variant::nothing()};
+    auto job = [&](size_t i, Variant& own) { return conLavoro ? ref(own) : ref(none[i]); };
+    Variant ok(false);
+    std::array<Variant, 24> args{
+        ref(c.statusTr), ref(c.azione), ref(a.errori), ref(a.warning), ref(a.opzioni), Variant(a.warningBloccanti),
+        Variant(primo), Variant(secondo), job(0, a.controlli), job(1, a.formule), job(2, a.parametri),
+        job(3, a.where), job(4, a.gestVal), job(5, a.infoSystem), job(6, a.elabSystem), job(7, a.sql),
+        Variant(conLavoro && a.transazioneAttiva), job(9, a.objectParam), job(10, a.pianifica), Variant(conLavoro),
+        Variant(int32_t{0}), conLavoro ? Variant(endStep_) : Variant::nothing(),
+        conLavoro ? ref(a.transazione) : Variant::nothing(), ref(ok)};
+    call(bkg_, "RegistraStato", args);
+    return vb::CBool(ok);
+}
+
+// The processing events `nome` of the job's sub-item; on completion the first
+// event's EntitaInfo says whether the job ended without errors.
+void JobFrame::eventi(Call& c, const char* nome, bool completato) {
+    JobArgs& a = c.a;
+    const std::string subvoce = textOf(getProperty(a.opzioni, "CodiceSubvoce"));
+    auto lista = events_->ListaEventiElaborazione(a.transazione, a.infoSystem, subvoce, nome);
+    if (!lista || lista->Conta() <= 0) return;
+    if (completato) lista->Item(1)->EntitaInfo(util_->EsistonoErrori(a.errori) ? "False" : "True");
+    events_->SollevaEventiElaborazione(a.transazione, a.infoSystem, subvoce, a.controlli, a.parametri,
+                                       Variant(lista), a.errori, a.warning);
+}
+
+// Whether generic elaboration is enabled and the run options ask for it.
+bool JobFrame::genericElab(JobArgs& a) {
+    std::array<Variant, 1> info{a.infoSystem.deref()};
+    return vb::CBool(call(Variant(util_), "ElaborazioneGenericaAbilitata", info)) &&
+           vb::CBool(getProperty(a.opzioni, "UsaGenericElab"));
+}
+
+void JobFrame::phases(Call& c) {
+    JobArgs& a = c.a;
+    // The job-status transaction, and the mirror transaction of a multi-company run on the mirror server.
+    const int32_t esecuzione = vb::CLng(getProperty(a.opzioni, "Esecuzione"));
+    {
+        auto own = create<IclsDB>(kDbProgId);
+        c.received = a.transazione.deref();
+        c.receivedKept = true;
+        c.statusTr = own->ClonaTransazione(a.transazione);
+        letProperty(c.statusTr, "InfoSystemDaTransazione", Variant(false));
+        c.statusMode = own->ApriCn(c.statusTr, "");
+        c.statusOpen = true;
+        if ((c.word() & 0xFF & azione::MultiAzienda) && (esecuzione & 0xFF & kEsMirror)) {
+            Variant mirror = own->ClonaTransazione(a.transazione);
+            letProperty(mirror, "InfoSystemDaTransazione", Variant(true));
+            a.transazione.deref().assign(mirror);
+        }
+    }
+    apriServizi(a.transazione, c.mode);
+    c.servicesHeld = true;
+    c.open = hasObject(a.transazione);
+    db_->ScriviTrace(a.transazione, kBegin, "");
+    db_->ScriviTrace(a.transazione, kBeginPre, "");
+
+    auto run = [&]() {
+        if (!c.has(azione::DaServer)) {
+            Variant rs = Variant::nothing(), ok(false);
+            std::array<Variant, 8> args{ref(a.transazione), ref(a.infoSystem), ref(a.opzioni), ref(a.pianifica),
+                                        ref(c.azione), ref(a.errori), ref(rs), ref(ok)};
+            call(bkg_, "VerificaAvvio", args);
+            if (!vb::CBool(ok)) return;
+        } else {
+            Variant before = a.transazione.deref();
+            const int32_t beforeMode = c.mode;
+            Variant rs = Variant::nothing(), ok(false), attiva(a.transazioneAttiva), bloccanti(a.warningBloccanti);
+            std::array<Variant, 19> args{ref(a.controlli), ref(a.formule), ref(a.parametri), ref(a.transazione),
+                                         ref(c.azione), ref(a.errori), ref(a.warning), ref(a.where),
+                                         ref(a.gestVal), ref(a.infoSystem), ref(a.opzioni), ref(a.elabSystem),
+                                         ref(a.sql), ref(attiva), ref(bloccanti), ref(a.objectParam),
+                                         ref(a.pianifica), ref(rs), ref(ok)};
+            call(bkg_, "RicaricaElaborazione", args);
+            a.transazioneAttiva = vb::CBool(attiva);
+            a.warningBloccanti = vb::CBool(bloccanti);
+            // The connection opened on the object the reload may have replaced is closed first.
+            if (c.open) {
+                c.open = false;
+                int32_t m = beforeMode;
+                db_->ChiudiCn(before, m);
+            }
+            if (!db_ && hasObject(a.transazione)) db_ = create<IclsDB>(kDbProgId);
+            c.mode = db_->ApriCn(a.transazione, "");
+            c.open = true;
+            if (!registraStato(c, "0", "9", false)) return;
+            c.clear(azione::Accoda | azione::MultiAzienda);
+        }
+        if (genericElab(a) &&
+            !hasObject(getProperty(a.opzioni, "OggettoGenericElab"))) {
+            Variant generic(CreateObject("ORVSystem.clsGenericElab"));
+            setProperty(a.opzioni, "OggettoGenericElab", generic);
+            std::array<Variant, 4> args{generic, a.infoSystem, a.opzioni, ref(a.transazione)};
+            call(Variant(util_), "RegistraElaborazioneGenerica", args);
+        }
+        if (!hasObject(a.objectParam)) {
+            a.objectParam.deref().assign(createInstance(kBagProgIdC));
+            Variant defaults = working_->TornaParametri(a.transazione, a.infoSystem);
+            std::array<Variant, 1> args{defaults};
+            call(a.objectParam, "AcquisisciParametri", args);
+        }
+        if (c.has(azione::Valida)) {
+            Variant where = a.where.deref();
+            JobArgs v{a.controlli, a.formule, a.parametri, a.transazione, a.errori, a.warning, where, a.gestVal,
+                      a.infoSystem, a.opzioni, a.elabSystem, a.sql, a.objectParam, a.pianifica,
+                      a.transazioneAttiva, a.warningBloccanti};
+            validating_->ValidaElaborazione(v);
+            if (!registraStato(c, "0", "2", false)) return;
+        }
+        if (c.has(azione::Accoda) && !c.has(azione::DaServer)) {
+            Variant ok(false);
+            std::array<Variant, 6> args{ref(a.infoSystem), ref(c.statusTr), ref(a.opzioni), ref(a.errori),
+                                        Variant::nothing(), ref(ok)};
+            call(bkg_, "AccodaElaborazione", args);
+            if (!registraStato(c, "0", "1", false)) return;
+        }
+        if (c.has(azione::MultiAzienda)) {
+            for (auto [name, progId] : {std::pair{"ClasseElabora", d_.frame}, std::pair{"ClasseCorrelazione", d_.correlation},
+                                        std::pair{"ClasseMultiAzi", d_.multiAzi}})
+                if (textOf(getProperty(a.opzioni, name)).empty()) letProperty(a.opzioni, name, Variant(progId));
+            Variant rs = Variant::nothing(), ok(false), attiva(a.transazioneAttiva), bloccanti(a.warningBloccanti);
+            std::array<Variant, 19> args{ref(a.controlli), ref(a.formule), ref(a.parametri), ref(c.statusTr),
+                                         ref(c.azione), ref(a.errori), ref(a.warning), ref(a.where),
+                                         ref(a.gestVal), ref(a.infoSystem), ref(a.opzioni), ref(a.elabSystem),
+                                         ref(a.sql), attiva, bloccanti, ref(a.objectParam),
+                                         ref(a.pianifica), ref(rs), ref(ok)};
+            call(bkg_, "AvviaMultiAzienda", args);
+            c.result = registraStato(c, "6", "8", false);
+            return;
+        }
+        if (c.has(azione::ModificaWhere)) {
+            working_->ModificaWhereParametri(a);
+            if (!registraStato(c, "0", "3", false)) return;
+        }
+        if (c.has(azione::ModificaFormule)) {
+            working_->ModificaFormuleParametri(a);
+            if (!registraStato(c, "0", "4", false)) return;
+        }
+        if (d_.transactionSetting) {
+            c.settingTr = a.transazione.deref();
+            c.savedSetting = getProperty(c.settingTr, "ParametroTransazione");
+            Variant params = createInstance(kAppParamsProgId);
+            std::array<Variant, 1> args{ref(a.transazione)};
+            Variant value = call(params, "ParametroTransazione", args);
+            letProperty(c.settingTr, "ParametroTransazione", value);
+            c.settingChanged = true;
+        }
+        c.preEndWritten = true;
+        db_->ScriviTrace(a.transazione, kEndPre, "");
+        eventi(c, "ElaborationStarted", false);
+        if (util_->EsistonoErrori(a.errori)) return;
+        const bool generic = genericElab(a);
+        if (c.has(azione::Elabora)) {
+            working_->Elabora(a);
+            if (!registraStato(c, "0", "5", true)) return;
+            if (vb::CBool(getProperty(a.opzioni, "OmettiStampa"))) c.clear(azione::Stampa);
+        }
+        if (generic) {
+            Variant rs = Variant::nothing();
+            std::array<Variant, 9> args{ref(a.opzioni), ref(a.transazione), a.infoSystem, ref(a.controlli),
+                                        ref(a.formule), ref(a.parametri), ref(a.objectParam), a.where.deref(),
+                                        ref(rs)};
+            call(Variant(util_), "DopoElaborazioneGenerica", args);
+        }
+        if (c.settingChanged) {
+            c.settingChanged = false;
+            letProperty(c.settingTr, "ParametroTransazione", c.savedSetting);
+        }
+        if (!c.has(azione::Stampa) && generic && textOf(getProperty(a.opzioni, "NomeReport")).empty()) {
+            letProperty(a.opzioni, "NomeReport", getProperty(a.opzioni, "DesQueryUte"));
+            std::array<Variant, 4> t{a.infoSystem, a.opzioni, a.elabSystem, Variant(int32_t{0})};
+            letProperty(a.opzioni, "TestoElaborazioneSenzaReport",
+                        call(Variant(util_), "TestoElaborazioneGenericaSenzaReport", t));
+            std::array<Variant, 5> e{ref(a.opzioni), ref(a.transazione), a.infoSystem, ref(a.errori), Variant("")};
+            call(Variant(util_), "ChiudiElaborazioneGenericaSenzaReport", e);
+            letProperty(a.opzioni, "NomeReport", Variant(""));
+        }
+        if (c.has(azione::Stampa)) {
+            std::array<Variant, 11> args{ref(a.transazione), ref(a.infoSystem), ref(a.opzioni), ref(a.elabSystem),
+                                         ref(a.pianifica), ref(a.formule), ref(a.parametri), a.where.deref(),
+                                         a.sql.deref(), c.azione.deref(), ref(a.errori)};
+            call(bkg_, "StampaEsporta", args);
+            std::array<Variant, 1> sys{a.elabSystem};
+            const bool esito = vb::CBool(callByName(a.opzioni, "EsitoStampa", InvokeKind::PropertyGet, sys));
+            if (!registraStato(c, "0", esito ? "6" : "0", true)) return;
+        }
+        if (c.has(azione::FineElabora)) {
+            endStep_->FineElabora(a);
+            c.result = registraStato(c, "0", "7", false);
+        } else {
+            c.result = true;
+        }
+    };
+    run();
+    eventi(c, "ElaborationCompleted", true);
+}
+
+bool JobFrame::AvviaElabora(JobArgs& a, Variant& azione) {
+    Call c{a, azione};
+    // Each closing step runs once; a failure in one is one more entry and the next step still runs.
+    auto report = [&](const ComError& e) {
+        try {
+            if (!util_) util_ = create<IclsUtilitaAppMTS>(kUtilProgId);
+            if (!msg_) msg_ = create<IclsMsgAppMTS>(kMsgProgId);
+            appendError(*util_, *msg_, a.errori, e);
+        } catch (...) {  // without the utilities no entry can be written; the result says False
+        }
+    };
+    auto step = [&](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+            report(currentError());
+        }
+    };
+    try {
+        phases(c);
+    } catch (...) {
+        c.result = false;
+        report(currentError());
+    }
+    step([&] {
+        if (c.settingChanged) {
+            c.settingChanged = false;
+            letProperty(c.settingTr, "ParametroTransazione", c.savedSetting);
+        }
+    });
+    step([&] {
+        if (c.open) {
+            c.open = false;
+            db_->ChiudiCn(a.transazione, c.mode);
+        }
+    });
+    step([&] {
+        if (c.statusOpen) {
+            c.statusOpen = false;
+            auto own = create<IclsDB>(kDbProgId);
+            own->ChiudiCn(c.statusTr, c.statusMode);
+        }
+    });
+    if (c.receivedKept) a.transazione.deref().assign(c.received);
+    c.statusTr = Variant();
+    step([&] {
+        if (c.result || !hasObject(bkg_)) return;
+        Variant ok(false);
+        std::array<Variant, 9> args{Variant::nothing(), Variant::nothing(), ref(a.transazione), ref(a.opzioni),
+                                    ref(a.elabSystem), ref(a.errori), ref(a.warning), c.azione.deref(), ref(ok)};
+        call(bkg_, "ChiudiConErrori", args);
+    });
+    voteComplete();
+    step([&] {
+        if (!db_) return;
+        if (!c.preEndWritten) {
+            c.preEndWritten = true;
+            db_->ScriviTrace(a.transazione, kEndPre, "");
+        }
+        db_->ScriviTrace(a.transazione, kEnd, "");
+    });
+    if (c.servicesHeld) chiudiServizi();
+    return c.result;
+}
+
+}  // namespace orv::batch
