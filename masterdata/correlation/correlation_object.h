@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "masterdata/correlation/correlation_frame.h"
@@ -123,6 +124,19 @@ inline Variant rsOrNothing(const Variant& array, size_t i) {
     return v.isObject() ? v : Variant::nothing();
 }
 
+// A typed read or new called without an error list: the first error the
+// operation recorded is raised again, its source extended by a line break,
+// the ProgID and the operation, so that the failure does not go unseen.
+inline void raiseFirstEntry(const Variant& errori, std::string_view progId, std::string_view operation) {
+    const Variant& l = errori.deref();
+    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return;
+    const SafeArray& a = l.asArray();
+    if (a.ubound(2) < a.lbound(2)) return;
+    const int32_t j = a.lbound(2);
+    throw ComError(vb::CLng(a.at(0, j)), vb::CStr(a.at(1, j)),
+                   vb::CStr(a.at(2, j)) + "\r\n" + std::string(progId) + "." + std::string(operation));
+}
+
 }  // namespace detail
 
 template <const CorrelationDescriptor& D, class Frame>
@@ -177,10 +191,15 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                        optParam("a_blnTransazioneAttiva", VarType::Boolean, no)}),
                  VarType::Empty, [toArgs](Self& o, CallArgs& a) {
                      Variant tr = a[0].deref(), bag = a[n + 6].deref();
-                     Variant r = o.Leggi(tr, a[1], a[2], a[n + 3], a[n + 4], a[n + 5].asBool(), bag,
+                     // A frame that says so raises what a caller without an error list would lose.
+                     constexpr bool raises = requires { Frame::kRaisesWithoutErrorList; };
+                     const bool unlisted = raises && a[n + 3].deref().isMissing();
+                     Variant own;
+                     Variant r = o.Leggi(tr, a[1], a[2], unlisted ? own : a[n + 3], a[n + 4], a[n + 5].asBool(), bag,
                                          a[n + 7].asBool());
                      toArgs(a, 3, r);
                      a[n + 6] = bag;
+                     if (unlisted) detail::raiseFirstEntry(own, D.progId, "Leggi");
                      return Variant();
                  });
         b.method("Nuovo",
@@ -190,9 +209,14 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                        optParam("a_blnTransazioneAttiva", VarType::Boolean, yes)}),
                  VarType::Empty, [toArgs](Self& o, CallArgs& a) {
                      Variant tr = a[0].deref(), bag = a[n + 5].deref();
-                     Variant r = o.Nuovo(tr, a[1], a[n + 2], a[n + 3], a[n + 4].asBool(), bag, a[n + 6].asBool());
+                     constexpr bool raises = requires { Frame::kRaisesWithoutErrorList; };
+                     const bool unlisted = raises && a[n + 2].deref().isMissing();
+                     Variant own;
+                     Variant r = o.Nuovo(tr, a[1], unlisted ? own : a[n + 2], a[n + 3], a[n + 4].asBool(), bag,
+                                         a[n + 6].asBool());
                      toArgs(a, 2, r);
                      a[n + 5] = bag;
+                     if (unlisted) detail::raiseFirstEntry(own, D.progId, "Nuovo");
                      return Variant();
                  });
         // Salva: tr, the recordsets, doTransaction, action, warnings, gestVal, info, [bloccanti], [bag] -> errors.
