@@ -11,6 +11,7 @@
 // figures of a customer (customer_queries.cpp).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@
 #include "masterdata/customers/customer_tables.h"
 
 namespace orv::masterdata {
+
+struct HandOver;
 
 // The accounting module's customer/supplier class, created by its class identifier.
 inline constexpr Guid kCoGesCliForClsid = guid("{85E7F423-EF5C-4A97-8594-240DC53E5C2E}");
@@ -50,6 +53,13 @@ public:
     void allineaBancaPrincipale(ado::Recordset& master, ado::Recordset& banche);
     // The accounting module's object, made on first use and kept for the object's life.
     Variant allineamentoCoGes();
+    // The linked CRM prospect of the record on the master's current row kept
+    // in step with it: after a save (its commercial codes and free fields, the
+    // customer or supplier mark) or a delete (`cancella`: the mark removed).
+    // Works in the caller's transaction; a failure is one entry of `errori`.
+    void AggiornaCO_PROSPECTCollegato(Variant& tr, const Ref<ado::Recordset>& master, int32_t azione,
+                                      Variant& errori, Variant& warning, const Variant& info, bool bloccanti,
+                                      bool cancella);
 
     // The e-invoicing flow of customer `codice` at `data`: "PA", "B2B" or "" (none).
     bool ClienteFE(Variant& tr, const std::string& codice, const Variant& data, std::string& flusso);
@@ -61,6 +71,20 @@ public:
                                const std::string& token, const std::string& attivita, int32_t esercizio,
                                const std::string& codice, const Variant& data, Variant& rischio, Variant& scaduto,
                                Variant& insoluti, Variant& numInsoluti);
+
+    // A subject and its customer from incoming records of origin "EC", "CRM"
+    // or another (`com` the subject's, `azi` the company's): each created
+    // when missing, the code written back into `com`.
+    void CreaAnagraficaCliente(const std::string& origine, Variant& tr, const Variant& info, Variant& gestVal,
+                               Variant& com, Variant& azi, Variant& errori, Variant& warning, bool attiva,
+                               bool bloccanti);
+    // A customer for the existing subject `com` names, when it has none.
+    void CreaCliente(Variant& tr, const Variant& info, Variant& gestVal, Variant& com, Variant& azi, Variant& errori,
+                     Variant& warning, bool attiva, bool bloccanti);
+    // The free fields of a CRM prospect into the customer of its subject.
+    void AggiornaCO_CLIFORCollegatoAProsp(Variant& tr, const Variant& info, Variant& gestVal, Variant& caProspect,
+                                          Variant& coProspect, Variant& errori, Variant& warning, bool attiva,
+                                          bool bloccanti);
 
     template <class Self>
     static void addMembers(Members<Self>& b);
@@ -93,6 +117,12 @@ private:
     void stopIfBlocking(SaveState& s);
     // The accounting module's kind of the record on the current row: 3 customer, 4 otherwise.
     static int32_t cogesKind(ado::Recordset& master);
+    // The customer step of the creation operations: a new record copied from
+    // the template customer `com` names, with `code` and the company record's
+    // `columns`, saved without its subject; false when the lists stop it.
+    bool createCustomer(HandOver& h, const Variant& info, Variant& gestVal, ado::Recordset& com, Variant& azi,
+                        const std::string& code, std::span<const std::string_view> columns, bool copyAccounts,
+                        bool alignProspect, Variant& errori, Variant& warning, bool bloccanti);
 
     Ref<ICorrelation> subjects_;  // made by the first Init of an activation
     Variant subjectArray_;        // the subject's recordsets of the last read, new record or save
@@ -146,6 +176,62 @@ void CustomerFrame::addMembers(Members<Self>& b) {
                  o.frame().InfoRischioContropWeb(vb::CStr(a[0]), vb::CStr(a[1]), vb::CStr(a[2]), vb::CStr(a[3]),
                                                  vb::CLng(a[4]), vb::CStr(a[5]), a[6].deref(), a[7], a[8], a[9],
                                                  a[10]);
+                 return Variant();
+             });
+    // The creation operations: [attiva False], [bloccanti True], [bag] close
+    // each list; the save action and the bag are accepted and not read.
+    const auto tail = [&] {
+        return std::vector<ParamInfo>{byRefParam("a_vntErrori"), byRefParam("a_vntWarning"),
+                                      optParam("a_blnTransazioneAttiva", VarType::Boolean, no),
+                                      optParam("a_blnWarningBloccanti", VarType::Boolean, yes),
+                                      optByRefParam("a_objObjectParam", VarType::Object, none)};
+    };
+    const auto with = [](std::vector<ParamInfo> head, std::vector<ParamInfo> more) {
+        head.insert(head.end(), more.begin(), more.end());
+        return head;
+    };
+    // The records and lists as the callee changes them go back to the caller's variables.
+    b.method("CreaAnagraficaCliente",
+             with({param("a_strTipoProvvenienza", VarType::String), byRefParam("a_objTransazione", VarType::Object),
+                   param("a_objInfoSystem"), param("a_clsGestVal"), param("a_enSaveAction", VarType::Long),
+                   byRefParam("a_objRsANAGRAFICHE_COM", VarType::Object),
+                   byRefParam("a_objRsANAGRAFICHE_AZI", VarType::Object)},
+                  tail()),
+             VarType::Empty, [](Self& o, CallArgs& a) {
+                 Variant tr = a[1].deref(), gestVal = a[3].deref(), com = a[5].deref(), azi = a[6].deref(),
+                         errori = a[7].deref(), warning = a[8].deref();
+                 o.frame().CreaAnagraficaCliente(vb::CStr(a[0]), tr, a[2].deref(), gestVal, com, azi, errori, warning,
+                                                 a[9].asBool(), a[10].asBool());
+                 a[7] = errori;
+                 a[8] = warning;
+                 return Variant();
+             });
+    b.method("CreaCliente",
+             with({byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"), param("a_clsGestVal"),
+                   param("a_enSaveAction", VarType::Long), byRefParam("a_objRsANAGRAFICHE_COM", VarType::Object),
+                   byRefParam("a_objRsANAGRAFICHE_AZI", VarType::Object)},
+                  tail()),
+             VarType::Empty, [](Self& o, CallArgs& a) {
+                 Variant tr = a[0].deref(), gestVal = a[2].deref(), com = a[4].deref(), azi = a[5].deref(),
+                         errori = a[6].deref(), warning = a[7].deref();
+                 o.frame().CreaCliente(tr, a[1].deref(), gestVal, com, azi, errori, warning, a[8].asBool(),
+                                       a[9].asBool());
+                 a[6] = errori;
+                 a[7] = warning;
+                 return Variant();
+             });
+    b.method("AggiornaCO_CLIFORCollegatoAProsp",
+             with({byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"), param("a_clsGestVal"),
+                   param("a_enSaveAction", VarType::Long), byRefParam("a_objRSCA_PROSPECT", VarType::Object),
+                   byRefParam("a_objRSCO_PROSPECT", VarType::Object)},
+                  tail()),
+             VarType::Empty, [](Self& o, CallArgs& a) {
+                 Variant tr = a[0].deref(), gestVal = a[2].deref(), ca = a[4].deref(), co = a[5].deref(),
+                         errori = a[6].deref(), warning = a[7].deref();
+                 o.frame().AggiornaCO_CLIFORCollegatoAProsp(tr, a[1].deref(), gestVal, ca, co, errori, warning,
+                                                            a[8].asBool(), a[9].asBool());
+                 a[6] = errori;
+                 a[7] = warning;
                  return Variant();
              });
 }
