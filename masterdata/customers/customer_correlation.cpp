@@ -212,6 +212,12 @@ void CustomerFrame::writeTables(SaveState& s) {
         stopIfBlocking(s);
         if (i == kMaster && requery) componiContoEstero(*required(rsAt(s.working, kMaster)), "sig_iban1", "sig_bban1");
     }
+    // The linked CRM prospect follows a save made with the CRM module in use.
+    if (gestCrm_ && aggiornaProspect_) {
+        AggiornaCO_PROSPECTCollegato(s.tr, rsAt(s.working, kMaster), corr::kWrite, s.own, s.warning, s.info,
+                                     s.bloccanti, false);
+        if (util().EsistonoErrori(s.own)) throw SaveFailure{SaveStop::Failed};
+    }
     writeTable(s, kDich);  // the declarations are numbered right before their write
     stopIfBlocking(s);
 
@@ -259,7 +265,15 @@ void CustomerFrame::afterWriting(SaveState& s) {
 
 bool CustomerFrame::alignBeforeDelete(Variant& tr, const Variant& infoIn, Variant& copies, Variant& errori,
                                       Variant& warning) {
-    // Errors already present end the delete before anything is deleted.
+    // The linked CRM prospect loses the mark of the record's kind, whatever the
+    // bag says; its warnings stay with the step.
+    {
+        Variant ownErrors, ownWarnings;
+        AggiornaCO_PROSPECTCollegato(tr, rsAt(copies, kMaster), corr::kWrite, ownErrors, ownWarnings, infoIn, true,
+                                     true);
+        util().AccodaErrori(errori, ownErrors);
+    }
+    // Errors present (the prospect's, or the caller's own) end the delete before anything is deleted.
     if (util().EsistonoErrori(errori)) return true;
     Variant info = infoIn;
     if (!util().ModuloAttivo("COGES", info)) return false;
