@@ -1,0 +1,52 @@
+// The tables of the maintenance forms (format as in catalogue_data.cpp): the
+// VAT codes with the San Marino goods types that their records describe, and
+// the menu database's system tables that the forms read: related programs of
+// a sub-item, lookup and menu queries, users' defaults, the telephone-call
+// field and the On/Off management of the company's tables.
+#include <string_view>
+
+namespace orv::schema::data {
+
+extern const std::string_view kForms;
+constexpr std::string_view kForms = R"(
+# A VAT code; cod_iva_detr, cod_iva_vent, cod_iva_imp_marg and cod_iva_revcha name other VAT codes.
+table CA_IVA key cod_iva
+  ExtensionId cod_iva:text(3) des_iva:text(30) des_iva_reg:text(30) des_iva_agg:text(30) prc_iva:dec(6,2)
+  prc_indetraibile:dec(6,2) prc_scorp_autom:dec(6,2) cod_iva_detr:text(3) cod_iva_vent:text(3) dat_obsoleto
+  flg_agg_release ind_74ter ind_allegato ind_dich_per ind_tipo_iva flg_stp_dich_int flg_vol_affari flg_plafond
+  flg_iva_esente flg_sogg_rit ind_tipo_blk_lst ind_tipo_3000 flg_benistrum ind_opeintra flg_agricola
+  ind_agricola_ven prc_agricola_comp:dec(6,2) ind_agricola_acq prc_forf_agr_con:dec(6,2) ind_agvia
+  ind_regnor_agv ind_regspec_agv ind_libero1 ind_libero2 cod_tipo_merce_rsm:text(3) flg_rimbors_rsm
+  ind_operazione_rsm val_imp_fissa_rsm cod_iva_imp_marg:text(3) cod_iva_revcha:text(3) des_annot_fatt:text(60)
+  prg_net
+# The San Marino goods types (A purchases, C sales).
+table CA_TIPO_MERCE_RSM key cod_tipo_merce_rsm
+  cod_tipo_merce_rsm:text(3) des_tipo_merce:text(60) ind_acq_ces
+# The related programs of a sub-item (its band of related programs).
+table SY_SUBVOCE_CORR key cod_subvoce,cod_subvoce_corr
+  cod_subvoce cod_subvoce_corr
+# The lookup query a field of a component opens, by level of personalisation.
+table SY_QUERY_LOOKUP key cod_userservice,cod_controllo,des_personalizza,num_livello
+  cod_userservice:text(80) cod_controllo:text(40) des_personalizza cod_subvoce cdn_query num_livello
+table SY_QUERY_VOCE key cdn_query
+  cdn_query cod_subvoce des_query:text(80) des_parametri_us
+table SY_QUERY_UTEAZI key cod_voce,cdn_query
+  cod_voce cdn_query des_queryute:text(80)
+# The detail program of a grid of a component.
+table SY_METAUSDETAIL key cod_userservice,des_cvgriglia,num_livello
+  cod_userservice:text(80) des_cvgriglia:text(40) cod_userservice_de:text(80) num_livello des_moduli_abil
+table SY_DEFUTE_SUBVOCE key cod_subvoce,cod_utente,cod_campo
+  cod_subvoce cod_utente cod_campo:text(80) des_valore
+# The field whose value a telephone call from a sub-item dials (TABLE.column).
+table SY_VOIP key cod_subvoce
+  cod_subvoce cod_campo:text(80)
+table CA_STATO_ONOFF key cod_tabella
+  cod_tabella:text(40) flg_gest_onoff ind_stato_default
+table CO_STATO_ONOFF key cod_tabella
+  cod_tabella:text(40) flg_gest_onoff ind_stato_default
+
+# The VAT-code maintenance on the menu.
+seed SY_SUBVOCE cod_subvoce=CAGSIVA cod_voce=CAGSIVA des_subvoce="Codici IVA" cod_userservice=ORVURIva.clsUrIva ind_tipo_elab=G
+)";
+
+}  // namespace orv::schema::data
