@@ -1,0 +1,254 @@
+#include "platform/display/desk.h"
+
+#include <iostream>
+
+#include "platform/com/vb.h"
+#include "platform/forms/form_input.h"
+
+namespace orv::display {
+
+using forms::Json;
+
+void Inbox::push(Event e) {
+    {
+        std::lock_guard lock(m_);
+        events_.push_back(std::move(e));
+    }
+    cv_.notify_one();
+}
+
+Event Inbox::pop() {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [this] { return !events_.empty(); });
+    Event e = std::move(events_.front());
+    events_.pop_front();
+    return e;
+}
+
+Variant dismissal(const forms::Question& q) {
+    if (q.kind != "msgbox") return Variant();
+    for (int32_t a : {forms::mb::Cancel, forms::mb::No, forms::mb::Abort, forms::mb::OK})
+        if (forms::AnswerSource::fits(q.buttons, a)) return Variant(a);
+    return Variant(forms::mb::OK);
+}
+
+namespace {
+
+std::string refusalText(const std::string& why) {
+    Json o = Json::object();
+    o.set("ok", false);
+    o.set("error", why);
+    return o.dump();
+}
+
+std::string answerText(const Variant& a) {
+    return a.isEmpty() ? std::string("an empty answer") : "the answer " + vb::CStr(a);
+}
+
+}  // namespace
+
+void Desk::run() {
+    forms::answers().setResponder([this](const forms::Question& q) { return answer(q); });
+    struct Quiet {
+        ~Quiet() { forms::answers().setResponder({}); }
+    } quiet;
+    while (!stopping_) {
+        handle(inbox_.pop());
+        while (!later_.empty()) {
+            Event e = std::move(later_.front());
+            later_.pop_front();
+            handle(e);
+        }
+    }
+    while (!pages_.empty()) close(pages_.begin()->first, "the server stopped");
+}
+
+void Desk::handle(const Event& e) {
+    switch (e.kind) {
+    case Event::Kind::Message: {
+        Page& p = pages_[e.page];
+        if (!p.outlet) p.outlet = e.outlet;
+        current_ = e.page;
+        try {
+            message(p, e.text);
+        } catch (const ComError& x) {
+            refuse(*p.outlet, x.description(), formName(p));
+        } catch (const std::exception& x) {
+            refuse(*p.outlet, x.what(), formName(p));
+        }
+        current_ = 0;
+        // The form may have closed itself; its page is told and the form let go.
+        auto it = pages_.find(e.page);
+        if (it != pages_.end() && it->second.form && !it->second.form->loaded()) {
+            Json c = Json::object();
+            c.set("closed", Json(it->second.code));
+            it->second.outlet->send(c.dump());
+            trace("closed " + formName(it->second));
+            it->second.session.reset();
+            it->second.form = {};
+        }
+        if (it != pages_.end() && it->second.gone) close(e.page, "its page went away");
+        break;
+    }
+    case Event::Kind::Closed:
+        if (pages_.count(e.page) && pages_[e.page].form)
+            close(e.page, "its page went away");
+        else
+            pages_.erase(e.page);
+        break;
+    case Event::Kind::Trace: trace(e.text); break;
+    case Event::Kind::Stop: stopping_ = true; break;
+    }
+}
+
+void Desk::message(Page& p, const std::string& text) {
+    Json m = Json::parse(text);
+    if (!m.isObject()) throw ComError(vberr::InvalidCall, "a message is a JSON object", "display");
+    if (m.get("input")) return input(p, text);
+    if (const Json* code = m.get("open")) return open(p, *code);
+    if (m.get("menu")) {
+        Json items = Json::array();
+        for (const MenuItem& i : host_.menu()) {
+            Json o = Json::object();
+            o.set("code", i.code);
+            o.set("caption", i.caption);
+            items.push(std::move(o));
+        }
+        Json out = Json::object();
+        out.set("menu", std::move(items));
+        p.outlet->send(out.dump());
+        return;
+    }
+    throw ComError(vberr::InvalidCall, "a message asks for the \"menu\", \"open\"s a sub-item or gives an \"input\"",
+                   "display");
+}
+
+void Desk::open(Page& p, const Json& code) {
+    if (!code.isString()) throw ComError(vberr::InvalidCall, "\"open\" names a sub-item code", "display");
+    if (p.form) throw ComError(vberr::InvalidCall, "the form " + formName(p) + " is open: close it first", "display");
+    const MenuItem* item = nullptr;
+    const std::vector<MenuItem> menu = host_.menu();
+    for (const MenuItem& i : menu)
+        if (i.code == code.asString()) item = &i;
+    if (!item)
+        throw ComError(vberr::InvalidCall, "there is no sub-item \"" + code.asString() + "\" that the user may open",
+                       "display");
+    Variant object = host_.create(item->progId);
+    Ref<forms::Form> form = object.isObject() ? query<forms::Form>(object.asUnknown()) : Ref<forms::Form>();
+    if (!form) throw ComError(vberr::TypeMismatch, item->progId + " is not a form", "display");
+    p.code = item->code;
+    p.form = form;
+    p.session = std::make_unique<forms::FormSession>(form);
+    try {
+        form->Show();
+    } catch (...) {
+        p.session.reset();
+        p.form = {};
+        throw;
+    }
+    Json out = Json::object();
+    out.set("open", item->code);
+    out.set("caption", item->caption);
+    out.set("description", Json::parse(p.session->line(R"({"input":"describe"})")));
+    p.outlet->send(out.dump());
+    trace("opened " + formName(p));
+}
+
+void Desk::input(Page& p, const std::string& text) {
+    if (!p.session) throw ComError(vberr::InvalidCall, "no form is open: open one from the menu first", "display");
+    std::string reply = p.session->line(text);
+    Json r = Json::parse(reply);
+    if (const Json* ok = r.get("ok"); ok && ok->isBool() && !ok->asBool())
+        trace("refused input for " + formName(p) + ": " + r.get("error")->asString());
+    p.outlet->send(std::move(reply));
+}
+
+void Desk::close(uint64_t page, const std::string& why) {
+    auto it = pages_.find(page);
+    if (it == pages_.end()) return;
+    Page p = std::move(it->second);
+    pages_.erase(it);
+    if (!p.form) return;
+    const std::string name = formName(p);
+    try {
+        // With the page gone, every question the closing form asks is dismissed (answer()).
+        if (p.form->loaded()) p.form->Unload(forms::unload::FormControlMenu);
+    } catch (const ComError& e) {
+        trace("closing " + name + ": " + e.description());
+    } catch (const std::exception& e) {
+        trace("closing " + name + ": " + e.what());
+    }
+    trace("closed " + name + ", " + why + (p.form->loaded() ? " (the form refused to unload and was let go)" : ""));
+}
+
+Variant Desk::answer(const forms::Question& q) {
+    auto it = pages_.find(current_);
+    if (it == pages_.end() || it->second.gone || stopping_) {
+        Variant a = dismissal(q);
+        trace("the " + q.kind + " \"" + q.text + "\" was dismissed with " + answerText(a) + ": no page is there to answer");
+        return a;
+    }
+    const uint64_t mine = current_;
+    Json announce = Json::object();
+    announce.set("messageBox", q.describe());
+    it->second.outlet->send(announce.dump());
+    for (;;) {
+        Event e = inbox_.pop();
+        Page& p = pages_[mine];
+        if (e.kind == Event::Kind::Message && e.page == mine) {
+            try {
+                Json m = Json::parse(e.text);
+                if (!m.isObject() || !m.get("input"))
+                    throw ComError(vberr::InvalidCall, "a message box is open: only its answer is taken", "display");
+                forms::Input in = forms::Input::fromJson(m);
+                if (in.op == "answer") return forms::answerOf(in);
+                if (in.op == "describe") {
+                    p.outlet->send(p.form->describe().dump());
+                    continue;
+                }
+                forms::apply(*p.form, in);  // refuses: the box is open
+            } catch (const ComError& x) {
+                refuse(*p.outlet, x.description(), formName(p));
+            }
+        } else if (e.kind == Event::Kind::Message) {
+            Page& other = pages_[e.page];
+            if (!other.outlet) other.outlet = e.outlet;
+            refuse(*other.outlet, "the message box \"" + q.text + "\" of another page is open: answer it first",
+                   formName(other));
+        } else if (e.kind == Event::Kind::Closed && e.page == mine) {
+            p.gone = true;
+            Variant a = dismissal(q);
+            trace("the page of " + formName(p) + " went away while the " + q.kind + " \"" + q.text +
+                  "\" was open: dismissed with " + answerText(a));
+            return a;
+        } else if (e.kind == Event::Kind::Closed) {
+            later_.push_back(std::move(e));
+        } else if (e.kind == Event::Kind::Trace) {
+            trace(e.text);
+        } else {
+            stopping_ = true;
+            return dismissal(q);
+        }
+    }
+}
+
+void Desk::refuse(Outlet& to, const std::string& why, const std::string& context) {
+    trace("refused" + (context.empty() ? std::string() : " for " + context) + ": " + why);
+    to.send(refusalText(why));
+}
+
+void Desk::trace(const std::string& line) {
+    try {
+        if (host_.trace) host_.trace(line);
+        else std::cerr << "serve: " << line << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "serve: the trace line was not written (" << e.what() << "): " << line << "\n";
+    }
+}
+
+std::string Desk::formName(const Page& p) const {
+    if (!p.form) return {};
+    return p.code + " (" + p.form->name() + ")";
+}
+
+}  // namespace orv::display

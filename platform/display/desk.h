@@ -1,0 +1,89 @@
+// The forms' side of the display server. Pages' messages reach it through an
+// inbox, one event at a time, on the one thread that runs the forms; it opens
+// menu sub-items' forms, hands input lines to their form sessions and sends
+// the answers back. While a form's message box is open, the desk waits in the
+// answer source's responder for that page's answer; other pages are told to
+// wait, and a page that goes away meanwhile has its box dismissed (Cancel,
+// else No, Abort or OK; an empty answer for a dialog) so that the form's code
+// runs to its end before the form is closed.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/display/server.h"
+#include "platform/forms/answer_source.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_session.h"
+
+namespace orv::display {
+
+// A page's connection as the desk sees it; send() may be called from any thread.
+struct Outlet {
+    virtual ~Outlet() = default;
+    virtual void send(std::string text) = 0;
+};
+
+struct Event {
+    enum class Kind { Message, Closed, Trace, Stop };
+    Kind kind = Kind::Trace;
+    uint64_t page = 0;                // Message, Closed: which connection
+    std::shared_ptr<Outlet> outlet;   // Message: where the answers go
+    std::string text;                 // Message: the message; Trace: the line
+};
+
+// Events from the network thread to the forms' thread.
+class Inbox {
+public:
+    void push(Event e);
+    Event pop();  // waits for the next event
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<Event> events_;
+};
+
+// The answer that dismisses `q`: what a person closing the box without
+// choosing would give.
+Variant dismissal(const forms::Question& q);
+
+class Desk {
+public:
+    Desk(const Host& host, Inbox& inbox) : host_(host), inbox_(inbox) {}
+    // Handles events until a Stop event; then closes every form still open.
+    void run();
+
+private:
+    struct Page {
+        std::shared_ptr<Outlet> outlet;
+        std::string code;
+        Ref<forms::Form> form;
+        std::unique_ptr<forms::FormSession> session;
+        bool gone = false;  // the connection closed while the page was busy
+    };
+
+    void handle(const Event& e);
+    void message(Page& p, const std::string& text);
+    void open(Page& p, const forms::Json& code);
+    void input(Page& p, const std::string& text);
+    void close(uint64_t page, const std::string& why);
+    Variant answer(const forms::Question& q);
+    void refuse(Outlet& to, const std::string& why, const std::string& context = {});
+    void trace(const std::string& line);
+    std::string formName(const Page& p) const;
+
+    const Host& host_;
+    Inbox& inbox_;
+    std::map<uint64_t, Page> pages_;
+    uint64_t current_ = 0;       // the page whose message is being handled
+    std::deque<Event> later_;    // closes that arrived while a message box was open
+    bool stopping_ = false;
+};
+
+}  // namespace orv::display

@@ -1,0 +1,301 @@
+#include "platform/display/server.h"
+
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "platform/com/com_error.h"
+#include "platform/display/desk.h"
+#include "platform/display/page_assets.h"
+#include "platform/display/token.h"
+
+namespace orv::display {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+constexpr size_t kHeaderLimit = 8 * 1024;
+constexpr size_t kBodyLimit = 16 * 1024;
+// A message up to this size is read (in pieces) and refused as too large;
+// beyond it the connection itself is closed as too big.
+constexpr size_t kHardMessageLimit = 16 * 1024 * 1024;
+constexpr auto kRequestTimeout = std::chrono::seconds(30);
+
+// The value of `name` in the query of `target` ("" when absent).
+std::string_view queryValue(std::string_view target, std::string_view name) {
+    auto q = target.find('?');
+    if (q == std::string_view::npos) return {};
+    std::string_view rest = target.substr(q + 1);
+    while (!rest.empty()) {
+        auto amp = rest.find('&');
+        std::string_view pair = rest.substr(0, amp);
+        auto eq = pair.find('=');
+        if (pair.substr(0, eq) == name) return eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
+        if (amp == std::string_view::npos) break;
+        rest.remove_prefix(amp + 1);
+    }
+    return {};
+}
+
+std::string_view pathOf(std::string_view target) { return target.substr(0, target.find('?')); }
+
+}  // namespace
+
+struct Server::Impl {
+    Options options;
+    Host host;
+    std::string token;
+    net::io_context ioc{1};
+    tcp::acceptor acceptor{ioc};
+    uint16_t port = 0;
+    Inbox inbox;
+    std::atomic<uint64_t> nextPage{1};
+    std::atomic<bool> stopped{false};
+
+    Impl(Options o, Host h) : options(std::move(o)), host(std::move(h)) {
+        token = options.token.empty() ? makeToken() : options.token;
+        tcp::endpoint at(net::ip::make_address("127.0.0.1"), options.port);
+        beast::error_code ec;
+        acceptor.open(at.protocol(), ec);
+        if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+        if (!ec) acceptor.bind(at, ec);
+        if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+        if (ec)
+            throw ComError(vberr::InvalidCall,
+                           "cannot listen on 127.0.0.1:" + std::to_string(options.port) + ": " + ec.message(), "display");
+        port = acceptor.local_endpoint().port();
+    }
+
+    void trace(std::string line) { inbox.push({Event::Kind::Trace, 0, nullptr, std::move(line)}); }
+
+    // Why the request may not be served, "" when it may.
+    std::string refusal(const http::request<http::string_body>& req) const {
+        auto origin = req.find(http::field::origin);
+        if (origin != req.end()) {
+            std::string_view o(origin->value().data(), origin->value().size());
+            const std::string self = ":" + std::to_string(port);
+            if (o != "http://127.0.0.1" + self && o != "http://localhost" + self)
+                return "requests from another origin (" + std::string(o) + ") are not served";
+        }
+        std::string_view target(req.target().data(), req.target().size());
+        std::string_view given = queryValue(target, "token");
+        if (given.empty()) return "the session token is missing";
+        if (!sameToken(given, token)) return "the session token is wrong";
+        return {};
+    }
+
+    void accept();
+};
+
+namespace {
+
+class WsSession : public Outlet, public std::enable_shared_from_this<WsSession> {
+public:
+    WsSession(Server::Impl& s, tcp::socket socket, uint64_t page)
+        : server_(s), ws_(std::move(socket)), page_(page) {}
+
+    void start(http::request<http::string_body> req) {
+        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        ws_.read_message_max(kHardMessageLimit);
+        ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
+            if (ec) return self->ended(ec);
+            self->read();
+        });
+    }
+
+    void send(std::string text) override {
+        net::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+            self->outbox_.push_back(std::move(text));
+            if (self->outbox_.size() == 1) self->write();
+        });
+    }
+
+private:
+    void read() {
+        ws_.async_read_some(buffer_, 64 * 1024, [self = shared_from_this()](beast::error_code ec, size_t n) {
+            self->piece(ec, n);
+        });
+    }
+
+    void piece(beast::error_code ec, size_t n) {
+        if (ec) return ended(ec);
+        total_ += n;
+        if (total_ > server_.options.maxMessage) buffer_.clear();  // only its size is kept
+        if (!ws_.is_message_done()) return read();
+        if (total_ > server_.options.maxMessage) {
+            std::string why = "the message of " + std::to_string(total_) + " bytes is larger than the bound of " +
+                              std::to_string(server_.options.maxMessage) + " bytes";
+            server_.trace("refused for page " + std::to_string(page_) + ": " + why);
+            forms::Json o = forms::Json::object();
+            o.set("ok", false);
+            o.set("error", why);
+            send(o.dump());
+        } else if (!ws_.got_text()) {
+            server_.trace("refused for page " + std::to_string(page_) + ": a binary message");
+            send(R"({"ok":false,"error":"the page speaks in text messages"})");
+        } else {
+            server_.inbox.push({Event::Kind::Message, page_, shared_from_this(), beast::buffers_to_string(buffer_.data())});
+        }
+        buffer_.clear();
+        total_ = 0;
+        read();
+    }
+
+    void write() {
+        ws_.text(true);
+        ws_.async_write(net::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec) {
+                self->outbox_.clear();
+                return;
+            }
+            self->outbox_.pop_front();
+            if (!self->outbox_.empty()) self->write();
+        });
+    }
+
+    void ended(beast::error_code ec) {
+        if (done_) return;
+        done_ = true;
+        if (ec != websocket::error::closed && ec != net::error::operation_aborted)
+            server_.trace("the connection of page " + std::to_string(page_) + " ended: " + ec.message());
+        server_.inbox.push({Event::Kind::Closed, page_, nullptr, {}});
+    }
+
+    Server::Impl& server_;
+    websocket::stream<beast::tcp_stream> ws_;
+    uint64_t page_;
+    beast::flat_buffer buffer_;
+    size_t total_ = 0;
+    std::deque<std::string> outbox_;
+    bool done_ = false;
+};
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(Server::Impl& s, tcp::socket socket) : server_(s), stream_(std::move(socket)) {}
+
+    void read() {
+        parser_.emplace();
+        parser_->header_limit(kHeaderLimit);
+        parser_->body_limit(kBodyLimit);
+        stream_.expires_after(kRequestTimeout);
+        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
+            self->onRead(ec);
+        });
+    }
+
+private:
+    void onRead(beast::error_code ec) {
+        if (ec == http::error::end_of_stream || ec == net::error::operation_aborted || ec == beast::error::timeout)
+            return close();
+        if (ec) {
+            server_.trace("refused a request that could not be read: " + ec.message());
+            return reply(http::status::bad_request, "text/plain", "refused: " + ec.message() + "\n", false);
+        }
+        request_ = parser_->release();
+        const std::string why = server_.refusal(request_);
+        const std::string path(pathOf(std::string_view(request_.target().data(), request_.target().size())));
+        if (!why.empty()) {
+            server_.trace("refused " + std::string(request_.method_string()) + " " + path + ": " + why);
+            return reply(http::status::forbidden, "text/plain", "refused: " + why + "\n", false);
+        }
+        if (websocket::is_upgrade(request_)) {
+            if (path != "/ws") return reply(http::status::not_found, "text/plain", "refused: no such socket\n", false);
+            stream_.expires_never();
+            const uint64_t page = server_.nextPage++;
+            std::make_shared<WsSession>(server_, stream_.release_socket(), page)->start(std::move(request_));
+            return;
+        }
+        if (request_.method() != http::verb::get && request_.method() != http::verb::head)
+            return reply(http::status::method_not_allowed, "text/plain", "refused: only GET is served\n",
+                         request_.keep_alive());
+        const Asset* a = findAsset(path);
+        if (!a) {
+            server_.trace("refused GET " + path + ": no such file");
+            return reply(http::status::not_found, "text/plain", "refused: no such file " + path + "\n",
+                         request_.keep_alive());
+        }
+        std::string body(a->body);
+        if (a->type == "text/html") {
+            // The page takes the token along into its asset and socket addresses.
+            for (size_t at; (at = body.find("{{TOKEN}}")) != std::string::npos;) body.replace(at, 9, server_.token);
+        }
+        reply(http::status::ok, std::string(a->type) + "; charset=utf-8", std::move(body), request_.keep_alive());
+    }
+
+    void reply(http::status status, std::string type, std::string body, bool keepAlive) {
+        auto res = std::make_shared<http::response<http::string_body>>(status, 11);
+        res->set(http::field::content_type, type);
+        res->set(http::field::cache_control, "no-store");
+        res->set("Referrer-Policy", "no-referrer");
+        res->keep_alive(keepAlive);
+        if (request_.method() != http::verb::head) res->body() = std::move(body);
+        res->prepare_payload();
+        http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, size_t) {
+            if (ec || !res->keep_alive()) return self->close();
+            self->read();
+        });
+    }
+
+    void close() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    }
+
+    Server::Impl& server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    http::request<http::string_body> request_;
+};
+
+}  // namespace
+
+void Server::Impl::accept() {
+    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        if (ec) return;  // closed by stop()
+        std::make_shared<HttpSession>(*this, std::move(socket))->read();
+        accept();
+    });
+}
+
+Server::Server(Options options, Host host) : impl_(std::make_unique<Impl>(std::move(options), std::move(host))) {}
+
+Server::~Server() = default;
+
+uint16_t Server::port() const noexcept { return impl_->port; }
+const std::string& Server::token() const noexcept { return impl_->token; }
+std::string Server::url() const { return "http://127.0.0.1:" + std::to_string(impl_->port) + "/?token=" + impl_->token; }
+
+void Server::run() {
+    impl_->accept();
+    std::thread network([this] { impl_->ioc.run(); });
+    struct Join {
+        Impl& impl;
+        std::thread& t;
+        ~Join() {
+            impl.ioc.stop();
+            t.join();
+        }
+    } join{*impl_, network};
+    Desk(impl_->host, impl_->inbox).run();
+}
+
+void Server::stop() {
+    if (impl_->stopped.exchange(true)) return;
+    impl_->inbox.push({Event::Kind::Stop, 0, nullptr, {}});
+}
+
+}  // namespace orv::display

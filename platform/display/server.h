@@ -1,0 +1,73 @@
+// The display server: the window system's stand-in for a browser. It listens
+// on 127.0.0.1 only, serves the page (assets built into the binary) and one
+// WebSocket per page, over which the page asks for the menu, opens a menu
+// sub-item's form and sends the person's input in the terms of the form's
+// description; the answers are the form session's lines (form_session.h).
+//
+// Every request carries the session token (?token=…) and a request whose
+// Origin is not this server's is refused, so that neither another local user
+// nor another site in the person's browser can drive the forms. Refusals are
+// answered with a clear text and written to the trace.
+//
+// Network work runs on a thread of its own; the forms run on the thread that
+// calls run(), one event at a time, as the form model requires (desk.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/com/variant.h"
+
+namespace orv::display {
+
+// One sub-item of the menu that the user may open.
+struct MenuItem {
+    std::string code, caption, progId;
+};
+
+// What the host supplies; each runs on the forms' thread.
+struct Host {
+    // The sub-items the user may open, in menu order.
+    std::function<std::vector<MenuItem>()> menu;
+    // Creates a user component by ProgID.
+    std::function<Variant(const std::string& progId)> create;
+    // Writes one trace line (refusals, closed connections, opened forms).
+    std::function<void(const std::string& line)> trace;
+};
+
+struct Options {
+    uint16_t port = 0;               // 0: a free one
+    std::string token;               // empty: a random one (makeToken)
+    size_t maxMessage = 64 * 1024;   // a larger WebSocket message is refused
+};
+
+class Server {
+public:
+    // Binds 127.0.0.1:port at once (raises when it cannot).
+    Server(Options options, Host host);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    uint16_t port() const noexcept;
+    const std::string& token() const noexcept;
+    // The page's address with the token: http://127.0.0.1:PORT/?token=…
+    std::string url() const;
+
+    // Serves until stop(); the forms run on the calling thread. Forms still
+    // open at the end are closed as if their pages had gone.
+    void run();
+    // From any thread, a signal handler's thread included.
+    void stop();
+
+    struct Impl;  // the network side (server.cpp)
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orv::display
