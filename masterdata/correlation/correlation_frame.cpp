@@ -18,6 +18,29 @@ constexpr int32_t kNoModify = static_cast<int32_t>(0x80041DBA);
 constexpr int32_t kNoDelete = static_cast<int32_t>(0x80041DB8);
 constexpr int32_t kNoInsert = static_cast<int32_t>(0x80041DB7);
 constexpr std::string_view kNoRows = " WHERE 1 = 2";
+constexpr int32_t kEmptyHeader = static_cast<int32_t>(0x80042296);
+constexpr const char* kEmptyHeaderText = "Recordset di testata vuoto";
+
+// Whether a recordset holds rows, or rows pending a write, whatever filter it shows.
+bool holdsRows(ado::Recordset& rs) {
+    Ref<ado::Recordset> c = rs.Clone(-1);
+    c->setFilter(Variant(int32_t{0}));
+    if (!(c->Bof() && c->Eof())) return true;
+    c->setFilter(Variant(int32_t{1}));
+    return !(c->Bof() && c->Eof());
+}
+
+// A clone on the row a write's re-read key comes from: the first pending row
+// not marked deleted, else the first row; none when the recordset holds neither.
+Ref<ado::Recordset> keyRow(ado::Recordset& rs) {
+    Ref<ado::Recordset> c = rs.Clone(-1);
+    c->setFilter(Variant(int32_t{1}));
+    for (; !c->Eof(); c->MoveNext())
+        if (c->Status() != 4) return c;
+    c->setFilter(Variant(int32_t{0}));
+    if (c->Bof() && c->Eof()) return {};
+    return c;
+}
 }  // namespace
 
 // ---- one operation's hold on the frame ----
@@ -462,7 +485,7 @@ void CorrelationFrame::checkTables(SaveState& s) {
     // The checks before: the pending rows first, then the table, per table.
     for (size_t i = 0; i < n; ++i) {
         Ref<ado::Recordset> rs = rsAt(s.working, i);
-        if (!rs || rs->RecordCount() <= 0) continue;
+        if (!rs || !(decidesByPendingRows() ? holdsRows(*rs) : rs->RecordCount() > 0)) continue;
         const std::string table = name(i);
         Ref<ado::Recordset> clone = rs->Clone(-1);
         Variant cloneV(clone);
@@ -487,7 +510,7 @@ void CorrelationFrame::checkTables(SaveState& s) {
     // The row checks, then the table check after them, per table.
     for (size_t i = secondPassFrom(); i < n; ++i) {
         Ref<ado::Recordset> rs = rsAt(s.working, i);
-        if (!rs || rs->RecordCount() <= 0) continue;
+        if (!rs || !(decidesByPendingRows() ? holdsRows(*rs) : rs->RecordCount() > 0)) continue;
         const std::string table = name(i);
         Ref<ado::Recordset> clone = rs->Clone(-1);
         Variant cloneV(clone);
@@ -526,10 +549,10 @@ void CorrelationFrame::writeTable(SaveState& s, size_t i, const Variant* keys) {
             s.keys = *keys;
         } else {
             s.keys = newArray(keyColumns.size());
-            const bool none = showsNoRow(*rs);
+            Ref<ado::Recordset> from = decidesByPendingRows() ? keyRow(*rs) : showsNoRow(*rs) ? nullptr : rs;
             for (size_t k = 0; k < keyColumns.size(); ++k)
                 s.keys.asArray().set(static_cast<int32_t>(k),
-                                     none ? Variant(Null{}) : rs->Fields(Variant(keyColumns[k])).Value());
+                                     from ? from->Fields(Variant(keyColumns[k])).Value() : Variant(Null{}));
         }
         const std::string name = vb::CStr(s.tabelle.deref().asArray().at(static_cast<int32_t>(i)));
         rs->setProperty("Unique Table", Variant(name));
@@ -564,7 +587,7 @@ void CorrelationFrame::raiseEvents(Variant& tr, Variant& info, const Variant& li
 }
 
 void CorrelationFrame::afterWrite(Variant& recordsets, Variant& errori, Variant& tr, const Variant& info) {
-    if (util().EsistonoErrori(errori)) return;
+    if (!runsStepAfterSaving() || util().EsistonoErrori(errori)) return;
     Variant emptyBag = Variant::nothing();
     Variant tabelle = elencoTabelle(tr, info, emptyBag);
     Variant messaggi = messagesObject();
@@ -630,7 +653,8 @@ void CorrelationFrame::raiseSaveEvents(SaveState& s) {
 void CorrelationFrame::writeRecord(SaveState& s) {
     s.azioneTabella = corr::kWrite + (s.azione & corr::kRequery);
     Ref<ado::Recordset> master = rsAt(s.working, 0);
-    if (!s.has(corr::kWrite) || !master || showsNoRow(*master)) return;
+    if (!s.has(corr::kWrite) || !master || (decidesByPendingRows() ? !holdsRows(*master) : showsNoRow(*master)))
+        return;
     s.tx->begin();
     prepareRows(s);
     if (callsBeforeSaveHook())
@@ -657,6 +681,20 @@ void CorrelationFrame::writeRecord(SaveState& s) {
 void CorrelationFrame::afterSave(SaveState& s) {
     afterWriting(s);
     afterWrite(s.entries, s.errori, s.tr, s.info);
+}
+
+void CorrelationFrame::refuseDetailsWithoutHeader(SaveState& s) {
+    Ref<ado::Recordset> master = rsAt(s.working, 0);
+    if (!s.has(corr::kWrite) || !master || holdsRows(*master)) return;
+    for (size_t i = 1; i < tableCount(); ++i) {
+        Ref<ado::Recordset> rs = rsAt(s.working, i);
+        if (!rs) continue;
+        Ref<ado::Recordset> pending = rs->Clone(-1);
+        pending->setFilter(Variant(int32_t{1}));
+        if (showsNoRow(*pending)) continue;
+        addEntry(s.own, ComError(kEmptyHeader, kEmptyHeaderText, std::string(d_.progId) + ".Salva"));
+        throw SaveFailure{SaveStop::Refused};
+    }
 }
 
 Variant CorrelationFrame::failedSave(SaveState& s, Hold& hold, SaveStop stop) {
@@ -705,15 +743,18 @@ Variant CorrelationFrame::salva(Variant& tr, Variant& arrayRs, bool attiva, int3
                                 Variant& warning, Variant& gestVal, const Variant& info, bool bloccanti, Variant& bag) {
     SaveState s{tr, arrayRs, attiva, azione, azione, errori, warning, gestVal, info, bloccanti, bag};
     written_ = false;
-    // Before the trap: a missing master recordset reaches the caller.
-    Ref<ado::Recordset> master = prepareSave(s);
     Hold hold(*this, tr);
     OwnTransaction tx(*this, tr, attiva);
     s.tx = &tx;
+    // Before the trap unless the instance traps it too: a missing master recordset reaches the caller.
+    Ref<ado::Recordset> master;
+    if (!trapsEntry()) master = prepareSave(s);
     try {
         try {
+            if (!master) master = prepareSave(s);
             openSave(s, hold, *master);
             copyRecordsets(s);
+            if (decidesByPendingRows()) refuseDetailsWithoutHeader(s);
             checkRecord(s);
             if (s.azioneCaller == corr::kValidateOnly) {
                 hold.close();
@@ -780,6 +821,7 @@ void CorrelationFrame::deleteRecord(DeleteState& d) {
     // The details first, the master last.
     Variant tabelle = elencoTabelle(d.tr, d.info, d.bag);
     for (size_t k = tableCount(); k-- > 0;) {
+        if (!deletesTable(k)) continue;
         Ref<ado::Recordset> rs = rsAt(d.arrayRs, k);
         if (!rs) throw vbError(vberr::ObjectVariableNotSet);
         rs->setProperty("Unique Table", tabelle.deref().asArray().at(static_cast<int32_t>(k)));
@@ -822,14 +864,17 @@ void CorrelationFrame::cancella(Variant& tr, Variant& arrayRs, bool attiva, Vari
     Hold hold(*this, tr);
     OwnTransaction tx(*this, tr, attiva);
     DeleteState d{tr, arrayRs, attiva, errori, warning, info, bloccanti, bag, tx};
-    d.eventi = Variant(CreateObject(events::kListProgId));
     d.refs = newArray(tableCount());
     d.copies = newArray(tableCount());
+    // Before the trap unless the instance traps it too.
+    if (!trapsEntry()) d.eventi = Variant(CreateObject(events::kListProgId));
     FilterGuard filter;
     try {
+        if (trapsEntry()) d.eventi = Variant(CreateObject(events::kListProgId));
         hold.open(d.info, bag, corr::kDelete);
         copyForDelete(d);
         Ref<ado::Recordset> master = rsAt(arrayRs, 0);
+        if (!master) throw vbError(vberr::ObjectVariableNotSet, "the master recordset");
         filter.keep(master);
         master->setFilter(Variant(int32_t{0}));
         if (!showsNoRow(*master)) {

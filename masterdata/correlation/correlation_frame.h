@@ -159,6 +159,15 @@ protected:
     virtual bool newRowIn(size_t i) const noexcept { return i == 0; }
     // After the writing phase (also when it did not run), before the step after saving.
     virtual void afterWriting(SaveState&) {}
+    // Whether the save and the delete end with the utilities' step after saving.
+    virtual bool runsStepAfterSaving() const noexcept { return true; }
+    // Whether a failure at the entry of a save or a delete (its event list,
+    // its master recordset) is an entry of the error list rather than raised.
+    virtual bool trapsEntry() const noexcept { return false; }
+    // Whether the checks, the re-read keys and the write phase go by the rows
+    // pending a write whatever filter the caller left on a recordset; detail
+    // rows pending under a header that holds no row then refuse the save.
+    virtual bool decidesByPendingRows() const noexcept { return false; }
     // ---- instance steps of read and new ----
     // After the table reads, before the after-read hook.
     virtual void completeRead(Variant& /*tr*/, const Variant& /*info*/, const Variant& /*chiavi*/,
@@ -177,6 +186,8 @@ protected:
         return false;
     }
     virtual void beforeDeleteHook(Variant&) {}             // before the hook, in the transaction
+    // Whether the delete hands table `i`'s rows to its table object.
+    virtual bool deletesTable(size_t) const noexcept { return true; }
     virtual void afterTableDeletes(Variant&, Variant&) {}  // the transaction, the copies
     // ---- the first Init's text extension, and what the close undoes of it ----
     virtual void extendTexts();
@@ -232,6 +243,9 @@ private:
     void writeRecord(SaveState& s);
     void raiseSaveEvents(SaveState& s);
     void afterSave(SaveState& s);
+    // Detail rows pending under a header that holds no row would not be
+    // written: the save is refused with an entry instead.
+    void refuseDetailsWithoutHeader(SaveState& s);
     Variant failedSave(SaveState& s, Hold& hold, SaveStop stop);
     Variant endSave(SaveState& s, Hold& hold);
     // What the save and the delete share after their writes: the workflow
