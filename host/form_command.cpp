@@ -5,24 +5,109 @@
 // "customize", "close", "describe"; "answer" while a message box is open) and
 // prints the change feed, or the refusal, for each. It ends when the input
 // ends or the form unloads. Exit status 1 when an input line was refused.
+// A ProgID of a user component's entry class (IUserObject) is started over
+// the company database as the shell starts it, with the session's services:
+// on the keys given, else on a new record, for the menu sub-item given, else
+// for the sub-item of SY_SUBVOCE that opens that component.
+#include <functional>
 #include <iostream>
 #include <string>
 
 #include "host/command.h"
+#include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/form.h"
+#include "platform/forms/form_input.h"
 #include "platform/forms/form_session.h"
+#include "suite/db/engine.h"
 
 namespace orv::host {
 
 namespace {
 
+// The menu sub-item that opens a component, "" when none does.
+std::string subItemOf(const std::string& progId) {
+    auto conn = db::connect(db::databaseSetting());
+    const Variant params[] = {Variant(progId)};
+    auto rows = conn->query("SELECT cod_subvoce FROM SY_SUBVOCE WHERE LOWER(cod_userservice) = LOWER(?) ORDER BY cod_subvoce",
+                            params);
+    return rows->next() ? vb::CStr(rows->value(0)) : std::string();
+}
+
+// Starts an entry class as the shell does and gives its form.
+Ref<forms::Form> start(const Command& self, Variant& entry, std::span<const std::string> args, Variant& libraries) {
+    requireDatabase();
+    std::string subVoce = args.size() > 1 ? args[1] : subItemOf(args[0]);
+    if (subVoce.empty()) throw ComError(vberr::InvalidCall, "no menu sub-item (SY_SUBVOCE) opens " + args[0], "orvhost");
+    Variant tr = createComponent("ORVTransazione.clsTransazione"), info = createComponent("ORVSystem.clsInfoSystem");
+    libraries = createComponent("ORVClientApp.clsLibraries");
+    std::vector<Variant> init{Variant::byRef(tr), Variant::byRef(info)};
+    call(libraries, "Inizializza", init);
+    Variant callback = Variant::nothing(), bag = Variant::nothing();
+    if (args.size() > 2) {
+        std::vector<std::string> keys(args.begin() + 2, args.end());
+        Variant chiavi(SafeArray::ofStrings(keys));
+        std::vector<Variant> a{Variant::byRef(callback), Variant::byRef(chiavi), Variant(), Variant(subVoce), Variant(""),
+                               Variant::byRef(libraries)};
+        call(entry, "Avvia", a);
+    } else {
+        std::vector<Variant> a{Variant::byRef(callback), Variant(subVoce), Variant(""), Variant::byRef(libraries)};
+        call(entry, "AvviaNuovo", a);
+    }
+    Variant form = call(entry, "UserForm");
+    if (!form.isObject() || form.isNothing()) throw ComError(vberr::InvalidCall, args[0] + " opened no form", "orvhost");
+    (void)self;
+    return query<forms::Form>(form.asUnknown());
+}
+
+// While a component starts, before its form exists, a message box takes its
+// answer from the input as the session's do; other input is refused.
+void answerBeforeTheForm(const std::function<bool(std::string&)>& read, const std::function<void(const std::string&)>& write) {
+    forms::answers().setResponder([read, write](const forms::Question& q) -> Variant {
+        forms::Json announce = forms::Json::object();
+        announce.set("messageBox", q.describe());
+        write(announce.dump());
+        for (std::string text; read(text);) {
+            if (text.empty()) continue;
+            try {
+                forms::Input in = forms::Input::fromJson(forms::Json::parse(text));
+                if (in.op == "answer") return forms::answerOf(in);
+                throw ComError(vberr::InvalidCall, "a message box is open: only its answer is taken", "forms");
+            } catch (const ComError& e) {
+                forms::Json r = forms::Json::object();
+                r.set("ok", false);
+                r.set("number", static_cast<int64_t>(e.number()));
+                r.set("error", e.description());
+                write(r.dump());
+            }
+        }
+        throw ComError(vberr::InvalidCall, "the input ended while the message box \"" + q.text + "\" was open", "forms");
+    });
+}
+
 int runForm(std::span<const std::string> args) {
     const Command& self = *findCommand("form");
-    if (args.size() != 1) return usageError(self, "one ProgID is needed");
+    if (args.empty()) return usageError(self, "a ProgID is needed");
     Variant object = createComponent(args[0]);
     auto form = query<forms::Form>(object.asUnknown());
-    if (!form) throw ComError(vberr::TypeMismatch, args[0] + " is not a form", "orvhost");
+    Variant libraries;
+    if (!form) {
+        bool entry = true;
+        try {
+            query<IDispatch>(object.asUnknown())->getIdOfName("UserForm");
+        } catch (const ComError&) {
+            entry = false;
+        }
+        if (!entry) throw ComError(vberr::TypeMismatch, args[0] + " is neither a form nor a user component", "orvhost");
+        answerBeforeTheForm([](std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); },
+                            [](const std::string& line) { std::cout << line << "\n" << std::flush; });
+        struct Quiet {
+            ~Quiet() { forms::answers().setResponder({}); }
+        } quiet;
+        form = start(self, object, args, libraries);
+    } else if (args.size() != 1) {
+        return usageError(self, "a form takes no sub-item or keys");
+    }
     forms::FormSession session(form);
     auto read = [](std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); };
     auto write = [](const std::string& line) { std::cout << line << "\n" << std::flush; };
@@ -39,8 +124,9 @@ int runForm(std::span<const std::string> args) {
     return session.refusedAny() ? kExitFailed : kExitOk;
 }
 
-const bool added = addCommand({"form", "form PROGID",
-                               "opens a component's form, prints its description and takes input lines from stdin",
+const bool added = addCommand({"form", "form PROGID [SUBITEM [KEY...]]",
+                               "opens a component's form (a user component on KEY..., else on a new record), prints its "
+                               "description and takes input lines from stdin",
                                &runForm});
 
 }  // namespace

@@ -2,11 +2,17 @@
 // register them and hand out their class factories.
 #include "platform/com/module.h"
 #include "suite/accounting/coges_clifor.h"
+#include "suite/appparams/app_parameters.h"
+#include "suite/bkg/utilita_bkg.h"
+#include "suite/ivadifferita/docivat_table.h"
+#include "suite/menudb/menu_db.h"
+#include "suite/stampeweb/formula.h"
 #include "suite/risk/credit_risk.h"
 #include "suite/db/db_service.h"
 #include "suite/db/transaction.h"
 #include "suite/utilities/application_utilities.h"
 #include "suite/cache/object_cache.h"
+#include "suite/client/client_services.h"
 #include "suite/crm/crm_tables.h"
 #include "suite/messages/message_service.h"
 #include "suite/params/parameter_bag.h"
@@ -18,6 +24,7 @@
 #include "suite/plugins/plugin_manager.h"
 #include "suite/events/event_manager.h"
 #include "suite/validation/validator_classes.h"
+#include "suite/vat/vat_correlation.h"
 #include "suite/numbering/declaration_number.h"
 #include "suite/numbering/progressive_number.h"
 #include "suite/xmlmanager/recordset_writer.h"
@@ -40,10 +47,18 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
     orv::classEntry<orv::events::clsManager>(), orv::classEntry<orv::events::clsListaEventi>(),
     orv::classEntry<orv::numbering::clsBtCA_PROGNUM>(), orv::classEntry<orv::numbering::clsBtCO_PROGNUM>(),
     orv::classEntry<orv::numbering::clsCrProgrDicInt>(),
+    orv::classEntry<orv::bkg::clsUtilitaBKG>(), orv::classEntry<orv::clsFormula>(),
+    orv::classEntry<orv::clsParametriAppMTS>(), orv::classEntry<orv::ivadifferita::clsBtCG_DOCIVAT_CO>(),
     orv::classEntry<orv::xmlmanager::clsXmlParser>(), orv::classEntry<orv::xmlmanager::clsXmlUtility>(),
     orv::classEntry<orv::xmlmanager::XmlRecordsetWriter>(), orv::classEntry<orv::accounting::clsCoGesCliFor>(),
-    orv::classEntry<orv::risk::clsFzRischio>()},
-    orv::validation::classEntries());
+    orv::classEntry<orv::risk::clsFzRischio>(), orv::classEntry<orv::vat::clsBtCA_IVA>(),
+    orv::classEntry<orv::vat::clsCrIva>()},
+    [] {
+        std::vector<orv::ClassEntry> more = orv::validation::classEntries();
+        for (const orv::ClassEntry& e : orv::client::classEntries()) more.push_back(e);
+        more.push_back(orv::classEntry<orv::clsMenuDB>());  // the menu database, queries and procedures
+        return more;
+    }());
 }
 
 extern "C" int32_t DllRegisterServer() { return kModule.registerServer(); }

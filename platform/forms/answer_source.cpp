@@ -75,4 +75,13 @@ int32_t MsgBox(const std::string& prompt, int32_t buttons, const std::string& ti
     return CLng(answers().ask(std::move(q)));
 }
 
+std::string ChooseFile(FileDialog mode, const std::string& title) {
+    Question q;
+    q.kind = "file";
+    q.title = title;
+    q.text = mode == FileDialog::Open ? "open" : "save";
+    Variant a = answers().ask(std::move(q));
+    return a.isEmpty() || a.isNull() ? std::string() : CStr(a);
+}
+
 }  // namespace orv::forms

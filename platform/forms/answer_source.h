@@ -68,4 +68,9 @@ AnswerSource& answers();
 // A message box through the answer source; gives the button pressed.
 int32_t MsgBox(const std::string& prompt, int32_t buttons = mb::OKOnly, const std::string& title = {});
 
+// A file dialog through the answer source: the kind "file", the text "open" or
+// "save"; gives the path chosen, "" when the user cancelled.
+enum class FileDialog { Open, Save };
+std::string ChooseFile(FileDialog mode, const std::string& title);
+
 }  // namespace orv::forms

@@ -257,4 +257,9 @@ Json Form::describe() const {
     return o;
 }
 
+std::vector<WindowCall>& windowCalls() {
+    static std::vector<WindowCall> calls;
+    return calls;
+}
+
 }  // namespace orv::forms

@@ -135,4 +135,12 @@ private:
 // The member rows every form answers by late binding, for a form class's own table.
 std::vector<MemberInfo> formMembers();
 
+// What code asked of the window order (bring to the front, top-most and back),
+// which a headless form records instead of doing: the handle and the request.
+struct WindowCall {
+    int32_t hwnd;
+    std::string what;  // "front", "topmost", "notopmost"
+};
+std::vector<WindowCall>& windowCalls();
+
 }  // namespace orv::forms

@@ -1,0 +1,75 @@
+// Small helpers of the framework's late-bound calls: object tests, by-reference
+// slots, the master recordset of a recordset array, and a property that a
+// stand-in may lack.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ado/recordset.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/vb.h"
+
+namespace orv::maintenance {
+
+inline bool isObject(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
+inline Variant byRef(Variant& v) { return Variant::byRef(v); }
+// Null and Empty read as the empty text.
+inline std::string text(const Variant& v) {
+    const Variant& d = v.deref();
+    return d.isNull() || d.isEmpty() ? std::string() : vb::CStr(d);
+}
+inline bool emptyArray(const Variant& v) {
+    const Variant& d = v.deref();
+    return !d.isArray() || !d.asArray().allocated() || d.asArray().size() == 0;
+}
+// The parts of a text between its delimiters, as they stand.
+inline std::vector<std::string> pieces(std::string_view s, std::string_view delimiter) {
+    std::vector<std::string> out;
+    const SafeArray a = vb::Split(s, delimiter);
+    for (size_t i = 0; i < a.size(); ++i) out.push_back(vb::CStr(a.at(static_cast<int32_t>(i))));
+    return out;
+}
+// Element 0 of a recordset array; an empty reference when it holds none.
+inline Ref<ado::Recordset> first(const Variant& array) {
+    if (emptyArray(array)) return {};
+    const SafeArray& a = array.deref().asArray();
+    const Variant& v = a.at(a.lbound()).deref();
+    return v.isObject() ? v.asObject<ado::Recordset>() : Ref<ado::Recordset>{};
+}
+inline Variant oneRecordset(const Ref<ado::Recordset>& rs) {
+    SafeArray a(0, 0);
+    a.set(0, rs ? Variant(rs) : Variant::nothing());
+    return Variant(std::move(a));
+}
+// A property of an outside object that its stand-in may not have: `def` then.
+inline Variant optional(const Variant& obj, std::string_view name, Variant def) {
+    if (!isObject(obj)) return def;
+    try {
+        return getProperty(obj, name);
+    } catch (const ComError& e) {
+        if (e.number() == vberr::MemberNotSupported) return def;
+        throw;
+    }
+}
+// Sets a property that a stand-in may lack; false when it has no such member.
+inline bool optionalLet(const Variant& obj, std::string_view name, Variant value) {
+    if (!isObject(obj)) return false;
+    try {
+        letProperty(obj, name, std::move(value));
+        return true;
+    } catch (const ComError& e) {
+        if (e.number() == vberr::MemberNotSupported) return false;
+        throw;
+    }
+}
+// A late-bound call with its arguments in place (by-reference slots as given).
+inline Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
+
+// An object as the Variant that late-bound callers receive.
+template <class T>
+Variant asVariant(T* o) {
+    return Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(o))));
+}
+
+}  // namespace orv::maintenance

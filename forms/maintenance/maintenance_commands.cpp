@@ -1,0 +1,629 @@
+// The commands of the maintenance form: the toolbar dispatcher and its
+// combined commands, print, record XML, the telephone call and the On/Off
+// state, the related programs, the callbacks of IUserCallback and ISinc, and
+// the window settings of the registry.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "forms/maintenance/error_array.h"
+#include "forms/maintenance/late_binding.h"
+#include "forms/maintenance/maintenance_form.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
+#include "platform/forms/tab_control.h"
+#include "platform/forms/toolbar.h"
+
+namespace orv::maintenance {
+
+using namespace orv::forms;
+using namespace orv::vb;
+
+namespace {
+
+using VT = orv::VarType;
+constexpr std::string_view kStandard = "tlbStandard", kCorrelati = "tlbProgCorrelati";
+constexpr std::streamsize kXmlLimit = 4 * 1024 * 1024;  // a record file is a few kilobytes
+
+Variant self(MaintenanceForm& f) { return asVariant(&f); }
+
+// The toolbar's commands by exact tool name, case included.
+struct Command {
+    std::string_view tool;
+    void (*run)(MaintenanceForm&, const Variant& tool);
+};
+void nothing(MaintenanceForm&, const Variant&) {}
+void noGrid(MaintenanceForm&, const Variant&) { throw vbError(vberr::ObjectVariableNotSet, "the form has no detail grid"); }
+const Command kCommands[] = {
+    {"mnuPrecedente", [](MaintenanceForm& f, const Variant&) { f.VaiAPrecedente(); }},
+    {"mnuSuccessivo", [](MaintenanceForm& f, const Variant&) { f.VaiASuccessivo(); }},
+    {"mnuSalva",
+     [](MaintenanceForm& f, const Variant&) {
+         if (f.stato()->OperazioneConsentita(operazione::Salva)) f.Salva(kSalvaRilettura, true);
+     }},
+    {"mnuNuovo",
+     [](MaintenanceForm& f, const Variant&) {
+         if (!f.stato()->zoom && !f.stato()->OperazioneConsentita(operazione::Nuovo)) return;
+         if (f.ValoriChiave.isArray()) f.ValoriChiave = Variant();
+         Variant errori, warning, none = Variant::nothing();
+         f.Nuovo(&errori, &warning, false, none);
+     }},
+    {"mnuElimina",
+     [](MaintenanceForm& f, const Variant&) {
+         if (f.stato()->zoom || f.stato()->OperazioneConsentita(operazione::Cancella)) f.Cancella();
+     }},
+    {"mnuVaiAUltimo", [](MaintenanceForm& f, const Variant&) { f.VaiAUltimo(); }},
+    {"mnuVaiAPrimo", [](MaintenanceForm& f, const Variant&) { f.VaiAPrimo(); }},
+    {"mnuGuidaInLinea", nothing},
+    {"mnuGuidaRapida", nothing},
+    {"mnuRitornaChiudi", [](MaintenanceForm& f, const Variant&) { f.Unload(); }},
+    {"mnuStampaENuovo", [](MaintenanceForm& f, const Variant&) { f.SalvaStampaNuovo(); }},
+    {"mnuStampa",
+     [](MaintenanceForm& f, const Variant&) {
+         if (!f.stato()->OperazioneConsentita(operazione::Stampa)) return;
+         Variant done(true);
+         f.stato()->OperazioneEseguita(operazione::Stampa, done);
+         f.Stampa();
+     }},
+    {"mnuSalvaENuovo", [](MaintenanceForm& f, const Variant&) { f.SalvaNuovo(); }},
+    {"mnuSalvaXML", [](MaintenanceForm& f, const Variant&) { f.SalvaXML(); }},
+    {"mnuCaricaXML", [](MaintenanceForm& f, const Variant&) { f.CaricaXML(); }},
+    {"mnuRipristina", [](MaintenanceForm& f, const Variant&) { f.Ripristina(); }},
+    {"mnuCopia", nothing},
+    {"mnuIncolla", nothing},
+    {"mnuChiudi", [](MaintenanceForm& f, const Variant&) { f.Unload(); }},
+    {"mnuDuplica", nothing}, {"mnuSalvaModello", nothing}, {"mnuImpostaPagina", nothing}, {"mnuAnteprimaStampa", nothing},
+    {"mnuTrova", nothing}, {"mnuTrovaSuccessivo", nothing}, {"mnuAnnulla", nothing}, {"mnuNuovoDaModello", nothing},
+    {"mnuProdotti", nothing}, {"mnuSupportoTecnico", nothing}, {"mnuAggiornamento", nothing}, {"mnuHomePage", nothing},
+    {"mnuHomeOrv", nothing}, {"mnuSommario", nothing}, {"miHAbout", nothing}, {"mnuQueryDisponibili", nothing},
+    {"mnuQueryLabel", nothing}, {"mnuQueryDetail", nothing}, {"mnuSalvaQueryDetail", nothing}, {"mnuEseguiQueryDetail", nothing},
+    {"mnuNuovaQuery", nothing}, {"mnuModificaQuery", nothing}, {"mnuCollegaQuery", nothing}, {"mnuEliminaQuery", nothing},
+    {"mnuEliminaCollegamento", nothing}, {"mnuColonneObbligatorie", nothing},
+    // The grid commands: the form has no detail grid.
+    {"mnuInserisciRiga", noGrid}, {"mnuInserisciRigaMezzo", noGrid}, {"mnuEliminaRiga", noGrid},
+    {"mnuConfLayoutCom", noGrid}, {"mnuConfLayoutAzi", noGrid}, {"mnuConfLayoutPro", noGrid}, {"mnuConfLayoutPers", noGrid},
+    {"mnuTrovaGriglia", nothing}, {"mnuSalvaLayout", nothing}, {"mnuEliminaPersonale", nothing},
+    {"mnuUsaUltimeImpoStampa",
+     [](MaintenanceForm& f, const Variant& tool) {
+         if (f.EseguitaAlmenoUnaStampa) {
+             const bool checked = CBool(getProperty(tool, "Checked"));
+             f.UsaUltimeImpoStampa = !checked;
+             letProperty(tool, "Checked", Variant(!checked));
+         } else {
+             MsgBox("Nessuna stampa eseguita", mb::OKOnly | mb::Information, f.caption());
+             f.UsaUltimeImpoStampa = false;
+             letProperty(tool, "Checked", Variant(false));
+         }
+     }},
+    {"mnuVoip", [](MaintenanceForm& f, const Variant&) { f.AvviaVoip(); }},
+    {"mnuOnOff",
+     [](MaintenanceForm& f, const Variant&) {
+         Tool& t = f.control<Toolbar>("actGestione").tool(kStandard, "mnuOnOff");
+         const bool on = f.statoOnOff();
+         t.caption = on ? "Off" : "On";
+         t.toolTipText = on ? "Lo stato è Off" : "Lo stato è On";
+         f.setStatoOnOff(!on);
+         if (f.stato()->Stato() == stato::Esistente) f.stato()->setStato(stato::EsistenteModificato);
+         else if (f.stato()->Stato() == stato::Nuovo) f.stato()->setStato(stato::NuovoModificato);
+         f.stato()->setModificato(true);
+     }},
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Toolbar
+
+void MaintenanceForm::toolClick(const Variant& tool) {
+    if (!ControlloAttivoValido()) return;
+    const std::string name = CStr(getProperty(tool, "Name"));
+    try {
+        Variant cancel(false), nome(name);
+        std::vector<Variant> pre{nome, byRef(cancel)};
+        fire("VBAActGestioneToolClickPre", pre);
+        if (!CBool(cancel)) {
+            const auto* c = std::find_if(std::begin(kCommands), std::end(kCommands), [&](const Command& k) { return k.tool == name; });
+            if (c != std::end(kCommands))
+                c->run(*this, tool);
+            else if (name.starts_with("Cor"))
+                Ricerca_GestCorr_Da_Toolbar(tool);
+        }
+        std::vector<Variant> post{nome};
+        fire("VBAActGestioneToolClickPost", post);
+    } catch (const ComError& e) {
+        Variant errori;
+        Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS");
+        std::string testo = e.description();
+        if (isObject(svc)) {
+            Variant n(e.number());
+            std::vector<Variant> args{byRef(n), Variant(e.description()), Variant(""), Variant(""), Variant("")};
+            testo = CStr(call(svc, "TestoMessaggio", args));
+        }
+        append(errori, {e.number(), testo, std::string(d_.component), ""});
+        showErrors(errori);
+    }
+}
+
+void MaintenanceForm::setStatoOnOff(bool on) { onOff_ = on; }
+
+void MaintenanceForm::SalvaNuovo() {
+    const int16_t s = i_Stato->Stato();
+    const bool nuovo = s == stato::Nuovo || s == stato::NuovoModificato;
+    if (!((i_Stato->right("Modifica") && i_Stato->right("Inserimento")) || (i_Stato->right("Inserimento") && nuovo))) return;
+    if (!Salva(kSalvaSenzaRilettura, false)) return;
+    if (ValoriChiave.isArray()) ValoriChiave = Variant();
+    Variant none = Variant::nothing();
+    Nuovo(nullptr, nullptr, true, none);
+}
+
+void MaintenanceForm::SalvaStampaNuovo() {
+    if (!i_Stato->OperazioneConsentita(operazione::Salva) || !Salva(kSalvaSenzaRilettura, false)) return;
+    if (i_Stato->OperazioneConsentita(operazione::Stampa)) {
+        Variant done(true);
+        i_Stato->OperazioneEseguita(operazione::Stampa, done);
+        Stampa();
+    }
+    if (ValoriChiave.isArray()) ValoriChiave = Variant();
+    Variant none = Variant::nothing();
+    Nuovo(nullptr, nullptr, true, none);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print
+
+void MaintenanceForm::Stampa() {
+    try {
+        if (!isObject(i_objAvvioStampa)) i_objAvvioStampa = Variant(CreateObject("ORVAvvioStampaElab.clsAvvioStampaElab"));
+        if (Trim(NomeReport).empty()) {
+            show(msg::NessunReport);
+            return;
+        }
+        // The record's key as a quoted literal, every apostrophe doubled.
+        const Variant k = keyNames();
+        std::string chiave;
+        if (k.isArray() && k.asArray().allocated()) chiave = CStr(k.asArray().at(k.asArray().lbound()));
+        else chiave = Trim(pieces(text(k), ",").front());
+        Ref<ado::Recordset> rs = first(i_arstRecord);
+        if (!rs) throw vbError(vberr::ObjectVariableNotSet, "no record to print");
+        std::string filtro = chiave + " = '" + Replace(text(rs->Fields(Variant(chiave)).Value()), "'", "''") + "'";
+        auto menu = menuQuery("SELECT cod_voce FROM SY_SUBVOCE WHERE cod_subvoce = ?", {Variant(subVoce_)}).asObject<ado::Recordset>();
+        if (!menu || menu->Eof()) throw ComError(msg::MenuMancante, "SY_SUBVOCE", std::string(d_.component));
+        const std::string voce = text(menu->Fields(Variant("cod_voce")).Value());
+        auto q = menuQuery("SELECT cdn_query, des_queryute FROM SY_QUERY_UTEAZI WHERE cod_voce = ?", {Variant(voce)}).asObject<ado::Recordset>();
+        if (!q || q->Bof() || q->Eof()) {
+            q = menuQuery("SELECT cdn_query, des_query AS des_queryute FROM SY_QUERY_VOCE WHERE cod_subvoce = ?", {Variant(subVoce_)})
+                    .asObject<ado::Recordset>();
+            if (!q || q->Eof()) throw ComError(msg::MenuMancante, "SY_QUERY_VOCE", std::string(d_.component));
+        }
+        const int32_t cdnQuery = CLng(q->Fields(Variant("cdn_query")).Value());
+        const std::string descrizione = Left(caption(), 40);
+        Variant fmt = service("ORVFormattazioni_clsFormattazioni");
+        auto format = [&](std::string t) {
+            if (!isObject(fmt)) return t;
+            Variant v(t);
+            std::vector<Variant> args{byRef(v), Variant(int16_t{0})};
+            return CStr(call(fmt, "FormattazioneStatica", args));
+        };
+        filtro = format(filtro);
+        Variant cancel(false);
+        std::vector<Variant> pre{self(*this), Variant(subVoce_), Variant(IndTipoElab), Variant(descrizione), Variant(cdnQuery),
+                                 Variant(NomeReport), Variant("P"), Variant(filtro), Variant::nothing(), Variant(i_intCopie),
+                                 Variant::nothing(), byRef(libraries_), byRef(cancel)};
+        fire("VBAStampaPre", pre);
+        if (!CBool(cancel)) {
+            optionalLet(i_objElabOpzioni, "DesQueryUte", Variant(descrizione));
+            optionalLet(i_objElabOpzioni, "NomeReport", Variant(NomeReport));
+            setMousePointer(11);
+            Variant formatted(format(filtro)), indElab(true), flag(false);
+            std::vector<Variant> args{self(*this), Variant(cdnQuery), Variant("P"), formatted, Variant::nothing(), Variant::nothing(),
+                                      byRef(libraries_), byRef(i_objElabOpzioni), flag, Variant::nothing(), byRef(indElab),
+                                      byRef(schedule), Variant(UsaUltimeImpoStampa), Variant(""), Variant(int32_t{0}), Variant(int32_t{0})};
+            call(i_objAvvioStampa, "Avvia", args);
+            setMousePointer(1);
+        }
+        pre.pop_back();
+        fire("VBAStampaPost", pre);
+    } catch (const ComError& e) {
+        setEnabled(true);
+        setMousePointer(1);
+        report(e, "Stampa");
+        Variant done(true);
+        i_Stato->OperazioneEseguita(operazione::FineElaborazione, done);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record XML: a bag of three entries, the record as its rowset text.
+
+bool MaintenanceForm::SalvaXML() {
+    try {
+        Variant app = service("ORVClientApp_clsClientApp");
+        std::vector<Variant> choose{byRef(info_), Variant(hWnd()), Variant(caption())};
+        const std::string path = text(call(app, "ScegliFileDaSalvare", choose));
+        if (path.empty()) return false;
+        if (!i_rstCorrente) throw vbError(vberr::ObjectVariableNotSet, "no record to write");
+        Variant b(CreateObject("ORVObjectParam.clsParametriManager"));
+        auto add = [&](const char* name, Variant value, int32_t tipo, const char* descrizione) {
+            std::vector<Variant> args{Variant(name), std::move(value), Variant(tipo), Variant(descrizione), Variant(int32_t{3})};
+            call(b, "Aggiungi", args);
+        };
+        add("NomeComponente", Variant(std::string(d_.component)), 0, "Nome del componente");
+        add("Subvoce", Variant(subVoce_), 0, "Nome della subvoce");
+        i_rstCorrente->setMarshalOptions(0);
+        i_rstCorrente->setFilter(Variant(int32_t{0}));
+        const std::string entry = "M" + std::string(d_.table);
+        add(entry.c_str(), Variant(i_rstCorrente->saveXml()), 4, entry.c_str());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << CStr(getProperty(b, "XmlParametri")) << "\r\n";
+        if (!out) throw ComError(msg::ErroreXml, "cannot write " + path, std::string(d_.component));
+        return true;
+    } catch (const ComError&) {
+        show(msg::ErroreXml);
+        return false;
+    }
+}
+
+bool MaintenanceForm::CaricaXML() {
+    try {
+        const int16_t s = i_Stato->Stato();
+        if (s != stato::Esistente && s != stato::Nuovo && i_Stato->Modificato() && !i_Stato->zoom) {
+            const int32_t domanda = s == stato::NuovoModificato ? msg::SpostaNuovo : msg::SpostaEsistente;
+            if (ask(domanda, mb::YesNo | mb::Question) == mb::Yes) {
+                if (!ControlloAttivoValido()) return false;
+                // Yes to saving a record that may not be saved keeps it: the load would drop its changes.
+                if (!i_Stato->OperazioneConsentita(operazione::Salva) || !Salva(kSalvaRilettura, false)) return false;
+            }
+        }
+        Variant app = service("ORVClientApp_clsClientApp");
+        std::vector<Variant> choose{byRef(info_), Variant(hWnd()), Variant(caption())};
+        const std::string path = text(call(app, "ScegliFileDaAprire", choose));
+        if (path.empty()) return false;
+        std::ifstream in(path, std::ios::binary);
+        std::string content(kXmlLimit + 1, '\0');
+        in.read(content.data(), kXmlLimit + 1);
+        content.resize(static_cast<size_t>(in.gcount()));
+        if (!in.eof() || content.empty()) throw ComError(msg::ErroreXml, "not a record file: " + path, std::string(d_.component));
+        Variant b(CreateObject("ORVObjectParam.clsParametriManager"));
+        std::vector<Variant> load{Variant(content)};
+        call(b, "ImpostaDaXml", load);
+        auto has = [&](const std::string& k) {
+            std::vector<Variant> args{Variant(k)};
+            return CBool(call(b, "Esiste", args));
+        };
+        auto value = [&](const std::string& k) {
+            std::vector<Variant> args{Variant(k)};
+            return call(b, "Valore", args);
+        };
+        if (has("NomeComponente") && text(value("NomeComponente")) != d_.component)
+            throw ComError(msg::XmlAltroComponente, "the file belongs to " + text(value("NomeComponente")), std::string(d_.component));
+        Variant errori, warning;
+        Variant array = i_objCorrelazione->Nuovo(tr_, info_, errori, warning, true, bag(), false);
+        if (errorsIn(errori)) {
+            i_blnListaErroriInCorso = true;
+            showErrors(errori);
+            markFields(errori);
+            i_blnListaErroriInCorso = false;
+            return false;
+        }
+        if (Ref<ado::Recordset> nuovo = first(array)) i_rstCorrente = nuovo;
+        const std::string entry = "M" + std::string(d_.table);
+        if (!has(entry)) throw ComError(msg::ErroreXml, "the file holds no record", std::string(d_.component));
+        auto source = ado::Recordset::create();
+        source->openXml(text(value(entry)));
+        Variant util(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
+        std::vector<Variant> copy{Variant(source), Variant::missing(), Variant(i_rstCorrente), Variant::missing(),
+                                  Variant(i_objCorrelazione->TipoUpdateBatch() == 2 ? std::string() : std::string(d_.table))};
+        if (!source->Bof() || !source->Eof()) call(util, "CopiaRecord", copy);
+        RecordAControlli();
+        AggiornaStatoOnOff(first(array), true);
+        i_Stato->setStato(stato::NuovoModificato);
+        i_Stato->setModificato(true);
+        AbilitaCampiChiave(true);
+        return true;
+    } catch (const ComError& e) {
+        if (e.number() == msg::ErroreXml || e.number() == msg::XmlAltroComponente)
+            show(e.number());
+        else
+            report(e, "CaricaXML");
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Telephone call and On/Off
+
+void MaintenanceForm::AvviaVoip() {
+    std::string valore;
+    auto rs = menuQuery("SELECT * FROM SY_VOIP WHERE cod_subvoce = ?", {Variant(subVoce_)}).asObject<ado::Recordset>();
+    if (rs && !rs->Eof()) {
+        const std::string campo = text(rs->Fields(Variant("cod_campo")).Value());
+        for (size_t i = 0; !campo.empty() && i < boundNames_.size(); ++i)
+            if (boundNames_[i] == campo) {
+                valore = text(bound_[i]->Valore());
+                break;
+            }
+    }
+    // A call kept from before is told that it ends.
+    if (isObject(i_objVoip)) call(i_objVoip, "Chiusura");
+    i_objVoip = Variant(CreateObject("ORVUrVoip.clsUrVoip"));
+    setEnabled(false);
+    try {
+        Variant v(valore);
+        std::vector<Variant> args{self(*this), byRef(libraries_), byRef(v)};
+        call(i_objVoip, "AvviaRichiamata", args);
+    } catch (const ComError&) {
+        // A call that did not start leaves the form usable.
+        setEnabled(true);
+        throw;
+    }
+}
+
+void MaintenanceForm::AggiornaStatoOnOff(const Ref<ado::Recordset>& rs, bool nuovo) {
+    if (!rs || rs->fieldIndex("ind_stato_onoff") < 0 || !moduleActive("ONOFF")) return;
+    auto t = tables();
+    std::string tabella;
+    if (t.isArray() && t.asArray().allocated()) tabella = CStr(t.asArray().at(t.asArray().lbound()));
+    else tabella = Trim(pieces(text(t), ",").front());
+    auto m = menuQuery(
+                 "SELECT flg_gest_onoff, ind_stato_default FROM CA_STATO_ONOFF WHERE cod_tabella = ? "
+                 "UNION ALL SELECT flg_gest_onoff, ind_stato_default FROM CO_STATO_ONOFF WHERE cod_tabella = ?",
+                 {Variant(tabella), Variant(tabella)})
+                 .asObject<ado::Recordset>();
+    onOff_ = true;
+    if (!m || m->Eof()) return;
+    Tool& tool = control<Toolbar>("actGestione").tool(kStandard, "mnuOnOff");
+    tool.visible = true;
+    onOff_ = CBool(nuovo ? m->Fields(Variant("ind_stato_default")).Value() : rs->Fields(Variant("ind_stato_onoff")).Value());
+    tool.caption = onOff_ ? "On" : "Off";
+    tool.toolTipText = onOff_ ? "Lo stato è On" : "Lo stato è Off";
+    tool.enabled = onOff_ ? nuovo : true;
+    if (text(m->Fields(Variant("flg_gest_onoff")).Value()) == "0") tool.enabled = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Related programs
+
+void MaintenanceForm::i_Stato_AbilitaDisabilitaGestioniCorrelate() {
+    const Variant& table = i_avntGestioniCorrelate.deref();
+    if (!table.isArray() || !table.asArray().allocated()) return;
+    auto& bar = control<Toolbar>("actGestione");
+    const SafeArray& t = table.asArray();
+    const bool nuovo = i_Stato->isNew();
+    for (int32_t r = t.lbound(2); r <= t.ubound(2); ++r) {
+        const std::string tool = CStr(t.at(0, r));
+        bool open = false;
+        if (isObject(i_colGestCollAttive)) {
+            std::vector<Variant> k{Variant(tool)};
+            open = CBool(call(i_colGestCollAttive, "Esiste", k));
+        }
+        // A related program needs a stored record and is offered once at a time.
+        try {
+            bar.tool(kCorrelati, tool).enabled = !nuovo && !open;
+        } catch (const ComError&) {  // a program of the table without its tool
+        }
+    }
+}
+
+void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
+    const std::string name = CStr(getProperty(tool, "Name"));
+    try {
+        const Variant& table = i_avntGestioniCorrelate.deref();
+        int32_t row = -1;
+        if (table.isArray() && table.asArray().allocated())
+            for (int32_t r = table.asArray().lbound(2); r <= table.asArray().ubound(2) && row < 0; ++r)
+                if (CStr(table.asArray().at(0, r)) == name) row = r;
+        if (row < 0) throw ComError(msg::MenuMancante, "SY_SUBVOCE_CORR", std::string(d_.component));
+        const SafeArray& t = table.asArray();
+        if (CStr(t.at(4, row)) == "1") i_blnCorrelataSincrona = true;
+        auto menu = menuQuery(
+                        "SELECT SY_SUBVOCE.cod_subvoce, SY_SUBVOCE.cod_userservice, SY_SUBVOCE.ind_tipo_elab FROM SY_SUBVOCE "
+                        "INNER JOIN SY_SUBVOCE_CORR ON SY_SUBVOCE.cod_subvoce = SY_SUBVOCE_CORR.cod_subvoce_corr "
+                        "WHERE SY_SUBVOCE_CORR.cod_subvoce = ? AND SY_SUBVOCE_CORR.cod_subvoce_corr = ?",
+                        {Variant(subVoce_), Variant(name.substr(3))})
+                        .asObject<ado::Recordset>();
+        if (!menu || menu->Eof()) throw ComError(msg::MenuMancante, "SY_SUBVOCE", std::string(d_.component));
+        auto names = pieces(CStr(t.at(2, row)), ",");
+        SafeArray keys(0, static_cast<int32_t>(names.size()) - 1);
+        for (size_t j = 0; j < names.size(); ++j) keys.set(static_cast<int32_t>(j), i_rstCorrente->Fields(Variant(names[j])).Value());
+        Variant parametri(CreateObject("ORVClientApp.clsCollection"));
+        SafeArray item(0, 1);
+        item.set(0, Variant("FW_PROGRAMMA_CORRELATO_SINCRONO"));
+        item.set(1, Variant(CStr(Variant(i_blnCorrelataSincrona))));
+        std::vector<Variant> add{Variant(std::move(item)), Variant("FW_PROGRAMMA_CORRELATO_SINCRONO")};
+        call(parametri, "Add", add);
+        Variant program(CreateObject(CStr(t.at(1, row))));
+        control<Toolbar>("actGestione").tool(kCorrelati, name).enabled = false;
+        Variant rsMenu(menu), kv(std::move(keys)), toolVar = tool.deref();
+        std::vector<Variant> args{self(*this), Variant(caption()), byRef(rsMenu), toolVar, byRef(kv), byRef(i_colGestCollAttive),
+                                  byRef(libraries_), Variant(""), Variant(""), Variant::nothing(), parametri, Variant::nothing(),
+                                  Variant::nothing()};
+        call(program, "AvviaGestioneRichiamataDaToolbar", args);
+    } catch (const ComError& e) {
+        // A start that failed leaves no synchronous program behind and its tool usable again.
+        i_blnCorrelataSincrona = false;
+        try {
+            control<Toolbar>("actGestione").tool(kCorrelati, name).enabled = true;
+        } catch (const ComError&) {
+        }
+        report(e, "Ricerca_GestCorr_Da_Toolbar");
+    }
+}
+
+void MaintenanceForm::RitornaAToolbarChiamante(const Variant& tool) {
+    if (!isObject(i_colGestCollAttive)) return;
+    const std::string name = CStr(getProperty(tool, "Name"));
+    std::vector<Variant> k{Variant(name)};
+    if (CBool(call(i_colGestCollAttive, "Esiste", k))) call(i_colGestCollAttive, "Remove", k);
+    if (i_blnCorrelataSincrona) {
+        i_blnCorrelataSincrona = false;
+        setEnabled(true);
+        Variant keys = ValoriChiave;
+        Sincronizza(keys, nullptr, nullptr, true, bag());
+    }
+    try {
+        control<Toolbar>("actGestione").tool(kCorrelati, name).enabled = !i_Stato->isNew();
+    } catch (const ComError&) {
+    }
+}
+
+// The detail program of a grid row, where the company has every module the program needs.
+void MaintenanceForm::RicercaZoom(const Variant& recordsets, int32_t riga, const std::string& griglia) {
+    auto rs = menuQuery("SELECT cod_userservice_de, num_livello, des_moduli_abil FROM SY_METAUSDETAIL "
+                        "WHERE cod_userservice = ? AND des_cvgriglia = ? ORDER BY num_livello DESC",
+                        {Variant(std::string(d_.component)), Variant(griglia)})
+                  .asObject<ado::Recordset>();
+    if (!rs || rs->Eof()) return;
+    // Any number of modules may be listed.
+    for (const std::string& m : pieces(text(rs->Fields(Variant("des_moduli_abil")).Value()), "|"))
+        if (!Trim(m).empty() && !moduleActive(Trim(m))) return;
+    i_objGestioneZoom = Variant(CreateObject(text(rs->Fields(Variant("cod_userservice_de")).Value())));
+    Variant keys, array = recordsets.deref();
+    std::vector<Variant> args{self(*this), byRef(keys), Variant(riga), byRef(array), Variant(subVoce_), Variant(griglia),
+                              Variant(IndTipoElab), byRef(libraries_)};
+    call(i_objGestioneZoom, "AvviaZoom", args);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Callbacks
+
+void MaintenanceForm::AbilChiamanteZoom(bool abilita) {
+    setEnabled(abilita);
+    if (abilita) windowCalls().push_back({hWnd(), "front"});
+}
+
+void MaintenanceForm::StatoChiamanteZoom(int16_t operazione) {
+    Variant done(true);
+    i_Stato->OperazioneEseguita(operazione, done);
+}
+
+void MaintenanceForm::ChiusuraUser(int16_t indElab) {
+    if (!isObject(i_colGestCollAttive)) return;
+    if (indElab == -1) {
+        if (!text(optional(i_objElabOpzioni, "IdElaborazione", Variant(""))).empty()) EseguitaAlmenoUnaStampa = true;
+        if (i_Stato->OperazioneConsentita(operazione::FineElaborazione)) {
+            Variant done(true);
+            i_Stato->OperazioneEseguita(operazione::FineElaborazione, done);
+        }
+    }
+    windowCalls().push_back({hWnd(), "front"});
+    if (isObject(i_objVoip)) {
+        call(i_objVoip, "Chiusura");
+        i_objVoip = Variant::nothing();
+    }
+}
+
+// A lookup-started program returns: its record's code goes into the field it was started from.
+void MaintenanceForm::RitornaCampoChiamante(const Variant& edit, const Variant& recordsets, int32_t risultato) {
+    if (risultato & 2) return;
+    Ref<ado::Recordset> rs = first(recordsets);
+    if (!rs || rs->Bof() || rs->Eof() || !isObject(edit)) return;
+    const std::string name = CStr(getProperty(edit, "Name"));
+    for (const FieldSpec& f : d_.fields)
+        if (StrComp(f.control, name, Compare::Text) == 0 && !f.lookupColumn.empty()) {
+            wrapper(f.control)->setValore(rs->Fields(Variant(std::string(f.lookupColumn))).Value());
+            Variant done(true);
+            i_Stato->OperazioneEseguita(i_Stato->Stato() == stato::Esistente ? operazione::Griglia : operazione::Campo, done);
+        }
+}
+
+Variant MaintenanceForm::Sinc(const std::string& codice) {
+    if (codice != "1") return Variant();
+    return Variant(static_cast<int32_t>(MsgBox("Dato obsoleto; proseguire comunque?", 36, "Attenzione")));
+}
+
+void MaintenanceForm::Lancia_Form_Unload(bool forza) {
+    if (!i_Stato) return;
+    if (forza) i_Stato->setModificato(false);
+    Unload();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window settings
+
+std::string MaintenanceForm::appKey() {
+    Variant p = service("ParametriAppMTS_clsParametriAppMTS");
+    return "ORV Software\\" + (isObject(p) ? CStr(getProperty(p, "KeyNomeApplicazione")) : std::string("ORV"));
+}
+
+std::string MaintenanceForm::section() const { return "Programmi\\" + subVoce_ + "\\Settings"; }
+
+void MaintenanceForm::ConverteBoolRegistry(std::string& t) {
+    if (t == "Vero") t = "-1";
+    if (t == "True") t = "-1";
+    if (t == "Falso") t = "0";
+    if (t == "False") t = "0";
+}
+
+void MaintenanceForm::SalvaPosizioneForm() {
+    Variant reg = service("ORVClientApp_clsRegistryUtil");
+    if (!isObject(reg)) return;
+    auto write = [&](const char* name, const std::string& value) {
+        try {
+            Variant hive(static_cast<int32_t>(0x80000001));
+            std::vector<Variant> args{Variant(appKey()), Variant(section()), Variant(name), Variant(value), byRef(hive)};
+            call(reg, "ScriviValore", args);
+        } catch (const ComError&) {  // a value that cannot be written is skipped
+        }
+    };
+    if (windowState() != winstate::Minimized) {
+        const bool max = windowState() == winstate::Maximized;
+        const Geometry g = geometry();
+        write("FormTop", std::to_string(max ? -1 : g.top));
+        write("FormLeft", std::to_string(max ? -1 : g.left));
+        write("FormWidth", std::to_string(max ? -1 : g.width));
+        write("FormHeight", std::to_string(max ? -1 : g.height));
+    }
+    if (!EseguitaAlmenoUnaStampa) UsaUltimeImpoStampa = false;
+    write("UsaUltimeImpoStampa", UsaUltimeImpoStampa ? "-1" : "0");
+    write("EseguitaAlmenoUnaStampa", EseguitaAlmenoUnaStampa ? "-1" : "0");
+    try {
+        write("ElabOpzioniXML", isObject(i_objElabOpzioni) ? text(optional(i_objElabOpzioni, "XmlOpzioni", Variant(""))) : "");
+    } catch (const ComError&) {
+    }
+    try {
+        write("ElabPianificaXML", isObject(schedule) ? text(getProperty(schedule, "XmlPianifica")) : "");
+    } catch (const ComError&) {
+    }
+    write("FormStatusBar", control("staBarraStato").visible() ? "1" : "0");
+}
+
+void MaintenanceForm::RipristinaPosizioneForm() {
+    Variant reg = service("ORVClientApp_clsRegistryUtil");
+    if (!isObject(reg)) return;
+    auto read = [&](const char* name) {
+        Variant hive(static_cast<int32_t>(0x80000001));
+        std::vector<Variant> args{Variant(appKey()), Variant(section()), Variant(name), Variant(""), byRef(hive)};
+        return CStr(call(reg, "LeggiValore", args));
+    };
+    Geometry g = geometry();
+    auto number = [](const std::string& t, int32_t current) { return t.empty() ? current : CLng(Variant(t)); };
+    const int32_t top = number(read("FormTop"), g.top), left = number(read("FormLeft"), g.left);
+    const int32_t width = number(read("FormWidth"), g.width), height = number(read("FormHeight"), g.height);
+    auto flag = [&](const char* name) {
+        std::string t = read(name);
+        ConverteBoolRegistry(t);
+        return !Trim(t).empty() && CBool(Variant(t));
+    };
+    UsaUltimeImpoStampa = flag("UsaUltimeImpoStampa");
+    EseguitaAlmenoUnaStampa = flag("EseguitaAlmenoUnaStampa");
+    if (UsaUltimeImpoStampa) {
+        const std::string x = read("ElabOpzioniXML");
+        if (!Trim(x).empty() && isObject(i_objElabOpzioni)) {
+            std::vector<Variant> args{Variant(x)};
+            call(i_objElabOpzioni, "ImpostaDaXml", args);
+        }
+    }
+    if (const std::string x = read("ElabPianificaXML"); !Trim(x).empty()) {
+        if (!isObject(schedule)) schedule = Variant(CreateObject("ORVSystem.clsElabPianifica"));
+        std::vector<Variant> args{Variant(x)};
+        call(schedule, "ImpostaDaXml", args);
+    }
+    if (top != -1 || left != -1 || width != -1 || height != -1)
+        move({left, top, std::max(width, i_lngLarghezzaMin), std::max(height, i_lngAltezzaMin)});
+    else
+        setWindowState(winstate::Maximized);
+    control("staBarraStato").setVisible(true);
+}
+
+}  // namespace orv::maintenance

@@ -1,0 +1,547 @@
+#include "forms/maintenance/maintenance_form.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "forms/maintenance/error_array.h"
+#include "forms/maintenance/late_binding.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
+#include "platform/forms/tab_control.h"
+#include "platform/forms/toolbar.h"
+
+namespace orv::maintenance {
+
+using namespace orv::forms;
+using namespace orv::vb;
+
+namespace {
+
+using VT = orv::VarType;
+constexpr std::string_view kStandard = "tlbStandard";
+
+// The texts the message service falls back on, and the buttons of each question.
+struct Message {
+    int32_t numero;
+    const char* testo;
+    int32_t buttons;
+};
+constexpr Message kMessages[] = {
+    {msg::NonTrovato, "Record non trovato", mb::OKOnly | mb::Exclamation},
+    {msg::ChiudiNuovo, "Salvare il nuovo record prima di chiudere?", mb::YesNoCancel | mb::Question},
+    {msg::ChiudiEsistente, "Salvare le modifiche prima di chiudere?", mb::YesNoCancel | mb::Question},
+    {msg::SpostaNuovo, "Salvare il nuovo record?", mb::YesNo | mb::Question},
+    {msg::SpostaEsistente, "Salvare le modifiche?", mb::YesNo | mb::Question},
+    {msg::RipristinaNuovo, "Annullare le modifiche al nuovo record?", mb::YesNo | mb::Question},
+    {msg::RipristinaEsistente, "Annullare le modifiche?", mb::YesNo | mb::Question},
+    {msg::ConfermaCancella, "Confermi la cancellazione?", mb::YesNo | mb::Question},
+    {msg::ModificatoDaAltri, "Il record e' stato modificato da un altro utente: rileggerlo?", mb::YesNo | mb::Question},
+    {msg::NessunReport, "Nessun report associato", mb::OKOnly | mb::Exclamation},
+    {msg::MenuMancante, "Voce di menu non trovata", mb::OKOnly | mb::Exclamation},
+    {msg::NessunaStampa, "Nessuna stampa eseguita", mb::OKOnly | mb::Information},
+    {msg::ErroreXml, "Errore nel file XML", mb::OKOnly | mb::Critical},
+    {msg::XmlAltroComponente, "Il file appartiene a un altro componente", mb::OKOnly | mb::Critical},
+};
+const Message* messageOf(int32_t n) {
+    for (const auto& m : kMessages)
+        if (m.numero == n) return &m;
+    return nullptr;
+}
+
+std::vector<std::string> stringsOf(const Variant& v) {
+    std::vector<std::string> out;
+    const Variant& d = v.deref();
+    if (d.isArray() && d.asArray().allocated())
+        for (int32_t i = d.asArray().lbound(); i <= d.asArray().ubound(); ++i) out.push_back(CStr(d.asArray().at(i)));
+    else if (d.isString())
+        for (const auto& s : pieces(d.asString(), ",")) out.push_back(Trim(s));
+    return out;
+}
+
+// Runs a step and reports its error the way the load reports it, then goes on.
+template <class F>
+void guarded(MaintenanceForm& f, std::string_view procedure, F&& step, void (MaintenanceForm::*reportFn)(const ComError&, std::string_view)) {
+    try {
+        step();
+    } catch (const ComError& e) {
+        (f.*reportFn)(e, procedure);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Design
+
+MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::string(d.formName), std::string(d.caption)), d_(d) {
+    auto& bar = add<Toolbar>("actGestione");
+    bar.setGeometry({0, 0, 9000, 400});
+    struct ToolRow {
+        std::string_view name, caption;
+    };
+    static constexpr ToolRow kTools[] = {
+        {"mnuNuovo", "Nuovo"},         {"mnuSalva", "Salva"},           {"mnuElimina", "Elimina"},
+        {"mnuRipristina", "Ripristina"}, {"mnuVaiAPrimo", "Primo"},     {"mnuPrecedente", "Precedente"},
+        {"mnuSuccessivo", "Successivo"}, {"mnuVaiAUltimo", "Ultimo"},   {"mnuSalvaENuovo", "Salva e nuovo"},
+        {"mnuStampa", "Stampa"},       {"mnuStampaENuovo", "Stampa e nuovo"}, {"mnuUsaUltimeImpoStampa", "Ultime impostazioni"},
+        {"mnuSalvaXML", "Salva XML"},  {"mnuCaricaXML", "Carica XML"},  {"mnuOnOff", "On"},
+        {"mnuVoip", "Chiama"},         {"mnuGuidaInLinea", "Guida"},   {"mnuChiudi", "Chiudi"},
+    };
+    for (const ToolRow& t : kTools) bar.addTool(std::string(kStandard), std::string(t.name), ToolKind::Button, std::string(t.caption));
+    bar.tool(kStandard, "mnuOnOff").visible = false;
+    bar.addTool(std::string(kStandard), "mnuQueryDisponibili", ToolKind::Combo);
+
+    std::vector<std::string> pages(d.pages.begin(), d.pages.end());
+    if (pages.empty()) pages.push_back("Generale");
+    auto& tab = add<TabControl>(std::string(d.tabControl), pages);
+    tab.setGeometry({120, 500, 8700, 4000});
+    std::vector<Frame*> frames;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        auto& f = addIn<Frame>(&tab, static_cast<int>(p), "Frame" + std::string(d.tabControl) + "_" + std::to_string(p));
+        f.setGeometry({240, 900, 8400, 3400});
+        f.setTabIndex(static_cast<int16_t>(p + 1));
+        frames.push_back(&f);
+    }
+    std::vector<int32_t> row(pages.size(), 0);
+    for (const FieldSpec& s : d.fields) {
+        const size_t p = static_cast<size_t>(s.page) < frames.size() ? static_cast<size_t>(s.page) : 0;
+        const int32_t top = 1000 + 400 * row[p]++;
+        std::string ctl(s.control);
+        if (s.kind != WrapperKind::Label && !s.caption.empty())
+            addIn<Label>(frames[p], -1, "lbl" + ctl.substr(3), std::string(s.caption)).setGeometry({360, top, 2400, 300});
+        switch (s.kind) {
+        case WrapperKind::Edit: {
+            auto& t = addIn<TextBox>(frames[p], -1, ctl);
+            t.setMaxLength(s.maxLength);
+            t.setGeometry({2880, top, 3000, 300});
+            break;
+        }
+        case WrapperKind::Check: addIn<CheckBox>(frames[p], -1, ctl, std::string(s.caption)).setGeometry({2880, top, 3000, 300}); break;
+        case WrapperKind::Combo: addIn<ComboBox>(frames[p], -1, ctl).setGeometry({2880, top, 3000, 300}); break;
+        case WrapperKind::Label: addIn<Label>(frames[p], -1, ctl, std::string(s.caption)).setGeometry({2880, top, 3000, 300}); break;
+        }
+    }
+    add<StatusBar>("staBarraStato", 2).setGeometry({0, 4600, 9000, 300});
+}
+
+MaintenanceForm::~MaintenanceForm() = default;
+
+Ref<FieldWrapper> MaintenanceForm::wrapper(std::string_view control) const {
+    for (const auto& w : wrappers_)
+        if (StrComp(w->Name(), control, Compare::Text) == 0) return w;
+    throw vbError(vberr::InvalidCall, "the form has no field " + std::string(control));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+Variant MaintenanceForm::service(std::string_view key) const {
+    if (!isObject(libraries_)) return Variant::nothing();
+    std::vector<Variant> args{Variant(std::string(key))};
+    return call(libraries_, "Item", args);
+}
+
+int32_t MaintenanceForm::ask(int32_t numero, int32_t buttons, const std::string& extra) {
+    const Message* m = messageOf(numero);
+    std::string testo = m ? m->testo : "";
+    Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS");
+    if (isObject(svc)) {
+        Variant n(numero);
+        std::vector<Variant> args{byRef(n), Variant(testo), Variant(""), Variant(""), Variant("")};
+        testo = CStr(call(svc, "TestoMessaggio", args));
+    }
+    if (!extra.empty()) testo += (testo.empty() ? "" : " ") + extra;
+    if (buttons < 0) buttons = m ? m->buttons : mb::OKOnly;
+    return MsgBox(testo, buttons, caption());
+}
+
+void MaintenanceForm::show(int32_t numero, const std::string& extra) { ask(numero, -1, extra); }
+
+void MaintenanceForm::report(const ComError& e, std::string_view procedure) {
+    Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS");
+    std::string text = e.description() + " (" + std::string(d_.component) + "." + std::string(procedure) + ")";
+    ask(e.number(), mb::OKOnly | mb::Critical, text);
+}
+
+bool MaintenanceForm::errorsIn(const Variant& list) const { return entryCount(list) > 0; }
+
+void MaintenanceForm::showErrors(Variant& errori) {
+    Variant app = service("ORVClientApp_clsClientApp");
+    if (!isObject(app)) {
+        MsgBox(joinedDescriptions(errori), mb::OKOnly | mb::Critical, caption());
+        return;
+    }
+    std::vector<Variant> args{byRef(errori), Variant(caption()), asVariant(this), Variant(true)};
+    call(app, "VisualizzaErrori", args);
+}
+
+// Each error that names a bound field ("TABLE.column") takes the focus to it, the first one last.
+void MaintenanceForm::markFields(const Variant& errori) {
+    for (int32_t i = entryCount(errori) - 1; i >= 0; --i) {
+        const std::string field = entryAt(errori, i).field;
+        for (size_t k = 0; k < boundNames_.size(); ++k)
+            if (StrComp(boundNames_[k], field, Compare::Text) == 0 || StrComp(boundNames_[k], std::string(d_.table) + "." + field, Compare::Text) == 0) {
+                Control& c = bound_[k]->control();
+                if (visible() && c.available() && c.focusable()) {
+                    try {
+                        setFocus(c);
+                    } catch (const ComError&) {  // the active control keeps the focus
+                    }
+                }
+            }
+    }
+}
+
+bool MaintenanceForm::moduleActive(std::string_view modules) {
+    Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
+    if (!isObject(util)) return true;
+    std::vector<Variant> args{Variant(std::string(modules)), byRef(info_)};
+    return CBool(call(util, "ModuloAttivo", args));
+}
+
+Variant& MaintenanceForm::bag() {
+    if (!isObject(i_objObjectParam)) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+    return i_objObjectParam;
+}
+
+Variant MaintenanceForm::menuQuery(const std::string& sql, std::vector<Variant> values) {
+    Variant db(CreateObject("ORVMenuDB.clsMenuDB"));
+    SafeArray p(0, static_cast<int32_t>(values.size()) - 1);
+    for (size_t i = 0; i < values.size(); ++i) p.set(static_cast<int32_t>(i), values[i]);
+    std::vector<Variant> args{byRef(tr_), Variant(sql), Variant(std::move(p))};
+    return call(db, "ApriRsSistema", args);
+}
+
+// A macro event through the binding, while macros are on; false when it was not raised.
+bool MaintenanceForm::fire(std::string_view event, std::vector<Variant>& args) {
+    if (!VBAEnabled || !isObject(binding_)) return false;
+    call(binding_, "Fire_" + std::string(event), args);
+    return true;
+}
+
+void MaintenanceForm::notifyCaller(std::string_view member, std::vector<Variant> args) {
+    if (isObject(i_objUserCallBack)) call(i_objUserCallBack, member, args);
+}
+
+Variant MaintenanceForm::tables() {
+    if (!i_objCorrelazione) return Variant();
+    return i_objCorrelazione->ElencoTabelle(tr_, info_, bag());
+}
+
+Variant MaintenanceForm::keyNames() {
+    auto t = stringsOf(tables());
+    if (t.empty() || !i_objCorrelazione) return Variant();
+    return i_objCorrelazione->CampiChiave(tr_, t[0], info_, bag());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and teardown
+
+void MaintenanceForm::Form_Initialize() { VBAEnabled = false; }
+
+void MaintenanceForm::Inizializza(const std::string& subVoce, Variant& libraries, Variant& parametriUs, Variant& vbaGest,
+                                  Variant& binding) {
+    binding_ = binding.deref();
+    vbaGest_ = vbaGest.deref();
+    parametri_ = parametriUs.deref();
+    subVoce_ = subVoce;
+    i_Stato = make<clsGestStato>();
+    libraries_ = libraries.deref();
+    tr_ = service("ORVTransazione_clsTransazione");
+    info_ = service("ORVSystem_clsInfoSystem");
+    // The menu query keys of the user parameters.
+    auto element1 = [&](const char* key) -> Variant {
+        if (!isObject(parametri_)) return Variant();
+        std::vector<Variant> k{Variant(key)};
+        if (!CBool(call(parametri_, "Esiste", k))) return Variant();
+        const Variant item = call(parametri_, "Item", k);
+        return item.isArray() ? item.asArray().at(item.asArray().lbound() + 1).deref() : Variant();
+    };
+    if (Variant v = element1("FWK_MENU_QUERYUTE"); !v.isEmpty()) ProgQueryUtente = CLng(v);
+    if (Variant v = element1("FWK_MENU_QUERY"); !v.isEmpty()) CodQuery = CLng(v);
+    if (Variant v = element1("FWK_MENU_QUERY_PARAMETRI"); !v.isEmpty()) DesParametriQuery = CStr(v);
+    validazione_ = Variant(CreateObject(d_.validator));
+    i_intRisultatoF8 = 0;
+}
+
+void MaintenanceForm::Form_Load() {
+    move({0, 0, 9000, 5400});
+    auto step = [this](auto&& f) { guarded(*this, "Form_Load", f, &MaintenanceForm::report); };
+    step([&] {
+        i_objElabOpzioni = Variant(CreateObject("ORVSystem.clsElabOpzioni"));
+        schedule = Variant::nothing();
+        UsaUltimeImpoStampa = false;
+    });
+    step([&] {
+        optionalLet(i_objElabOpzioni, "IndTipoElab", Variant("R"));
+        optionalLet(i_objElabOpzioni, "CodiceSubvoce", Variant(subVoce_));
+        optionalLet(i_objElabOpzioni, "DesQueryUte", Variant(caption()));
+    });
+    step([&] {
+        i_blnPrimaAttivazione = true;
+        std::vector<Variant> args{byRef(tr_), info_};
+        Variant own = call(validazione_, "NuovoObjectParam", args);
+        std::vector<Variant> take{own};
+        call(bag(), "AcquisisciParametri", take);
+    });
+    step([&] { i_objCorrelazione = CreateObjectAs<ICorrelation>(d_.correlation); });
+    step([&] { ImpostaForm(); });
+    step([&] {
+        // The module tests: a field is hidden (Visible, then Enabled), a page through its visibility.
+        auto& tab = control<TabControl>(d_.tabControl);
+        for (const ModuleRule& r : d_.modules) {
+            if (moduleActive(r.modules)) continue;
+            for (std::string_view h : r.hides) {
+                if (h.starts_with("page:")) {
+                    tab.page(std::stoi(std::string(h.substr(5)))).visible = false;
+                } else if (Control* c = find(h)) {
+                    c->setVisible(false);
+                    c->setEnabled(false);
+                }
+            }
+        }
+    });
+    step([&] {
+        Variant client = service("ORVClient_clsClient");
+        if (isObject(client)) {
+            std::vector<Variant> args{Variant(hWnd())};
+            call(client, "ImpostaIconaProdotto", args);
+        }
+    });
+    control(d_.tabControl).setTabStop(false);
+    i_lngLarghezzaMin = geometry().width;
+    i_lngAltezzaMin = geometry().height;
+    AvvioNuovo = false;
+    control("actGestione").setTabStop(false);
+    if (i_Stato) i_Stato->opzioneIniziale = false;
+    setKeyPreview(true);
+    i_blnUserLoaded = true;
+}
+
+void MaintenanceForm::ImpostaForm() {
+    i_colGestCollAttive = Variant(CreateObject("ORVClientApp.clsCollection"));
+    Variant self(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(this))));
+    Variant bar(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&control("actGestione")))));
+    Variant status(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&control("staBarraStato")))));
+    i_Stato->Init(self, bar, status, i_objElabOpzioni, rights_);
+    auto sink = make<HandlerSink>();
+    sink->on(clsGestStato::kAbilitaDisabilitaGestioniCorrelate, "AbilitaDisabilitaGestioniCorrelate",
+             [this](std::span<Variant>) { i_Stato_AbilitaDisabilitaGestioniCorrelate(); });
+    i_Stato->events().connect(query<IUnknown>(sink));
+    if (Variant info = info_; isObject(info))
+        control<StatusBar>("staBarraStato").setPanelText(1, CStr(optional(info, "CodAzienda", Variant(""))));
+    creaCampi();
+    auto& tb = control<Toolbar>("actGestione");
+    on(tb, toolev::ToolClick, [this](std::span<Variant> a) { toolClick(a[0]); });
+    on(tb, toolev::ComboChange, [this](std::span<Variant> a) {
+        if (CStr(getProperty(a[0], "Name")) != "mnuQueryDisponibili") return;
+        std::vector<Variant> at{getProperty(a[0], "ListIndex")};
+        CodQuery = CLng(getProperty(a[0], "ItemData", at));
+    });
+    on(tb, toolev::Customize, [this](std::span<Variant>) {
+        Variant app = service("ORVClientApp_clsClientApp");
+        if (isObject(app)) call(app, "PersonalizzaToolbar");
+    });
+    auto& tab = control<TabControl>(d_.tabControl);
+    auto tabIndex = [this, &tab](bool lost) {
+        const std::string frame = "Frame" + tab.name() + "_" + std::to_string(lost ? 0 : tab.tab());
+        if (Control* f = find(frame)) tab.setTabIndex(f->tabIndex());
+    };
+    on(tab, ctlev::GotFocus, [tabIndex](std::span<Variant>) { tabIndex(false); });
+    on(tab, ctlev::Click, [tabIndex](std::span<Variant>) { tabIndex(false); });
+    on(tab, ctlev::LostFocus, [tabIndex](std::span<Variant>) { tabIndex(true); });
+}
+
+// The field wrappers of the form's fields, and the bound ones with their names.
+void MaintenanceForm::creaCampi() {
+    for (const FieldSpec& s : d_.fields) {
+        Ref<FieldWrapper> w;
+        switch (s.kind) {
+        case WrapperKind::Edit: w = make<clsEdit>(); break;
+        case WrapperKind::Check: w = make<clsCheck>(); break;
+        case WrapperKind::Combo: w = make<clsCombo>(); break;
+        case WrapperKind::Label: w = make<clsLabel>(); break;
+        }
+        w->bind(control(s.control));
+        w->setGestoreStato(i_Stato);
+        wrappers_.push_back(w);
+        if (!s.column.empty()) {
+            letProperty(Variant(Ref<IUnknown>(query<IUnknown>(w.get()))), "NomeCampo", Variant(std::string(s.column)));
+            bound_.push_back(w);
+            boundNames_.push_back(std::string(d_.table) + "." + std::string(s.column));
+        }
+    }
+}
+
+void MaintenanceForm::PostLoad() {
+    Variant existing(!AvvioNuovo);
+    i_Stato->StatoIniziale(existing);
+}
+
+void MaintenanceForm::Form_Activate() {
+    if (!i_blnPrimaAttivazione) return;
+    try {
+        RipristinaPosizioneForm();
+        control<Toolbar>("actGestione").tool(kStandard, "mnuUsaUltimeImpoStampa").checked = UsaUltimeImpoStampa;
+        std::vector<Variant> none;
+        if (VBAEnabled) fire("VBAFormShow", none);
+        i_blnPrimaAttivazione = false;
+        shownOnce_ = true;
+    } catch (const ComError&) {  // the next activation runs the first-time steps again
+    }
+}
+
+void MaintenanceForm::Form_Resize() {
+    if (windowState() == winstate::Normal) {
+        Geometry g = geometry();
+        if (g.width < i_lngLarghezzaMin) {
+            g.width = i_lngLarghezzaMin;
+            move(g);
+        }
+        if (g.height < i_lngAltezzaMin) {
+            g.height = i_lngAltezzaMin;
+            move(g);
+        }
+    }
+    if (resized_) {
+        Variant client = service("ORVClient_clsClient");
+        if (isObject(client)) {
+            std::vector<Variant> args{Variant("FWK_TRACE_AVVIO_US | END | Avvio User"), byRef(tr_)};
+            call(client, "ScriviTrace", args);
+        }
+    }
+    resized_ = true;
+}
+
+void MaintenanceForm::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
+    i_blnChiusuraRifiutata = false;
+    if (CBool(optional(info_, "ModalitaOspitata", Variant(false))) && !enabled()) {
+        Cancel = 1;
+        return;
+    }
+    Variant cancel(Cancel != 0), mode(UnloadMode), vbaCancel(false);
+    std::vector<Variant> pre{byRef(cancel), byRef(mode), byRef(vbaCancel)};
+    if (fire("VBAFormQueryUnloadPre", pre)) {
+        Cancel = CBool(cancel) ? 1 : 0;
+        if (CBool(vbaCancel)) return;
+    }
+    const int32_t domanda = i_Stato->Stato() == stato::NuovoModificato ? msg::ChiudiNuovo : msg::ChiudiEsistente;
+    if (!ControlloAttivoValido()) {
+        Cancel = 1;
+    } else if (i_Stato->Stato() != stato::Esistente && i_Stato->Stato() != stato::Nuovo && i_Stato->Modificato() &&
+               !i_Stato->zoom) {
+        i_blnGestioneCorrelataSalvata = false;
+        switch (ask(domanda, mb::YesNoCancel | mb::Question)) {
+        case mb::Yes:
+            // A save that is not allowed keeps the form and the record: closing would lose the changes.
+            if (!i_Stato->OperazioneConsentita(operazione::Salva) || !Salva(kSalvaRilettura, true)) Cancel = 1;
+            break;
+        case mb::No: i_intRisultatoF8 |= 2; break;
+        default: Cancel = 1;
+        }
+    }
+    if (UnloadMode == unload::FormCode)
+        i_blnChiusuraRifiutata = Cancel != 0;
+    else
+        i_intRisultatoF8 |= 2;
+    cancel = Variant(Cancel != 0);
+    std::vector<Variant> post{byRef(cancel), byRef(mode)};
+    if (fire("VBAFormQueryUnloadPost", post)) Cancel = CBool(cancel) ? 1 : 0;
+}
+
+void MaintenanceForm::Form_Unload(int16_t& Cancel) {
+    Cancel = 0;
+    Ref<Form> keep(this);
+    auto quietly = [](auto&& f) {
+        try {
+            f();
+        } catch (const ComError&) {  // the unload runs to its end
+        }
+    };
+    const Variant missing = Variant::missing();
+    if (i_Stato && i_Stato->zoom) {
+        quietly([&] { notifyCaller("AbilChiamanteZoom", {Variant(true), missing}); });
+        if (i_Stato->Stato() != stato::Esistente) {
+            quietly([&] { notifyCaller("StatoChiamanteZoom", {Variant(int16_t{2}), missing}); });
+            quietly([&] { notifyCaller("StatoChiamanteZoom", {Variant(int16_t{4}), missing}); });
+        }
+    }
+    if (i_Stato && i_Stato->richiamata) {
+        quietly([&] { notifyCaller("AbilChiamanteZoom", {Variant(true), missing}); });
+        quietly([&] { notifyCaller("RitornaCampoChiamante", {CampoChiamante, i_arstRecord, Variant(i_intRisultatoF8), Variant::nothing()}); });
+    }
+    if (i_Stato && i_Stato->richiamataDaGriglia) {
+        quietly([&] { notifyCaller("AbilChiamanteZoom", {Variant(true), missing}); });
+        quietly([&] { notifyCaller("RitornaAGrigliaChiamante", {GrigliaChiamante, i_arstRecord, Variant(i_intRisultatoF8), Variant::nothing()}); });
+    }
+    if (i_Stato && i_Stato->richiamataDaToolbar && !i_blnChiusuraRifiutata)
+        quietly([&] { notifyCaller("RitornaAToolbarChiamante", {CampoChiamante, i_arstRecord, missing}); });
+    quietly([&] { unloadChildren(); });
+    quietly([&] { closeStarted(); });
+    quietly([&] { SalvaPosizioneForm(); });
+    i_objCorrelazione = {};
+    for (auto& w : wrappers_) quietly([&] { w->Termina(); });
+    wrappers_.clear();
+    bound_.clear();
+    i_rstCorrente = {};
+    if (VBAEnabled && isObject(binding_)) quietly([&] { call(binding_, "Disconnetti"); });
+    binding_ = vbaGest_ = Variant::nothing();
+    if (isObject(i_objVoip)) quietly([&] { call(i_objVoip, "Chiusura"); });
+    i_objVoip = Variant::nothing();
+    i_colGestCollAttive = Variant::nothing();
+    if (isObject(i_objUserCallBack) && !i_blnChiusuraRifiutata) {
+        Variant indElab(int16_t{0});
+        quietly([&] { notifyCaller("ChiusuraUser", {Variant(i_iGrigliaCorrente), Variant(i_iFormCorrente), byRef(indElab)}); });
+    }
+    i_blnUserLoaded = false;
+    i_objUserCallBack = Variant::nothing();
+    libraries_ = tr_ = info_ = validazione_ = Variant::nothing();
+    i_objObjectParam = i_objElabOpzioni = schedule = Variant::nothing();
+    CampoChiamante = GrigliaChiamante = ParametriReport = ParametriUs = Variant::nothing();
+}
+
+void MaintenanceForm::unloadChildren() {
+    if (!isObject(i_colGestCollAttive)) return;
+    const int32_t n = CLng(getProperty(i_colGestCollAttive, "Count"));
+    std::vector<Variant> children;
+    for (int32_t i = 1; i <= n; ++i) {
+        std::vector<Variant> k{Variant(i)};
+        children.push_back(call(i_colGestCollAttive, "Item", k));
+    }
+    for (Variant& c : children) call(c, "Unload");
+}
+
+void MaintenanceForm::closeStarted() {
+    for (Variant* started : {&i_objGestioneRichiamata, &i_objGestioneZoom}) {
+        if (isObject(*started)) call(*started, "ChiudiUserForm");
+        *started = Variant::nothing();
+    }
+    if (isObject(i_objAvvioStampa)) {
+        std::vector<Variant> args{Variant(false)};
+        call(i_objAvvioStampa, "Termina", args);
+    }
+    i_objAvvioStampa = Variant::nothing();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties with effects on the state manager
+
+void MaintenanceForm::setAbilitazioniProfiliUtenti(const Variant& rights) {
+    rights_ = rights.deref();
+    snapshot_ = Variant(CreateObject("ORVProfiliUtenti.clsAbilitazioniProfiliUtenti"));
+    letProperty(snapshot_, "StatoAbilitazioni", getProperty(rights_, "StatoAbilitazioni"));
+}
+
+void MaintenanceForm::setIndTipoElab(const std::string& v) {
+    IndTipoElab = v;
+    if (v == "S") i_Stato->tipoElabS = true;
+    if (v == "V") i_Stato->tipoElabV = true;
+}
+
+void MaintenanceForm::setNomeReport(const std::string& v) {
+    NomeReport = v;
+    i_Stato->stampaAbilitata = !Trim(v).empty();
+}
+
+}  // namespace orv::maintenance

@@ -1,0 +1,561 @@
+#include "suite/client/client_services.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ado/recordset.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/collection.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
+#include "platform/settings/settings.h"
+
+namespace orv::client {
+namespace {
+
+using VT = VarType;
+using namespace orv::vb;
+
+Variant none() { return Variant(); }
+std::vector<std::string> pieces(std::string_view s, std::string_view delimiter) {
+    std::vector<std::string> out;
+    const SafeArray a = Split(s, delimiter);
+    for (size_t i = 0; i < a.size(); ++i) out.push_back(CStr(a.at(static_cast<int32_t>(i))));
+    return out;
+}
+Variant object(std::string_view progId) { return Variant(CreateObject(progId)); }
+
+// A short text of a call's arguments for the recording stand-ins.
+std::string argText(const Variant& v) {
+    const Variant& d = v.deref();
+    if (d.isObject()) return d.isNothing() ? "Nothing" : "<object>";
+    if (d.isArray()) return "<array>";
+    if (d.isEmpty() || d.isMissing()) return "";
+    if (d.isNull()) return "Null";
+    return CStr(d);
+}
+std::string callText(std::string_view name, CallArgs& a) {
+    std::string s(name);
+    s += "(";
+    for (size_t i = 0; i < a.size(); ++i) s += (i ? "|" : "") + argText(a[i]);
+    return s + ")";
+}
+
+// The error list's entries as its readers see them: column j of attribute i.
+struct ListView {
+    const SafeArray* a = nullptr;
+    int32_t count() const { return a ? a->ubound(2) - a->lbound(2) + 1 : 0; }
+    Variant at(int attribute, int32_t entry) const {
+        return a->at(a->lbound(1) + attribute, a->lbound(2) + entry).deref();
+    }
+};
+ListView listOf(const Variant& v) {
+    const Variant& d = v.deref();
+    if (!d.isArray() || !d.asArray().allocated() || d.asArray().dims() != 2) return {};
+    return {&d.asArray()};
+}
+
+// ---- Recording stand-ins ---------------------------------------------------------------
+struct Recorder {
+    std::vector<std::string> calls;
+    Variant chiamate() const {
+        std::string s;
+        for (const auto& c : calls) s += c + "\n";
+        return Variant(s);
+    }
+};
+
+template <class T>
+Members<T>& recorded(Members<T>& m, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        m.method(n, {optByRefParam("a1"), optByRefParam("a2"), optByRefParam("a3"), optByRefParam("a4"),
+                     optByRefParam("a5"), optByRefParam("a6"), optByRefParam("a7"), optByRefParam("a8"),
+                     optByRefParam("a9"), optByRefParam("a10"), optByRefParam("a11"), optByRefParam("a12"),
+                     optByRefParam("a13"), optByRefParam("a14"), optByRefParam("a15"), optByRefParam("a16")},
+                 VT::Variant, [name = std::string(n)](T& o, CallArgs& a) {
+                     size_t last = a.size();
+                     while (last > 0 && !a.given(last - 1)) --last;
+                     std::string s = name + "(";
+                     for (size_t i = 0; i < last; ++i) s += (i ? "|" : "") + argText(a[i]);
+                     o.calls.push_back(s + ")");
+                     return Variant(true);
+                 });
+    m.get("Chiamate", {}, VT::String, [](T& o, CallArgs&) { return o.chiamate(); });
+    return m;
+}
+
+// A recording stand-in: ProgID, CLSID and the members it records.
+template <int Id>
+class Recording final : public DispatchObject<Recording<Id>, IDispatch>, public Recorder {
+public:
+    static const ClassInfo& classInfo();
+};
+
+struct RecordingRow {
+    const char* className;
+    const char* progId;
+    Guid clsid;
+    std::initializer_list<const char*> members;
+};
+const RecordingRow kRecordings[] = {
+    {"clsAvvioStampaElab", "ORVAvvioStampaElab.clsAvvioStampaElab", guid("{E315E499-4498-446F-8246-376FE8404F33}"),
+     {"Avvia", "Termina", "IUserStampaElabBKG_Avvia", "IUserStampaElabBKG_Termina"}},
+    {"clsUsQueryWizard", "ORVQueryBuilder.clsUsQueryWizard", guid("{802A484D-45F3-4934-A3E9-8E91AA974D7C}"),
+     {"Avvia", "Inizializza", "Show"}},
+    {"clsLookUp", "ORVLookUp.clsLookUp", guid("{460BC2C4-2237-485E-9B50-0F273DC1E67A}"),
+     {"Inizializza", "ImpostaQuery", "ImpostaLibraries", "Avvia"}},
+    {"clsVBA_Activator", "ORVVBAIdeManager.clsVBA_Activator", guid("{C7FCBD9D-559F-4713-8A09-B16B1433CC43}"),
+     {"AgganciaProgetto", "SganciaProgetto", "VerificaAmmissione", "VisualizzaListaMacro", "ChiusuraForm"}},
+};
+
+template <int Id>
+const ClassInfo& Recording<Id>::classInfo() {
+    static const ClassInfo info = [] {
+        const RecordingRow& r = kRecordings[Id];
+        Members<Recording<Id>> m(r.className, r.progId, r.clsid, Guid{});
+        return recorded(m, r.members).build();
+    }();
+    return info;
+}
+
+// The telephone call: records the call; a call without a number is refused.
+class clsUrVoip final : public DispatchObject<clsUrVoip, IDispatch>, public Recorder {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info =
+            Members<clsUrVoip>("clsUrVoip", "ORVUrVoip.clsUrVoip", guid("{0256C6CD-2AF3-4550-B4A3-AD8C9C846378}"), Guid{})
+                .method("AvviaRichiamata", {byRefParam("a_frmForm"), byRefParam("a_objLibraries"), byRefParam("a_strValore")},
+                        VT::Empty,
+                        [](clsUrVoip& o, CallArgs& a) {
+                            std::string numero = argText(a[2]);
+                            o.calls.push_back("AvviaRichiamata(" + numero + ")");
+                            if (Trim(numero).empty()) throw vbError(vberr::InvalidCall, "no number to call");
+                            return none();
+                        })
+                .method("Chiusura", {}, VT::Empty, [](clsUrVoip& o, CallArgs&) { o.calls.push_back("Chiusura()"); return none(); })
+                .get("Chiamate", {}, VT::String, [](clsUrVoip& o, CallArgs&) { return o.chiamate(); })
+                .build();
+        return info;
+    }
+};
+
+// ---- A keyed collection as an object -------------------------------------------------------
+class clsCollection final : public DispatchObject<clsCollection, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info =
+            Members<clsCollection>("clsCollection", "ORVClientApp.clsCollection", guid("{BA90D601-C82D-400C-B8D8-CD8C1B8A9D37}"), Guid{})
+                .method("Add", {param("Item"), optParam("Key"), optParam("Before"), optParam("After")}, VT::Empty,
+                        [](clsCollection& o, CallArgs& a) { o.c_.Add(a[0].deref(), a[1], a[2], a[3]); return none(); })
+                .method("Item", {param("Index")}, VT::Variant, [](clsCollection& o, CallArgs& a) { return o.c_.Item(a[0]); }, 0)
+                .method("Remove", {param("Index")}, VT::Empty, [](clsCollection& o, CallArgs& a) { o.c_.Remove(a[0]); return none(); })
+                .get("Count", {}, VT::Long, [](clsCollection& o, CallArgs&) { return Variant(o.c_.Count()); })
+                .method("Esiste", {param("Key", VT::String)}, VT::Boolean,
+                        [](clsCollection& o, CallArgs& a) { return Variant(o.c_.contains(CStr(a[0]))); })
+                .build();
+        return info;
+    }
+
+private:
+    Collection c_;
+};
+
+// ---- The hourglass ---------------------------------------------------------------------
+class clsPuntatoreMouse final : public DispatchObject<clsPuntatoreMouse, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info =
+            Members<clsPuntatoreMouse>("clsPuntatoreMouse", "ORVClientApp.clsPuntatoreMouse",
+                                       guid("{D69C58D9-4625-4BA3-8190-91215329F59D}"), Guid{})
+                .method("ImpostaPuntatore", {byRefParam("a_frmForm"), param("a_intPuntatore", VT::Integer)}, VT::Empty,
+                        [](clsPuntatoreMouse& o, CallArgs& a) {
+                            o.form_ = a[0].deref();
+                            o.before_ = getProperty(o.form_, "MousePointer");
+                            letProperty(o.form_, "MousePointer", a[1].deref());
+                            return none();
+                        })
+                .method("Ripristina", {}, VT::Empty, [](clsPuntatoreMouse& o, CallArgs&) { o.restore(); return none(); })
+                .build();
+        return info;
+    }
+    ~clsPuntatoreMouse() override {
+        try {
+            restore();
+        } catch (...) {  // a form already gone keeps nothing to restore
+        }
+    }
+
+private:
+    void restore() {
+        if (form_.isObject() && !form_.isNothing()) letProperty(form_, "MousePointer", before_);
+        form_ = Variant();
+    }
+    Variant form_, before_;
+};
+
+// ---- Registry values -------------------------------------------------------------------
+class clsRegistryUtil final : public DispatchObject<clsRegistryUtil, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info =
+            Members<clsRegistryUtil>("clsRegistryUtil", "ORVClientApp.clsRegistryUtil",
+                                     guid("{3089C839-38BD-48B3-A4E8-1B2F009C3E8D}"), Guid{})
+                .method("ScriviValore",
+                        {param("a_strChiave", VT::String), param("a_strSezione", VT::String), param("a_strNome", VT::String),
+                         param("a_strValore", VT::String), optByRefParam("a_lngRadice", VT::Long, Variant(settings::HKEY_CURRENT_USER))},
+                        VT::Empty,
+                        [](clsRegistryUtil&, CallArgs& a) {
+                            settings::SaveSetting(CStr(a[0]), CStr(a[1]), CStr(a[2]), CStr(a[3]), CLng(a[4]));
+                            return none();
+                        })
+                .method("LeggiValore",
+                        {param("a_strChiave", VT::String), param("a_strSezione", VT::String), param("a_strNome", VT::String),
+                         optParam("a_strDefault", VT::String, Variant("")),
+                         optByRefParam("a_lngRadice", VT::Long, Variant(settings::HKEY_CURRENT_USER))},
+                        VT::String,
+                        [](clsRegistryUtil&, CallArgs& a) {
+                            return Variant(settings::GetSetting(CStr(a[0]), CStr(a[1]), CStr(a[2]), CStr(a[3]), CLng(a[4])));
+                        })
+                .build();
+        return info;
+    }
+};
+
+// ---- The client: trace, icon, formatting, application parameters --------------------------
+class clsClient final : public DispatchObject<clsClient, IDispatch>, public Recorder {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info = [] {
+            Members<clsClient> m("clsClient", "ORVClient.clsClient", guid("{21653B02-63D6-4CAD-84A9-34CAA42EDEF0}"), Guid{});
+            m.method("ScriviTrace", {param("a_strTesto", VT::String), byRefParam("a_objTransazione")}, VT::Empty,
+                     [](clsClient& o, CallArgs& a) {
+                         o.calls.push_back("ScriviTrace(" + CStr(a[0]) + ")");
+                         Variant db = object("ORVDB.clsDB");
+                         std::vector<Variant> args{Variant::byRef(a[1].deref()), a[0].deref(), Variant("")};
+                         call(db, "ScriviTrace", args);
+                         return none();
+                     });
+            m.method("ImpostaIconaProdotto", {param("a_lngHwnd", VT::Long)}, VT::Empty, [](clsClient& o, CallArgs& a) {
+                o.calls.push_back(callText("ImpostaIconaProdotto", a));
+                return none();
+            });
+            // Format 0 leaves a text as it is.
+            m.method("FormattazioneStatica", {byRefParam("a_strTesto"), optParam("a_intFormato", VT::Integer, Variant(int16_t{0}))},
+                     VT::String, [](clsClient&, CallArgs& a) { return Variant(CStr(a[0])); });
+            m.get("KeyNomeApplicazione", {}, VT::String, [](clsClient&, CallArgs&) { return Variant("ORV"); });
+            m.method("PathBitmap", {optByRefParam("a_objTransazione")}, VT::String, [](clsClient&, CallArgs&) { return Variant(""); });
+            m.method("PathFileImpostazioneActiveBar", {optByRefParam("a_objTransazione")}, VT::String,
+                     [](clsClient&, CallArgs&) { return Variant(""); });
+            m.get("Chiamate", {}, VT::String, [](clsClient& o, CallArgs&) { return o.chiamate(); });
+            return m.build();
+        }();
+        return info;
+    }
+};
+
+// ---- The client framework ----------------------------------------------------------------
+class clsClientApp final : public DispatchObject<clsClientApp, IDispatch>, public Recorder {
+public:
+    static const ClassInfo& classInfo();
+};
+
+// The after-read, after-new, second save phase and after-delete steps: each
+// hands back the recordset array it was given; errors and warnings stay as they are.
+struct Step {
+    const char* name;
+    size_t arrayArg, count;
+};
+constexpr Step kSteps[] = {
+    {"DopoLettura", 1, 10}, {"DopoNuovo", 1, 8}, {"SecondaFaseSalvataggio", 1, 12}, {"DopoCancellazione", 1, 10}};
+
+const ClassInfo& clsClientApp::classInfo() {
+    static const ClassInfo info = [] {
+        using T = clsClientApp;
+        Members<T> m("clsClientApp", "ORVClientApp.clsClientApp", guid("{F878422B-DB6C-4B8C-9317-9189F416149C}"), Guid{});
+        for (const Step& s : kSteps) {
+            std::vector<ParamInfo> p;
+            for (size_t i = 0; i < s.count; ++i) p.push_back(optByRefParam("a" + std::to_string(i + 1)));
+            m.method(s.name, std::move(p), VT::Variant, [s](T& o, CallArgs& a) {
+                o.calls.push_back(s.name);
+                return a[s.arrayArg].deref();
+            });
+        }
+        // The error list: one message box with every description, under the caption.
+        m.method("VisualizzaErrori",
+                 {byRefParam("a_vntErrori"), optParam("a_strTitolo", VT::String, Variant("")), optParam("a_frmForm"),
+                  optParam("a_blnFlag"), optParam("a_vntExtra")},
+                 VT::Empty, [](T& o, CallArgs& a) {
+                     ListView l = listOf(a[0]);
+                     std::string text;
+                     for (int32_t i = 0; i < l.count(); ++i) text += (i ? "\n" : "") + CStr(l.at(1, i));
+                     o.calls.push_back("VisualizzaErrori(" + text + ")");
+                     if (l.count() > 0) forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Critical, CStr(a[1]));
+                     return none();
+                 });
+        auto chooser = [](forms::FileDialog mode) {
+            return [mode](T&, CallArgs& a) { return Variant(forms::ChooseFile(mode, CStr(a[2]))); };
+        };
+        std::vector<ParamInfo> fileParams{optByRefParam("a_objInfoSystem"), optParam("a_lngHwnd"), optParam("a_strTitolo", VT::String, Variant(""))};
+        m.method("ScegliFileDaSalvare", fileParams, VT::String, chooser(forms::FileDialog::Save));
+        m.method("ScegliFileDaAprire", fileParams, VT::String, chooser(forms::FileDialog::Open));
+        m.get("PercorsoInstallazione", {}, VT::String, [](T&, CallArgs&) {
+            const char* p = std::getenv("ORV_INSTALL_DIR");
+            return Variant(std::string(p ? p : ""));
+        });
+        recorded(m, {"InformazioniSu", "PersonalizzaToolbar", "EsportaXLS", "EsportaASCII", "EsportaCSV", "EsportaPRN",
+                     "RiferimentoHelp", "VisualizzaHelp", "VisualizzaSommario"});
+        return m.build();
+    }();
+    return info;
+}
+
+// ---- The client-side utilities ------------------------------------------------------------
+bool emptyValue(const Variant& v) {
+    const Variant& d = v.deref();
+    return d.isEmpty() || d.isMissing() || d.isNull() || (d.isString() && d.asString().empty());
+}
+
+// Opens the transaction's connection for one call when it is not open (a nested open changes nothing).
+Ref<ado::Recordset> query(Variant& tr, const std::string& sql, const Variant& values) {
+    Variant db = object("ORVDB.clsDB");
+    std::vector<Variant> open{Variant::byRef(tr), Variant("")};
+    Variant modo = call(db, "ApriConnessione", open);
+    struct Close {
+        Variant& db;
+        Variant& tr;
+        Variant modo;
+        ~Close() {
+            try {
+                std::vector<Variant> args{Variant::byRef(tr), modo};
+                call(db, "ChiudiConnessione", args);
+            } catch (...) {  // the read's own error is the one to report
+            }
+        }
+    } close{db, tr, modo};
+    std::vector<Variant> args{Variant::byRef(tr), Variant(sql), values};
+    return call(db, "ApriRecordset", args).asObject<ado::Recordset>();
+}
+
+class clsUtilitaClient final : public DispatchObject<clsUtilitaClient, IDispatch> {
+public:
+    static const ClassInfo& classInfo();
+};
+
+const ClassInfo& clsUtilitaClient::classInfo() {
+    static const ClassInfo info = [] {
+        using T = clsUtilitaClient;
+        Members<T> m("clsUtilitaClient", "ORVClientApp.clsUtilitaClient", guid("{F059506F-DAA5-441A-B37E-2777DFA31ED6}"), Guid{});
+        // A sub-item belongs to a component when its menu row names the component.
+        m.method("ControllaCoerenzaSubVoceUser",
+                 {byRefParam("a_strSubVoce"), param("a_strNomeComponente", VT::String), optParam("a_objInfoSystem"),
+                  optByRefParam("a_objTransazione")},
+                 VT::Boolean, [](T&, CallArgs& a) {
+                     Variant tr = a[3].deref();
+                     if (!tr.isObject() || tr.isNothing()) tr = object("ORVTransazione.clsTransazione");
+                     SafeArray v(0, 0);
+                     v.set(0, Variant(CStr(a[0])));
+                     auto rs = query(tr, "SELECT cod_userservice FROM SY_SUBVOCE WHERE cod_subvoce = ?", Variant(std::move(v)));
+                     if (rs->Eof()) return Variant(false);
+                     return Variant(StrComp(CStr(rs->Fields(Variant("cod_userservice")).Value()), CStr(a[1]), Compare::Text) == 0);
+                 });
+        auto entries = [](T&, CallArgs& a) { return Variant(listOf(a[0]).count() > 0); };
+        m.method("EsistonoErrori", {optByRefParam("a_vntErrori")}, VT::Boolean, entries);
+        m.method("EsistonoWarning", {optByRefParam("a_vntWarning")}, VT::Boolean, entries);
+        m.method("EsisteErrore", {param("a_lngNumero", VT::Long), optByRefParam("a_vntErrori")}, VT::Boolean,
+                 [](T&, CallArgs& a) {
+                     ListView l = listOf(a[1]);
+                     for (int32_t i = 0; i < l.count(); ++i)
+                         if (CLng(l.at(0, i)) == CLng(a[0])) return Variant(true);
+                     return Variant(false);
+                 });
+        for (const char* name : {"StringaNulla", "ValoreVuoto"})
+            m.method(name, {optParam("a_vntValore")}, VT::Boolean, [](T&, CallArgs& a) { return Variant(emptyValue(a[0])); });
+        m.method("VettoreVuoto", {optParam("a_vntVettore")}, VT::Boolean, [](T&, CallArgs& a) {
+            const Variant& d = a[0].deref();
+            if (d.isArray()) return Variant(!d.asArray().allocated() || d.asArray().size() == 0);
+            return Variant(emptyValue(d));
+        });
+        // "name=value;name=value" into a collection of (name, value) items keyed by name.
+        m.method("DecodificaParametri", {optParam("a_strParametri", VT::String, Variant(""))}, VT::Object, [](T&, CallArgs& a) {
+            Variant col = object("ORVClientApp.clsCollection");
+            for (const std::string& part : pieces(CStr(a[0]), ";")) {
+                if (Trim(part).empty()) continue;
+                auto eq = part.find('=');
+                std::string name = Trim(part.substr(0, eq)), value = eq == std::string::npos ? "" : part.substr(eq + 1);
+                SafeArray item(0, 1);
+                item.set(0, Variant(name));
+                item.set(1, Variant(value));
+                std::vector<Variant> args{Variant(std::move(item)), Variant(name)};
+                call(col, "Add", args);
+            }
+            return col;
+        });
+        m.method("EsisteCodiceInCollezione", {optParam("a_colCollezione"), param("a_strCodice", VT::String)}, VT::Boolean,
+                 [](T&, CallArgs& a) {
+                     const Variant& c = a[0].deref();
+                     if (!c.isObject() || c.isNothing()) return Variant(false);
+                     std::vector<Variant> args{a[1].deref()};
+                     return call(c, "Esiste", args);
+                 });
+        m.method("GetApplicativoVersion", {optByRefParam("a_objTransazione")}, VT::String, [](T&, CallArgs&) { return Variant("1.0"); });
+        // A module list "A|B" is active when one of its modules is.
+        m.method("ModuloAttivo", {param("a_strModuli", VT::String), optByRefParam("a_objInfoSystem")}, VT::Boolean,
+                 [](T&, CallArgs& a) {
+                     const Variant& info = a[1].deref();
+                     if (!info.isObject() || info.isNothing()) return Variant(false);
+                     for (const std::string& mod : pieces(CStr(a[0]), "|")) {
+                         std::vector<Variant> args{Variant(Trim(mod))};
+                         if (CBool(call(info, "ModuloAttivo", args))) return Variant(true);
+                     }
+                     return Variant(false);
+                 });
+        m.method("EsisteCampo", {param("a_strCampo", VT::String), param("a_objRecordset")}, VT::Boolean, [](T&, CallArgs& a) {
+            auto rs = a[1].deref().asObject<ado::Recordset>();
+            return Variant(rs && rs->fieldIndex(CStr(a[0])) >= 0);
+        });
+        // The wrappers named by "TABLE.column" in the errors' field item are marked: they take the focus in turn.
+        m.method("SegnalaCampiErrati", {byRefParam("a_vntErrori"), optByRefParam("a_avntWrapper"), optParam("a_astrNomi"), optParam("a_frmForm")},
+                 VT::Empty, [](T&, CallArgs&) { return none(); });
+        m.method("ArchivioAbilitato", {optParam("a_objInfoSystem")}, VT::Boolean, [](T&, CallArgs&) { return Variant(false); });
+        return m.build();
+    }();
+    return info;
+}
+
+// ---- The menu database ---------------------------------------------------------------------
+class clsMenuDB final : public DispatchObject<clsMenuDB, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info = [] {
+            Members<clsMenuDB> m("clsMenuDB", "ORVMenuDB.clsMenuDB", guid("{6DAAC48A-5F5B-461D-A8B2-9998DFC2ECBC}"), Guid{});
+            // The system tables and the company tables live in the company database here.
+            for (const char* name : {"ApriRsSistema", "ApriRsAzienda"})
+                m.method(name, {byRefParam("a_objTransazione"), param("a_strSQL", VT::String), optParam("a_vntParametri"), optByRefParam("a_objRecordset")},
+                         VT::Object, [](clsMenuDB&, CallArgs& a) {
+                             Variant values = a.given(2) ? a[2].deref() : Variant::missing();
+                             Variant rs(query(a[0].deref(), CStr(a[1]), values));
+                             if (a.given(3)) a[3].assign(rs);
+                             return rs;
+                         });
+            return m.build();
+        }();
+        return info;
+    }
+};
+
+// ---- The user's defaults of a sub-item ---------------------------------------------------------
+class clsUrDefault final : public DispatchObject<clsUrDefault, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info =
+            Members<clsUrDefault>("clsUrDefault", "ORVURDefOper.clsUrDefault", guid("{B4AED045-C0A9-41D8-BF7C-4B33832AE82A}"), Guid{})
+                .method("ApplicaDefaultSY_DEFUTE_SUBVOCE",
+                        {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem"), byRefParam("a_strSubVoce"),
+                         byRefParam("a_lngProgQueryUtente"), byRefParam("a_lngCodQuery"), byRefParam("a_avntWrapper"),
+                         byRefParam("a_astrNomi")},
+                        VT::Empty, [](clsUrDefault&, CallArgs& a) {
+                            std::string utente;
+                            const Variant& info = a[1].deref();
+                            if (info.isObject() && !info.isNothing()) utente = CStr(getProperty(info, "CodUtente"));
+                            SafeArray v(0, 1);
+                            v.set(0, Variant(CStr(a[2])));
+                            v.set(1, Variant(utente));
+                            auto rs = query(a[0].deref(),
+                                            "SELECT cod_campo, des_valore FROM SY_DEFUTE_SUBVOCE WHERE cod_subvoce = ? AND cod_utente = ?",
+                                            Variant(std::move(v)));
+                            const Variant& names = a[6].deref();
+                            const Variant& wrappers = a[5].deref();
+                            if (!names.isArray() || !wrappers.isArray()) return none();
+                            for (; !rs->Eof(); rs->MoveNext()) {
+                                std::string campo = CStr(rs->Fields(Variant("cod_campo")).Value());
+                                const SafeArray& n = names.asArray();
+                                for (int32_t i = n.lbound(); i <= n.ubound(); ++i)
+                                    if (CStr(n.at(i)) == campo && wrappers.asArray().at(i).deref().isObject())
+                                        letProperty(wrappers.asArray().at(i).deref(), "Valore", rs->Fields(Variant("des_valore")).Value());
+                            }
+                            return none();
+                        })
+                .build();
+        return info;
+    }
+};
+
+// ---- Libraries -------------------------------------------------------------------------------
+class clsLibraries final : public DispatchObject<clsLibraries, IDispatch> {
+public:
+    static const ClassInfo& classInfo();
+    std::map<std::string, Variant> members;  // folded keys
+    static std::string fold(const Variant& key) { return LCase(CStr(key)); }
+};
+
+// The services a session's Libraries holds, by key, and the class each is a new instance of.
+struct Service {
+    const char* key;
+    const char* progId;
+};
+constexpr Service kServices[] = {
+    {"ORVVBAIdeManager_clsVBA_Activator", "ORVVBAIdeManager.clsVBA_Activator"},
+    {"ORVUtilitaAppMTS_clsUtilitaAppMTS", "ORVClientApp.clsUtilitaClient"},
+    {"ORVUtilitaMTS_clsUtilitaMTS", "ORVClientApp.clsUtilitaClient"},
+    {"ORVMsgAppMTS_clsMsgAppMTS", "ORVMsgAppMTS.clsMsgAppMTS"},
+    {"ORVMsgMTS_clsMsgMTS", "ORVMsgMTS.clsMsgMTS"},
+    {"ORVClientApp_clsRegistryUtil", "ORVClientApp.clsRegistryUtil"},
+    {"ParametriAppMTS_clsParametriAppMTS", "ORVClient.clsClient"},
+    {"ParametriAppMTS_clsParAppAccessMTS", "ORVClient.clsClient"},
+    {"ORVParametriMTS_clsParametriMTS", "ORVClient.clsClient"},
+    {"ORVClientApp_clsHelpMTS", "ORVClientApp.clsClientApp"},
+    {"ORVClientApp_clsClientApp", "ORVClientApp.clsClientApp"},
+    {"ORVClient_clsClient", "ORVClient.clsClient"},
+    {"ORVFormattazioni_clsFormattazioni", "ORVClient.clsClient"},
+    {"ORVSystem_clsElabSystem", "ORVClient.clsClient"},
+};
+
+const ClassInfo& clsLibraries::classInfo() {
+    static const ClassInfo info = [] {
+        using T = clsLibraries;
+        Members<T> m("clsLibraries", "ORVClientApp.clsLibraries", guid("{4D161EDF-21CD-4DD3-854F-0E0802AEB78C}"), Guid{});
+        // A key the session does not hold gives Nothing (the macro system, the indicator lists).
+        m.method("Item", {param("a_strChiave", VT::String)}, VT::Object,
+                 [](T& o, CallArgs& a) {
+                     auto it = o.members.find(fold(a[0]));
+                     return it == o.members.end() ? Variant::nothing() : it->second;
+                 },
+                 0);
+        m.method("Aggiungi", {param("a_strChiave", VT::String), param("a_objServizio")}, VT::Empty, [](T& o, CallArgs& a) {
+            o.members[fold(a[0])] = a[1].deref();
+            return none();
+        });
+        m.method("Esiste", {param("a_strChiave", VT::String)}, VT::Boolean,
+                 [](T& o, CallArgs& a) { return Variant(o.members.count(fold(a[0])) > 0); });
+        // The session's services: the transaction and system information given, the others new instances.
+        m.method("Inizializza", {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem")}, VT::Empty, [](T& o, CallArgs& a) {
+            o.members[fold(Variant("ORVTransazione_clsTransazione"))] = a[0].deref();
+            o.members[fold(Variant("ORVSystem_clsInfoSystem"))] = a[1].deref();
+            std::map<std::string, Variant> made;
+            for (const Service& s : kServices) {
+                auto [it, fresh] = made.try_emplace(s.progId);
+                if (fresh) it->second = object(s.progId);
+                o.members[fold(Variant(s.key))] = it->second;
+            }
+            return none();
+        });
+        return m.build();
+    }();
+    return info;
+}
+
+}  // namespace
+
+std::vector<ClassEntry> classEntries() {
+    return {classEntry<clsLibraries>(),      classEntry<clsClientApp>(),  classEntry<clsPuntatoreMouse>(),
+            classEntry<clsRegistryUtil>(),   classEntry<clsUtilitaClient>(), classEntry<clsClient>(),
+            classEntry<clsMenuDB>(),         classEntry<clsUrDefault>(),  classEntry<clsCollection>(),
+            classEntry<clsUrVoip>(),         classEntry<Recording<0>>(),  classEntry<Recording<1>>(),
+            classEntry<Recording<2>>(),      classEntry<Recording<3>>()};
+}
+
+}  // namespace orv::client

@@ -1,0 +1,47 @@
+// The suite's VAT-code business objects: the table object
+// ORVBGIva.clsBtCA_IVA (a plain member of the table-object template over
+// CA_IVA) and the correlation ORVBGIva.clsCrIva (one table, CA_IVA, on the
+// correlation template), which the VAT-code maintenance form reads, saves
+// and deletes through ICorrelation. Its recordsets carry two derived columns,
+// the description of the San Marino goods type (des_tipo_merce) and that of
+// the margin scheme's taxable VAT code (des_iva_imp_marg); the save writes
+// the base columns only.
+#pragma once
+
+#include <string_view>
+
+#include "masterdata/correlation/correlation_object.h"
+#include "masterdata/tables/table_object.h"
+
+namespace orv::vat {
+
+inline constexpr masterdata::TableMember kCaIva{
+    "clsBtCA_IVA", "ORVBGIva.clsBtCA_IVA", "CA_IVA", "ORVVAIva.clsVaCA_IVA",
+    guid("{CD28404E-A530-4BC6-871E-207D14C2819A}"), guid("{387B3A77-2705-4B8E-997C-4D07EB890B13}")};
+using clsBtCA_IVA = masterdata::TableObject<kCaIva>;
+
+inline constexpr std::string_view kCaIvaSelect[] = {
+    ", CA_TIPO_MERCE_RSM.des_tipo_merce ",
+    // A subquery, not a join of CA_IVA again: a column of the same table under
+    // another name would count as the record's own des_iva.
+    ", (SELECT CA_IVA_MARG.des_iva FROM CA_IVA AS CA_IVA_MARG WHERE CA_IVA_MARG.cod_iva = CA_IVA.cod_iva_imp_marg) "
+    "AS des_iva_imp_marg ",
+};
+inline constexpr std::string_view kCaIvaFrom[] = {
+    " LEFT OUTER JOIN CA_TIPO_MERCE_RSM ON (CA_IVA.cod_tipo_merce_rsm = CA_TIPO_MERCE_RSM.cod_tipo_merce_rsm) ",
+};
+
+inline constexpr masterdata::CorrelationTable kTables[] = {
+    {"CA_IVA", "ORVBGIva.clsBtCA_IVA", " FROM CA_IVA AS CA_IVA ", " WHERE CA_IVA.cod_iva= ? ",
+     {{kCaIvaSelect, kCaIvaFrom, {}}}, "cod_iva"},
+};
+
+// The function code of the VAT-code maintenance: the rights of its users.
+inline constexpr std::string_view kFunzioneIva = "CAGSIVA";
+
+inline constexpr masterdata::CorrelationDescriptor kCrIva{
+    "clsCrIva", "ORVBGIva.clsCrIva", kFunzioneIva, "ORVVAIva.clsVcIva", kTables,
+    guid("{2FBF0E1B-DC8E-45FB-B91D-AA28A21401CE}"), guid("{7FE0FD55-ADC2-46E0-B3C2-D8CF8BCA4697}")};
+using clsCrIva = masterdata::Correlation<kCrIva>;
+
+}  // namespace orv::vat
