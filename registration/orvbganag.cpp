@@ -1,7 +1,13 @@
 // libORVBGAnag.so: the master-data library's classes and the three exports
 // that register them and hand out their class factories.
 #include "masterdata/customers/customer_correlation.h"
+#include "masterdata/groups/carrier_correlation.h"
+#include "masterdata/groups/carrier_filler.h"
+#include "masterdata/groups/group_correlation.h"
+#include "masterdata/groups/privacy_correlation.h"
 #include "masterdata/customers/customer_filler.h"
+#include "masterdata/details/bank_correlation.h"
+#include "masterdata/details/detail_correlations.h"
 #include "masterdata/sites/site_correlation.h"
 #include "masterdata/sites/site_filler.h"
 #include "masterdata/sites/subject_sites_correlation.h"
@@ -35,6 +41,10 @@ const orv::Module kModule{
     orv::classEntry<clsBtCO_CLIFOR_BANCHE>(), orv::classEntry<clsBtCO_CLIFOR_TESTI>(),
     orv::classEntry<clsBtCO_CLIFOR_TESTI_LN>(), orv::classEntry<clsBtDT_CLIFOR_CORR>(),
     orv::classEntry<clsBtCO_CLIFOR_EMAIL>(),
+    orv::classEntry<clsCrCliForTesti>(),      orv::classEntry<clsCrCliforDett>(),
+    orv::classEntry<clsCrCliforMail>(),       orv::classEntry<clsCrCliForBanca>(),
+    orv::classEntry<clsCrVettori>(),          orv::classEntry<clsCrVettoriXML>(),
+    orv::classEntry<clsCrConsPrivacy>(),      orv::classEntry<clsCrGruCliFor>(),
 };
 }  // namespace
 

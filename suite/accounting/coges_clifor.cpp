@@ -20,14 +20,18 @@ void clsCoGesCliFor::record(const char* operation, Variant& transazione, Variant
     if (!rs || (rs->Bof() && rs->Eof())) {
         auto util = CreateObjectAs<IclsUtilitaAppMTS>("ORVUtilitaAppMTS.clsUtilitaAppMTS");
         util->AggiungiErrore(errori, vberr::InvalidCall,
-                             std::string(operation) + ": the CO_CLIFOR recordset shows no customer/supplier",
+                             std::string(operation) + ": the recordset shows no customer/supplier or group",
                              std::string(kSource) + "." + operation, "", Variant(true), Variant(int32_t{0}));
         return;
     }
+    // A customer/supplier is named by its kind and code, a group of them by the group's.
+    const bool group = rs->fieldIndex("ind_clifor") < 0 && rs->fieldIndex("ind_gruclifor") >= 0;
+    const Variant kind = rs->Fields(Variant(group ? "ind_gruclifor" : "ind_clifor")).Value();
+    const Variant code = rs->Fields(Variant(group ? "cod_gruclifor" : "cod_clifor")).Value();
     auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
     db->ScriviTrace(transazione,
-                    std::string("clsCoGesCliFor.") + operation + " " + textOf(rs->Fields(Variant("ind_clifor")).Value()) +
-                        " " + textOf(rs->Fields(Variant("cod_clifor")).Value()) + " " + std::to_string(tipo),
+                    std::string("clsCoGesCliFor.") + operation + " " + textOf(kind) + " " + textOf(code) + " " +
+                        std::to_string(tipo),
                     "");
 }
 

@@ -1,8 +1,9 @@
 // clsCoGesCliFor: the accounting module's customer/supplier class, created by
 // its class identifier. The module's own work lies outside this system: the
 // stand-in records every call as one SY_TRACE line on the caller's
-// transaction ("clsCoGesCliFor.AllineaDopoSalva C 000001 3") and refuses, as
-// an entry of the error array, a call whose CO_CLIFOR recordset shows no row.
+// transaction ("clsCoGesCliFor.AllineaDopoSalva C 000001 3", a group named
+// by its kind and code the same way) and refuses, as an entry of the error
+// array, a call whose CO_CLIFOR or CO_GRUCLIFOR recordset shows no row.
 #pragma once
 
 #include "platform/com/dispatch.h"

@@ -1,0 +1,67 @@
+// The master-data library complete: every class that libORVBGAnag.so
+// registers is created by its ProgID through the class registry and answers
+// to that ProgID, and the library's public classes are all among them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+
+#include "platform/com/class_registry.h"
+#include "platform/settings/registry_store.h"
+#include "tests/support/components.h"
+
+namespace orv::test {
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// The ProgIDs the registry holds for classes served by libORVBGAnag.so.
+std::set<std::string> libraryProgIds() {
+    settings::RegistryStore& store = settings::RegistryStore::current();
+    const std::string root = std::string(kClassesRoot) + "\\CLSID";
+    std::set<std::string> out;
+    for (const std::string& clsid : store.subkeys(root)) {
+        const auto server = store.get(root + "\\" + clsid + "\\InprocServer32");
+        if (!server || !server->ends_with("libORVBGAnag.so")) continue;
+        if (const auto progId = store.get(root + "\\" + clsid + "\\ProgID")) out.insert(*progId);
+    }
+    return out;
+}
+
+TEST(MasterDataLibrary, EveryRegisteredClassIsCreatedByItsProgId) {
+    registerBuiltComponents();
+    const std::set<std::string> progIds = libraryProgIds();
+    ASSERT_FALSE(progIds.empty());
+    for (const std::string& progId : progIds) {
+        SCOPED_TRACE(progId);
+        Ref<IUnknown> object;
+        EXPECT_NO_THROW(object = CreateObject(progId));
+        EXPECT_TRUE(object);
+        EXPECT_TRUE(sameName(classInfoOf(progId).progId(), progId)) << classInfoOf(progId).progId();
+    }
+    // The library's public classes: its correlations, fillers and table objects.
+    const char* expected[] = {
+        "clsCrAnagrafiche", "clsCrAnagraficheXML", "clsCrSedi", "clsCrSediXML", "clsCrSediDiverse", "clsCrCliFor",
+        "clsCrCliForXML", "clsCrCliForTesti", "clsCrCliforDett", "clsCrCliforMail", "clsCrCliForBanca",
+        "clsCrGruCliFor", "clsCrVettori", "clsCrConsPrivacy", "clsBtCA_ANAGRAFICHE", "clsBtCA_ANAGRAFICHE_STO",
+        "clsBtCA_SEDI", "clsBtCO_SEDI_AGE", "clsBtCA_PRIVACY_CONS", "clsBtCA_DELEG_INTRA", "clsBtCO_CLIFOR",
+        "clsBtCO_CLIFOR_PIACONT", "clsBtCO_CLIFOR_SALDI_V", "clsBtCO_CLIFOR_ESER", "clsBtCO_CLIFOR_PROG",
+        "clsBtCO_DICH_INT", "clsBtCO_CLIFOR_BANCHE", "clsBtCO_CLIFOR_TESTI", "clsBtCO_CLIFOR_TESTI_LN",
+        "clsBtDT_CLIFOR_CORR", "clsBtCO_CLIFOR_EMAIL", "clsBtCO_GRUCLIFOR", "clsBtCO_GRUCLIFOR_PDC",
+        "clsBtCO_VETTORI", "clsBtCO_VETTORI_MEZ",
+    };
+    for (const char* cls : expected) {
+        const std::string progId = std::string("ORVBGAnag.") + cls;
+        const bool found =
+            std::any_of(progIds.begin(), progIds.end(), [&](const std::string& p) { return sameName(p, progId); });
+        EXPECT_TRUE(found) << progId << " is not registered";
+    }
+}
+
+}  // namespace
+}  // namespace orv::test
