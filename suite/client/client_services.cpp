@@ -426,27 +426,6 @@ const ClassInfo& clsUtilitaClient::classInfo() {
     return info;
 }
 
-// ---- The menu database ---------------------------------------------------------------------
-class clsMenuDB final : public DispatchObject<clsMenuDB, IDispatch> {
-public:
-    static const ClassInfo& classInfo() {
-        static const ClassInfo info = [] {
-            Members<clsMenuDB> m("clsMenuDB", "ORVMenuDB.clsMenuDB", guid("{6DAAC48A-5F5B-461D-A8B2-9998DFC2ECBC}"), Guid{});
-            // The system tables and the company tables live in the company database here.
-            for (const char* name : {"ApriRsSistema", "ApriRsAzienda"})
-                m.method(name, {byRefParam("a_objTransazione"), param("a_strSQL", VT::String), optParam("a_vntParametri"), optByRefParam("a_objRecordset")},
-                         VT::Object, [](clsMenuDB&, CallArgs& a) {
-                             Variant values = a.given(2) ? a[2].deref() : Variant::missing();
-                             Variant rs(query(a[0].deref(), CStr(a[1]), values));
-                             if (a.given(3)) a[3].assign(rs);
-                             return rs;
-                         });
-            return m.build();
-        }();
-        return info;
-    }
-};
-
 // ---- The user's defaults of a sub-item ---------------------------------------------------------
 class clsUrDefault final : public DispatchObject<clsUrDefault, IDispatch> {
 public:
@@ -553,7 +532,7 @@ const ClassInfo& clsLibraries::classInfo() {
 std::vector<ClassEntry> classEntries() {
     return {classEntry<clsLibraries>(),      classEntry<clsClientApp>(),  classEntry<clsPuntatoreMouse>(),
             classEntry<clsRegistryUtil>(),   classEntry<clsUtilitaClient>(), classEntry<clsClient>(),
-            classEntry<clsMenuDB>(),         classEntry<clsUrDefault>(),  classEntry<clsCollection>(),
+            classEntry<clsUrDefault>(),  classEntry<clsCollection>(),
             classEntry<clsUrVoip>(),         classEntry<Recording<0>>(),  classEntry<Recording<1>>(),
             classEntry<Recording<2>>(),      classEntry<Recording<3>>()};
 }

@@ -9,7 +9,6 @@
 //   ORVClientApp.clsUtilitaClient  the general and application utilities the forms call
 //   ORVClient.clsClient            trace lines, the product icon, static formatting,
 //                                  the application parameters
-//   ORVMenuDB.clsMenuDB            queries on the menu's system tables and the company tables
 //   ORVURDefOper.clsUrDefault      applies a user's SY_DEFUTE_SUBVOCE values to a new record
 // and recording stand-ins, which keep the calls they receive (Chiamate) and do
 // nothing else: the print launcher ORVAvvioStampaElab.clsAvvioStampaElab, the
