@@ -17,8 +17,8 @@
 namespace orv::host {
 namespace {
 
-// The function codes whose rights an import of subjects, sites and customers needs.
-constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE"};
+// The function codes whose rights an import of subjects, sites, customers and carriers needs.
+constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE", "COGSVETT"};
 
 std::string hostUser() {
     for (const char* name : {"ORV_UTENTE", "USER"})

@@ -34,6 +34,7 @@ constexpr Owner kOwners[] = {
     {"CA_ANAGRAFICHE", "ORVBGAnag.clsCrAnagrafiche"},
     {"CA_SEDI", "ORVBGAnag.clsCrSedi"},
     {"CO_CLIFOR", "ORVBGAnag.clsCrCliFor"},
+    {"CO_VETTORI", "ORVBGAnag.clsCrVettori"},
 };
 
 constexpr const char* kSaved = " IMPORTATO ";

@@ -63,11 +63,19 @@ constexpr std::string_view kSiteKey[] = {"cod_anagra_sede", "ind_sede", "cdn_sed
 constexpr std::string_view kSiteKeyTypes[] = {"V", "C", "I"};
 constexpr XmlKeyList kSiteKeyLists[] = {{"CA_SEDI", kSiteKey, kSiteKeyTypes}, {"CO_SEDI_AGE", kSiteKey, kSiteKeyTypes}};
 
+constexpr std::string_view kCarrierKey[] = {"cod_vettore"};
+constexpr std::string_view kCarrierKeyTypes[] = {"V"};
+constexpr std::string_view kVehicleKey[] = {"cod_vettore", "sig_targa"};
+constexpr std::string_view kVehicleKeyTypes[] = {"V", "V"};
+constexpr XmlKeyList kCarrierKeyLists[] = {{"CO_VETTORI", kCarrierKey, kCarrierKeyTypes},
+                                           {"CO_VETTORI_MEZ", kVehicleKey, kVehicleKeyTypes}};
+
 constexpr XmlEntryData kEntries[] = {
     {"ORVBGAnag.clsCrAnagrafiche", "ORVBGAnag.clsCrAnagraficheXML", "Anagrafica comune: ", "cod_anagra",
      kSubjectKeyLists},
     {"ORVBGAnag.clsCrCliFor", "ORVBGAnag.clsCrCliForXML", "Cliente/Fornitore: ", "cod_clifor", kCliForKeyLists},
     {"ORVBGAnag.clsCrSedi", "ORVBGAnag.clsCrSediXML", "Sede: ", "cod_anagra_sede ind_sede cdn_sede", kSiteKeyLists},
+    {"ORVBGAnag.clsCrVettori", "ORVBGAnag.clsCrVettoriXML", "Vettore: ", "cod_vettore", kCarrierKeyLists},
 };
 
 

@@ -1,0 +1,15 @@
+// ORVBGAnag.clsCrVettoriXML, the carrier filler: the document's "CO_VETTORI"
+// element goes into the carrier row of the record, each "CO_VETTORI_MEZ"
+// element into a vehicle row: one added on an insertion, the row with the
+// same key on an update.
+#pragma once
+
+#include "masterdata/correlation/xml_filler.h"
+
+namespace orv::masterdata {
+
+extern const FillerData kCarrierFiller;
+using clsCrVettoriXML = XmlFiller<kCarrierFiller>;
+extern template class XmlFiller<kCarrierFiller>;
+
+}  // namespace orv::masterdata
