@@ -40,6 +40,8 @@ struct CorrelationSaves {
     int32_t action;
     // Fills record n (the array Nuovo handed out) before its save.
     std::function<void(const Variant& record, int n)> fill;
+    // The object-parameter bag of each record's Nuovo and Salva (none by default).
+    std::function<Variant()> newBag = [] { return Variant::nothing(); };
     std::function<void(db::Connection&)> clearMore = [](db::Connection&) {};
 
     struct Written {
@@ -88,7 +90,7 @@ struct CorrelationSaves {
                 call(db, "IniziaTransazione", begin);
             }
             for (int n = 0; n < records; ++n) {
-                Variant errori, warning, bag = Variant::nothing(), gestVal = Variant::nothing();
+                Variant errori, warning, bag = newBag(), gestVal = Variant::nothing();
                 Variant record = corr->Nuovo(tx, info, errori, warning, true, bag, callerTransaction);
                 fill(record, n);
                 corr->Salva(tx, record, callerTransaction, action, errori, warning, gestVal, info, true, bag);
