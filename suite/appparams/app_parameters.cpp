@@ -1,0 +1,16 @@
+#include "suite/appparams/app_parameters.h"
+
+namespace orv {
+
+const ClassInfo& clsParametriAppMTS::classInfo() {
+    using T = clsParametriAppMTS;
+    static const ClassInfo info =
+        Members<T>("clsParametriAppMTS", "ORVParametriAppMTS.clsParametriAppMTS",
+                   guid("{C51E8A27-6B3F-4D09-8E74-0A9F2D6B1C31}"), guid("{C51E8A27-6B3F-4D09-8E74-0A9F2D6B1C32}"))
+            .method("ParametroTransazione", {byRefParam("a_objTransazione")}, VarType::Long,
+                    [](T&, CallArgs&) { return Variant(kParametroTransazioneUtilita); })
+            .build();
+    return info;
+}
+
+}  // namespace orv

@@ -1,0 +1,19 @@
+// ORVMenuDB.clsMenuDB, the menu database: a stored procedure of the company
+// database run by name inside the caller's transaction (the database
+// service's procedure registry), with input values and directions, result
+// Nothing; and the queries on the menu's system tables (ApriRsSistema) and on
+// the company tables (ApriRsAzienda), which both live in the company database
+// here: an updatable recordset, "?" markers bound to the values, on the
+// caller's connection (opened and closed around the read when it was closed).
+#pragma once
+
+#include "platform/com/dispatch.h"
+
+namespace orv {
+
+class clsMenuDB final : public DispatchObject<clsMenuDB, IDispatch> {
+public:
+    static const ClassInfo& classInfo();
+};
+
+}  // namespace orv
