@@ -40,9 +40,9 @@ struct CorrelationSaves {
     int32_t action;
     // Fills record n (the array Nuovo handed out) before its save.
     std::function<void(const Variant& record, int n)> fill;
+    std::function<void(db::Connection&)> clearMore = [](db::Connection&) {};
     // The object-parameter bag of each record's Nuovo and Salva (none by default).
     std::function<Variant()> newBag = [] { return Variant::nothing(); };
-    std::function<void(db::Connection&)> clearMore = [](db::Connection&) {};
 
     struct Written {
         std::vector<std::string> columns;
