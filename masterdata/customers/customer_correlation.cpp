@@ -157,6 +157,21 @@ void CustomerFrame::prepareBeforeChecks(SaveState& s) {
 }
 
 void CustomerFrame::prepareRows(SaveState& s) {
+    saveSubject(s);
+    // A new customer or supplier stands on its subject: a code that names none is refused.
+    Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
+    if (showsNoRow(*master) || (master->Status() & ado::adRecNew) == 0) return;
+    const Variant code = field(*master, "cod_clifor");
+    Ref<ado::Recordset> found = db().ApriRecordsetLettura(s.tr, "SELECT cod_anagra FROM CA_ANAGRAFICHE WHERE cod_anagra = ?",
+                                                          Variant(SafeArray::of({code})));
+    if (found && !found->Eof()) return;
+    util().AggiungiErrore(s.own, vberr::InvalidCall,
+                          "Anagrafica comune \"" + (blank(code) ? std::string() : vb::CStr(code)) + "\" inesistente",
+                          std::string(descriptor().progId), "cod_clifor", Variant(true), Variant(int32_t{0}));
+    throw SaveFailure{SaveStop::Failed};
+}
+
+void CustomerFrame::saveSubject(SaveState& s) {
     Ref<IclsParametriManager> b = bagOf(s.bag);
     if (!b || !flag(b->Valore("Par_GestisceAnagrafica"))) return;
     const Variant subjectV = b->Valore(std::string(kSubjectKeys[0]));

@@ -113,6 +113,8 @@ private:
     ICorrelation& subjects();
     // The four subject recordsets stored under the bag's "Par_RS_" keys.
     void storeSubject(Variant& bag, const Variant& subject);
+    // The subject the bag holds saved first, in the save's transaction, its code made the record's.
+    void saveSubject(SaveState& s);
     // A blocking warning after a write step ends the save as an error does.
     void stopIfBlocking(SaveState& s);
     // The accounting module's kind of the record on the current row: 3 customer, 4 otherwise.

@@ -192,6 +192,50 @@ TEST_P(CustomerSave, ARefusalHandsBackWhatTheCallerHadAndWritesNothing) {
     }
 }
 
+TEST_P(CustomerSave, BadInputIsAnEntryNamingItsFieldAndNothingIsWritten) {
+    addSubject("000001");
+    struct Case {
+        const char* what;
+        int32_t table;
+        const char* column;
+        Variant value;
+        const char* mention;  // what the entry names: its field, or the value in its text
+    } cases[] = {
+        {"a customer whose subject is missing", 0, "cod_clifor", Variant("000404"), "cod_clifor"},
+        {"a declaration year out of range", 5, "num_anno", Variant(int32_t{-1}), "year of a declaration number"},
+        {"a declaration kind out of range", 5, "ind_periodo", Variant("ZZ"), "ind_periodo"},
+        {"a value of the wrong type", 3, "num_mese", Variant("marzo"), "num_mese"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearRecords();
+        addSubject("000001");
+        bag_ = Variant::nothing();
+        Variant array = newCustomer();
+        if (c.table == 0) {
+            // The record alone: its subject is not saved with it.
+            std::array<Variant, 2> kv{Variant("Par_GestisceAnagrafica"), Variant(false)};
+            call(bag_, "ImpostaValore", kv);
+        }
+        Variant errori, warning;
+        try {
+            Ref<ado::Recordset> r = rs(array, c.table);
+            r->MoveFirst();
+            set(r, c.column, c.value);
+        } catch (const ComError& e) {
+            SUCCEED() << "refused by the recordset: " << e.description();
+            continue;
+        }
+        save(array, kSaveAll, errori, warning);
+        ASSERT_GE(entryCount(errori), 1);
+        std::string fields;
+        for (int32_t i = 0; i < entryCount(errori); ++i)
+            fields += vb::CStr(entryValue(errori, 3, i)) + "=" + vb::CStr(entryValue(errori, 1, i)) + "; ";
+        EXPECT_NE(fields.find(c.mention), std::string::npos) << fields;
+        EXPECT_EQ(customerRows(), 1) << "only the subject the test wrote";
+    }
+}
+
 TEST_P(CustomerSave, TheMasterRowsStateChoosesTheRight) {
     addCustomer("000001");
     Variant errori, warning;
