@@ -48,6 +48,11 @@ constexpr std::array kClasses{
     ValidatorClass{Table, "ORVVACrm.clsVaCA_PROSPECT", guid("{483D3BB8-13C8-4903-87D7-0FC3622E9FCF}"), kNone, "CA_PROSPECT"},
     ValidatorClass{Table, "ORVVACrm.clsVaCO_PROSPECT", guid("{4BC77AFD-ABD8-4C3F-B8F9-D84A6D719CF9}"), kNone, "CO_PROSPECT"},
     ValidatorClass{Table, "ORVVACrm.clsVaCA_CONTATTI", guid("{92350F2F-274D-4973-A8BC-4959888410CE}"), kNone, "CA_CONTATTI"},
+    // The VAT codes' validator.
+    ValidatorClass{Table, "ORVVAIva.clsVaCA_IVA", guid("{ACC319C2-25A9-4F1B-BF8A-DDA6CC864C2B}"), kNone, "CA_IVA"},
+    // The deferred-VAT links' validator.
+    ValidatorClass{Table, "ORVVAIvaDifferita.clsVaCG_DOCIVAT_DF_COL", guid("{0B6E4D92-71A8-4C3F-95E2-D8A1F3C70B51}"),
+                   kNone, "CG_DOCIVAT_DF_COL"},
     // The correlations' validators.
     ValidatorClass{Correlation, "ORVVAAnag.clsVcAnagrafiche", guid("{D12D2DAE-2761-477A-A60E-C8D11AB201C8}"), kNone,
                    "CA_ANAGRAFICHE,CA_ANAGRAFICHE_STO,CA_CONTATTI,CA_DELEG_INTRA", false, true},
@@ -67,11 +72,12 @@ constexpr std::array kClasses{
     ValidatorClass{Correlation, "ORVVAAnag.clsVcCliforMail", guid("{D0FC4BC9-ECD5-4478-9391-9C5D828B3693}"), kNone,
                    "CO_CLIFOR,CO_CLIFOR_EMAIL"},
     ValidatorClass{Correlation, "ORVVAAnag.clsVcVettori", guid("{18961BC2-4213-4F46-AF9F-647D83796B30}"), kNone,
-                   "CO_VETTORI,CO_VETTORI_MEZ"},
+                   "CO_VETTORI,CO_VETTORI_MEZ", false, true},
     ValidatorClass{Correlation, "ORVVAAnag.clsVcGruCliFor", guid("{760B7703-7118-4DA7-8D49-1395AD9F1711}"), kNone,
                    "CO_GRUCLIFOR,CO_GRUCLIFOR_PDC"},
     ValidatorClass{Correlation, "ORVVAAnag.clsVcConsPrivacy", guid("{B39F266C-B493-41DF-8043-D6A7F8488EDD}"), kNone,
                    "CA_PRIVACY_CONS"},
+    ValidatorClass{Correlation, "ORVVAIva.clsVcIva", guid("{B348A37F-888B-49F0-A7B1-C78528608A37}"), kNone, "CA_IVA"},
 };
 
 // A module entry holds plain function pointers: one pair per row, told apart by the row's index.
