@@ -147,6 +147,44 @@ TEST_P(GroupTest, EveryFailingStatementOfASaveWithTheModuleLeavesNothingWritten)
     EXPECT_GT(failed, 3);
 }
 
+// The module hears of the delete first: whichever statement fails, from its
+// call on, the group and its accounts stay and the caller gets them back.
+TEST_P(GroupTest, EveryFailingStatementOfADeleteWithTheModuleLeavesTheGroup) {
+    letProperty(info_, "ModuliAttivi", Variant("COGES"));
+    Variant array, errori;
+    int failed = 0;
+    FaultedWrite w;
+    w.prepare = [&] {
+        exec("DELETE FROM CO_GRUCLIFOR WHERE cod_gruclifor = 'G01'");
+        exec("DELETE FROM CO_GRUCLIFOR_PDC WHERE cod_gruclifor = 'G01'");
+        exec("INSERT INTO CO_GRUCLIFOR (ind_gruclifor, cod_gruclifor, des_gruclifor, prg_net) "
+             "VALUES ('C', 'G01', 'Grossisti', 1)");
+        exec("INSERT INTO CO_GRUCLIFOR_PDC (ind_gruclifor, cod_gruclifor, cod_piacont, flg_default, prg_net) "
+             "VALUES ('C', 'G01', 'C01', '1', 1), ('C', 'G01', 'C02', '0', 1)");
+        exec("DELETE FROM SY_TRACE");
+        renew();
+        Variant e;
+        array = readKeys(group("C", "G01"), e);
+    };
+    w.write = [&] {
+        errori = Variant();
+        remove(array, errori);
+        return entryCount(errori) > 0;
+    };
+    w.check = [&](bool hadError) {
+        if (!hadError) {
+            EXPECT_EQ(groupRows("G01"), 0);
+            return;
+        }
+        ++failed;
+        EXPECT_EQ(groupRows("G01"), 3);
+        EXPECT_EQ(traces("clsCoGesCliFor.AllineaPrimaCancella C G01 6"), 0);
+        EXPECT_EQ(rs(array, 1)->RecordCount(), 2) << "the caller's array holds the copies";
+    };
+    failEachStatement(tx_, w);
+    EXPECT_GT(failed, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, GroupTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
