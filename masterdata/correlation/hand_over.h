@@ -6,7 +6,10 @@
 // member that a correlation offers for a prospect hand-over.
 #pragma once
 
+#include <array>
+
 #include "masterdata/correlation/correlation_frame.h"
+#include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 
@@ -25,6 +28,27 @@ inline Ref<ado::Recordset> currentRowOf(const Variant& v) {
     const Variant& r = v.deref();
     if (!r.isObject() || r.isNothing()) throw vbError(vberr::ObjectRequired);
     return required<ado::Recordset>(r);
+}
+
+// The CRM row of `guid` read through its table object; a prospect without
+// one gets a new row of the CRM defaults (`defaultsProgId`) holding the GUID.
+inline Ref<ado::Recordset> prospectRowOf(IBusinessObject& table, const char* defaultsProgId, Variant& tr,
+                                         const Variant& guid, const Variant& info, IclsUtilitaAppMTS& util) {
+    Variant noBag = Variant::nothing();
+    Ref<ado::Recordset> row = table.LeggiRecordPerChiave(tr, Variant(SafeArray::of({guid})), info, "", noBag);
+    if (!row) throw vbError(vberr::ObjectVariableNotSet, "the prospect recordset");
+    if (!(row->Bof() && row->Eof())) return row;
+    Variant defaults;
+    {
+        Variant va(CreateObject(defaultsProgId));
+        std::array<Variant, 3> a{Variant::byRef(tr), info, Variant::byRef(noBag)};
+        defaults = call(va, "ValoriDefault", a);
+    }
+    row->AddNew();
+    Variant rs(row);
+    util.ApplicaValoriDefault(rs, defaults, false);
+    row->Fields(Variant("guid_prospect")).setValue(guid);
+    return row;
 }
 
 // The services a hand-over holds for its call, the connection it opened and

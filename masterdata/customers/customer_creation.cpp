@@ -12,6 +12,7 @@
 
 #include "masterdata/correlation/hand_over.h"
 #include "masterdata/customers/customer_correlation.h"
+#include "masterdata/subjects/subject_from_incoming.h"
 #include "platform/ado/ado_error.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -30,43 +31,13 @@ constexpr int32_t kSubjectExists = static_cast<int32_t>(0x800407DC);
 constexpr const char* kTemplateSource = "Validazione Istanza Cliente di default";
 constexpr std::string_view kAutomaticCode = "000000";
 
-// A new subject's column and the incoming column it takes; an empty source is the text "0".
-struct Copy {
-    std::string_view to, from;
-};
-constexpr Copy kSubjectCommon[] = {
-    {"des_ragsoc", "des_ragsoc"}, {"cod_cfisc", "cod_cfisc"}, {"cod_piva", "cod_piva"},
-    {"des_contatto", "des_contatto"}, {"des_indir_res", "des_indir_res"}, {"cod_localita_res", "cod_localita_res"},
-    {"des_localita_res", "des_localita_res"}, {"cod_cap_res", "cod_cap_res"}, {"sig_prov_res", "sig_prov_res"},
-    {"cod_naz_res", "cod_naz_res"}, {"sig_tel_res", "sig_tel_res"}, {"sig_tel1_res", "sig_tel1_res"},
-    {"sig_tel2_res", "sig_tel2_res"}, {"sig_fax_res", "sig_fax_res"}, {"sig_fax1_res", "sig_fax1_res"},
-    {"des_email1", "des_email1"}, {"des_email2", "des_email2"}, {"des_url", "des_url"},
-    {"ind_dom_diverso", {}},  // the fiscal domicile is the residence
-    {"des_indir_fis", "des_indir_res"}, {"cod_localita_fis", "cod_localita_res"},
-    {"des_localita_fis", "des_localita_res"}, {"cod_cap_fis", "cod_cap_res"}, {"sig_prov_fis", "sig_prov_res"},
-    {"cod_naz_fis", "cod_naz_res"}, {"sig_tel_fis", "sig_tel_res"}, {"sig_tel1_fis", "sig_tel1_res"},
-    {"sig_tel2_fis", "sig_tel2_res"}, {"sig_fax_fis", "sig_fax_res"}, {"sig_fax1_fis", "sig_fax1_res"},
-    {"flg_privacy", "flg_privacy"}, {"dat_privacy", "dat_privacy"}, {"cod_privacy_cons", "cod_privacy_cons"},
-    {"dat_privacy_cons", "dat_privacy_cons"}};
 // E-commerce records carry the nationality and the birth data.
-constexpr Copy kSubjectEc[] = {
+constexpr IncomingCopy kSubjectEc[] = {
     {"cod_naz", "cod_naz"}, {"flg_piva_ver", "flg_piva_ver"}, {"flg_pers_fis", "flg_pers_fis"},
     {"des_cogn", "des_cogn"}, {"des_nome", "des_nome"}, {"ind_sesso", "ind_sesso"},
     {"cod_localita_nas", "cod_localita_nas"}, {"des_localita_nasc", "des_localita_nasc"},
     {"cod_cap_nasc", "cod_cap_nasc"}, {"sig_prov_nasc", "sig_prov_nasc"}, {"dat_nasc", "dat_nasc"},
     {"cod_naz_nasc", "cod_naz_nasc"}};
-// Other records: a company, its notes, free fields, currency, language and prospect.
-constexpr Copy kSubjectOther[] = {
-    {"cod_naz", "cod_naz_res"}, {"flg_pers_fis", {}}, {"des_note", "des_note"}, {"cod_natgiu", "cod_natgiu"},
-    {"des_campo_libero1", "des_campo_libero1"}, {"des_campo_libero2", "des_campo_libero2"},
-    {"des_campo_libero3", "des_campo_libero3"}, {"des_campo_libero4", "des_campo_libero4"},
-    {"des_campo_libero5", "des_campo_libero5"}, {"des_campo_libero6", "des_campo_libero6"},
-    {"val_campo_libero7", "val_campo_libero7"}, {"val_campo_libero8", "val_campo_libero8"},
-    {"val_campo_libero9", "val_campo_libero9"}, {"val_campo_libero10", "val_campo_libero10"},
-    {"val_campo_libero11", "val_campo_libero11"}, {"dat_campo_libero12", "dat_campo_libero12"},
-    {"dat_campo_libero13", "dat_campo_libero13"}, {"des_campo_libero14", "des_campo_libero14"},
-    {"des_campo_libero15", "des_campo_libero15"}, {"cod_valuta", "cod_valuta"}, {"cod_lingua", "cod_lingua"},
-    {"guid_prospect", "guid_prospect"}};
 
 // The customer columns a company record gives, same name on both sides, in copy order.
 constexpr std::string_view kCustomerFromCompany[] = {
@@ -217,11 +188,17 @@ void CustomerFrame::CreaAnagraficaCliente(const std::string& origine, Variant& t
             if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
             Ref<ado::Recordset> row = required<ado::Recordset>(Variant(rsAt(subject, 0)));
             setField(*row, "cod_anagra", Variant(code));
-            auto copy = [&](std::span<const Copy> list) {
-                for (const Copy& c : list) setField(*row, c.to, c.from.empty() ? Variant("0") : field(*com, c.from));
+            auto copy = [&](std::span<const IncomingCopy> list) {
+                for (const IncomingCopy& c : list)
+                    setField(*row, c.to, c.from.empty() ? Variant("0") : field(*com, c.from));
             };
-            copy(kSubjectCommon);
-            copy(ec ? std::span<const Copy>(kSubjectEc) : std::span<const Copy>(kSubjectOther));
+            const std::span<const IncomingCopy> all(kSubjectFromIncoming);
+            if (ec) {
+                copy(all.first(kSubjectFromAnyOrigin));
+                copy(kSubjectEc);
+            } else {
+                copy(all);
+            }
             if (!ec) {
                 setBagValue(subjectBag, "Par_AggiornaCA_PROSPECT", false);
                 setBagValue(subjectBag, "Par_GestisceAnagrafica", false);

@@ -5,7 +5,6 @@
 // the mark of the record's kind. A customer's site prospects follow its mark.
 // The step works in the caller's transaction and never raises: a failure is
 // one entry of the error list it is given.
-#include <array>
 #include <string_view>
 
 #include "masterdata/correlation/hand_over.h"
@@ -50,20 +49,7 @@ void CustomerFrame::AggiornaCO_PROSPECTCollegato(Variant& tr, const Ref<ado::Rec
 
         Ref<IBusinessObject> table = CreateObjectAs<IBusinessObject>("ORVBGCrm.clsbtCO_PROSPECT");
         Variant noBag = Variant::nothing();
-        Ref<ado::Recordset> prospect = table->LeggiRecordPerChiave(tr, Variant(SafeArray::of({guid})), info, "", noBag);
-        if (!prospect) throw vbError(vberr::ObjectVariableNotSet, "the prospect recordset");
-        if (prospect->Bof() && prospect->Eof()) {
-            Variant defaults;
-            {
-                Variant va(CreateObject("ORVVACrm.clsVaCO_PROSPECT"));
-                std::array<Variant, 3> a{Variant::byRef(tr), info, Variant::byRef(noBag)};
-                defaults = call(va, "ValoriDefault", a);
-            }
-            prospect->AddNew();
-            Variant rs(prospect);
-            util().ApplicaValoriDefault(rs, defaults, false);
-            setField(*prospect, "guid_prospect", guid);
-        }
+        Ref<ado::Recordset> prospect = prospectRowOf(*table, "ORVVACrm.clsVaCO_PROSPECT", tr, guid, info, util());
 
         const Variant kindV = field(*master, "ind_clifor");
         const std::string kind = kindV.isNull() || kindV.isEmpty() ? std::string() : vb::CStr(kindV);

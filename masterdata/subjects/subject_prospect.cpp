@@ -10,6 +10,7 @@
 
 #include "masterdata/correlation/hand_over.h"
 #include "masterdata/subjects/subject_correlation.h"
+#include "masterdata/subjects/subject_from_incoming.h"
 #include "masterdata/tables/table_frame.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -47,35 +48,6 @@ constexpr std::string_view kSubjectFromProspect[] = {
     "des_campo_libero6", "val_campo_libero7", "val_campo_libero8", "val_campo_libero9", "val_campo_libero10",
     "val_campo_libero11", "dat_campo_libero12", "dat_campo_libero13", "des_campo_libero14", "des_campo_libero15"};
 static_assert(std::size(kSubjectFromProspect) == 28);
-
-// A new subject's column and the incoming column it takes (the code comes first, set apart).
-struct Copy {
-    std::string_view to, from;
-};
-constexpr Copy kSubjectFromIncoming[] = {
-    {"des_ragsoc", "des_ragsoc"}, {"cod_cfisc", "cod_cfisc"}, {"cod_piva", "cod_piva"},
-    {"des_contatto", "des_contatto"}, {"des_indir_res", "des_indir_res"}, {"cod_localita_res", "cod_localita_res"},
-    {"des_localita_res", "des_localita_res"}, {"cod_cap_res", "cod_cap_res"}, {"sig_prov_res", "sig_prov_res"},
-    {"cod_naz_res", "cod_naz_res"}, {"sig_tel_res", "sig_tel_res"}, {"sig_tel1_res", "sig_tel1_res"},
-    {"sig_tel2_res", "sig_tel2_res"}, {"sig_fax_res", "sig_fax_res"}, {"sig_fax1_res", "sig_fax1_res"},
-    {"des_email1", "des_email1"}, {"des_email2", "des_email2"}, {"des_url", "des_url"},
-    {"ind_dom_diverso", {}},  // "0": the fiscal domicile is the residence
-    {"des_indir_fis", "des_indir_res"}, {"cod_localita_fis", "cod_localita_res"},
-    {"des_localita_fis", "des_localita_res"}, {"cod_cap_fis", "cod_cap_res"}, {"sig_prov_fis", "sig_prov_res"},
-    {"cod_naz_fis", "cod_naz_res"}, {"sig_tel_fis", "sig_tel_res"}, {"sig_tel1_fis", "sig_tel1_res"},
-    {"sig_tel2_fis", "sig_tel2_res"}, {"sig_fax_fis", "sig_fax_res"}, {"sig_fax1_fis", "sig_fax1_res"},
-    {"flg_privacy", "flg_privacy"}, {"dat_privacy", "dat_privacy"}, {"cod_privacy_cons", "cod_privacy_cons"},
-    {"dat_privacy_cons", "dat_privacy_cons"}, {"cod_naz", "cod_naz_res"},
-    {"flg_pers_fis", {}},  // "0": not a natural person
-    {"des_note", "des_note"}, {"cod_natgiu", "cod_natgiu"}, {"des_campo_libero1", "des_campo_libero1"},
-    {"des_campo_libero2", "des_campo_libero2"}, {"des_campo_libero3", "des_campo_libero3"},
-    {"des_campo_libero4", "des_campo_libero4"}, {"des_campo_libero5", "des_campo_libero5"},
-    {"des_campo_libero6", "des_campo_libero6"}, {"val_campo_libero7", "val_campo_libero7"},
-    {"val_campo_libero8", "val_campo_libero8"}, {"val_campo_libero9", "val_campo_libero9"},
-    {"val_campo_libero10", "val_campo_libero10"}, {"val_campo_libero11", "val_campo_libero11"},
-    {"dat_campo_libero12", "dat_campo_libero12"}, {"dat_campo_libero13", "dat_campo_libero13"},
-    {"des_campo_libero14", "des_campo_libero14"}, {"des_campo_libero15", "des_campo_libero15"},
-    {"cod_valuta", "cod_valuta"}, {"cod_lingua", "cod_lingua"}, {"guid_prospect", "guid_prospect"}};
 
 Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
 void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.Fields(Variant(name)).setValue(v); }
@@ -122,20 +94,7 @@ void SubjectFrame::AggiornaProspectCollegato(Variant& tr, const Ref<ado::Records
 
     Ref<IBusinessObject> table = CreateObjectAs<IBusinessObject>("ORVBGCrm.clsBtCA_PROSPECT");
     Variant noBag = Variant::nothing();
-    Ref<ado::Recordset> prospect = table->LeggiRecordPerChiave(tr, oneValue(guid), info, "", noBag);
-    if (!prospect) throw vbError(vberr::ObjectVariableNotSet);
-    if (prospect->Bof() && prospect->Eof()) {
-        Variant defaults;
-        {
-            Variant va(CreateObject("ORVVACrm.clsVaCA_PROSPECT"));
-            std::array<Variant, 3> a{Variant::byRef(tr), info, Variant::byRef(noBag)};
-            defaults = call(va, "ValoriDefault", a);
-        }
-        prospect->AddNew();
-        Variant rs(prospect);
-        util().ApplicaValoriDefault(rs, defaults, false);
-        setField(*prospect, "guid_prospect", guid);
-    }
+    Ref<ado::Recordset> prospect = prospectRowOf(*table, "ORVVACrm.clsVaCA_PROSPECT", tr, guid, info, util());
     for (std::string_view c : kProspectFromSubject) setField(*prospect, c, field(*subject, c));
     prospect->setProperty("Unique Table", Variant("CA_PROSPECT"));
     table->Salva(tr, prospect, errori, azione, warning, Variant::nothing(), info, bloccanti, Variant::missing(), "",
@@ -217,7 +176,7 @@ void SubjectFrame::CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Va
         Ref<ado::Recordset> subject = rsAt(array, 0);
         if (!subject) throw vbError(vberr::ObjectVariableNotSet);
         setField(*subject, "cod_anagra", Variant(code));
-        for (const Copy& c : kSubjectFromIncoming)
+        for (const IncomingCopy& c : kSubjectFromIncoming)
             setField(*subject, c.to, c.from.empty() ? Variant("0") : field(*com, c.from));
 
         if (!givenObject(bag)) throw vbError(vberr::ObjectVariableNotSet);
