@@ -179,8 +179,6 @@ table CA_CRM_REPARTI key cod_reparto_crm
   cod_reparto_crm des_reparto_crm
 table CA_GRUPPO_EMAIL key cod_gruppo_email
   cod_gruppo_email des_gruppo_email
-table CA_IVA key cod_iva
-  cod_iva des_iva
 table CA_LINGUA key cod_lingua
   cod_lingua des_lingua
 table CA_LOCALITA key cod_localita
@@ -262,7 +260,8 @@ table SY_ABILITAZIONI key cod_utente,cod_funzione
 # The menu's sub-items: each opens the user component named by its ProgID; the
 # user's rights on the sub-item code (SY_ABILITAZIONI) decide whether it may.
 table SY_SUBVOCE key cod_subvoce
-  cod_subvoce cod_voce des_subvoce cod_userservice:text(80) ind_tipo_elab num_livello
+  cod_subvoce cod_voce des_subvoce cod_userservice:text(80) ind_tipo_elab num_livello des_parametri_bs
+  des_parametri_us des_rpt:text(80) des_parametri_rpt txt_where_rpt:memo
 table SY_METASCHEMA key cod_tabella,cod_campo
   cod_tabella:text(40) cod_campo:text(40) cod_dominio
 table SY_DOMINIO key cod_dominio
@@ -294,9 +293,12 @@ view VW_AZIENDA_PAR
 extern const std::string_view kHooks;
 extern const std::string_view kValidation;
 extern const std::string_view kMessages;
+extern const std::string_view kJobs;
+extern const std::string_view kForms;
 
 extern const std::vector<std::string_view> kAll;
 const std::vector<std::string_view> kAll = {kTableObjects, kCrm,        kLookups,  kSystem,
-                                            kViews,        kHooks,      kValidation, kMessages};
+                                            kViews,        kHooks,      kValidation, kMessages, kJobs,
+                                            kForms};
 
 }  // namespace orv::schema::data
