@@ -312,9 +312,11 @@ bool MaintenanceForm::CaricaXML() {
         auto source = ado::Recordset::create();
         source->openXml(text(value(entry)));
         Variant util(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
-        std::vector<Variant> copy{Variant(source), Variant::missing(), Variant(i_rstCorrente), Variant::missing(),
-                                  Variant(i_objCorrelazione->TipoUpdateBatch() == 2 ? std::string() : std::string(d_.table))};
-        if (!source->Bof() || !source->Eof()) call(util, "CopiaRecord", copy);
+        if (!source->Bof() && !source->Eof() && i_rstCorrente) {
+            std::vector<Variant> copy{Variant(source), source->Bookmark(), Variant(i_rstCorrente), i_rstCorrente->Bookmark(),
+                                      Variant(i_objCorrelazione->TipoUpdateBatch() == 2 ? std::string() : std::string(d_.table))};
+            call(util, "CopiaRecord", copy);
+        }
         RecordAControlli();
         AggiornaStatoOnOff(first(array), true);
         i_Stato->setStato(stato::NuovoModificato);

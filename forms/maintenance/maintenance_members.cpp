@@ -73,6 +73,7 @@ std::vector<MemberInfo> maintenanceMembers() {
     field(m, "AvvioNuovo", VT::Boolean, &M::AvvioNuovo);
     field(m, "i_blnUserLoaded", VT::Boolean, &M::i_blnUserLoaded);
     field(m, "i_blnGestioneCorrelataSalvata", VT::Boolean, &M::i_blnGestioneCorrelataSalvata);
+    field(m, "i_blnCorrelataSincrona", VT::Boolean, &M::i_blnCorrelataSincrona);
     field(m, "i_iGrigliaCorrente", VT::Integer, &M::i_iGrigliaCorrente);
     field(m, "i_iFormCorrente", VT::Integer, &M::i_iFormCorrente);
     field(m, "i_intRisultatoF8", VT::Long, &M::i_intRisultatoF8);

@@ -1,0 +1,351 @@
+// The VAT-code maintenance through its entry class, loaded by ProgID, over a
+// real database: the start table with its refusals, a VAT code created,
+// changed and deleted from the toolbar, the save's outcomes, the close guard,
+// the dispatcher's exact tool names, navigation through the caller, print,
+// the record XML round trip, the window settings of the registry, the
+// telephone call and the related programs' start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/forms/toolbar.h"
+#include "platform/settings/settings.h"
+#include "tests/forms/maintenance_fixture.h"
+#include "tests/support/expect_error.h"
+
+namespace orv::test {
+namespace {
+
+using forms::mb::Cancel;
+using forms::mb::No;
+using forms::mb::OK;
+using forms::mb::Yes;
+constexpr const char* kAppKey = "ORV Software\\ORV";
+constexpr const char* kSection = "Programmi\\CAGSIVA\\Settings";
+
+bool contains(const std::vector<std::string>& v, const std::string& s) {
+    for (const auto& x : v)
+        if (x.find(s) != std::string::npos) return true;
+    return false;
+}
+
+using VatForm = MaintenanceTest;
+using VatFormEngines = MaintenanceTest;
+
+TEST_P(VatFormEngines, AVatCodeIsCreatedChangedAndDeletedFromTheToolbar) {
+    startNew();
+    ASSERT_TRUE(form() && form()->loaded() && form()->visible());
+    EXPECT_EQ(stato(), 4);
+    type("txtcod_iva", "22");
+    type("txtdes_iva", "Iva 22%");
+    type("txtprc_iva", "22");
+    EXPECT_EQ(stato(), 0);
+    tool("mnuSalva");
+    EXPECT_EQ(des("22"), "Iva 22%");
+    EXPECT_EQ(stato(), 2);
+    EXPECT_EQ(vb::CLng(prop("i_intRisultatoF8")) & 4, 4);
+    EXPECT_TRUE(callback_->has("Salva"));
+
+    type("txtdes_iva", "Aliquota ordinaria");
+    focus("txtprc_iva");  // the text is taken when the focus leaves it
+    EXPECT_EQ(stato(), 1);
+    tool("mnuSalva");
+    EXPECT_EQ(des("22"), "Aliquota ordinaria");
+    EXPECT_EQ(stato(), 2);
+
+    forms::answers().script(Variant(Yes));
+    tool("mnuElimina");
+    EXPECT_EQ(count("CA_IVA", "cod_iva = '22'"), 0);
+    EXPECT_TRUE(callback_->has("Cancella"));
+    EXPECT_EQ(stato(), 4);  // no caller designated another record: a new one
+    EXPECT_EQ(textOf("txtcod_iva"), "");
+}
+
+TEST_P(VatForm, TheStartsRefuseBeforeLoadingOrOpenTheirRecord) {
+    addCode("10", "Iva 10%");
+    raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, cod_userservice) VALUES ('ALTRO', 'ALTRO', 'ORVAltro.clsUrAltro')", {});
+    struct Case {
+        const char* what;
+        const char* rights;
+        bool nuovo;
+        const char* subVoce;
+        int32_t refused;
+    } cases[] = {
+        {"new record without the insert right", "LM", true, kSubVoce, static_cast<int32_t>(0x80041DB7)},
+        {"a record without the read right", "MIC", false, kSubVoce, static_cast<int32_t>(0x80041DB9)},
+        {"another component's sub-item", "LMIC", false, "ALTRO", static_cast<int32_t>(0x80041DB4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        grant(kSubVoce, c.rights);
+        Variant keys = CorrelationTest::keys("10"), bag = Variant::nothing();
+        try {
+            if (c.nuovo) {
+                startNew();
+            } else {
+                std::vector<Variant> a{Variant::byRef(callbackVar_), Variant::byRef(keys), Variant(), Variant(c.subVoce), Variant(""),
+                                       Variant::byRef(libraries_)};
+                call(entry_, "Avvia", a);
+            }
+            ADD_FAILURE() << "the start was not refused";
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.number(), c.refused);
+        }
+        Variant f = call(entry_, "UserForm");
+        ASSERT_TRUE(f.isObject() && !f.isNothing());
+        EXPECT_FALSE(query<forms::Form>(f.asUnknown())->loaded());
+    }
+    grant(kSubVoce, "LMIC");
+    startOn("10");
+    EXPECT_TRUE(form()->visible());
+    EXPECT_EQ(stato(), 2);
+    EXPECT_EQ(textOf("txtdes_iva"), "Iva 10%");
+}
+
+TEST_P(VatForm, FailedStartsLeaveNoLoadedFormAndGiveTheCallerBackItsWindow) {
+    // On keys that match no record: the record's absence is the start's error, the form unloaded
+    // (its unload stored its window settings).
+    settings::SaveSetting(kAppKey, kSection, "FormWidth", "");
+    try {
+        startOn("99");
+        ADD_FAILURE() << "the start was not refused";
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.number(), static_cast<int32_t>(0x800413D5));
+        EXPECT_EQ(e.source(), "ORVURIva.clsUrIva");
+    }
+    EXPECT_TRUE(call(entry_, "UserForm").isNothing());
+    EXPECT_EQ(settings::GetSetting(kAppKey, kSection, "FormWidth"), "9000");
+
+    // From a caller's lookup field, on a code that does not exist, by a user who may not insert:
+    // the form that was loaded for the new record goes, and the caller it disabled is enabled again.
+    grant(kSubVoce, "LMC");
+    Variant db(CreateObject("ORVMenuDB.clsMenuDB"));
+    Variant row = callWith(db, "ApriRsSistema", {Variant::byRef(tx_), Variant("SELECT * FROM SY_SUBVOCE WHERE cod_subvoce = 'CAGSIVA'")});
+    Variant keys = CorrelationTest::keys("99"), bag = Variant::nothing();
+    std::vector<Variant> a{Variant::byRef(callbackVar_), Variant("Fornitori"), Variant::byRef(row), Variant::nothing(), Variant(""),
+                           Variant::byRef(keys), Variant::byRef(libraries_), Variant(""), Variant(""), Variant::nothing(), Variant::nothing(),
+                           Variant::byRef(bag)};
+    forms::answers().script(Variant(OK));  // the new record's errors
+    try {
+        call(entry_, "AvviaGestioneRichiamata", a);
+        ADD_FAILURE() << "the start was not refused";
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.number(), static_cast<int32_t>(0x80041DB7)) << e.description();
+    }
+    EXPECT_TRUE(call(entry_, "UserForm").isNothing());
+    ASSERT_GE(callback_->calls.size(), 2u);
+    EXPECT_EQ(callback_->calls.front(), "AbilChiamanteZoom(False)");
+    EXPECT_EQ(callback_->calls.back(), "AbilChiamanteZoom(True)");
+    EXPECT_FALSE(callback_->has("RitornaCampoChiamante"));
+    EXPECT_FALSE(callback_->has("ChiusuraUser"));
+
+    // The same start with the insert right opens a new record: the missing code is no error.
+    grant(kSubVoce, "LMIC");
+    callback_->calls.clear();
+    call(entry_, "AvviaGestioneRichiamata", a);
+    formVar_ = call(entry_, "UserForm");
+    EXPECT_EQ(stato(), 4);
+    EXPECT_EQ(form()->caption(), " Codici IVA richiamata da Fornitori");
+}
+
+TEST_P(VatForm, AFailedSaveShowsItsErrorsKeepsTheRecordAndReportsNoSave) {
+    addCode("22", "Esistente");
+    startNew();
+    type("txtcod_iva", "22");
+    type("txtdes_iva", "Doppione");
+    forms::answers().script(Variant(OK));  // the error list
+    tool("mnuSalva");
+    EXPECT_EQ(des("22"), "Esistente");
+    EXPECT_EQ(stato(), 0);
+    EXPECT_EQ(textOf("txtdes_iva"), "Doppione");
+    EXPECT_EQ(vb::CLng(prop("i_intRisultatoF8")) & 4, 0);
+    EXPECT_FALSE(callback_->has("Salva"));
+    EXPECT_EQ(forms::answers().pending(), 0u);
+}
+
+TEST_P(VatForm, TheCloseGuardAsksOnlyAboutChangesAndKeepsWhatWouldBeLost) {
+    struct Case {
+        const char* what;
+        const char* rights;
+        bool change;
+        int32_t answer;  // 0: no question expected
+        bool closed, saved;
+        int32_t bit2;
+    } cases[] = {
+        {"unchanged", "LMIC", false, 0, true, false, 0},
+        {"Yes saves and closes", "LMIC", true, Yes, true, true, 0},
+        {"No closes without saving", "LMIC", true, No, true, false, 2},
+        {"Cancel keeps it open", "LMIC", true, Cancel, false, false, 0},
+        {"Yes without the right to save keeps it open", "LIC", true, Yes, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        raw().execute("DELETE FROM CA_IVA", {});
+        addCode("10", "Iva 10%");
+        grant(kSubVoce, c.rights);
+        startOn("10");
+        forms::answers().clear();
+        if (c.change) type("txtdes_iva", "Cambiata");
+        if (c.answer) forms::answers().script(Variant(c.answer));
+        tool("mnuChiudi");
+        EXPECT_EQ(forms::answers().asked().size(), c.answer ? 1u : 0u);
+        EXPECT_EQ(!form()->loaded(), c.closed);
+        EXPECT_EQ(des("10"), c.saved ? "Cambiata" : "Iva 10%");
+        EXPECT_EQ(vb::CLng(prop("i_intRisultatoF8")) & 2, c.bit2);
+        if (form()->loaded()) callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
+    }
+}
+
+TEST_P(VatForm, ToolNamesAreComparedExactly) {
+    addCode("10", "Iva 10%");
+    startOn("10");
+    auto& bar = form()->control<forms::Toolbar>("actGestione");
+    for (const char* name : {"MNUNUOVO", "mnunuovo", "corXX"}) bar.addTool("tlbStandard", name);
+    for (const char* name : {"MNUNUOVO", "mnunuovo", "corXX"}) {
+        SCOPED_TRACE(name);
+        tool(name);
+        EXPECT_EQ(stato(), 2);
+        EXPECT_EQ(textOf("txtcod_iva"), "10");
+    }
+    tool("mnuNuovo");
+    EXPECT_EQ(stato(), 4);
+    EXPECT_EQ(textOf("txtcod_iva"), "");
+}
+
+TEST_P(VatForm, AFailedStartOfASynchronousRelatedProgramLeavesNoSynchronousFlag) {
+    addCode("10", "Iva 10%");
+    startOn("10");
+    SafeArray table({{0, 5}, {0, 1}});
+    for (int c = 0; c < 5; ++c) table.at(c, 0) = Variant(std::vector<const char*>{"CorCAGSXX", "ORVXX.clsUrXX", "cod_iva", "", "1"}[c]);
+    letProperty(formVar_, "i_avntGestioniCorrelate", Variant(std::move(table)));
+    form()->control<forms::Toolbar>("actGestione").addTool("tlbProgCorrelati", "CorCAGSXX");
+    forms::answers().script(Variant(OK));  // the report of the missing menu row
+    std::string json = R"({"input":"tool","band":"tlbProgCorrelati","tool":"CorCAGSXX"})";
+    forms::apply(*form(), forms::Input::fromJson(forms::Json::parse(json)));
+    EXPECT_TRUE(contains(asked(), "Ricerca_GestCorr_Da_Toolbar"));
+    EXPECT_FALSE(vb::CBool(prop("i_blnCorrelataSincrona")));
+    EXPECT_TRUE(form()->control<forms::Toolbar>("actGestione").tool("tlbProgCorrelati", "CorCAGSXX").enabled);
+}
+
+TEST_P(VatForm, NavigationAsksTheCallerAndMovesItBackAfterAFailure) {
+    addCode("10", "Iva 10%");
+    addCode("20", "Iva 20%");
+    startOn("10");  // no bookmark: previous goes to the last row
+    callback_->nextKeys = CorrelationTest::keys("20");
+    tool("mnuPrecedente");
+    EXPECT_TRUE(callback_->has("Ultimo"));
+    EXPECT_EQ(textOf("txtdes_iva"), "Iva 20%");
+
+    letProperty(formVar_, "i_vntBookmark", Variant(int32_t{5}));
+    callback_->calls.clear();
+    callback_->nextKeys = CorrelationTest::keys("77");
+    forms::answers().script(Variant(OK));  // the record is not found
+    tool("mnuSuccessivo");
+    ASSERT_EQ(callback_->calls.size(), 2u);
+    EXPECT_EQ(callback_->calls[0], "Successivo()");
+    EXPECT_EQ(callback_->calls[1], "Precedente()");
+    EXPECT_EQ(textOf("txtdes_iva"), "Iva 20%");
+}
+
+TEST_P(VatForm, PrintHandsTheLauncherTheRecordsQuotedKeyAndTheSubItemsQuery) {
+    addCode("A'B", "Apostrofo");
+    startOn("A'B");
+    forms::answers().script(Variant(OK));
+    tool("mnuStampa");  // no report: nothing to print, the tool not even allowed
+    letProperty(formVar_, "NomeReport", Variant("RPTIVA"));
+    tool("mnuStampa");
+    EXPECT_TRUE(contains(asked(), "(ORVURIva.clsUrIva.Stampa)"));  // no query of the sub-item
+
+    raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, des_query) VALUES (7, 'CAGSIVA', 'Codici IVA')", {});
+    tool("mnuStampa");
+    tool("mnuStampa");
+    const std::string calls = vb::CStr(getProperty(prop("i_objAvvioStampa"), "Chiamate"));
+    EXPECT_NE(calls.find("Avvia(<object>|7|P|cod_iva = 'A''B'|"), std::string::npos) << calls;
+    // One launcher for both prints.
+    size_t launches = 0;
+    for (size_t at = calls.find("Avvia("); at != std::string::npos; at = calls.find("Avvia(", at + 1)) ++launches;
+    EXPECT_EQ(launches, 2u);
+}
+
+TEST_P(VatForm, ARecordWrittenToXmlLoadsBackAsANewChangedRecord) {
+    addCode("10", "Iva 10%", 10);
+    startOn("10");
+    const auto dir = std::filesystem::temp_directory_path() / ("vatxml-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "iva.xml").string();
+    forms::answers().script(Variant(file));
+    tool("mnuSalvaXML");
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    forms::answers().script(Variant(file));
+    tool("mnuCaricaXML");
+    EXPECT_EQ(stato(), 0);
+    EXPECT_EQ(textOf("txtcod_iva"), "10");
+    EXPECT_EQ(textOf("txtdes_iva"), "Iva 10%");
+    EXPECT_TRUE(form()->control("txtcod_iva").enabled());
+
+    // A file of another component, and a file too large to be a record, are refused.
+    Variant bag(CreateObject("ORVObjectParam.clsParametriManager"));
+    callWith(bag, "Aggiungi", {Variant("NomeComponente"), Variant("ORVAltro.clsUrAltro"), Variant(int32_t{0})});
+    std::ofstream(dir / "altro.xml") << vb::CStr(getProperty(bag, "XmlParametri")) << "\r\n";
+    std::ofstream(dir / "grande.xml") << std::string(5 * 1024 * 1024, ' ');
+    for (const char* name : {"altro.xml", "grande.xml"}) {
+        SCOPED_TRACE(name);
+        callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
+        startOn("10");
+        forms::answers().clear();
+        forms::answers().script(Variant((dir / name).string()));
+        forms::answers().script(Variant(OK));
+        tool("mnuCaricaXML");
+        EXPECT_EQ(stato(), 2);
+        ASSERT_EQ(asked().size(), 2u);
+        EXPECT_EQ(asked()[1], std::string(name) == "altro.xml" ? "Il file appartiene a un altro componente" : "Errore nel file XML");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_P(VatForm, WindowAndPrintSettingsGoToTheRegistryAndComeBack) {
+    addCode("10", "Iva 10%");
+    startOn("10");
+    form()->setWindowState(forms::winstate::Maximized);
+    tool("mnuChiudi");
+    for (const char* v : {"FormTop", "FormLeft", "FormWidth", "FormHeight"}) EXPECT_EQ(settings::GetSetting(kAppKey, kSection, v), "-1");
+    EXPECT_EQ(settings::GetSetting(kAppKey, kSection, "UsaUltimeImpoStampa"), "0");
+    startOn("10");
+    EXPECT_EQ(form()->windowState(), forms::winstate::Maximized);
+    callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
+
+    struct Case {
+        const char* stored;
+        bool flag;
+    } cases[] = {{"Vero", true}, {"True", true}, {"-1", true}, {"1", true}, {"Falso", false}, {"False", false}, {"0", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings::SaveSetting(kAppKey, kSection, "EseguitaAlmenoUnaStampa", c.stored);
+        startOn("10");
+        EXPECT_EQ(vb::CBool(prop("EseguitaAlmenoUnaStampa")), c.flag);
+        callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
+    }
+}
+
+TEST_P(VatForm, ATelephoneCallThatDoesNotStartLeavesTheFormEnabled) {
+    addCode("10", "Iva 10%");
+    startOn("10");
+    forms::answers().script(Variant(OK));  // the dispatcher's error list
+    tool("mnuVoip");  // no SY_VOIP row: nothing to dial
+    EXPECT_TRUE(form()->enabled());
+    raw().execute("INSERT INTO SY_VOIP (cod_subvoce, cod_campo) VALUES ('CAGSIVA', 'CA_IVA.des_iva')", {});
+    tool("mnuVoip");
+    EXPECT_FALSE(form()->enabled());
+    EXPECT_NE(vb::CStr(getProperty(prop("i_objVoip"), "Chiamate")).find("AvviaRichiamata(Iva 10%)"), std::string::npos);
+    callWith(formVar_, "ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), Variant(int16_t{0})});
+    callWith(formVar_, "AbilChiamanteZoom", {Variant(true)});
+    EXPECT_TRUE(form()->enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VatFormEngines, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(SQLite, VatForm, ::testing::Values(Engine::SQLite), engineName);
+
+}  // namespace
+}  // namespace orv::test
