@@ -110,8 +110,14 @@ void UtilitiesJob::AllineaIVAEsigDiffAPartite(JobArgs& a) {
         links->Update();
         message(linkText(documents, invoices), kCollegamento);
     }
-    table->Salva(tr, links, a.errori, kSalvaSenzaRilettura, a.warning, Variant::nothing(), Variant::nothing(), true,
+    // The save gets a warning list of its own: the link messages above are not
+    // warnings of the links, and with warnings blocking they would stop every
+    // write. Its warnings join the job's afterwards. It also gets the system
+    // information, whose user the table object writes into the audit columns.
+    Variant saveWarnings;
+    table->Salva(tr, links, a.errori, kSalvaSenzaRilettura, saveWarnings, Variant::nothing(), a.infoSystem, true,
                  Variant::nothing(), "", noBag);
+    util->AccodaWarning(a.warning, saveWarnings, false);
 }
 
 }  // namespace orv::batch
