@@ -4,6 +4,7 @@
 #include "forms/maintenance/late_binding.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
 
 namespace orv::maintenance {
 
@@ -275,11 +276,13 @@ void MaintenanceEntry::AvviaRichiamata(Caller mode, Variant& callback, const std
                                                : "VBAAvviaGestioneRichiamataDaToolbar";
     raiseStart(event, {byRef(callback), Variant(desQuery), byRef(rsMenu), origin, byRef(chiavi), byRef(libraries), byRef(bag)});
     if (mode == Caller::Band && !complete) {
-        Variant svc = member(libraries, "ORVMsgAppMTS_clsMsgAppMTS");
-        if (isObject(svc)) {
+        // The message goes through the answer source, as every question of the forms does.
+        std::string testo = "Chiave vuota";
+        if (Variant svc = member(libraries, "ORVMsgAppMTS_clsMsgAppMTS"); isObject(svc)) {
             Variant n(entryerr::ChiaveVuota);
-            callWith(svc, "VisualizzaMessaggio", {byRef(n)});
+            testo = CStr(callWith(svc, "TestoMessaggio", {byRef(n), Variant(testo), Variant(""), Variant(""), Variant("")}));
         }
+        forms::MsgBox(testo, forms::mb::OKOnly | forms::mb::Exclamation, form->caption());
         return;
     }
     const bool disabled = mode == Caller::Lookup && isObject(callback);

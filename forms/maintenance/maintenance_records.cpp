@@ -61,7 +61,8 @@ void MaintenanceForm::BindControls() {
     Variant cancel(false);
     std::vector<Variant> pre{byRef(i_arstRecord), byRef(cancel)};
     fire("VBABindControlsPre", pre);
-    if (!CBool(cancel) && i_rstCorrente)
+    // A recordset without a current row (a zoom's empty grid) has nothing to show.
+    if (!CBool(cancel) && i_rstCorrente && !i_rstCorrente->Bof() && !i_rstCorrente->Eof())
         for (auto& w : bound_) w->bindRecordset(i_rstCorrente);
     std::vector<Variant> post{byRef(i_arstRecord)};
     fire("VBABindControlsPost", post);

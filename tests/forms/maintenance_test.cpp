@@ -290,7 +290,9 @@ TEST_P(VatForm, ARecordWrittenToXmlLoadsBackAsANewChangedRecord) {
     callWith(bag, "Aggiungi", {Variant("NomeComponente"), Variant("ORVAltro.clsUrAltro"), Variant(int32_t{0})});
     std::ofstream(dir / "altro.xml") << vb::CStr(getProperty(bag, "XmlParametri")) << "\r\n";
     std::ofstream(dir / "grande.xml") << std::string(5 * 1024 * 1024, ' ');
-    for (const char* name : {"altro.xml", "grande.xml"}) {
+    std::ofstream(dir / "entita.xml") << "<?xml version=\"1.0\"?><!DOCTYPE Parametri [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                                          "<Parametri><Parametro Chiave=\"NomeComponente\" Tipo=\"0\">&x;</Parametro></Parametri>\r\n";
+    for (const char* name : {"altro.xml", "grande.xml", "entita.xml"}) {
         SCOPED_TRACE(name);
         callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
         startOn("10");
@@ -300,7 +302,11 @@ TEST_P(VatForm, ARecordWrittenToXmlLoadsBackAsANewChangedRecord) {
         tool("mnuCaricaXML");
         EXPECT_EQ(stato(), 2);
         ASSERT_EQ(asked().size(), 2u);
-        EXPECT_EQ(asked()[1], std::string(name) == "altro.xml" ? "Il file appartiene a un altro componente" : "Errore nel file XML");
+        if (std::string(name) != "entita.xml") {
+            EXPECT_EQ(asked()[1], std::string(name) == "altro.xml" ? "Il file appartiene a un altro componente" : "Errore nel file XML");
+        }
+        EXPECT_EQ(asked()[1].find("root:"), std::string::npos);  // no external entity is read
+        EXPECT_EQ(textOf("txtcod_iva"), "10");
     }
     std::filesystem::remove_all(dir);
 }
@@ -342,6 +348,64 @@ TEST_P(VatForm, ATelephoneCallThatDoesNotStartLeavesTheFormEnabled) {
     callWith(formVar_, "ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), Variant(int16_t{0})});
     callWith(formVar_, "AbilChiamanteZoom", {Variant(true)});
     EXPECT_TRUE(form()->enabled());
+}
+
+TEST_P(VatForm, AZoomOnAnEmptyGridOpensANewRecordAndGivesTheCallerBackItsWindow) {
+    Variant db(CreateObject("ORVMenuDB.clsMenuDB"));
+    Variant grid = callWith(db, "ApriRsAzienda", {Variant::byRef(tx_), Variant("SELECT * FROM CA_IVA WHERE 1 = 0")});
+    SafeArray rows(0, 0);
+    rows.set(0, grid);
+    Variant recordsets(std::move(rows)), keys, bag = Variant::nothing();
+    std::vector<Variant> a{Variant::byRef(callbackVar_), Variant::byRef(keys), Variant(), Variant::byRef(recordsets), Variant(kSubVoce),
+                           Variant("grdIva"), Variant(""), Variant::byRef(libraries_), Variant(""), Variant(""), Variant::nothing(),
+                           Variant::nothing(), Variant::byRef(bag)};
+    call(entry_, "AvviaZoom", a);
+    formVar_ = call(entry_, "UserForm");
+    EXPECT_TRUE(vb::CBool(prop("Zoom")));
+    EXPECT_EQ(callback_->calls.front(), "AbilChiamanteZoom(False)");
+    EXPECT_TRUE(callback_->has("NuovoSuZoom(grdIva)"));  // the caller makes the row, the form makes none
+    type("txtdes_iva", "Nuova");
+    focus("txtcod_iva");
+    tool("mnuChiudi");  // a zoom asks nothing: the caller owns the rows
+    EXPECT_EQ(forms::answers().asked().size(), 0u);
+    EXPECT_FALSE(form()->loaded());
+    EXPECT_TRUE(callback_->has("AbilChiamanteZoom(True)"));
+    EXPECT_TRUE(callback_->has("StatoChiamanteZoom(2)"));
+    EXPECT_TRUE(callback_->has("StatoChiamanteZoom(4)"));
+}
+
+TEST_P(VatForm, ABandStartWithAnEmptyKeyEndsQuietlyWithItsMessage) {
+    Variant db(CreateObject("ORVMenuDB.clsMenuDB"));
+    Variant row = callWith(db, "ApriRsSistema", {Variant::byRef(tx_), Variant("SELECT * FROM SY_SUBVOCE WHERE cod_subvoce = 'CAGSIVA'")});
+    SafeArray k(0, 0);
+    Variant keys(std::move(k)), open(CreateObject("ORVClientApp.clsCollection")), bag = Variant::nothing();
+    forms::answers().script(Variant(OK));
+    std::vector<Variant> a{Variant::byRef(callbackVar_), Variant("Clienti"), Variant::byRef(row), Variant::nothing(), Variant::byRef(keys),
+                           Variant::byRef(open), Variant::byRef(libraries_)};
+    call(entry_, "AvviaGestioneRichiamataDaToolbar", a);
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    Variant f = call(entry_, "UserForm");
+    EXPECT_FALSE(query<forms::Form>(f.asUnknown())->loaded());
+    EXPECT_EQ(vb::CLng(getProperty(open, "Count")), 0);
+}
+
+TEST_P(VatForm, AGridsDetailProgramMayNeedAnyNumberOfModules) {
+    addCode("10", "Iva 10%");
+    std::string modules;
+    for (int i = 1; i <= 9; ++i) modules += (i > 1 ? "|M" : "M") + std::to_string(i);
+    letProperty(info_, "ModuliAttivi", Variant(modules));
+    raw().execute("INSERT INTO SY_METAUSDETAIL (cod_userservice, des_cvgriglia, cod_userservice_de, num_livello, des_moduli_abil) "
+                  "VALUES ('ORVURIva.clsUrIva', 'grdIva', 'ORVURIva.clsURIva', 0, ?)",
+                  std::vector<Variant>{Variant(modules)});
+    startOn("10");
+    Variant rows = prop("i_arstRecord");
+    callWith(formVar_, "RicercaZoom", {Variant::byRef(rows), Variant(int32_t{1}), Variant("grdIva")});
+    EXPECT_FALSE(form()->enabled());  // the detail program opened and disabled its caller, this form
+
+    letProperty(info_, "ModuliAttivi", Variant("M1|M2"));
+    callWith(formVar_, "AbilChiamanteZoom", {Variant(true)});
+    callWith(formVar_, "RicercaZoom", {Variant::byRef(rows), Variant(int32_t{1}), Variant("grdIva")});
+    EXPECT_TRUE(form()->enabled());  // a module missing: nothing opens
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VatFormEngines, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
