@@ -80,6 +80,10 @@ TEST_P(JobFrame, ActionWordsSelectThePhasesTheirRecordsAndTheFinalWord) {
                                 "FWK_STAMPE | END | AvviaElabora - PreElabora", "FWK_STAMPE | END | AvviaElabora"));
         EXPECT_EQ(traces("StampaEsporta%").size(), (w.finalWord & 0x20) ? 1u : 0u);
         EXPECT_EQ(traces("FWK_STAMPE | BEGIN | FineElabora").size(), (w.finalWord & 0x40) ? 1u : 0u);
+        // Without a bag of its own the caller gets one with the job's default parameters.
+        if (!w.fromQueue) {
+            EXPECT_EQ(vb::CLng(getProperty(c.objectParam, "Conta")), 3);
+        }
         // The connection the call opened on the caller's transaction object is closed again.
         EXPECT_EQ(vb::CLng(getProperty(c.transazione, "LivelloApertura")), 0);
         EXPECT_FALSE(vb::CBool(getProperty(c.transazione, "ConnessioneAperta")));

@@ -169,6 +169,48 @@ TEST_P(UtilitiesJob, AFailingProcedureStopsTheRunAndRollsItsTransactionBack) {
                                   "FWK_STAMPE | END | ICorrelationElabBaseBKG_Elabora"));
 }
 
+// The job-order balance check. The procedure's body lies outside this system:
+// here a trigger on its trace line stands in for it, marking two rows with the
+// run key it was given, as the procedure marks the adjustments it writes.
+TEST_P(UtilitiesJob, BalanceCheckReportsTheRowsMarkedWithItsRunKeyAndClearsTheMark) {
+    JobCall none;
+    EXPECT_THAT(runFlags({"flg_saldi_comm"}, &none), ElementsAre(::testing::StartsWith("P_COMMESSE_CREA_MOV_RETTIFICHE(Null, Null, Null, \"{")));
+    EXPECT_THAT(entries(none.warning),
+                ElementsAre(Entry{"0", "Situazione commesse coerente: nessun movimento generato. ", "", ""}));
+
+    raw().execute("INSERT INTO MG_ARTICOLI (cod_art, prg_art, des_articolo_var) VALUES ('A1', 1, 'Vite M6')", {});
+    raw().execute("INSERT INTO MG_COMMESSE_RIG (prg_riga, cod_comm, cod_caumag, cod_art, prg_art, qta_merce) "
+                  "VALUES (1, 'K1', 'RET', 'A1', 1, 2.5)", {});
+    raw().execute("INSERT INTO MG_COMMESSE_RIG (prg_riga, cod_comm, cod_caumag, cod_art, prg_art, qta_merce) "
+                  "VALUES (2, 'K2', 'RET', 'A1', 1, 4)", {});
+    raw().execute("INSERT INTO MG_COMMESSE_RIG (prg_riga, cod_comm, cod_caumag, cod_art, prg_art, qta_merce, "
+                  "des_campo_libero1) VALUES (3, 'K3', 'RET', 'A1', 1, 1, 'other')", {});
+    if (engine() == Engine::SQLite) {
+        raw().execute("CREATE TRIGGER mark AFTER INSERT ON SY_TRACE WHEN NEW.des_trace LIKE "
+                      "'P_COMMESSE_CREA_MOV_RETTIFICHE%' BEGIN UPDATE MG_COMMESSE_RIG SET des_campo_libero1 = "
+                      "substr(NEW.des_trace, instr(NEW.des_trace, '{'), 38) WHERE prg_riga IN (1, 2); END",
+                      {});
+    } else {
+        raw().execute("CREATE FUNCTION mark() RETURNS trigger AS $$ BEGIN IF NEW.des_trace LIKE "
+                      "'P_COMMESSE_CREA_MOV_RETTIFICHE%' THEN UPDATE MG_COMMESSE_RIG SET des_campo_libero1 = "
+                      "substr(NEW.des_trace, strpos(NEW.des_trace, '{'), 38) WHERE prg_riga IN (1, 2); END IF; "
+                      "RETURN NEW; END $$ LANGUAGE plpgsql",
+                      {});
+        raw().execute("CREATE TRIGGER mark AFTER INSERT ON SY_TRACE FOR EACH ROW EXECUTE FUNCTION mark()", {});
+    }
+    JobCall c;
+    runFlags({"flg_saldi_comm"}, &c);
+    EXPECT_THAT(entries(c.errori), IsEmpty());
+    const std::string q1 = vb::CStr(Variant(2.5)), q2 = vb::CStr(Variant(4.0));
+    EXPECT_THAT(entries(c.warning),
+                ElementsAre(Entry{"0", "ATTENZIONE: Sono stati generati 2 movimenti di rettifica. ", "", ""},
+                            Entry{"0", "Causale: RET Quantità: " + q1 + " Articolo: A1 Vite M6 Commessa: K1", "", ""},
+                            Entry{"0", "Causale: RET Quantità: " + q2 + " Articolo: A1 Vite M6 Commessa: K2", "", ""}));
+    // The run's mark is cleared; another run's mark stays.
+    EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM MG_COMMESSE_RIG WHERE des_campo_libero1 IS NULL")), 2);
+    EXPECT_EQ(vb::CStr(scalar("SELECT des_campo_libero1 FROM MG_COMMESSE_RIG WHERE prg_riga = 3")), "other");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UtilitiesJob, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
