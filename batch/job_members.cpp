@@ -49,23 +49,22 @@ std::vector<ParamInfo> whereParams(const char* primo) {
             optObj("a_objElabPianifica")};
 }
 
-JobArgs jobArgs(CallArgs& a, CallSlots& s) {
-    JobArgs j{a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10],
-              slot(a, 11, s.sql, Variant("")), slot(a, 14, s.objectParam, Variant::nothing()),
-              slot(a, 15, s.pianifica, Variant::nothing())};
-    j.transazioneAttiva = boolOf(a[12]);
-    j.warningBloccanti = boolOf(a[13]);
+namespace {
+// The list of ValidaElaborazione and Elabora; `shift` 1 for AvviaElabora, whose
+// action word stands after the transaction.
+JobArgs bindJob(CallArgs& a, CallSlots& s, size_t shift) {
+    auto at = [&](size_t i) -> Variant& { return a[i < 4 ? i : i + shift]; };
+    JobArgs j{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10),
+              slot(a, 11 + shift, s.sql, Variant("")), slot(a, 14 + shift, s.objectParam, Variant::nothing()),
+              slot(a, 15 + shift, s.pianifica, Variant::nothing())};
+    j.transazioneAttiva = boolOf(at(12));
+    j.warningBloccanti = boolOf(at(13));
     return j;
 }
+}  // namespace
 
-JobArgs frameArgs(CallArgs& a, CallSlots& s) {
-    JobArgs j{a[0], a[1], a[2], a[3], a[5], a[6], a[7], a[8], a[9], a[10], a[11],
-              slot(a, 12, s.sql, Variant("")), slot(a, 15, s.objectParam, Variant::nothing()),
-              slot(a, 16, s.pianifica, Variant::nothing())};
-    j.transazioneAttiva = boolOf(a[13]);
-    j.warningBloccanti = boolOf(a[14]);
-    return j;
-}
+JobArgs jobArgs(CallArgs& a, CallSlots& s) { return bindJob(a, s, 0); }
+JobArgs frameArgs(CallArgs& a, CallSlots& s) { return bindJob(a, s, 1); }
 
 JobArgs endArgs(CallArgs& a, CallSlots& s) {
     s.where = Variant("");

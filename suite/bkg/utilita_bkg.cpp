@@ -189,6 +189,13 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
         for (const char* n : names) p.push_back(any(n));
         return p;
     };
+    // The frame's seventeen job arguments, then the out recordset and the out ok.
+    auto jobList = [&] {
+        return list({"a_colControlliUser", "a_colFormule", "a_colParametri", "a_objTransazione", "a_enElabActionBKG",
+                     "a_vntErrori", "a_vntWarning", "a_strWhere", "a_clsGestVal", "a_objInfoSystem",
+                     "a_objElabOpzioni", "a_objElabSystem", "a_strSQL", "a_blnTransazioneAttiva",
+                     "a_blnWarningBloccanti", "a_objObjectParam", "a_objElabPianifica", "a_objRS", "a_blnOk"});
+    };
     static const ClassInfo info =
         Members<T>("clsUtilitaBKG", kSource, guid("{A93C6E15-08B2-4F7D-B461-2D5E9C8F0A71}"),
                    guid("{A93C6E15-08B2-4F7D-B461-2D5E9C8F0A72}"))
@@ -245,11 +252,7 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                         return Variant();
                     })
             .method("RicaricaElaborazione",
-                    list({"a_colControlliUser", "a_colFormule", "a_colParametri", "a_objTransazione",
-                          "a_enElabActionBKG", "a_vntErrori", "a_vntWarning", "a_strWhere", "a_clsGestVal",
-                          "a_objInfoSystem", "a_objElabOpzioni", "a_objElabSystem", "a_strSQL",
-                          "a_blnTransazioneAttiva", "a_blnWarningBloccanti", "a_objObjectParam",
-                          "a_objElabPianifica", "a_objRS", "a_blnOk"}),
+                    jobList(),
                     VarType::Empty,
                     [](T&, CallArgs& a) {
                         reload(a);
@@ -257,11 +260,7 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                         return Variant();
                     })
             .method("AvviaMultiAzienda",
-                    list({"a_colControlliUser", "a_colFormule", "a_colParametri", "a_objTransazione",
-                          "a_enElabActionBKG", "a_vntErrori", "a_vntWarning", "a_strWhere", "a_clsGestVal",
-                          "a_objInfoSystem", "a_objElabOpzioni", "a_objElabSystem", "a_strSQL",
-                          "a_blnTransazioneAttiva", "a_blnWarningBloccanti", "a_objObjectParam",
-                          "a_objElabPianifica", "a_objRS", "a_blnOk"}),
+                    jobList(),
                     VarType::Empty,
                     [](T&, CallArgs& a) {
                         const std::string classe = optionsOf(a[10])->lavoro().classeMultiAzi;
