@@ -35,6 +35,7 @@ public:
         if (temporary_) {
             keep(setting_, std::move(s_.connection));
             s_.described.clear();
+            s_.reads.clear();
         }
     }
     UseConnection(const UseConnection&) = delete;
@@ -117,6 +118,9 @@ std::shared_ptr<const ReadShape> readShape(UseConnection& c, const std::string& 
 Ref<ado::Recordset> readRecordset(TransactionState& t, const std::string& sql, const Variant& valori) {
     auto values = parameterValues(valori);
     UseConnection c(t);
+    ReadCache& kept = c.session().reads;
+    const bool inTransaction = c.session().transactionOpen;
+    if (auto known = kept.find(sql, values, inTransaction)) return known;
     auto rows = c->query(sql, values);
     auto shape = readShape(c, sql, rows->columnSet());
     auto rs = ado::Recordset::create(shape->layout);
@@ -129,6 +133,7 @@ Ref<ado::Recordset> readRecordset(TransactionState& t, const std::string& sql, c
     }
     if (!shape->uniqueTable.empty()) rs->setProperty("Unique Table", Variant(shape->uniqueTable));
     if (rs->RecordCount() > 0) rs->MoveFirst();
+    kept.keep(sql, values, inTransaction, *rs);
     return rs;
 }
 
@@ -203,6 +208,7 @@ void clsDB::ChiudiCn(Variant& transazione, int32_t& modo) {
     }
     keep(t.databaseSetting(), std::move(s.connection));
     s.described.clear();
+    s.reads.clear();
     t.openLevel = 0;
     if (pending) throw stateError("ChiudiCn: a transaction was still open on the connection; it has been rolled back");
 }
@@ -220,6 +226,7 @@ Ref<ado::Recordset> clsDB::AggiornaBatch(Variant& transazione, const Ref<ado::Re
     TransactionState& t = transactionOf(transazione);
     if (!rs) throw vbError(vberr::ObjectVariableNotSet, "AggiornaBatch: the recordset is Nothing", kSource);
     UseConnection c(t);
+    if (Variant unique = rs->Properties("Unique Table"); unique.isString()) c.session().reads.wroteTable(unique.asString());
     writeBatch(c.session(), *rs);
     return rs;
 }
@@ -233,6 +240,7 @@ void clsDB::TerminaTransazione(Variant& transazione, bool conferma) {
 int32_t clsDB::EseguiSQL(Variant& transazione, const std::string& sql, const Variant& valori) {
     auto values = parameterValues(valori);
     UseConnection c(transactionOf(transazione));
+    c.session().reads.wrote(sql);
     return static_cast<int32_t>(c->execute(sql, values));
 }
 
@@ -253,6 +261,7 @@ Variant clsDB::EseguiStoredProcedure(Variant& transazione, const std::string& no
     const Procedure* proc = findProcedure(vb::Trim(nome));
     if (!proc) throw ComError(dberr::Command, "EseguiStoredProcedure: no procedure \"" + nome + "\"", kSource);
     UseConnection c(t);
+    c.session().reads.transactionChanged();  // a procedure may write anything
     atomically(*c, [&] { (*proc)(*c, values); });
     return Variant::nothing();
 }
@@ -287,6 +296,7 @@ bool clsDB::Savepoint(Variant& transazione, const std::string& nome) {
     Session& s = transactionOf(transazione).session();
     if (!s.connection || !s.transactionOpen) return false;
     s.connection->savepoint(nome);
+    s.reads.transactionChanged();
     return true;
 }
 
@@ -297,6 +307,7 @@ void clsDB::EndSavepoint(Variant& transazione, const std::string& nome, bool kee
         throw stateError("EndSavepoint: no transaction is open on the transaction object");
     if (!keep) s.connection->rollbackTo(nome);
     s.connection->release(nome);
+    s.reads.transactionChanged();
 }
 
 const ClassInfo& clsDB::classInfo() {

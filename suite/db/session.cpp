@@ -42,6 +42,7 @@ void Session::begin() {
     if (transactionOpen) throw ComError(dberr::State, "IniziaTransazione: a transaction is already open on this transaction object", "ORVDB.clsDB");
     connection->begin();
     transactionOpen = true;
+    reads.transactionChanged();
     token = Guid::random().str();
     auto& r = registry();
     std::lock_guard lock(r.m);
@@ -54,6 +55,7 @@ void Session::end(bool commit) {
     forget(token);
     token.clear();
     transactionOpen = false;
+    reads.transactionChanged();
     if (!commit) {
         connection->rollback();
         return;

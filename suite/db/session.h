@@ -9,6 +9,7 @@
 #include <string>
 
 #include "suite/db/engine.h"
+#include "suite/db/read_cache.h"
 
 namespace orv::db {
 
@@ -17,6 +18,7 @@ struct Session : std::enable_shared_from_this<Session> {
     bool transactionOpen = false;
     std::string token;  // set while a transaction is open
     std::map<std::string, CatalogueTable> described;  // tables outside the catalogue, as the engine gave them
+    ReadCache reads;  // reads kept while the descriptions last, or while one transaction lasts
 
     // The description of a table: the catalogue's, else the engine's (cached); nullptr when unknown.
     const CatalogueTable* table(std::string_view name);

@@ -1,0 +1,144 @@
+#include "suite/db/read_cache.h"
+
+#include <array>
+#include <cctype>
+
+#include "platform/com/names.h"
+#include "platform/com/vb.h"
+
+namespace orv::db {
+namespace {
+
+constexpr std::array<std::string_view, 2> kConfigurationTables{"SY_EVENTI", "SY_REGOLE_VALIDAZIONE"};
+// The reads of the configuration tables are short; longer texts are not looked into.
+constexpr size_t kShortRead = 512;
+
+// The words and signs of a statement, upper-cased; a quoted literal or name is one token.
+std::vector<std::string> tokens(std::string_view sql) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < sql.size();) {
+        const unsigned char c = static_cast<unsigned char>(sql[i]);
+        if (std::isspace(c)) {
+            ++i;
+        } else if (c == '\'' || c == '"') {
+            size_t j = i + 1;
+            while (j < sql.size() && !(sql[j] == static_cast<char>(c) && (j + 1 >= sql.size() || sql[j + 1] != static_cast<char>(c))))
+                j += sql[j] == static_cast<char>(c) ? 2 : 1;
+            out.emplace_back(sql.substr(i, j + 1 - i));
+            i = j + 1;
+        } else if (std::isalnum(c) || c == '_') {
+            size_t j = i;
+            std::string w;
+            while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_' || sql[j] == '.'))
+                w += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[j++])));
+            out.push_back(std::move(w));
+            i = j;
+        } else {
+            out.emplace_back(1, static_cast<char>(c));
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool anyOf(const std::vector<std::string>& t, std::initializer_list<std::string_view> words) {
+    for (const auto& w : t)
+        for (auto x : words)
+            if (w == x) return true;
+    return false;
+}
+
+// Case-insensitive: whether `text` holds `word`.
+bool mentions(std::string_view text, std::string_view word) {
+    if (word.size() > text.size()) return false;
+    for (size_t i = 0; i + word.size() <= text.size(); ++i)
+        if (sameName(text.substr(i, word.size()), word)) return true;
+    return false;
+}
+
+std::string keyOf(std::string_view sql, std::span<const Variant> params) {
+    std::string key(sql);
+    for (const auto& v : params) {
+        key += '\0';
+        key += v.typeName();
+        key += ':';
+        key += v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v);
+    }
+    return key;
+}
+
+}  // namespace
+
+bool readsNothing(std::string_view sql) {
+    if (sql.find("1 = 2") == std::string_view::npos && sql.find("1=2") == std::string_view::npos) return false;
+    const auto t = tokens(sql);
+    if (t.empty() || t.front() != "SELECT" || anyOf(t, {"UNION", "INTERSECT", "EXCEPT"})) return false;
+    size_t where = t.size();
+    for (size_t i = t.size(); i-- > 0;)
+        if (t[i] == "WHERE") {
+            where = i;
+            break;
+        }
+    if (where + 3 >= t.size()) return false;
+    if (t[where + 1] != "1" || t[where + 2] != "=" || t[where + 3] != "2") return false;
+    size_t rest = where + 4;
+    if (rest == t.size()) return true;
+    if (rest + 1 >= t.size() || t[rest] != "ORDER" || t[rest + 1] != "BY") return false;
+    for (size_t i = rest + 2; i < t.size(); ++i)
+        if (t[i] == "(" || t[i] == ")" || t[i] == "WHERE" || t[i] == "FROM" || t[i] == "SELECT") return false;
+    return true;
+}
+
+std::string_view configurationTableOf(std::string_view sql) {
+    if (sql.size() > kShortRead) return {};
+    const auto t = tokens(sql);
+    if (t.empty() || t.front() != "SELECT" || anyOf(t, {"UNION", "INTERSECT", "EXCEPT", "JOIN"})) return {};
+    size_t from = t.size(), froms = 0;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i] == "FROM") from = i, ++froms;
+    if (froms != 1 || from + 1 >= t.size()) return {};
+    if (from + 2 < t.size() && t[from + 2] != "WHERE" && t[from + 2] != "ORDER") return {};
+    for (auto table : kConfigurationTables)
+        if (t[from + 1] == table) return table;
+    return {};
+}
+
+Ref<ado::Recordset> ReadCache::find(std::string_view sql, std::span<const Variant> params, bool inTransaction) {
+    if (params.empty() && !empty_.empty())
+        if (auto it = empty_.find(sql); it != empty_.end()) return it->second->copy();
+    if (inTransaction && !configuration_.empty() && sql.size() <= kShortRead)
+        if (auto it = configuration_.find(keyOf(sql, params)); it != configuration_.end()) return it->second->copy();
+    return {};
+}
+
+void ReadCache::keep(std::string_view sql, std::span<const Variant> params, bool inTransaction,
+                     ado::Recordset& rs) {
+    if (params.empty() && rs.RecordCount() == 0 && readsNothing(sql)) {
+        empty_.emplace(std::string(sql), rs.copy());
+        return;
+    }
+    if (inTransaction && !configurationTableOf(sql).empty()) configuration_.emplace(keyOf(sql, params), rs.copy());
+}
+
+void ReadCache::wrote(std::string_view sql) {
+    if (empty_.empty() && configuration_.empty()) return;
+    size_t i = 0;
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    const auto first = sql.substr(i, 6);
+    if (sameName(first, "CREATE") || sameName(first.substr(0, 5), "ALTER") || sameName(first.substr(0, 4), "DROP")) {
+        clear();
+        return;
+    }
+    for (auto table : kConfigurationTables)
+        if (mentions(sql, table)) {
+            configuration_.clear();
+            return;
+        }
+}
+
+void ReadCache::wroteTable(std::string_view table) {
+    for (auto t : kConfigurationTables)
+        if (sameName(t, table)) configuration_.clear();
+}
+
+}  // namespace orv::db
