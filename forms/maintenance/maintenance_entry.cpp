@@ -107,6 +107,15 @@ void MaintenanceEntry::load(const std::string& subVoce, Variant& libraries, Vari
     AgganciaControlliVBA(member(libraries, "ORVSystem_clsInfoSystem"));
 }
 
+void MaintenanceEntry::startProperties(const std::string& tipoElab, const std::string& report, const std::string& where,
+                                       const Variant& parRpt, const Variant& parUs) {
+    form->setIndTipoElab(tipoElab);
+    form->setNomeReport(report);
+    form->WhereFissa = where;
+    form->ParametriReport = parRpt;
+    form->ParametriUs = parUs;
+}
+
 void MaintenanceEntry::show(const Variant& libraries) {
     if (CBool(optional(member(libraries, "ORVSystem_clsInfoSystem"), "WrapperEnvironment", Variant(false)))) {
         forms::windowCalls().push_back({form->hWnd(), "show"});
@@ -129,26 +138,29 @@ void MaintenanceEntry::failWith(const Variant& errori, bool joined) {
     throw ComError(e.number, text, e.source);
 }
 
+// The start's first steps: a new form, the sub-item check, the rights and the
+// one a start needs, the macro connection.
+void MaintenanceEntry::begin(const Variant& libraries, std::string& subVoce, bool check, const char* needed, int32_t refusal,
+                             const Variant& vbaGest, bool tolerate) {
+    form = d_.newForm();
+    gate_ = true;
+    if (check) checkSubVoce(libraries, subVoce);
+    takeRights(libraries, subVoce);
+    if (!right(needed)) refuse(refusal, libraries);
+    InizializzaVBA(libraries, vbaGest, tolerate);
+    form->VBAEnabled = VerificaVBAAbilitato(member(libraries, "ORVSystem_clsInfoSystem"));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void MaintenanceEntry::Avvia(Variant& callback, Variant& chiavi, const Variant& bookmark, std::string subVoce,
                              const std::string& tipoElab, Variant& libraries, const std::string& report, const std::string& where,
                              const Variant& parRpt, Variant parUs, Variant& bag, const Variant& vbaGest) {
-    form = d_.newForm();
-    gate_ = true;
-    checkSubVoce(libraries, subVoce);
-    takeRights(libraries, subVoce);
-    if (!right("Lettura")) refuse(entryerr::NoLettura, libraries);
-    InizializzaVBA(libraries, vbaGest, false);
-    form->VBAEnabled = VerificaVBAAbilitato(member(libraries, "ORVSystem_clsInfoSystem"));
+    begin(libraries, subVoce, true, "Lettura", entryerr::NoLettura, vbaGest, false);
     raiseStart("VBAAvvia", {byRef(callback), byRef(chiavi), bookmark, Variant(subVoce), Variant(tipoElab), byRef(libraries),
                             Variant(report), Variant(where), parRpt, parUs, byRef(bag)});
     load(subVoce, libraries, parUs);
-    form->setIndTipoElab(tipoElab);
-    form->setNomeReport(report);
-    form->WhereFissa = where;
-    form->ParametriReport = parRpt;
-    form->ParametriUs = parUs;
+    startProperties(tipoElab, report, where, parRpt, parUs);
     form->stato()->zoom = form->stato()->richiamata = false;
     Variant errori, warning;
     if (!form->Sincronizza(chiavi, &errori, &warning, true, bag)) {
@@ -171,21 +183,11 @@ void MaintenanceEntry::AvviaNuovo(Variant& callback, std::string subVoce, const 
         std::vector<Variant> args{Variant("FWK_TRACE_AVVIO_US | BEGIN | Avvio User"), byRef(tr)};
         call(client, "ScriviTrace", args);
     }
-    form = d_.newForm();
-    gate_ = true;
-    checkSubVoce(libraries, subVoce);
-    takeRights(libraries, subVoce);
-    if (!right("Inserimento")) refuse(entryerr::NoInserimento, libraries);
-    InizializzaVBA(libraries, vbaGest, false);
-    form->VBAEnabled = VerificaVBAAbilitato(member(libraries, "ORVSystem_clsInfoSystem"));
+    begin(libraries, subVoce, true, "Inserimento", entryerr::NoInserimento, vbaGest, false);
     raiseStart("VBAAvviaNuovo", {byRef(callback), Variant(subVoce), Variant(tipoElab), byRef(libraries), Variant(report),
                                  Variant(where), parRpt, parUs, byRef(bag)});
     load(subVoce, libraries, parUs);
-    form->setIndTipoElab(tipoElab);
-    form->setNomeReport(report);
-    form->WhereFissa = where;
-    form->ParametriReport = parRpt;
-    form->ParametriUs = parUs;
+    startProperties(tipoElab, report, where, parRpt, parUs);
     form->AvvioNuovo = true;
     form->i_objUserCallBack = callback.deref();
     form->stato()->zoom = false;
@@ -204,21 +206,12 @@ void MaintenanceEntry::AvviaNuovo(Variant& callback, std::string subVoce, const 
 void MaintenanceEntry::AvviaZoom(Variant& callback, Variant& chiavi, const Variant& bookmark, Variant& recordsets, std::string subVoce,
                                  const std::string& griglia, const std::string& tipoElab, Variant& libraries, const std::string& report,
                                  const std::string& where, const Variant& parRpt, Variant parUs, Variant& bag, const Variant& vbaGest) {
-    form = d_.newForm();
-    gate_ = true;
-    takeRights(libraries, subVoce);
-    if (!right("Lettura")) refuse(entryerr::NoLettura, libraries);
-    InizializzaVBA(libraries, vbaGest, true);
-    form->VBAEnabled = VerificaVBAAbilitato(member(libraries, "ORVSystem_clsInfoSystem"));
+    begin(libraries, subVoce, false, "Lettura", entryerr::NoLettura, vbaGest, true);
     raiseStart("VBAAvviaZoom", {byRef(callback), byRef(chiavi), bookmark, byRef(recordsets), Variant(subVoce), Variant(griglia),
                                 Variant(tipoElab), byRef(libraries), Variant(report), Variant(where), parRpt, parUs, byRef(bag)});
     if (isObject(callback)) callWith(callback, "AbilChiamanteZoom", {Variant(false), Variant::missing()});
     load(subVoce, libraries, parUs);
-    form->setIndTipoElab(tipoElab);
-    form->setNomeReport(report);
-    form->WhereFissa = where;
-    form->ParametriReport = parRpt;
-    form->ParametriUs = parUs;
+    startProperties(tipoElab, report, where, parRpt, parUs);
     form->stato()->zoom = true;
     form->GrigliaZoom = griglia;
     form->SincronizzaZoom(recordsets, chiavi, bag, true);

@@ -77,8 +77,12 @@ private:
     void InizializzaVBA(const Variant& libraries, const Variant& vbaGest, bool tolerate);
     void AgganciaControlliVBA(const Variant& info);
     void raiseStart(std::string_view event, std::vector<Variant> args);
+    void begin(const Variant& libraries, std::string& subVoce, bool check, const char* needed, int32_t refusal, const Variant& vbaGest,
+               bool tolerate);
     void load(const std::string& subVoce, Variant& libraries, Variant& parUs);
     void show(const Variant& libraries);
+    void startProperties(const std::string& tipoElab, const std::string& report, const std::string& where, const Variant& parRpt,
+                         const Variant& parUs);
     [[noreturn]] void failWith(const Variant& errori, bool joined);
     void drop();
 

@@ -152,6 +152,9 @@ private:
     void toggleOnOff();
     void toggleUltimeImpoStampa(const Variant& tool);
     void unloadChildren();
+    std::vector<Variant> navigationArgs();
+    void goToEnd(const char* move);
+    void step(const char* move, const char* back, const char* zoomMove, void (MaintenanceForm::*end)());
     void closeStarted();
 
     // Services.

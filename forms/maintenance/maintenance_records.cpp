@@ -255,9 +255,15 @@ void MaintenanceForm::SincronizzaGestioniCollegate() {
 // ---------------------------------------------------------------------------------------------
 // Navigation: the caller moves its row and hands over its keys.
 
-void MaintenanceForm::VaiAPrimo() {
+// The arguments of the caller's navigation calls.
+std::vector<Variant> MaintenanceForm::navigationArgs() {
+    return {byRef(ValoriChiave), byRef(i_vntBookmark), Variant(i_iGrigliaCorrente), Variant(i_iFormCorrente), Variant::nothing()};
+}
+
+// The first or last row: the caller moves, the form shows its keys (a zoom its shared row).
+void MaintenanceForm::goToEnd(const char* move) {
     Hourglass h(*this);
-    notifyCaller("Primo", {byRef(ValoriChiave), byRef(i_vntBookmark), Variant(i_iGrigliaCorrente), Variant(i_iFormCorrente), Variant::nothing()});
+    notifyCaller(move, navigationArgs());
     if (i_Stato->zoom) {
         Variant none = Variant::nothing();
         SincronizzaZoom(i_arstRecord, ValoriChiave, none, false);
@@ -267,57 +273,29 @@ void MaintenanceForm::VaiAPrimo() {
     }
 }
 
-void MaintenanceForm::VaiAUltimo() {
-    Hourglass h(*this);
-    notifyCaller("Ultimo", {byRef(ValoriChiave), byRef(i_vntBookmark), Variant(i_iGrigliaCorrente), Variant(i_iFormCorrente), Variant::nothing()});
-    if (i_Stato->zoom) {
-        Variant none = Variant::nothing();
-        SincronizzaZoom(i_arstRecord, ValoriChiave, none, false);
-    } else {
-        Variant k = ValoriChiave;
-        Sincronizza(k, nullptr, nullptr, true, bag());
-    }
-}
-
-void MaintenanceForm::VaiAPrecedente() {
+// The previous or next row; without a bookmark the other end; a row that
+// cannot be shown moves the caller back, so that it and the form agree.
+void MaintenanceForm::step(const char* move, const char* back, const char* zoomMove, void (MaintenanceForm::*end)()) {
     Hourglass h(*this);
     if (i_Stato->zoom) {
-        notifyCaller("PrecedenteSuZoom", {Variant(GrigliaZoom), asVariant(this)});
+        notifyCaller(zoomMove, {Variant(GrigliaZoom), asVariant(this)});
         Variant none = Variant::nothing();
         SincronizzaZoom(i_arstRecord, ValoriChiave, none, false);
         return;
     }
-    if (emptyBookmark(i_vntBookmark)) return VaiAUltimo();
-    auto args = [this] {
-        return std::vector<Variant>{byRef(ValoriChiave), byRef(i_vntBookmark), Variant(i_iGrigliaCorrente), Variant(i_iFormCorrente), Variant::nothing()};
-    };
-    notifyCaller("Precedente", args());
+    if (emptyBookmark(i_vntBookmark)) return (this->*end)();
+    notifyCaller(move, navigationArgs());
     Variant errori, k = ValoriChiave;
     if (!Sincronizza(k, &errori, nullptr, true, bag())) {
         if (errorsIn(errori)) showErrors(errori);
-        notifyCaller("Successivo", args());
+        notifyCaller(back, navigationArgs());
     }
 }
 
-void MaintenanceForm::VaiASuccessivo() {
-    Hourglass h(*this);
-    if (i_Stato->zoom) {
-        notifyCaller("SuccessivoSuZoom", {Variant(GrigliaZoom), asVariant(this)});
-        Variant none = Variant::nothing();
-        SincronizzaZoom(i_arstRecord, ValoriChiave, none, false);
-        return;
-    }
-    if (emptyBookmark(i_vntBookmark)) return VaiAPrimo();
-    auto args = [this] {
-        return std::vector<Variant>{byRef(ValoriChiave), byRef(i_vntBookmark), Variant(i_iGrigliaCorrente), Variant(i_iFormCorrente), Variant::nothing()};
-    };
-    notifyCaller("Successivo", args());
-    Variant errori, k = ValoriChiave;
-    if (!Sincronizza(k, &errori, nullptr, true, bag())) {
-        if (errorsIn(errori)) showErrors(errori);
-        notifyCaller("Precedente", args());
-    }
-}
+void MaintenanceForm::VaiAPrimo() { goToEnd("Primo"); }
+void MaintenanceForm::VaiAUltimo() { goToEnd("Ultimo"); }
+void MaintenanceForm::VaiAPrecedente() { step("Precedente", "Successivo", "PrecedenteSuZoom", &MaintenanceForm::VaiAUltimo); }
+void MaintenanceForm::VaiASuccessivo() { step("Successivo", "Precedente", "SuccessivoSuZoom", &MaintenanceForm::VaiAPrimo); }
 
 // ---------------------------------------------------------------------------------------------
 // New record
@@ -553,7 +531,7 @@ void MaintenanceForm::Cancella() {
     ModificatoSuInserimento = false;
     Variant done(true);
     i_Stato->OperazioneEseguita(operazione::Cancella, done);
-    notifyCaller("Cancella", {byRef(ValoriChiave), byRef(i_vntBookmark), Variant(i_iGrigliaCorrente), Variant(i_iFormCorrente), Variant::nothing()});
+    notifyCaller("Cancella", navigationArgs());
     const bool ospitata = [&] {
         try {
             return CBool(getProperty(info_, "ModalitaOspitata"));
