@@ -81,24 +81,13 @@
         el = inputEl = document.createElement("button");
         el.addEventListener("click", () => input("click", c.name));
         break;
-      case "Label":
-        el = document.createElement("div");
-        el.className = "label";
-        break;
       case "Frame":
         el = document.createElement("fieldset");
         el.append(document.createElement("legend"));
         break;
-      case "SSTab":
+      case "Label": case "SSTab": case "ActiveBar": case "StatusBar":
         el = document.createElement("div");
-        break;
-      case "ActiveBar":
-        el = document.createElement("div");
-        el.className = "toolbar";
-        break;
-      case "StatusBar":
-        el = document.createElement("div");
-        el.className = "statusbar";
+        el.className = PLAIN[c.class];
         break;
       default:
         el = document.createElement("div");
@@ -114,6 +103,9 @@
     }
     return { ctl: c, el: el, input: inputEl };
   }
+
+  // Controls drawn as a plain box, with their style.
+  const PLAIN = { Label: "label", SSTab: "sstab", ActiveBar: "toolbar", StatusBar: "statusbar" };
 
   // Where the children of `c` go: a frame's inside, or one div per tab page.
   function containerOf(c, view) {

@@ -5,6 +5,7 @@
 // with the form unchanged and the server still serving.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -51,6 +52,7 @@ TEST(Token, IsRandomHexAndComparedWhole) {
 
 TEST_F(Display, TheTokenAndTheOriginDecideWhatIsServed) {
     const std::string t = run.token();
+    const std::string other = (t[0] == '0' ? "1" : "0") + t.substr(1);  // differs in its first digit only
     struct Case {
         std::string target, origin;
         unsigned status;
@@ -58,7 +60,7 @@ TEST_F(Display, TheTokenAndTheOriginDecideWhatIsServed) {
     } cases[] = {
         {"/", "", 403, "refused: the session token is missing"},
         {"/?token=", "", 403, "the session token is missing"},
-        {"/?token=0" + t.substr(1), "", 403, "the session token is wrong"},
+        {"/?token=" + other, "", 403, "the session token is wrong"},
         {"/?token=" + t.substr(0, 63), "", 403, "the session token is wrong"},
         {"/app.js", "", 403, "the session token is missing"},
         {"/?token=" + t, "http://evil.example", 403, "requests from another origin (http://evil.example)"},
@@ -78,7 +80,7 @@ TEST_F(Display, TheTokenAndTheOriginDecideWhatIsServed) {
         }
     }
     EXPECT_THROW(Page(run.port(), ""), beast::system_error);
-    EXPECT_THROW(Page(run.port(), "?token=" + t.substr(1)), beast::system_error);
+    EXPECT_THROW(Page(run.port(), "?token=" + other), beast::system_error);
     EXPECT_THROW(Page(run.port(), query(), "http://evil.example"), beast::system_error);
     Page ok(run.port(), query(), self());
     EXPECT_TRUE(ok.ask(R"({"menu":true})").get("menu"));
@@ -175,6 +177,7 @@ TEST_F(Display, APageGoneWhileAMessageBoxIsOpenIsCleanedUp) {
     // Meanwhile another page is told to wait; its input changes nothing.
     Page other(run.port(), query());
     Json wait = other.ask(R"({"menu":true})");
+    ASSERT_TRUE(wait.get("error")) << wait.dump();
     EXPECT_EQ(wait.get("error")->asString(), "the message box \"Confermi il lancio?\" of another page is open: answer it first");
     // The page's own input other than the answer is refused while the box is open.
     Json refused = p->ask(R"({"input":"text","control":"txtNome","value":"x"})");
@@ -182,10 +185,14 @@ TEST_F(Display, APageGoneWhileAMessageBoxIsOpenIsCleanedUp) {
 
     p->drop();
     p.reset();
+    // The server learns of the drop from its network thread: wait until it has.
+    for (int i = 0; i < 500 && !run.traced("went away while the msgbox"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // The server goes on serving: the other page opens the form and answers its own box.
     EXPECT_EQ(open(other).get("form")->asString(), "frmProva");
     EXPECT_TRUE(other.ask(R"({"input":"tool","control":"tlbMain","band":"tlbStandard","tool":"mnuLancia"})").get("messageBox"));
     Json answered = other.ask(R"({"input":"answer","value":6})");
+    ASSERT_TRUE(answered.get("ok")) << answered.dump();
     EXPECT_TRUE(answered.get("ok")->asBool()) << answered.dump();
 
     run.stop();
