@@ -90,9 +90,9 @@ TEST(Catalogue, AuditColumnsStandWhereTheComponentsPutThem) {
         }
     }
     // A look-up table gets ExtensionId and the audit columns outside its column list.
-    const Table& iva = table("CA_IVA");
-    EXPECT_EQ(iva.listedColumns(), (std::vector<std::string>{"cod_iva", "des_iva"}));
-    EXPECT_EQ(iva.columns.size(), 7u);
+    const Table& lingua = table("CA_LINGUA");
+    EXPECT_EQ(lingua.listedColumns(), (std::vector<std::string>{"cod_lingua", "des_lingua"}));
+    EXPECT_EQ(lingua.columns.size(), 7u);
 }
 
 TEST(Catalogue, LookupsIgnoreCaseAndAnswerTheCatalogueSpelling) {
