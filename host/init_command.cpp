@@ -18,7 +18,7 @@ namespace orv::host {
 namespace {
 
 // The function codes whose rights an import of subjects, sites, customers and carriers needs.
-constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE", "COGSVETT"};
+constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE", "COGSVETT", "CAGSIVA"};
 
 std::string hostUser() {
     for (const char* name : {"ORV_UTENTE", "USER"})
