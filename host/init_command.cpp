@@ -17,7 +17,8 @@
 namespace orv::host {
 namespace {
 
-// The function codes whose rights an import of subjects, sites, customers and carriers needs.
+// The function codes whose rights the host user needs: the imports of subjects, sites, customers and
+// carriers, and the VAT-code maintenance.
 constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE", "COGSVETT", "CAGSIVA"};
 
 std::string hostUser() {
