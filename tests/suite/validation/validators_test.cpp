@@ -452,7 +452,7 @@ TEST_P(Validators, StatelessEntryPointsGetASpecializerDefaultsAndChecksOfEveryTa
     createTables({"CA_SEDI", "CO_SEDI_AGE"});
     Ref<IUnknown> sedi = CreateObject("ORVVAAnag.clsVcSedi");
     auto sdk = require<validation::IclsVcSdk>(sedi);
-    EXPECT_FALSE(query<validation::IclsVcSdk>(CreateObject("ORVVAAnag.clsVcVettori")));
+    EXPECT_FALSE(query<validation::IclsVcSdk>(CreateObject("ORVVAAnag.clsVcConsPrivacy")));
 
     // The specializer keeps the bag it was given, or gets a new one; its hook lets the save go on.
     Variant bag(CreateObject("ORVObjectParam.clsParametriManager")), none = Variant::nothing();
