@@ -4,51 +4,19 @@
 // and a delete document removes it with its agent row.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include "platform/com/vb.h"
-#include "tests/host/host_run.h"
-#include "tests/support/components.h"
-#include "tests/support/db_fixture.h"
+#include "tests/host/sample_import.h"
 
 namespace orv::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> samples(const char* folder) {
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(fs::path(ORV_SOURCE_DIR) / "examples" / folder))
-        if (e.path().extension() == ".xml") files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-class HostSites : public DbTest {
-protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (HasFatalFailure()) return;
-        registerBuiltComponents();
-        ::setenv("ORV_UTENTE", "importer", 1);
-        Outcome r = orvhost({"init"});
-        ASSERT_EQ(r.rc, 0) << r.err;
-    }
-    void TearDown() override {
-        ::unsetenv("ORV_UTENTE");
-        DbTest::TearDown();
-    }
-    Outcome import(const char* folder) {
-        std::vector<std::string> args{"import"};
-        for (const std::string& f : samples(folder)) args.push_back(f);
-        return orvhost(args);
-    }
-    int64_t rows(const std::string& table) { return vb::CLng(scalar("SELECT COUNT(*) FROM " + table)); }
-};
+using HostSites = HostSamples;
 
 TEST_P(HostSites, TheSampleSitesImportAfterTheirSubjectsExportAndDelete) {
     ASSERT_FALSE(samples("sites").empty());
