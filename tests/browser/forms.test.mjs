@@ -150,7 +150,10 @@ test("the menu lists the sub-items the user may open", async () => {
   await page.goto(address.href);
   const items = page.locator("#items button");
   await items.first().waitFor({ timeout: WAIT });
-  assert.deepEqual(await items.allTextContents(), forms.map((f) => f.caption));
+  // Besides the cases' sub-items, the VAT-code maintenance: the schema seeds it and
+  // orvhost init grants its code to the user.
+  const menu = [{ code: "CAGSIVA", caption: "Codici IVA" }, ...forms].sort((x, y) => x.code.localeCompare(y.code));
+  assert.deepEqual(await items.allTextContents(), menu.map((f) => f.caption));
   await page.close();
 });
 
