@@ -23,6 +23,8 @@ struct FieldSpec {
     int page = 0;              // tab page
     // A lookup field: the column of the record a called program returns that fills it.
     std::string_view lookupColumn = {};
+    // A captioned frame inside the page that holds the field; the first field naming it creates it.
+    std::string_view frame = {};
 };
 
 // Controls (fields or "page:<n>") hidden when none of the modules is active.

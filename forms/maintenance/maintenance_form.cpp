@@ -20,6 +20,18 @@ namespace {
 
 using VT = orv::VarType;
 constexpr std::string_view kStandard = "tlbStandard";
+// The switch of archiving for the record shown: a tool with a check mark.
+constexpr std::string_view kArchiviazione = "mnuArchiviazione";
+
+struct ToolRow {
+    std::string_view name, caption;
+};
+constexpr ToolRow kArchiveTools[] = {
+    {kArchiviazione, "Archiviazione"},       {"mnuDocumentaleSfoglia", "Archivia documento"},
+    {"mnuDocumentaleGest", "Allegati"},      {"mnuDocumentaleLink", "Apri documento"},
+    {"mnuDownload", "Scarica"},              {"mnuDocumentaleInfo", "Info documentale"},
+    {"mnuDocumentaleErrSosp", "Documenti in attesa"},
+};
 
 // The texts the message service falls back on, and the buttons of each question.
 struct Message {
@@ -42,6 +54,7 @@ constexpr Message kMessages[] = {
     {msg::NessunaStampa, "Nessuna stampa eseguita", mb::OKOnly | mb::Information},
     {msg::ErroreXml, "Errore nel file XML", mb::OKOnly | mb::Critical},
     {msg::XmlAltroComponente, "Il file appartiene a un altro componente", mb::OKOnly | mb::Critical},
+    {msg::QueryNonDisponibile, "Query non disponibile per questa voce di menu", mb::OKOnly | mb::Exclamation},
 };
 const Message* messageOf(int32_t n) {
     for (const auto& m : kMessages)
@@ -77,9 +90,6 @@ void guarded(MaintenanceForm& f, std::string_view procedure, F&& step, void (Mai
 MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::string(d.formName), std::string(d.caption)), d_(d) {
     auto& bar = add<Toolbar>("actGestione");
     bar.setGeometry({0, 0, 9000, 400});
-    struct ToolRow {
-        std::string_view name, caption;
-    };
     static constexpr ToolRow kTools[] = {
         {"mnuNuovo", "Nuovo"},         {"mnuSalva", "Salva"},           {"mnuElimina", "Elimina"},
         {"mnuRipristina", "Ripristina"}, {"mnuVaiAPrimo", "Primo"},     {"mnuPrecedente", "Precedente"},
@@ -87,10 +97,14 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
         {"mnuStampa", "Stampa"},       {"mnuStampaENuovo", "Stampa e nuovo"}, {"mnuUsaUltimeImpoStampa", "Ultime impostazioni"},
         {"mnuSalvaXML", "Salva XML"},  {"mnuCaricaXML", "Carica XML"},  {"mnuOnOff", "On"},
         {"mnuVoip", "Chiama"},         {"mnuGuidaInLinea", "Guida"},   {"mnuChiudi", "Chiudi"},
+        {"mnuEseguiQuery", "Esegui query"}, {"mnuLanciaQueryBuilder", "Query builder"},
     };
     for (const ToolRow& t : kTools) bar.addTool(std::string(kStandard), std::string(t.name), ToolKind::Button, std::string(t.caption));
     bar.tool(kStandard, "mnuOnOff").visible = false;
     bar.addTool(std::string(kStandard), "mnuQueryDisponibili", ToolKind::Combo);
+    // The archive's tools, shown by the load when the sub-item's archive is managed and enabled.
+    for (const ToolRow& t : kArchiveTools)
+        bar.addTool(std::string(kStandard), std::string(t.name), ToolKind::Button, std::string(t.caption)).visible = false;
 
     std::vector<std::string> pages(d.pages.begin(), d.pages.end());
     if (pages.empty()) pages.push_back("Generale");
@@ -108,18 +122,26 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
         const size_t p = static_cast<size_t>(s.page) < frames.size() ? static_cast<size_t>(s.page) : 0;
         const int32_t top = 1000 + 400 * row[p]++;
         std::string ctl(s.control);
+        Control* in = frames[p];
+        if (!s.frame.empty()) {
+            in = find(s.frame);
+            if (!in) {
+                in = &addIn<Frame>(frames[p], -1, std::string(s.frame));
+                in->setGeometry({240, top, 8000, 1200});
+            }
+        }
         if (s.kind != WrapperKind::Label && !s.caption.empty())
-            addIn<Label>(frames[p], -1, "lbl" + ctl.substr(3), std::string(s.caption)).setGeometry({360, top, 2400, 300});
+            addIn<Label>(in, -1, "lbl" + ctl.substr(3), std::string(s.caption)).setGeometry({360, top, 2400, 300});
         switch (s.kind) {
         case WrapperKind::Edit: {
-            auto& t = addIn<TextBox>(frames[p], -1, ctl);
+            auto& t = addIn<TextBox>(in, -1, ctl);
             t.setMaxLength(s.maxLength);
             t.setGeometry({2880, top, 3000, 300});
             break;
         }
-        case WrapperKind::Check: addIn<CheckBox>(frames[p], -1, ctl, std::string(s.caption)).setGeometry({2880, top, 3000, 300}); break;
-        case WrapperKind::Combo: addIn<ComboBox>(frames[p], -1, ctl).setGeometry({2880, top, 3000, 300}); break;
-        case WrapperKind::Label: addIn<Label>(frames[p], -1, ctl, std::string(s.caption)).setGeometry({2880, top, 3000, 300}); break;
+        case WrapperKind::Check: addIn<CheckBox>(in, -1, ctl, std::string(s.caption)).setGeometry({2880, top, 3000, 300}); break;
+        case WrapperKind::Combo: addIn<ComboBox>(in, -1, ctl).setGeometry({2880, top, 3000, 300}); break;
+        case WrapperKind::Label: addIn<Label>(in, -1, ctl, std::string(s.caption)).setGeometry({2880, top, 3000, 300}); break;
         }
     }
     add<StatusBar>("staBarraStato", 2).setGeometry({0, 4600, 9000, 300});
@@ -142,7 +164,7 @@ Variant MaintenanceForm::service(std::string_view key) const {
     return call(libraries_, "Item", args);
 }
 
-int32_t MaintenanceForm::ask(int32_t numero, int32_t buttons, const std::string& extra) {
+std::string MaintenanceForm::messageText(int32_t numero) {
     const Message* m = messageOf(numero);
     std::string testo = m ? m->testo : "";
     Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS");
@@ -151,6 +173,12 @@ int32_t MaintenanceForm::ask(int32_t numero, int32_t buttons, const std::string&
         std::vector<Variant> args{byRef(n), Variant(testo), Variant(""), Variant(""), Variant("")};
         testo = CStr(call(svc, "TestoMessaggio", args));
     }
+    return testo;
+}
+
+int32_t MaintenanceForm::ask(int32_t numero, int32_t buttons, const std::string& extra) {
+    const Message* m = messageOf(numero);
+    std::string testo = messageText(numero);
     if (!extra.empty()) testo += (testo.empty() ? "" : " ") + extra;
     if (buttons < 0) buttons = m ? m->buttons : mb::OKOnly;
     return MsgBox(testo, buttons, caption());
@@ -166,13 +194,14 @@ void MaintenanceForm::report(const ComError& e, std::string_view procedure) {
 
 bool MaintenanceForm::errorsIn(const Variant& list) const { return entryCount(list) > 0; }
 
-void MaintenanceForm::showErrors(Variant& errori) {
+void MaintenanceForm::showErrors(Variant& errori, const std::string& titolo) {
+    const std::string title = titolo.empty() ? caption() : titolo;
     Variant app = service("ORVClientApp_clsClientApp");
     if (!isObject(app)) {
-        MsgBox(joinedDescriptions(errori), mb::OKOnly | mb::Critical, caption());
+        MsgBox(joinedDescriptions(errori), mb::OKOnly | mb::Critical, title);
         return;
     }
-    std::vector<Variant> args{byRef(errori), Variant(caption()), asVariant(this), Variant(true)};
+    std::vector<Variant> args{byRef(errori), Variant(title), asVariant(this), Variant(true)};
     call(app, "VisualizzaErrori", args);
 }
 
@@ -309,6 +338,12 @@ void MaintenanceForm::Form_Load() {
             call(client, "ImpostaIconaProdotto", args);
         }
     });
+    step([&] {
+        if (!ArchiviazioneGestitaEAbilitata()) return;
+        auto& bar = control<Toolbar>("actGestione");
+        for (const ToolRow& t : kArchiveTools) bar.tool(kStandard, t.name).visible = true;
+        bar.tool(kStandard, "mnuDocumentaleSfoglia").enabled = false;  // until archiving is switched on
+    });
     control(d_.tabControl).setTabStop(false);
     i_lngLarghezzaMin = geometry().width;
     i_lngAltezzaMin = geometry().height;
@@ -333,13 +368,25 @@ void MaintenanceForm::ImpostaForm() {
         control<StatusBar>("staBarraStato").setPanelText(1, CStr(optional(info, "CodAzienda", Variant(""))));
     creaCampi();
     auto& tb = control<Toolbar>("actGestione");
-    on(tb, toolev::ToolClick, [this](std::span<Variant> a) { toolClick(a[0]); });
+    on(tb, toolev::ToolClick, [this](std::span<Variant> a) {
+        // The archive switch belongs to the toolbar: its mark flips and the form is told.
+        if (CStr(getProperty(a[0], "Name")) == kArchiviazione) {
+            const bool on = !CBool(getProperty(a[0], "Checked"));
+            letProperty(a[0], "Checked", Variant(on));
+            cvActGest_archiviazioneSelezionata(on);
+            return;
+        }
+        toolClick(a[0]);
+    });
     on(tb, toolev::ComboChange, [this](std::span<Variant> a) {
         if (CStr(getProperty(a[0], "Name")) != "mnuQueryDisponibili") return;
-        std::vector<Variant> at{getProperty(a[0], "ListIndex")};
-        CodQuery = CLng(getProperty(a[0], "ItemData", at));
+        const int32_t at = CLng(getProperty(a[0], "ListIndex"));
+        std::vector<Variant> index{Variant(at)};
+        codQueryToolbar = at < 0 ? 0 : CLng(getProperty(a[0], "ItemData", index));
     });
     on(tb, toolev::Customize, [this](std::span<Variant>) {
+        Variant mode(int32_t{1});
+        static_cast<IDispatch&>(control("actGestione")).invoke(kDispIdCustomizeMode, InvokeKind::Method, std::span<Variant>(&mode, 1));
         Variant app = service("ORVClientApp_clsClientApp");
         if (isObject(app)) call(app, "PersonalizzaToolbar");
     });
