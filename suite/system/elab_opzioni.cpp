@@ -19,6 +19,11 @@ constexpr TextMember kTexts[] = {
     {"ClasseMultiAzi", &clsElabOpzioni::Lavoro::classeMultiAzi},
     {"TestoElaborazioneSenzaReport", &clsElabOpzioni::Lavoro::testoSenzaReport},
     {"DatiElaborazione", &clsElabOpzioni::Lavoro::datiElaborazione},
+    {"NomeStampante", &clsElabOpzioni::Lavoro::nomeStampante},
+    {"IndTipoElab", &clsElabOpzioni::Lavoro::indTipoElab},
+    {"NomeTestCase", &clsElabOpzioni::Lavoro::nomeTestCase},
+    {"ElabGUID", &clsElabOpzioni::Lavoro::elabGuid},
+    {"ElabGUIDMultiAzi", &clsElabOpzioni::Lavoro::elabGuidMultiAzi},
 };
 struct LongMember {
     const char* name;
@@ -27,6 +32,12 @@ struct LongMember {
 constexpr LongMember kLongs[] = {
     {"Esecuzione", &clsElabOpzioni::Lavoro::esecuzione},
     {"IdElaborazione", &clsElabOpzioni::Lavoro::idElaborazione},
+    {"NumeroCopie", &clsElabOpzioni::Lavoro::numeroCopie},
+    {"ModalitaEsecuzioneForm", &clsElabOpzioni::Lavoro::modalitaEsecuzioneForm},
+    {"ModalitaEsecuzioneStampa", &clsElabOpzioni::Lavoro::modalitaEsecuzioneStampa},
+    {"RuoloElabGruppi", &clsElabOpzioni::Lavoro::ruoloGruppo},
+    {"DocumentoArchivio", &clsElabOpzioni::Lavoro::documentoArchivio},
+    {"ValorePreparazione", &clsElabOpzioni::Lavoro::valorePreparazione},
 };
 struct BoolMember {
     const char* name;
@@ -35,6 +46,13 @@ struct BoolMember {
 constexpr BoolMember kBools[] = {
     {"UsaGenericElab", &clsElabOpzioni::Lavoro::usaGenericElab},
     {"OmettiStampa", &clsElabOpzioni::Lavoro::omettiStampa},
+    {"BKG", &clsElabOpzioni::Lavoro::bkg},
+    {"SolaLettura", &clsElabOpzioni::Lavoro::solaLettura},
+    {"MultiAzi", &clsElabOpzioni::Lavoro::multiAzi},
+    {"OutputMultipli", &clsElabOpzioni::Lavoro::outputMultipli},
+    {"Archivia", &clsElabOpzioni::Lavoro::archivia},
+    {"UsaUltimeImpoStampa", &clsElabOpzioni::Lavoro::usaUltimeImpoStampa},
+    {"ChiamanteForm", &clsElabOpzioni::Lavoro::chiamanteForm},
 };
 }  // namespace
 
@@ -107,6 +125,19 @@ const ClassInfo& clsElabOpzioni::classInfo() {
         m.get("OggettoGenericElab", {}, VarType::Variant, [](T& o, CallArgs&) { return o.lavoro().oggettoGenericElab; });
         m.set("OggettoGenericElab", {param("v", VarType::Object)}, [](T& o, CallArgs& a) {
             o.lavoro().oggettoGenericElab = a[0];
+            return Variant();
+        });
+        // The two launch preparations of a print/processing form: one with the
+        // form's last-settings flag and whether a form called it, one without.
+        m.method("PreparaLancio", {param("a_blnUsaUltimeImpoStampa", VarType::Boolean), param("a_blnChiamanteForm", VarType::Boolean)},
+                 VarType::Empty, [](T& o, CallArgs& a) {
+                     o.lavoro().usaUltimeImpoStampa = a[0].asBool();
+                     o.lavoro().chiamanteForm = a[1].asBool();
+                     return Variant();
+                 });
+        m.method("PreparaLancioElaborazione", {}, VarType::Empty, [](T& o, CallArgs&) {
+            o.lavoro().omettiStampa = false;
+            o.lavoro().esitoStampa = true;
             return Variant();
         });
         m.get("XmlElabOpzioni", {}, VarType::String, [](T& o, CallArgs&) { return Variant(o.XmlElabOpzioni()); });

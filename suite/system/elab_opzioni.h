@@ -40,6 +40,15 @@ public:
         std::string desQueryUte, nomeReport, classeElabora, classeCorrelazione, classeMultiAzi, testoSenzaReport,
             datiElaborazione;
         bool usaGenericElab = false, omettiStampa = false, esitoStampa = true;
+        // What a print/processing form sets for a run: printer, kind of entry,
+        // copies, how the form and the print run, the group role (0 none, 1
+        // drives a group processing, 2 called by one), run identifiers, the
+        // output and archive choices and the two launch preparations.
+        std::string nomeStampante, indTipoElab, nomeTestCase, elabGuid, elabGuidMultiAzi;
+        int32_t numeroCopie = 1, modalitaEsecuzioneForm = 0, modalitaEsecuzioneStampa = 0, ruoloGruppo = 0,
+                documentoArchivio = 0, valorePreparazione = 0;
+        bool bkg = false, solaLettura = false, multiAzi = false, outputMultipli = false, archivia = false,
+             usaUltimeImpoStampa = false, chiamanteForm = false;
         Variant oggettoGenericElab = Variant::nothing();
     };
     Lavoro& lavoro() noexcept { return lavoro_; }

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     const fs::path dir = pattern;
     ::setenv("TMPDIR", dir.c_str(), 1);
     if (!std::getenv("ORV_REGISTRY")) ::setenv("ORV_REGISTRY", (dir / "registry").c_str(), 1);
+    // Reports that the jobs print land in the test's folder too.
+    if (!std::getenv("ORV_REPORT_DIR")) ::setenv("ORV_REPORT_DIR", (dir / "reports").c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
     std::error_code ec;

@@ -1,0 +1,268 @@
+// LanciaStampa: the one road by which a print/processing form runs its job.
+// Rights, re-entry guard, mirror confirmation, company check, bag defaults,
+// grid validations, the instance's confirmation, where clause and formulas,
+// schedule, phase 0, action word, export and group parameters, the run
+// (multi-company object or the client framework), the queue message and
+// phase 2; then one end that shows the findings, gives the tools back, writes
+// the closing trace lines and restores the run options. A failure goes
+// through the same end, which undoes only what this launch set.
+#include "forms/maintenance/late_binding.h"
+#include "forms/printjob/printjob_form.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
+#include "platform/forms/toolbar.h"
+
+namespace orv::printjob {
+
+using namespace orv::vb;
+using maintenance::byRef;
+using maintenance::callWith;
+using maintenance::isObject;
+using maintenance::optional;
+using maintenance::text;
+
+namespace {
+constexpr int32_t kStampaExport = 0x20;
+constexpr int32_t kFormScaricata = 364, kDialogoAnnullato = 32755;
+constexpr int32_t kSessioneMultiAzienda = 8;
+
+Variant emptyList() { return Variant(SafeArray(VarType::Variant)); }
+}  // namespace
+
+struct PrintJobForm::Launch {
+    int32_t modo = 0;
+    Variant& bag;
+    Variant copia = Variant::nothing(), menuDb = Variant::nothing();
+    Variant formule = emptyList(), parametri = emptyList();
+    Variant where = Variant(""), orderBy = Variant(""), sql = Variant("");
+    Variant azione = Variant(int32_t{0}), errori, warning, aziende = Variant::nothing();
+    Variant elabSystem = Variant::nothing(), bkg = Variant::nothing();
+    Variant transazioneAttiva = Variant(false), warningBloccanti = Variant(false);
+    bool begun = false;      // the BEGIN line was written
+    bool owns = false;       // this launch set the in-progress flag and took the print tools
+    bool reached = false;    // the launch passed its guards: the end shows, saves and restores
+    bool postFase0 = true;
+    bool risultato = false;
+};
+
+void PrintJobForm::LanciaStampa(int32_t modo, Variant& objectParam) {
+    Launch l{.modo = modo, .bag = objectParam};
+    l.copia = Variant(CreateObject("ORVSystem.clsElabOpzioni"));
+    callWith(l.copia, "ImpostaDaXml", {Variant(FotografiaOpzioni())});
+    try {
+        const std::string tipo = IndTipoElab();
+        if (tipo == "B" && !CBool(getProperty(AbilitazioniProfiliUtenti, "ElaborazioneConsentita"))) {
+            ask(msg::NoElaborazione, forms::mb::OKOnly);
+            return;
+        }
+        if (tipo == "R" && !CBool(getProperty(AbilitazioniProfiliUtenti, "StampaConsentita"))) {
+            ask(msg::NoStampa, forms::mb::OKOnly);
+            return;
+        }
+        l.menuDb = Variant(CreateObject("ORVMenuDB.clsMenuDB"));
+        trace(l.menuDb, "FWK_STAMPE | BEGIN | LanciaStampa");
+        l.begun = true;
+        if (i_blnLancioInCorso) return;
+        i_blnLancioInCorso = true;
+        l.owns = true;
+        DisabilitaStrumentiStampa();
+        launchSteps(l);
+        endOfLaunch(l, false);
+    } catch (const ComError& e) {
+        if (!l.owns) {
+            // Nothing of the form's was taken yet: the error is this launch's alone.
+            if (e.number() != kFormScaricata && e.number() != kDialogoAnnullato) {
+                Variant n(e.number()), d(e.description());
+                callWith(service("ORVMsgMTS_clsMsgMTS"), "VisualizzaMessaggio", {byRef(n), byRef(d)});
+            }
+            if (l.begun) trace(l.menuDb, "FWK_STAMPE | END | LanciaStampa");
+            return;
+        }
+        pointer(1);
+        if (e.number() != kFormScaricata && e.number() != kDialogoAnnullato) {
+            Variant n(e.number()), d(e.description());
+            callWith(service("ORVMsgMTS_clsMsgMTS"), "VisualizzaMessaggio", {byRef(n), byRef(d)});
+        }
+        endOfLaunch(l, true);
+    }
+}
+
+void PrintJobForm::launchSteps(Launch& l) {
+    setOpt("UsaUltimeImpoStampa", Variant(i_blnUsaUltimeImpoStampa));
+    callWith(opzioni_, "PreparaLancio", {Variant(i_blnUsaUltimeImpoStampa), Variant(TipoChiamante == "P")});
+    l.reached = true;
+    if ((CLng(opt("Esecuzione")) & esecuzione::Mirror) != 0) {
+        const std::string server = text(optional(tr_, "NomeServerConnessioneMirror", Variant("")));
+        if (ask(msg::ConfermaMirror, forms::mb::YesNo | forms::mb::Question, server) == forms::mb::No) return;
+    }
+    if (!ControllaAziende(l.aziende)) return;
+    pointer(11);
+    if (!isObject(l.bag)) {
+        Variant bag(CreateObject("ORVObjectParam.clsParametriManager"));
+        Variant defaults = MultiAzi()
+                               ? callWith(i_objMultiAzi, "TornaParametriMultiAzi", {byRef(tr_), byRef(info_), byRef(opzioni_)})
+                               : callWith(i_objCorrelazione, "TornaParametri", {byRef(tr_), byRef(info_)});
+        if (isObject(defaults)) callWith(bag, "AcquisisciParametri", {defaults});
+        l.bag.assign(bag);
+    }
+    if (isObject(usrGrigliaParametri1) && CBool(getProperty(usrGrigliaParametri1, "Visible"))) {
+        Variant t("");
+        if (!CBool(callWith(usrGrigliaParametri1, "ValidaParametri", {byRef(t)}))) {
+            ask(msg::ParametriErrati, forms::mb::OKOnly, text(t));
+            return;
+        }
+    }
+    if (isObject(usrGrigliaSelezioni1) && CBool(getProperty(usrGrigliaSelezioni1, "Visible"))) {
+        Variant t("");
+        if (!CBool(callWith(usrGrigliaSelezioni1, "ValidaSelezioni", {byRef(t)}))) {
+            ask(msg::SelezioniErrate, forms::mb::OKOnly, text(t));
+            return;
+        }
+        t = Variant("");
+        if (!CBool(callWith(usrGrigliaSelezioni1, "ValidaParametri", {byRef(t)}))) {
+            ask(msg::ParametriErrati, forms::mb::OKOnly, text(t));
+            return;
+        }
+    }
+    l.elabSystem = service("ORVSystem_clsElabSystem");
+    l.bkg = Variant(CreateObject("ORVUtilitaBKG.clsUtilitaBKG"));
+    ControlliToParametri();
+    l.orderBy = Variant(OrderBySelezioni);
+    if (TipoChiamante != "P") callWith(opzioni_, "PreparaLancioElaborazione", {});
+    setOpt("ModalitaEsecuzioneStampa", Variant(l.modo));
+    if (!ConfermaLancio()) {
+        pointer(0);
+        return;
+    }
+    if (TipoChiamante != "P") CaricaWhereParametri(l.where, l.orderBy, l.parametri);
+    else CaricaWhereGestioni(l.where, l.orderBy, l.parametri);
+    const bool senzaReport = Trim(NomeReport()).empty();
+    if (TipoChiamante != "P" && !senzaReport) CaricaFormuleParametri(l.formule, l.parametri);
+    if ((IndTipoElab() == "B" || IndTipoElab() == "Z") && senzaReport) CaricaFormuleParametri(l.formule, l.parametri);
+    if (Variant sqlSvc = service("ORVClient_clsClient"); isObject(sqlSvc))
+        l.where = callWith(sqlSvc, "ParseSQLPerdataObsoleto", {byRef(l.where)});
+    if (!i_blnUsaUltimeImpoStampa) {
+        if (BKG()) {
+            const auto& combo = control<forms::Toolbar>("ActGestione").tool("tlbStandard", "mnuModoEsecuzione");
+            const std::string scelta =
+                combo.listIndex >= 0 && combo.listIndex < static_cast<int32_t>(combo.list.size())
+                    ? combo.list[static_cast<size_t>(combo.listIndex)].text
+                    : std::string();
+            if (scelta == "Pianificata" || scelta == "Pianificata/Mirror") {
+                pianifica_ = Variant(CreateObject("ORVSystem.clsElabPianifica"));
+                Variant editor(CreateObject("ORVSystem.clsEditorPianifica"));
+                callWith(editor, "Modifica", {byRef(pianifica_), Variant(int32_t{0})});
+                if (!isObject(pianifica_)) return;
+            } else {
+                pianifica_ = Variant::nothing();
+            }
+            Variant valore(int32_t{0});
+            if (!CBool(callWith(l.bkg, "PreparaPianificazione", {byRef(pianifica_), byRef(valore), byRef(l.errori)}))) return;
+            setOpt("ValorePreparazione", valore);
+        } else {
+            pianifica_ = Variant::nothing();
+        }
+        if (TipoChiamante == "P" && isObject(callback_)) setProperty(callback_, "ElabPianifica", pianifica_);
+        if (!EseguiFase0()) {
+            l.postFase0 = false;
+            return;
+        }
+    }
+    trace(l.menuDb, "FWK_STAMPE | BEGIN | LanciaStampa - post Fase0");
+    if (!RecuperaElabActionBKG(IndTipoElab(), NomeReport(), BKG(), l.azione)) return;
+    if ((CLng(l.azione) & kStampaExport) != 0 && !CaricaParametriEsporta(text(l.orderBy), opzioni_, l.errori)) return;
+    if (ElabGruppi() && !CreaParametriGruppo(l.bag)) return;
+    callWith(l.copia, "ImpostaDaXml", {Variant(FotografiaOpzioni())});
+    if (MultiAzi()) {
+        Variant valuta = Variant::nothing();
+        l.risultato = CBool(callWith(i_objMultiAzi, "AvviaElaboraMultiAzi",
+                                     {byRef(controlli_), byRef(l.formule), byRef(l.parametri), byRef(tr_), byRef(l.azione),
+                                      byRef(l.errori), byRef(l.warning), byRef(l.where), valuta, byRef(info_),
+                                      byRef(opzioni_), byRef(l.elabSystem), byRef(l.aziende), byRef(l.sql),
+                                      byRef(l.transazioneAttiva), byRef(l.warningBloccanti), byRef(l.bag),
+                                      byRef(pianifica_)}));
+    } else {
+        Variant valuta = Variant::nothing();
+        Variant app = service("ORVClientApp_clsClientApp");
+        l.risultato = CBool(callWith(app, "AvviaElaboraRicorsivaBKG",
+                                     {byRef(i_objElabora), byRef(controlli_), byRef(l.formule), byRef(l.parametri),
+                                      byRef(tr_), byRef(l.azione), byRef(l.errori), byRef(l.warning), byRef(l.where),
+                                      byRef(valuta), byRef(info_), byRef(opzioni_), byRef(l.elabSystem), byRef(l.sql),
+                                      Variant(false), byRef(l.warningBloccanti), byRef(l.bag), byRef(pianifica_),
+                                      byRef(vba_)}));
+    }
+    if (!l.risultato) return;
+    if (BKG() && !i_blnUsaUltimeImpoStampa && NomeTestCase.empty()) ask(msg::Accodata, forms::mb::OKOnly | forms::mb::Information);
+    if (!BKG() && !MultiAzi()) EseguiFase2(opzioni_, l.parametri, l.errori, CLng(l.azione));
+}
+
+void PrintJobForm::showFindings(Launch& l, bool failed) {
+    Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
+    auto test = [&](const char* name, std::vector<Variant> args) { return isObject(util) && CBool(callWith(util, name, std::move(args))); };
+    const bool e = test("EsistonoErrori", {byRef(l.errori)});
+    const bool w1 = test("EsistonoWarningTipo", {byRef(l.warning), Variant(int16_t{1})});
+    const bool w2 = test("EsistonoWarningTipo", {byRef(l.warning), Variant(int16_t{2})});
+    const bool w3 = test("EsistonoWarningTipo", {byRef(l.warning), Variant(int16_t{3})});
+    Variant app = service("ORVClientApp_clsClientApp");
+    auto list = [&] {
+        callWith(app, "VisualizzaErrori", {byRef(l.errori), Variant(caption()), maintenance::asVariant(this), Variant(true), byRef(l.warning)});
+        if (e) {
+            Variant nessuno = Variant::nothing(), wrappers = emptyList();
+            callWith(util, "SegnalaCampiErrati", {byRef(l.errori), byRef(wrappers), emptyList(), nessuno});
+        }
+    };
+    const std::string tipo = IndTipoElab();
+    if (BKG()) {
+        if (e || w1 || w2 || w3) list();
+        return;
+    }
+    if (tipo == "R" || tipo == "Z" || (tipo == "B" && ElabGUID().empty())) {
+        if (e || w2 || w3 || (failed && w1)) list();
+    } else if (tipo == "B") {
+        if (l.modo != 0 || e || w1 || w2 || w3) {
+            Variant no(false), si(true), vuoto(""), f = maintenance::asVariant(this);
+            callWith(app, "ReportFineElaborazione",
+                     {byRef(l.errori), byRef(l.warning), Variant(ElabGUID()), Variant(caption()), byRef(f), byRef(no), byRef(si), byRef(vuoto)});
+        }
+    }
+}
+
+void PrintJobForm::endOfLaunch(Launch& l, bool failed) {
+    // Each closing step runs even when one before it fails; the first failure is shown.
+    std::optional<ComError> first;
+    auto step = [&](auto&& f) {
+        try {
+            f();
+        } catch (const ComError& e) {
+            if (!first) first = e;
+        }
+    };
+    if (l.reached) {
+        if (!failed) step([&] { Save_Xml_Default_Stampe_Elab(); });
+        pointer(1);
+        step([&] { showFindings(l, failed); });
+    }
+    l.formule = l.parametri = Variant::nothing();
+    l.elabSystem = l.bkg = l.aziende = Variant::nothing();
+    if (l.owns) {
+        i_blnLancioInCorso = false;
+        step([&] { RiabilitaStrumentiStampa(); });
+    }
+    step([&] {
+        if (l.postFase0) trace(l.menuDb, "FWK_STAMPE | END | LanciaStampa - post Fase0");
+        trace(l.menuDb, "FWK_STAMPE | END | LanciaStampa");
+    });
+    l.menuDb = Variant::nothing();
+    if (failed || TipoChiamante != "P") step([&] { callWith(opzioni_, "ImpostaDaXml", {getProperty(l.copia, "XmlElabOpzioni")}); });
+    if (TipoChiamante == "P") step([&] { Unload(forms::unload::FormCode); });
+    if (first && first->number() != kFormScaricata) {
+        Variant n(first->number()), d(first->description());
+        try {
+            callWith(service("ORVMsgMTS_clsMsgMTS"), "VisualizzaMessaggio", {byRef(n), byRef(d)});
+        } catch (const ComError&) {  // nothing left to tell the user with
+        }
+    }
+}
+
+}  // namespace orv::printjob

@@ -1,0 +1,450 @@
+#include "forms/printjob/printjob_form.h"
+
+#include <cmath>
+
+#include "forms/maintenance/late_binding.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
+#include "platform/forms/tab_control.h"
+#include "platform/forms/toolbar.h"
+
+namespace orv::printjob {
+
+using namespace orv::vb;
+using maintenance::byRef;
+using maintenance::callWith;
+using maintenance::isObject;
+using maintenance::optional;
+using maintenance::text;
+
+using forms::Form;
+using forms::Geometry;
+
+namespace {
+constexpr int32_t kHkcu = static_cast<int32_t>(0x80000001);
+// The tab pages every print/processing form has, in order.
+const std::vector<std::string> kPagine{"Parametri", "Generale", "Stampa", "Selezioni", "Multi azienda"};
+
+std::string hex(int32_t n) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string s;
+    for (int shift = 28; shift >= 0; shift -= 4) s += digits[(static_cast<uint32_t>(n) >> shift) & 0xF];
+    return s;
+}
+}  // namespace
+
+std::string joinFixedWhere(const std::string& where, const std::string& fissa) {
+    if (fissa.empty()) return where;
+    if (where.empty()) return fissa;
+    // Each side in parentheses, so that an OR on either side cannot widen the other.
+    return "(" + where + ")\nAND (" + fissa + ")";
+}
+
+PrintJobForm::PrintJobForm(const PrintJobDescriptor& d) : Form(std::string(d.formName), ""), d_(d) {
+    using namespace orv::forms;
+    auto& bar = add<Toolbar>("ActGestione");
+    bar.setGeometry({0, 0, 8000, 400});
+    for (const char* t : {"mnuAnteprimaStampa", "mnuStampa", "mnuEseguiStampa", "mnuSalvaStampa", "mnuQueryEsporta",
+                          "mnuInviaReport", "mnuInviaFax", "mnuElabora", "mnuChiudi"})
+        bar.addTool("tlbStandard", t, ToolKind::Button, t + 3);
+    bar.addTool("tlbStandard", "mnuModoEsecuzione", ToolKind::Combo);
+    bar.addTool("tlbStandard", "mnuOutputMultipli", ToolKind::Combo);
+    bar.addTool("tlbStandard", "mnuArchivia", ToolKind::Combo);
+    auto& fra = add<Frame>("fragestione", "");
+    fra.setGeometry({0, 400, 8000, 4000});
+    addIn<TabControl>(&fra, -1, "tabStampaElab", kPagine).setGeometry({60, 460, 7880, 3880});
+    add<StatusBar>("staBarraStato", 2).setGeometry({0, 4400, 8000, 300});
+}
+
+PrintJobForm::~PrintJobForm() = default;
+
+Variant PrintJobForm::service(std::string_view key) const {
+    if (!isObject(libraries_)) return Variant::nothing();
+    return callWith(libraries_, "Item", {Variant(std::string(key))});
+}
+
+void PrintJobForm::Inizializza(Variant& libraries, Variant& opzioni, Variant& parametriUs, Variant& vbaGest, Variant& vba,
+                               Variant& pianifica) {
+    libraries_ = libraries.deref();
+    opzioni_ = opzioni.deref();
+    ParametriUs = parametriUs.deref();
+    vbaGest_ = vbaGest.deref();
+    vba_ = vba.deref();
+    pianifica_ = pianifica.deref();
+    tr_ = service("ORVTransazione_clsTransazione");
+    info_ = service("ORVSystem_clsInfoSystem");
+    // The user-query settings that the shell passes among the user-service parameters.
+    if (isObject(ParametriUs)) {
+        for (const char* key : {"FWK_MENU_QUERYUTE", "FWK_MENU_QUERY_PARAMETRI"}) {
+            if (!CBool(callWith(ParametriUs, "Esiste", {Variant(key)}))) continue;
+            const Variant v = callWith(ParametriUs, "Item", {Variant(key)});
+            if (std::string_view(key) == "FWK_MENU_QUERYUTE") ProgQueryUtente = text(v).empty() ? 0 : CLng(v);
+            else DesParametriQuery = text(v);
+        }
+    }
+}
+
+// ---- Run-options properties ------------------------------------------------------------------
+
+Variant PrintJobForm::opt(std::string_view name) const {
+    if (!isObject(opzioni_)) throw vbError(vberr::ObjectVariableNotSet, "run options");
+    return getProperty(opzioni_, name);
+}
+void PrintJobForm::setOpt(std::string_view name, Variant v) {
+    if (!isObject(opzioni_)) throw vbError(vberr::ObjectVariableNotSet, "run options");
+    letProperty(opzioni_, name, std::move(v));
+}
+bool PrintJobForm::BKG() const { return CBool(opt("BKG")); }
+void PrintJobForm::setBKG(bool v) { setOpt("BKG", Variant(v)); }
+bool PrintJobForm::MultiAzi() const { return CBool(opt("MultiAzi")); }
+void PrintJobForm::setMultiAzi(bool v) { setOpt("MultiAzi", Variant(v)); }
+bool PrintJobForm::ElabGruppi() const { return CLng(opt("RuoloElabGruppi")) == 1; }
+void PrintJobForm::setElabGruppi(bool v) { setOpt("RuoloElabGruppi", Variant(int32_t{v ? 1 : 0})); }
+bool PrintJobForm::ChiamataDaElabGruppi() const { return CLng(opt("RuoloElabGruppi")) == 2; }
+std::string PrintJobForm::CodSubvoce() const { return text(opt("CodiceSubvoce")); }
+std::string PrintJobForm::NomeReport() const { return text(opt("NomeReport")); }
+void PrintJobForm::setNomeReport(const std::string& v) { setOpt("NomeReport", Variant(v)); }
+std::string PrintJobForm::IndTipoElab() const { return text(opt("IndTipoElab")); }
+std::string PrintJobForm::DesProgramma() const { return text(opt("DesQueryUte")); }
+std::string PrintJobForm::ElabGUID() const { return text(opt(MultiAzi() ? "ElabGUIDMultiAzi" : "ElabGUID")); }
+bool PrintJobForm::Mirror() const {
+    if (!isObject(tr_)) throw vbError(vberr::ObjectVariableNotSet, "transaction");
+    return !text(optional(tr_, "NomeServerConnessioneMirror", Variant(""))).empty();
+}
+
+bool PrintJobForm::ArchiviazioneGestita() {
+    if (CLng(opt("RuoloElabGruppi")) != 0) return false;
+    Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
+    if (!isObject(util) || !CBool(callWith(util, "ArchivioAbilitato", {info_}))) return false;
+    Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
+    Variant rs = callWith(menu, "ApriRsSistema",
+                          {byRef(tr_), Variant("SELECT cod_subvoce FROM SY_DO_REPORT WHERE cod_subvoce = ?"),
+                           Variant(SafeArray::of({Variant(CodSubvoce())}))});
+    return !(CBool(getProperty(rs, "BOF")) && CBool(getProperty(rs, "EOF")));
+}
+
+bool PrintJobForm::ArchiviazioneGestitaEAbilitata() {
+    Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
+    if (!isObject(util) || !CBool(callWith(util, "ArchivioAbilitato", {info_}))) return false;
+    if (!ArchiviazioneGestita()) return false;
+    return !(TipoChiamante == "P" && !isObject(opt("OggettoGenericElab")));
+}
+
+void PrintJobForm::setUserCallBack(const Variant& callback) {
+    callback_ = callback.deref();
+    if (isObject(opzioni_) && ChiamataDaElabGruppi() && isObject(callback_))
+        callWith(callback_, "RegistraForm", {maintenance::asVariant(this)});
+}
+
+// ---- Messages and trace -------------------------------------------------------------------------
+
+int32_t PrintJobForm::ask(int32_t numero, int32_t buttons, const std::string& testo1, const std::string& testo2) {
+    std::string testo = "Messaggio " + hex(numero);
+    Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS");
+    if (isObject(svc)) {
+        Variant n(numero);
+        testo = CStr(callWith(svc, "TestoMessaggio", {byRef(n), Variant(testo), Variant(""), Variant(""), Variant("")}));
+    }
+    for (const std::string* t : {&testo1, &testo2})
+        if (!t->empty()) testo += " " + *t;
+    return forms::MsgBox(testo, buttons, caption());
+}
+
+void PrintJobForm::trace(const Variant& menuDb, const std::string& line) {
+    callWith(menuDb, "ScriviTrace", {byRef(tr_), Variant(line), Variant("")});
+}
+
+void PrintJobForm::pointer(int16_t p) {
+    setMousePointer(p);
+    pointers_.push_back(p);
+}
+
+// ---- Load and unload --------------------------------------------------------------------------
+
+void PrintJobForm::Form_Load() {
+    i_blnCaricamento = true;
+    i_blnPrimaAttivazione = true;
+    anteprime = 0;
+    setCaption(DesProgramma());
+    i_objElabora = i_objCorrelazione = i_objMultiAzi = Variant::nothing();
+    setMultiAzi(d_.multiAzi);
+    setOpt("SolaLettura", Variant(d_.solaLettura));
+    if (d_.multiAzi) i_objMultiAzi = Variant(CreateObject(std::string(d_.classeMultiAzi)));
+    i_objElabora = Variant(CreateObject(std::string(d_.classeElabora)));
+    i_objCorrelazione = Variant(CreateObject(std::string(d_.classeCorrelazione)));
+    setOpt("ClasseCorrelazione", Variant(std::string(d_.classeCorrelazione)));
+    setOpt("ClasseElabora", Variant(std::string(d_.classeElabora)));
+    setOpt("ClasseMultiAzi", Variant(std::string(d_.classeMultiAzi)));
+    // The job's default parameters into the form's bag.
+    if (!isObject(i_objObjectParam)) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+    Variant defaults = d_.multiAzi
+                           ? callWith(i_objMultiAzi, "TornaParametriMultiAzi", {byRef(tr_), byRef(info_), byRef(opzioni_)})
+                           : callWith(i_objCorrelazione, "TornaParametri", {byRef(tr_), byRef(info_)});
+    if (isObject(defaults)) callWith(i_objObjectParam, "AcquisisciParametri", {defaults});
+    i_colAnteprime = Variant(CreateObject("ORVClientApp.clsCollection"));
+    CreaControlli();
+    if (TipoChiamante != "P") {
+        ImpostaTab(false);
+        tabShown_ = true;
+    } else {
+        control("tabStampaElab").setVisible(false);
+        tabShown_ = false;
+    }
+    if (StampaDefinitiva) TrovataStampaDefinitiva();
+    controlli_ = d_.multiAzi
+                     ? callWith(i_objMultiAzi, "TornaControlliMultiAzi", {byRef(tr_), byRef(info_), byRef(opzioni_)})
+                     : callWith(i_objCorrelazione, "TornaControlli", {byRef(tr_), byRef(info_)});
+    ParametriToControlli();
+    minWidth_ = geometry().width;
+    minHeight_ = geometry().height;
+    RegoleCaricamento();
+    setKeyPreview(true);
+    if (!i_blnUsaUltimeImpoStampa) {
+        CaricaComboToolbar();
+        const bool differita = DefaultBKG == "1";
+        setOpt("Esecuzione", Variant(differita ? esecuzione::Differita : esecuzione::Immediata));
+        setBKG(differita);
+        AggiornaIndiceComboToolbar();
+        setOpt("OutputMultipli", Variant(DefaultOutputMultipli == 2));
+        AbilitaToolbar();
+        if (TipoChiamante == "P") {
+            if (!tabShown_) {
+                minWidth_ = ArchiviazioneGestitaEAbilitata() ? 8500 : 6800;
+                minHeight_ = 1700;
+                Geometry g = geometry();
+                move({g.left, g.top, minWidth_, std::max(1500, minHeight_)});
+            }
+            setOpt("Archivia", Variant(false));
+        }
+        if (IndTipoElab() == "Z") {
+            auto& t = control<forms::Toolbar>("ActGestione").tool("tlbStandard", "mnuModoEsecuzione");
+            t.visible = t.enabled = false;
+            setOpt("Esecuzione", Variant(esecuzione::Immediata));
+            setBKG(false);
+        }
+    }
+    i_blnLancioInCorso = false;
+    i_blnCaricamento = false;
+}
+
+void PrintJobForm::Form_Activate() {
+    if (!i_blnPrimaAttivazione) return;
+    i_blnPrimaAttivazione = false;
+    RipristinaPosizioneForm();
+}
+
+void PrintJobForm::Form_QueryUnload(int16_t& Cancel, int16_t /*UnloadMode*/) {
+    if (i_blnLancioInCorso) {
+        ask(msg::LancioInCorso, forms::mb::OKOnly);
+        Cancel = 1;
+    }
+}
+
+void PrintJobForm::Lancia_Form_Unload() { Unload(forms::unload::FormCode); }
+
+// Every release and every report to the caller runs, whatever an earlier step
+// raised; the first error is raised again once the caller has been told.
+void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
+    std::exception_ptr first;
+    auto step = [&](auto&& f) {
+        try {
+            f();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    };
+    step([&] {
+        if (!isObject(i_colAnteprime)) return;
+        for (int32_t i = CLng(getProperty(i_colAnteprime, "Count")); i >= 1; --i) {
+            Variant preview = callWith(i_colAnteprime, "Item", {Variant(i)});
+            if (isObject(preview)) callWith(preview, "Unload", {});
+        }
+    });
+    step([&] {
+        if (!ChiamataDaElabGruppi()) SalvaPosizioneForm();
+    });
+    const Variant callback = callback_;
+    step([&] {
+        if (TipoChiamante == "Z" && isObject(callback)) callWith(callback, "AbilChiamanteZoom", {Variant(true)});
+    });
+    step([&] {
+        if (TipoChiamante == "P" && isObject(callback)) letProperty(callback, "Enabled", Variant(true));
+    });
+    step([&] {
+        if (!isObject(callback)) return;
+        Variant indice(i_intIndElab);
+        callWith(callback, "ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), byRef(indice)});
+    });
+    releaseAll();
+    if (first) std::rethrow_exception(first);
+}
+
+void PrintJobForm::releaseAll() {
+    i_objElabora = i_objCorrelazione = i_objMultiAzi = controlli_ = Variant::nothing();
+    i_colAnteprime = ParametriReport = ParametriUs = i_objObjectParam = Variant::nothing();
+    usrGrigliaParametri1 = usrGrigliaSelezioni1 = i_colParametriGriglia = Variant::nothing();
+    tr_ = info_ = vbaGest_ = vba_ = pianifica_ = callback_ = AbilitazioniProfiliUtenti = Variant::nothing();
+    // The run options stay readable: the entry class hands them back to its caller.
+    libraries_ = Variant::nothing();
+}
+
+// ---- Final print, previews, version ----------------------------------------------------------
+
+void PrintJobForm::TrovataStampaDefinitiva() {
+    auto& bar = control<forms::Toolbar>("ActGestione");
+    for (const char* t : {"mnuAnteprimaStampa", "mnuQueryEsporta", "mnuInviaReport", "mnuInviaFax"})
+        bar.tool("tlbStandard", t).enabled = false;
+}
+
+void PrintJobForm::ChiusuraAnteprima(int16_t chiave) {
+    if (!isObject(i_colAnteprime)) return;
+    callWith(i_colAnteprime, "Remove", {Variant("K" + std::to_string(chiave))});
+}
+
+std::string PrintJobForm::Versione() const {
+    const SafeArray parts = Split(d_.versione, ".");
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i)
+        out += (i ? "." : "") + std::to_string(CLng(parts.at(static_cast<int32_t>(i))));
+    return out;
+}
+
+// ---- Window placement ----------------------------------------------------------------------------
+
+std::string PrintJobForm::appKey() const {
+    Variant p = service("ParametriAppMTS_clsParametriAppMTS");
+    return "ORV Software\\" + (isObject(p) ? CStr(getProperty(p, "KeyNomeApplicazione")) : std::string("ORV"));
+}
+
+std::string PrintJobForm::section() const { return "Programmi\\" + CodSubvoce() + "\\Settings"; }
+
+void PrintJobForm::SalvaPosizioneForm() {
+    Variant reg = service("ORVClientApp_clsRegistryUtil");
+    if (!isObject(reg)) return;
+    auto write = [&](const char* name, const std::string& value) {
+        try {
+            Variant hive(kHkcu);
+            callWith(reg, "ScriviValore", {Variant(appKey()), Variant(section()), Variant(name), Variant(value), byRef(hive)});
+        } catch (const ComError&) {  // a value that cannot be written is skipped, the others still are
+        }
+    };
+    if (windowState() != forms::winstate::Minimized) {
+        const bool max = windowState() == forms::winstate::Maximized;
+        const Geometry g = geometry();
+        write("FormTop", std::to_string(max ? -1 : g.top));
+        write("FormLeft", std::to_string(max ? -1 : g.left));
+        write("FormWidth", std::to_string(max ? -1 : g.width));
+        write("FormHeight", std::to_string(max ? -1 : g.height));
+    }
+    const forms::Control* bar = find("staBarraStato");
+    write("FormStatusBar", !bar || bar->visible() ? "1" : "0");
+}
+
+void PrintJobForm::RipristinaPosizioneForm() {
+    Variant reg = service("ORVClientApp_clsRegistryUtil");
+    if (!isObject(reg)) return;
+    auto read = [&](const char* name, const char* def) {
+        Variant hive(kHkcu);
+        return CStr(callWith(reg, "LeggiValore", {Variant(appKey()), Variant(section()), Variant(name), Variant(def), byRef(hive)}));
+    };
+    // A stored value that is not a whole number counts as missing, so that a
+    // damaged setting does not fail every activation of the window.
+    auto number = [](const std::string& t, int32_t current) -> int32_t {
+        const std::string s = Trim(t);
+        if (s.empty() || !IsNumeric(Variant(s))) return current;
+        const double d = CDbl(Variant(s));
+        if (!std::isfinite(d) || d < -2147483648.0 || d > 2147483647.0) return current;
+        return CLng(Variant(d));
+    };
+    const Geometry g = geometry();
+    const int32_t top = number(read("FormTop", ""), g.top), left = number(read("FormLeft", ""), g.left);
+    int32_t width = number(read("FormWidth", ""), g.width), height = number(read("FormHeight", ""), g.height);
+    if (top == -1 && left == -1 && width == -1 && height == -1) {
+        setWindowState(forms::winstate::Maximized);
+    } else {
+        height = std::max(height, minHeight_);
+        width = std::max(width, minWidth_);
+        if (TipoChiamante == "P" && !tabShown_) move({left, top, g.width, g.height});
+        else move({left, top, width, height});
+    }
+    const std::string bar = read("FormStatusBar", "1");
+    if (forms::Control* c = find("staBarraStato")) c->setVisible(bar == "1" || bar.empty());
+}
+
+// ---- Late binding ----------------------------------------------------------------------------------
+
+const ClassInfo& PrintJobForm::info() const {
+    static const ClassInfo i = [] {
+        std::vector<MemberInfo> rows = forms::formMembers();
+        for (MemberInfo& m : printJobMembers()) rows.push_back(std::move(m));
+        return ClassInfo("PrintJobForm", "", Guid{}, guid("{0E6B3A41-5C72-4D1F-9A80-3B2C1D4E5F61}"), std::move(rows));
+    }();
+    return i;
+}
+
+std::vector<MemberInfo> printJobMembers() {
+    using T = PrintJobForm;
+    using VT = orv::VarType;
+    auto self = [](Form& f) -> T& { return static_cast<T&>(f); };
+    Members<Form> m("PrintJobForm", "", Guid{}, Guid{});
+    m.method("LanciaStampa", {param("a_enModalitaEsecuzioneStampa", VT::Long), optByRefParam("a_objObjectParam")}, VT::Empty,
+             [self](Form& f, CallArgs& a) {
+                 Variant local = Variant::nothing();
+                 Variant& bag = a.given(1) ? a[1].deref() : local;
+                 self(f).LanciaStampa(a[0].asLong(), bag);
+                 return Variant();
+             });
+    m.method("Lancia_Form_Unload", {}, VT::Empty, [self](Form& f, CallArgs&) {
+        self(f).Lancia_Form_Unload();
+        return Variant();
+    });
+    m.method("TrovataStampaDefinitiva", {}, VT::Empty, [self](Form& f, CallArgs&) {
+        self(f).TrovataStampaDefinitiva();
+        return Variant();
+    });
+    m.method("ChiusuraAnteprima", {param("a_intChiaveAnteprima", VT::Integer)}, VT::Empty, [self](Form& f, CallArgs& a) {
+        self(f).ChiusuraAnteprima(CInt(a[0]));
+        return Variant();
+    });
+    m.get("NumeroPagineStampate", {}, VT::Long, [self](Form& f, CallArgs&) { return Variant(self(f).NumeroPagineStampate); });
+    m.let("NumeroPagineStampate", {param("v", VT::Long)}, [self](Form& f, CallArgs& a) {
+        self(f).NumeroPagineStampate = a[0].asLong();
+        return Variant();
+    });
+    m.get("Terminato", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).Terminato); });
+    m.get("BKG", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).BKG()); });
+    m.get("MultiAzi", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).MultiAzi()); });
+    m.get("CodSubvoce", {}, VT::String, [self](Form& f, CallArgs&) { return Variant(self(f).CodSubvoce()); });
+    m.get("SubVoceGestione", {}, VT::String, [self](Form& f, CallArgs&) { return Variant(self(f).SubVoceGestione()); });
+    m.get("Versione", {}, VT::String, [self](Form& f, CallArgs&) { return Variant(self(f).Versione()); });
+    m.get("ElabGUID", {}, VT::String, [self](Form& f, CallArgs&) { return Variant(self(f).ElabGUID()); });
+    m.get("Mirror", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).Mirror()); });
+    m.get("TipoChiamante", {}, VT::String, [self](Form& f, CallArgs&) { return Variant(self(f).TipoChiamante); });
+    m.get("NomeTestCase", {}, VT::String, [self](Form& f, CallArgs&) { return Variant(self(f).NomeTestCase); });
+    m.let("NomeTestCase", {param("a_strNuovoValore", VT::String)}, [self](Form& f, CallArgs& a) {
+        self(f).NomeTestCase = a[0].asString();
+        return Variant();
+    });
+    m.get("ElabOpzioni", {}, VT::Object, [self](Form& f, CallArgs&) { return self(f).ElabOpzioni(); });
+    m.set("ElabOpzioni", {param("a_objElabOpzioni", VT::Object)}, [self](Form& f, CallArgs& a) {
+        self(f).setElabOpzioni(a[0].deref());
+        return Variant();
+    });
+    m.get("ElabPianifica", {}, VT::Variant, [self](Form& f, CallArgs&) { return self(f).pianifica_; });
+    m.set("ElabPianifica", {param("v")}, [self](Form& f, CallArgs& a) {
+        self(f).pianifica_ = a[0].deref();
+        return Variant();
+    });
+    m.get("ObjectParam", {}, VT::Variant, [self](Form& f, CallArgs&) { return self(f).i_objObjectParam; });
+    ClassInfo built = m.build();
+    std::vector<MemberInfo> rows;
+    for (const MemberInfo& r : built.members()) {
+        MemberInfo copy = r;
+        copy.dispid = kDispIdUnknown;
+        rows.push_back(std::move(copy));
+    }
+    return rows;
+}
+
+}  // namespace orv::printjob

@@ -1,0 +1,201 @@
+// The print/processing form template: a form that collects the options of
+// one run of a job (the controls bag, the grids' where clause and formulas,
+// the execution mode) and launches it in the foreground, in the background,
+// on a schedule or for several companies through the suite's client
+// framework or the component's multi-company object; it keeps the run state
+// in itself, in the run options and in its state flags, saves its window
+// placement per user and sub-item, and reports to its caller when it closes.
+// A component is a descriptor (printjob_descriptor.h) plus the hooks below,
+// which an instance overrides where it differs; everything else is here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "forms/printjob/printjob_descriptor.h"
+#include "platform/com/dispatch.h"
+#include "platform/forms/form.h"
+
+namespace orv::printjob {
+
+// The run modes of a launch (`enModalitaEsecuzioneStampa`).
+namespace mes {
+inline constexpr int32_t Anteprima = 0, Stampa = 1, EsportaQuery = 2, EseguiStampa = 3, SalvaStampa = 4,
+                         InviaReport = 5, Elabora = 6, InviaFax = 7;
+}
+// How the entry class runs the form (`enModalitaEsecuzioneForm`).
+namespace mef {
+inline constexpr int32_t Interattiva = 0, TestCase = 1, Background = 2;
+}
+// Execution-mode bits of the run options.
+namespace esecuzione {
+inline constexpr int32_t Immediata = 1, Differita = 2, Pianificata = 4, Mirror = 8;
+}
+
+// Message numbers the template shows or raises.
+namespace msg {
+inline constexpr int32_t NoElaborazione = static_cast<int32_t>(0x80041DB6);
+inline constexpr int32_t NoStampa = static_cast<int32_t>(0x80041DB5);
+inline constexpr int32_t ConfermaMirror = static_cast<int32_t>(0x80041441);
+inline constexpr int32_t NessunaAzienda = static_cast<int32_t>(0x80041D56);
+inline constexpr int32_t AziendaNonAmmessa = static_cast<int32_t>(0x80042369);
+inline constexpr int32_t ParametriErrati = static_cast<int32_t>(0x8004142A);
+inline constexpr int32_t SelezioniErrate = static_cast<int32_t>(0x8004142E);
+inline constexpr int32_t Accodata = static_cast<int32_t>(0x80041D4C);
+inline constexpr int32_t MultiAziendaRifiutata = static_cast<int32_t>(0x80041DCD);
+inline constexpr int32_t LancioInCorso = static_cast<int32_t>(0x80041D69);
+inline constexpr int32_t IntervalloAziende = static_cast<int32_t>(0x80041D64);
+}  // namespace msg
+
+inline constexpr const char* kVerificaModuli = "verificare il Codice Fiscale oppure i moduli abilitati";
+
+// The line feed and "AND " that join the fixed where clause of a report.
+std::string joinFixedWhere(const std::string& where, const std::string& fissa);
+
+class PrintJobForm : public forms::Form {
+public:
+    explicit PrintJobForm(const PrintJobDescriptor& d);
+    ~PrintJobForm() override;
+    const PrintJobDescriptor& descriptor() const noexcept { return d_; }
+    const ClassInfo& info() const override;
+
+    // ---- Set-up by the entry class ----------------------------------------------------
+    void Inizializza(Variant& libraries, Variant& opzioni, Variant& parametriUs, Variant& vbaGest, Variant& vba,
+                     Variant& pianifica);
+    Variant service(std::string_view key) const;
+    const Variant& Libraries() const noexcept { return libraries_; }
+
+    // ---- State: the form's own -----------------------------------------------------------
+    bool Terminato = false, VBAEnabled = false, ElabGruppiFormInvisibile = false, StampaDefinitiva = false;
+    bool i_blnUsaUltimeImpoStampa = false;
+    int16_t i_intIndElab = 0, NumeroCopieDefault = 1;
+    int32_t CodQuery = 0, CodMetaQuery = 0, ProgQueryUtente = 0, DefaultOutputMultipli = 0, NumeroPagineStampate = 0;
+    std::string DefaultBKG, TipoChiamante, WhereReportFissa, NomeTestCase, DesParametriQuery;
+    Variant ParametriReport = Variant::nothing(), ParametriUs = Variant::nothing();
+    Variant AbilitazioniProfiliUtenti = Variant::nothing();
+    // The kind-of-entry flags that decide the print and processing tools.
+    bool ElaborazioneBase = false, ElaborazioneAbilitata = true, StampaAbilitata = false, StampaConReport = false;
+    void setUserCallBack(const Variant& callback);
+    const Variant& UserCallBack() const noexcept { return callback_; }
+
+    // ---- State: kept in the run options -----------------------------------------------------
+    Variant opt(std::string_view name) const;
+    void setOpt(std::string_view name, Variant v);
+    const Variant& ElabOpzioni() const noexcept { return opzioni_; }
+    void setElabOpzioni(const Variant& o) { opzioni_ = o; }
+    bool BKG() const;
+    void setBKG(bool v);
+    bool MultiAzi() const;
+    void setMultiAzi(bool v);
+    bool ElabGruppi() const;
+    void setElabGruppi(bool v);
+    bool ChiamataDaElabGruppi() const;
+    std::string CodSubvoce() const;
+    std::string NomeReport() const;
+    void setNomeReport(const std::string& v);
+    std::string IndTipoElab() const;
+    std::string DesProgramma() const;
+    std::string ElabGUID() const;
+    bool Mirror() const;
+    bool ArchiviazioneGestita();
+    bool ArchiviazioneGestitaEAbilitata();
+
+    // ---- The launch ------------------------------------------------------------------------------
+    void LanciaStampa(int32_t modo, Variant& objectParam);
+    bool lancioInCorso() const noexcept { return i_blnLancioInCorso; }
+    void CaricaWhereParametri(Variant& where, Variant& orderBy, Variant& parametri);
+    void CaricaWhereGestioni(Variant& where, Variant& orderBy, Variant& parametri);
+    void CaricaFormuleParametri(Variant& formule, Variant& parametri);
+    Variant i_objObjectParam = Variant::nothing(), controlli_ = Variant::nothing(), pianifica_ = Variant::nothing();
+    Variant i_objElabora = Variant::nothing(), i_objCorrelazione = Variant::nothing(), i_objMultiAzi = Variant::nothing();
+    // The grids of the form; Nothing when the component has none (then they count as hidden).
+    Variant usrGrigliaParametri1 = Variant::nothing(), usrGrigliaSelezioni1 = Variant::nothing();
+    Variant i_colParametriGriglia = Variant::nothing();
+    std::string OrderBySelezioni;
+
+    // ---- Final print, previews, close ---------------------------------------------------------
+    void TrovataStampaDefinitiva();
+    void ChiusuraAnteprima(int16_t chiave);
+    Variant i_colAnteprime = Variant::nothing();
+    int16_t anteprime = 0;
+    void Lancia_Form_Unload();
+    std::string Versione() const;
+    std::string SubVoceGestione() const { return CodSubvoce(); }
+
+    // ---- Window placement ------------------------------------------------------------------------
+    void SalvaPosizioneForm();
+    void RipristinaPosizioneForm();
+
+    // ---- Steps of the template's other units (run phases, toolbar state,
+    //      saved settings, company list, group processing). Each is
+    //      defined by its unit; pending_steps.cpp holds the plain ones that
+    //      a unit has not taken over yet.
+    bool EseguiFase0();
+    bool RecuperaElabActionBKG(const std::string& indTipoElab, const std::string& nomeReport, bool bkg, Variant& azione);
+    bool CaricaParametriEsporta(const std::string& orderBy, Variant& opzioni, Variant& errori);
+    bool EseguiFase2(Variant& opzioni, Variant& parametri, Variant& errori, int32_t azione);
+    bool CreaParametriGruppo(Variant& objectParam);
+    void DisabilitaStrumentiStampa();
+    void RiabilitaStrumentiStampa();
+    void Save_Xml_Default_Stampe_Elab();
+    void Load_Xml_Default_Stampe_Elab();
+    void SalvaStatoControlli();
+    void ImpostaDefaultUtente(bool inizializzaControlli);
+    void CaricaComboToolbar();
+    void AggiornaIndiceComboToolbar();
+    void AbilitaToolbar();
+    bool TornaAziendeSelezionate(Variant& aziende);
+
+    // ---- Per-instance hooks -------------------------------------------------------------------------
+    // The company check of a launch; the template's asks the company list by session kind.
+    virtual bool ControllaAziende(Variant& aziende);
+    // The tab pages of the form (reload: a later call after a document choice).
+    virtual void ImpostaTab(bool ricarica);
+    // The controls' values into the controls bag, and back.
+    virtual void ControlliToParametri();
+    virtual void ParametriToControlli();
+    // A confirmation of the instance's own before the where clause is built; false stops the launch.
+    virtual bool ConfermaLancio() { return true; }
+    // The restore of the saved selection, the choice of the companies of a run,
+    // and the snapshot of the run options that a run takes with it.
+    virtual void RipristinaSelezione();
+    virtual void SelezionaAziende();
+    virtual std::string FotografiaOpzioni();
+    // The instance's controls and its rules at load.
+    virtual void CreaControlli() {}
+    virtual void RegoleCaricamento() {}
+
+    // The message service's text of a number with up to two texts; the answer.
+    int32_t ask(int32_t numero, int32_t buttons, const std::string& testo1 = {}, const std::string& testo2 = {});
+    // One trace line through the menu database.
+    void trace(const Variant& menuDb, const std::string& line);
+    std::vector<int32_t>& mousePointers() noexcept { return pointers_; }
+
+protected:
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) override;
+    void Form_Unload(int16_t& Cancel) override;
+
+private:
+    struct Launch;
+    void pointer(int16_t p);
+    void endOfLaunch(Launch& l, bool failed);
+    void launchSteps(Launch& l);
+    void showFindings(Launch& l, bool failed);
+    std::string appKey() const;
+    std::string section() const;
+    void releaseAll();
+
+    const PrintJobDescriptor& d_;
+    Variant libraries_ = Variant::nothing(), opzioni_ = Variant::nothing(), callback_ = Variant::nothing();
+    Variant tr_ = Variant::nothing(), info_ = Variant::nothing(), vbaGest_ = Variant::nothing(), vba_ = Variant::nothing();
+    bool i_blnCaricamento = false, i_blnPrimaAttivazione = false, i_blnLancioInCorso = false, tabShown_ = true;
+    int32_t minWidth_ = 0, minHeight_ = 0;
+    std::vector<int32_t> pointers_;
+};
+
+// The member rows every print/processing form answers by late binding.
+std::vector<MemberInfo> printJobMembers();
+
+}  // namespace orv::printjob

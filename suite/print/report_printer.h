@@ -1,0 +1,39 @@
+// ORVClient.clsUtilitaStampe, the suite's printing utilities, as far as the
+// report engine is outside this system: a report is the listing of what its
+// run was given (the report's name and title, the where clause, each formula
+// as "name = value"), written as a PDF document (cairo, one A4 page after
+// another) and as plain text beside it, in the report folder (ORV_REPORT_DIR,
+// default $XDG_DATA_HOME/orv/reports, else ~/.local/share/orv/reports) under the report's name and the run's number. A report
+// name that is empty or could leave the folder is refused with error 5.
+// Phase 0 (PreparaStampa) takes the printer of the run options and lets the run go on.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/com/dispatch.h"
+
+namespace orv::print {
+
+struct Report {
+    std::string name, title;
+    std::vector<std::string> lines;
+};
+
+// The folder reports go to.
+std::filesystem::path reportFolder();
+// The report's file path without extension: folder / "<name>-<run>". Error 5 for a bad name.
+std::filesystem::path reportPath(const std::string& name, int32_t run);
+// The report as text: the title, the name, then one line each.
+std::string reportText(const Report& r);
+// Writes path.pdf and path.txt; the PDF's path. Raises when the files cannot be written.
+std::filesystem::path writeReport(const Report& r, const std::filesystem::path& path);
+
+class clsUtilitaStampe final : public DispatchObject<clsUtilitaStampe, IDispatch> {
+public:
+    static const ClassInfo& classInfo();
+    Variant libraries = Variant::nothing();
+};
+
+}  // namespace orv::print
