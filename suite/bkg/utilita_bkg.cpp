@@ -2,6 +2,7 @@
 
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
+#include "suite/bkg/saved_settings_writer.h"
 #include "suite/db/database_service.h"
 #include "suite/params/parameter_bag.h"
 #include "suite/stampeweb/formula.h"
@@ -199,6 +200,20 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
     static const ClassInfo info =
         Members<T>("clsUtilitaBKG", kSource, guid("{A93C6E15-08B2-4F7D-B461-2D5E9C8F0A71}"),
                    guid("{A93C6E15-08B2-4F7D-B461-2D5E9C8F0A72}"))
+            // The saved settings of a print/processing entry (saved_settings_writer.h).
+            .method("SalvaXmlDefaultStampeElab",
+                    {param("a_strCodSubvoce", VarType::String), param("a_strCodQuery", VarType::String),
+                     param("a_strNomeTestCase", VarType::String), param("a_objElabSystem"),
+                     byRefParam("a_arrClassiVisuali"), param("a_objGrigliaParametri"),
+                     param("a_objGrigliaSelezioni"), param("a_objSelezione"), byRefParam("a_arrGriglieDett"),
+                     byRefParam("a_objInfoSystem")},
+                    VarType::Empty,
+                    [](T&, CallArgs& a) {
+                        std::vector<Variant> args;
+                        for (size_t i = 0; i < 10; ++i) args.push_back(a[i].deref());
+                        bkg::writeSavedSettings(args);
+                        return Variant();
+                    })
             .method("VerificaAvvio",
                     list({"a_objTransazione", "a_objInfoSystem", "a_objElabOpzioni", "a_objElabPianifica",
                           "a_enElabActionBKG", "a_vntErrori", "a_objRS", "a_blnOk"}),
