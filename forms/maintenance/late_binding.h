@@ -66,6 +66,15 @@ inline bool optionalLet(const Variant& obj, std::string_view name, Variant value
 // A late-bound call with its arguments in place (by-reference slots as given).
 inline Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
 
+// Adds a (key, value) item under its key to a collection of start parameters.
+inline void addParameter(Variant& collection, const std::string& key, const std::string& value) {
+    SafeArray item(0, 1);
+    item.set(0, Variant(key));
+    item.set(1, Variant(value));
+    std::vector<Variant> args{Variant(std::move(item)), Variant(key)};
+    call(collection, "Add", args);
+}
+
 // An object as the Variant that late-bound callers receive.
 template <class T>
 Variant asVariant(T* o) {

@@ -67,6 +67,11 @@ const Command kCommands[] = {
          f.Stampa();
      }},
     {"mnuSalvaENuovo", [](MaintenanceForm& f, const Variant&) { f.SalvaNuovo(); }},
+    {"mnuDownload", [](MaintenanceForm& f, const Variant&) { f.DocumentaleDownload(); }},
+    {"mnuDocumentaleInfo", [](MaintenanceForm& f, const Variant&) { f.DocumentaleInfo(); }},
+    {"mnuDocumentaleErrSosp", [](MaintenanceForm& f, const Variant&) { f.DocumentaleErroriSospesi(); }},
+    {"mnuDocumentaleLink", [](MaintenanceForm& f, const Variant&) { f.DocumentaleApriLink(); }},
+    {"mnuDocumentaleGest", [](MaintenanceForm& f, const Variant&) { f.DocumentaleGestioneAllegati(); }},
     {"mnuSalvaXML", [](MaintenanceForm& f, const Variant&) { f.SalvaXML(); }},
     {"mnuCaricaXML", [](MaintenanceForm& f, const Variant&) { f.CaricaXML(); }},
     {"mnuRipristina", [](MaintenanceForm& f, const Variant&) { f.Ripristina(); }},
@@ -77,6 +82,9 @@ const Command kCommands[] = {
     {"mnuTrova", nothing}, {"mnuTrovaSuccessivo", nothing}, {"mnuAnnulla", nothing}, {"mnuNuovoDaModello", nothing},
     {"mnuProdotti", nothing}, {"mnuSupportoTecnico", nothing}, {"mnuAggiornamento", nothing}, {"mnuHomePage", nothing},
     {"mnuHomeOrv", nothing}, {"mnuSommario", nothing}, {"miHAbout", nothing}, {"mnuQueryDisponibili", nothing},
+    {"mnuSalvaQuery", nothing},  // queries are not stored by this toolbar
+    {"mnuEseguiQuery", [](MaintenanceForm& f, const Variant&) { f.LanciaQueryComboToolbar(); }},
+    {"mnuLanciaQueryBuilder", [](MaintenanceForm& f, const Variant&) { f.LanciaQueryBuilder(); }},
     {"mnuQueryLabel", nothing}, {"mnuQueryDetail", nothing}, {"mnuSalvaQueryDetail", nothing}, {"mnuEseguiQueryDetail", nothing},
     {"mnuNuovaQuery", nothing}, {"mnuModificaQuery", nothing}, {"mnuCollegaQuery", nothing}, {"mnuEliminaQuery", nothing},
     {"mnuEliminaCollegamento", nothing}, {"mnuColonneObbligatorie", nothing},
@@ -96,6 +104,7 @@ const Command kCommands[] = {
              letProperty(tool, "Checked", Variant(false));
          }
      }},
+    {"mnuDocumentaleSfoglia", [](MaintenanceForm& f, const Variant&) { f.DocumentaleSfoglia(); }},
     {"mnuVoip", [](MaintenanceForm& f, const Variant&) { f.AvviaVoip(); }},
     {"mnuOnOff",
      [](MaintenanceForm& f, const Variant&) {
@@ -133,13 +142,8 @@ void MaintenanceForm::toolClick(const Variant& tool) {
         fire("VBAActGestioneToolClickPost", post);
     } catch (const ComError& e) {
         Variant errori;
-        Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS");
-        std::string testo = e.description();
-        if (isObject(svc)) {
-            Variant n(e.number());
-            std::vector<Variant> args{byRef(n), Variant(e.description()), Variant(""), Variant(""), Variant("")};
-            testo = CStr(call(svc, "TestoMessaggio", args));
-        }
+        std::string testo = messageText(e.number());
+        if (testo.empty()) testo = e.description();
         append(errori, {e.number(), testo, std::string(d_.component), ""});
         showErrors(errori);
     }
@@ -419,7 +423,9 @@ void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
         const SafeArray& t = table.asArray();
         if (CStr(t.at(4, row)) == "1") i_blnCorrelataSincrona = true;
         auto menu = menuQuery(
-                        "SELECT SY_SUBVOCE.cod_subvoce, SY_SUBVOCE.cod_userservice, SY_SUBVOCE.ind_tipo_elab FROM SY_SUBVOCE "
+                        "SELECT SY_SUBVOCE.cod_subvoce, SY_SUBVOCE.cod_userservice, SY_SUBVOCE.des_parametri_bs, "
+                        "SY_SUBVOCE.des_parametri_us, SY_SUBVOCE.ind_tipo_elab, SY_SUBVOCE.des_rpt, SY_SUBVOCE.des_parametri_rpt, "
+                        "SY_SUBVOCE.txt_where_rpt FROM SY_SUBVOCE "
                         "INNER JOIN SY_SUBVOCE_CORR ON SY_SUBVOCE.cod_subvoce = SY_SUBVOCE_CORR.cod_subvoce_corr "
                         "WHERE SY_SUBVOCE_CORR.cod_subvoce = ? AND SY_SUBVOCE_CORR.cod_subvoce_corr = ?",
                         {Variant(subVoce_), Variant(name.substr(3))})
@@ -428,18 +434,14 @@ void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
         auto names = pieces(CStr(t.at(2, row)), ",");
         SafeArray keys(0, static_cast<int32_t>(names.size()) - 1);
         for (size_t j = 0; j < names.size(); ++j) keys.set(static_cast<int32_t>(j), i_rstCorrente->Fields(Variant(names[j])).Value());
-        Variant parametri(CreateObject("ORVClientApp.clsCollection"));
-        SafeArray item(0, 1);
-        item.set(0, Variant("FW_PROGRAMMA_CORRELATO_SINCRONO"));
-        item.set(1, Variant(CStr(Variant(i_blnCorrelataSincrona))));
-        std::vector<Variant> add{Variant(std::move(item)), Variant("FW_PROGRAMMA_CORRELATO_SINCRONO")};
-        call(parametri, "Add", add);
+        MenuArgs m = menuArgs(menu);
+        addParameter(m.parametriUs, "FW_PROGRAMMA_CORRELATO_SINCRONO", CStr(Variant(i_blnCorrelataSincrona)));
         Variant program(CreateObject(CStr(t.at(1, row))));
         control<Toolbar>("actGestione").tool(kCorrelati, name).enabled = false;
         Variant rsMenu(menu), kv(std::move(keys)), toolVar = tool.deref();
         std::vector<Variant> args{self(*this), Variant(caption()), byRef(rsMenu), toolVar, byRef(kv), byRef(i_colGestCollAttive),
-                                  byRef(libraries_), Variant(""), Variant(""), Variant::nothing(), parametri, Variant::nothing(),
-                                  Variant::nothing()};
+                                  byRef(libraries_), Variant(m.report), Variant(m.where), m.parametriReport, m.parametriUs,
+                                  Variant::nothing(), Variant::nothing()};
         call(program, "AvviaGestioneRichiamataDaToolbar", args);
     } catch (const ComError& e) {
         // A start that failed leaves no synchronous program behind and its tool usable again.
@@ -523,9 +525,14 @@ void MaintenanceForm::RitornaCampoChiamante(const Variant& edit, const Variant& 
     const std::string name = CStr(getProperty(edit, "Name"));
     for (const FieldSpec& f : d_.fields)
         if (StrComp(f.control, name, Compare::Text) == 0 && !f.lookupColumn.empty()) {
-            wrapper(f.control)->setValore(rs->Fields(Variant(std::string(f.lookupColumn))).Value());
-            Variant done(true);
-            i_Stato->OperazioneEseguita(i_Stato->Stato() == stato::Esistente ? operazione::Griglia : operazione::Campo, done);
+            // The returned code goes through the field's checks, decoding and dependants as a lookup's does.
+            Ref<FieldWrapper> w = wrapper(f.control);
+            w->setValore(rs->Fields(Variant(std::string(f.lookupColumn))).Value());
+            Variant valid(w->AzioniSuControlloModificato(true, true));
+            if (i_Stato->Stato() == stato::Esistente) {
+                i_Stato->OperazioneEseguita(operazione::Griglia, valid);
+                i_Stato->OperazioneEseguita(operazione::Campo, valid);
+            }
         }
 }
 

@@ -316,6 +316,7 @@ void MaintenanceForm::Form_Load() {
     });
     step([&] { i_objCorrelazione = CreateObjectAs<ICorrelation>(d_.correlation); });
     step([&] { ImpostaForm(); });
+    step([&] { ImpostaCampi(); });
     step([&] {
         // The module tests: a field is hidden (Visible, then Enabled), a page through its visibility.
         auto& tab = control<TabControl>(d_.tabControl);
@@ -331,6 +332,7 @@ void MaintenanceForm::Form_Load() {
             }
         }
     });
+    step([&] { DopoModuli(); });
     step([&] {
         Variant client = service("ORVClient_clsClient");
         if (isObject(client)) {

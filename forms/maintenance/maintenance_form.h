@@ -37,7 +37,16 @@ inline constexpr int32_t NessunReport = static_cast<int32_t>(0x80041420);
 inline constexpr int32_t MenuMancante = static_cast<int32_t>(0x800413BA);
 inline constexpr int32_t NessunaStampa = static_cast<int32_t>(0x80041D62);
 inline constexpr int32_t ErroreXml = static_cast<int32_t>(0x80041DB0), XmlAltroComponente = static_cast<int32_t>(0x80041DB1);
+inline constexpr int32_t QueryNonDisponibile = static_cast<int32_t>(0x80041434);
 }  // namespace msg
+
+// The hourglass of one operation: pointer 11 while it lives.
+struct Hourglass {
+    forms::Form& form;
+    int16_t before;
+    explicit Hourglass(forms::Form& f) : form(f), before(f.mousePointer()) { f.setMousePointer(11); }
+    ~Hourglass() { form.setMousePointer(before); }
+};
 
 class MaintenanceForm : public forms::Form {
 public:
@@ -95,6 +104,26 @@ public:
     void toolClick(const Variant& tool);
     void SalvaNuovo();
     void SalvaStampaNuovo();
+    // The query chosen in the toolbar's combo "mnuQueryDisponibili" (its item data); 0 for none.
+    int32_t codQueryToolbar = 0;
+
+    // ---- Query builder and toolbar query combo -------------------------------------------
+    void LanciaQueryBuilder();
+    void FineQueryBuilder() {}
+    void LanciaQueryComboToolbar();
+    void LanciaQueryComboToolbarPost(Variant& chiavi);
+    void RicercaGestioneCorrelata(const Variant& edit);
+
+    // ---- Document archive ------------------------------------------------------------------
+    bool ArchiviazioneGestita();
+    bool ArchiviazioneGestitaEAbilitata();
+    void cvActGest_archiviazioneSelezionata(bool selezionata);
+    void DocumentaleSfoglia();
+    void DocumentaleGestioneAllegati();
+    void DocumentaleApriLink();
+    void DocumentaleDownload();
+    void DocumentaleInfo();
+    void DocumentaleErroriSospesi();
 
     // ---- Callbacks (IUserCallback) and close --------------------------------------------
     void AbilChiamanteZoom(bool abilita);
@@ -138,12 +167,27 @@ protected:
     void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) override;
     void Form_Unload(int16_t& Cancel) override;
 
+    // The hooks of a form's own field layer: its field settings and dependencies
+    // after the set-up, its load steps after the module tests, and the record
+    // on show into its fields (by default the binding alone), which runs while
+    // the state manager is loading.
+    virtual void ImpostaCampi() {}
+    virtual void DopoModuli() {}
+    virtual void CampiDaRecord() { BindControls(); }
+    // What those hooks use of the framework; every by-reference call stores back into these.
+    void BindControls();
+    Variant service(std::string_view key) const;
+    Variant& transazione() noexcept { return tr_; }
+    Variant& infoSystem() noexcept { return info_; }
+    Variant& librerie() noexcept { return libraries_; }
+    Variant& validazione() noexcept { return validazione_; }
+    Variant& bag();
+
 private:
     using clsGestStatoRef = Ref<forms::clsGestStato>;
     void ImpostaForm();
     void creaCampi();
     void RecordAControlli();
-    void BindControls();
     bool SincronizzaRecord(Variant& chiavi, Variant* errori, Variant* warning, bool bloccanti, Variant& bag,
                            int32_t domanda, bool ripristino);
     void SincronizzaGestioniCollegate();
@@ -156,17 +200,35 @@ private:
     void goToEnd(const char* move);
     void step(const char* move, const char* back, const char* zoomMove, void (MaintenanceForm::*end)());
     void closeStarted();
+    // Document archive: a fresh archive object in the run options; whether the
+    // archive is enabled and switched on with a generic archive object; the
+    // filing after a save; the removal around a delete (prepare, then remove).
+    void nuovoArchivio();
+    bool archivioInUso();
+    bool archivioAbilitato();
+    void archiviaDopoSalva(Variant& recordsets);
+    void preparaRimozioneArchivio();
+    void rimuoviArchivio();
+    void documentaleView(const char* member, const char* titolo, bool librariesFirst, bool librariesLast);
+    Variant keyArray();
+    // The arguments that a menu row gives a started program: report name,
+    // fixed where clause, report parameters and user parameters.
+    struct MenuArgs {
+        std::string report, where;
+        Variant parametriReport = Variant::nothing(), parametriUs = Variant::nothing();
+    };
+    MenuArgs menuArgs(const Ref<ado::Recordset>& row);
 
     // Services.
-    Variant service(std::string_view key) const;
+    // The message service's text of a number; the framework's own text without the service.
+    std::string messageText(int32_t numero);
     int32_t ask(int32_t numero, int32_t buttons, const std::string& extra = {});
     void show(int32_t numero, const std::string& extra = {});
     void report(const ComError& e, std::string_view procedure);
-    void showErrors(Variant& errori);
+    void showErrors(Variant& errori, const std::string& titolo = {});  // under the caption without a title
     void markFields(const Variant& errori);
     bool errorsIn(const Variant& list) const;
     bool moduleActive(std::string_view modules);
-    Variant& bag();
     Variant menuQuery(const std::string& sql, std::vector<Variant> values);
     bool fire(std::string_view event, std::vector<Variant>& args);
     void notifyCaller(std::string_view member, std::vector<Variant> args);

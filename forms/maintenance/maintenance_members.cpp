@@ -168,6 +168,20 @@ std::vector<MemberInfo> maintenanceMembers() {
                  self(f).RicercaZoom(a[0], vb::CLng(a[1]), vb::CStr(a[2]));
                  return none();
              });
+    // ---- Query tools, the maintenance of a looked-up code, the document archive
+    m.method("FineQueryBuilder", {}, VT::Empty, [](Form& f, CallArgs&) { self(f).FineQueryBuilder(); return none(); });
+    m.method("LanciaQueryComboToolbarPost", {optParam("a_intRet", VT::Integer), byRefParam("a_avntValoriChiave")}, VT::Empty,
+             [](Form& f, CallArgs& a) { self(f).LanciaQueryComboToolbarPost(a[1]); return none(); });
+    m.method("RicercaGestioneCorrelata", {param("a_clsEdit")}, VT::Empty,
+             [](Form& f, CallArgs& a) { self(f).RicercaGestioneCorrelata(a[0]); return none(); });
+    m.get("ArchiviazioneGestita", {}, VT::Boolean, [](Form& f, CallArgs&) { return Variant(self(f).ArchiviazioneGestita()); });
+    m.get("ArchiviazioneGestitaEAbilitata", {}, VT::Boolean,
+          [](Form& f, CallArgs&) { return Variant(self(f).ArchiviazioneGestitaEAbilitata()); });
+    m.get("i_objElabOpzioni", {}, VT::Variant, [](Form& f, CallArgs&) { return self(f).i_objElabOpzioni; });
+    m.get("i_objGestioneRichiamata", {}, VT::Variant, [](Form& f, CallArgs&) { return self(f).i_objGestioneRichiamata; });
+    // The wrapper of a field by its control's name (5 when the form has no such field).
+    m.get("FieldWrapper", {param("a_strControllo", VT::String)}, VT::Object,
+          [](Form& f, CallArgs& a) { return asVariant(self(f).wrapper(vb::CStr(a[0])).get()); });
     // ---- IUserCallback, in the interface's order
     ignored(m, "Successivo", 5);
     ignored(m, "Precedente", 5);

@@ -24,14 +24,6 @@ bool emptyBookmark(const Variant& v) {
 }
 Variant copyOf(const Variant& v) { return v.deref(); }
 
-// The hourglass of one operation: pointer 11 while it lives.
-struct Hourglass {
-    Form& form;
-    int16_t before;
-    explicit Hourglass(Form& f) : form(f), before(f.mousePointer()) { f.setMousePointer(11); }
-    ~Hourglass() { form.setMousePointer(before); }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -50,10 +42,11 @@ void MaintenanceForm::RecordAControlli() {
             clsGestStato& s;
             ~Loaded() { s.setInCaricamento(false); }
         } loaded{*i_Stato};
-        BindControls();
+        CampiDaRecord();
     }
     std::vector<Variant> post;
     fire("VBARecordAControlliPost", post);
+    nuovoArchivio();  // a document chosen for the record shown before is not filed with this one
 }
 
 void MaintenanceForm::BindControls() {
@@ -453,6 +446,7 @@ bool MaintenanceForm::Salva(int32_t azione, bool refresh) {
                 i_Stato->OperazioneEseguita(operazione::Salva, done);
             }
         }
+        if (!failed) archiviaDopoSalva(result0);
         if (!failed) AggiornaStatoOnOff(first(result0), false);
         if (refresh && first(result0)) i_rstCorrente = first(result0);
         if (result && refresh)
@@ -479,6 +473,7 @@ void MaintenanceForm::Cancella() {
     if (i_rstCorrente) i_rstCorrente->setFilter(Variant(int32_t{0}));
     Variant errori, emptyBag = Variant::nothing();
     bool failed = false;
+    preparaRimozioneArchivio();  // while the record is still there
     {
         Hourglass h(*this);
         if (i_Stato->zoom) {
@@ -523,6 +518,7 @@ void MaintenanceForm::Cancella() {
             failed = true;
         }
     }
+    if (!failed && !i_blnListaErroriInCorso) rimuoviArchivio();
     if (failed) {
         i_rstCorrente = first(i_arstRecord);
         RecordAControlli();

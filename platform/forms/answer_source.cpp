@@ -75,13 +75,21 @@ int32_t MsgBox(const std::string& prompt, int32_t buttons, const std::string& ti
     return CLng(answers().ask(std::move(q)));
 }
 
-std::string ChooseFile(FileDialog mode, const std::string& title) {
+std::string Dialog(std::string kind, const std::string& title, const std::string& text) {
     Question q;
-    q.kind = "file";
+    q.kind = std::move(kind);
     q.title = title;
-    q.text = mode == FileDialog::Open ? "open" : "save";
+    q.text = text;
     Variant a = answers().ask(std::move(q));
     return a.isEmpty() || a.isNull() ? std::string() : CStr(a);
 }
+
+std::string ChooseFile(FileDialog mode, const std::string& title) {
+    return Dialog("file", title, mode == FileDialog::Open ? "open" : "save");
+}
+
+std::string ChoosePrinter(const std::string& title, const std::string& current) { return Dialog("printer", title, current); }
+
+std::string ChooseSchedule(const std::string& title, const std::string& current) { return Dialog("schedule", title, current); }
 
 }  // namespace orv::forms

@@ -68,9 +68,21 @@ AnswerSource& answers();
 // A message box through the answer source; gives the button pressed.
 int32_t MsgBox(const std::string& prompt, int32_t buttons = mb::OKOnly, const std::string& title = {});
 
-// A file dialog through the answer source: the kind "file", the text "open" or
-// "save"; gives the path chosen, "" when the user cancelled.
+// A dialog through the answer source: a question of `kind` whose text is what
+// the dialog opens on; gives the text the user confirmed, "" when the user
+// cancelled (an Empty or Null answer). Every dialog below is one of these.
+std::string Dialog(std::string kind, const std::string& title, const std::string& text);
+
+// A file dialog: the kind "file", the text "open" or "save"; gives the path chosen.
 enum class FileDialog { Open, Save };
 std::string ChooseFile(FileDialog mode, const std::string& title);
+
+// The printer dialog: the kind "printer", the text the printer in use ("" for
+// the default one); gives the printer chosen.
+std::string ChoosePrinter(const std::string& title, const std::string& current);
+
+// The schedule dialog: the kind "schedule", the text the schedule in use as its
+// XML text ("" for none); gives the schedule the user confirmed, as XML text.
+std::string ChooseSchedule(const std::string& title, const std::string& current);
 
 }  // namespace orv::forms

@@ -93,6 +93,9 @@ std::vector<MemberInfo> controlRows() {
                  [](Control& c, CallArgs& a) { kindOf<StatusBar>(c).setPanelText(a[0].asLong(), a[1].asString()); return none(); })
             .get("Tool", {param("Band", VT::String), param("Name", VT::String)}, VT::Object,
                  [](Control& c, CallArgs& a) { return Variant(kindOf<Toolbar>(c).toolRef(a[0].asString(), a[1].asString())); })
+            .method("CustomizeMode", {param("Mode", VT::Long)}, VT::Empty,
+                    [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).setCustomizeMode(CLng(a[0])); return none(); },
+                    kDispIdCustomizeMode)
             .build();
     return info.members();
 }

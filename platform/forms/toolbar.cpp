@@ -115,6 +115,7 @@ void Toolbar::describeMore(Json& o) const {
         bands.push(std::move(e));
     }
     o.set("bands", std::move(bands));
+    if (customizeMode_ != 0) o.set("customizeMode", static_cast<int64_t>(customizeMode_));
 }
 
 }  // namespace orv::forms

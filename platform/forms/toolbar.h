@@ -18,6 +18,10 @@ inline constexpr DispId ComboChange = 13;
 inline constexpr DispId Customize = 29;
 }  // namespace toolev
 
+// The toolbar's member known to its callers by DISPID only: the customisation
+// mode, set (1) before the customisation window opens.
+inline constexpr DispId kDispIdCustomizeMode = 90;
+
 enum class ToolKind { Button, Combo };
 
 class Tool : public DispatchObject<Tool, IDispatch> {
@@ -58,12 +62,16 @@ public:
     void click(std::string_view band, std::string_view name);
     void choose(std::string_view band, std::string_view name, int32_t index);
     void customize();
+    // The value last given to the member of DISPID 90; 0 until then.
+    int32_t customizeMode() const noexcept { return customizeMode_; }
+    void setCustomizeMode(int32_t mode) { customizeMode_ = mode; }
 
 protected:
     void describeMore(Json& o) const override;
 
 private:
     std::vector<Band> bands_;
+    int32_t customizeMode_ = 0;
 };
 
 }  // namespace orv::forms

@@ -1,5 +1,7 @@
 #include "suite/system/generic_archive.h"
 
+#include "platform/com/vb.h"
+
 namespace orv {
 namespace {
 
@@ -29,6 +31,17 @@ const ClassInfo& clsGenericArchive::classInfo() {
                 return Variant();
             });
         }
+        m.get("TipoArchivio", {}, VarType::String, [](T&, CallArgs&) { return Variant(T::kTipo); });
+        m.get("ArchiviazioneAutomatica", {}, VarType::Boolean, [](T& o, CallArgs&) { return Variant(o.archiviazioneAutomatica); });
+        m.let("ArchiviazioneAutomatica", {param("v", VarType::Boolean)}, [](T& o, CallArgs& a) {
+            o.archiviazioneAutomatica = vb::CBool(a[0]);
+            return Variant();
+        });
+        m.get("Documento", {}, VarType::Object, [](T& o, CallArgs&) { return Variant(o.Documento()); });
+        m.method("PulisciDocumento", {}, VarType::Empty, [](T& o, CallArgs&) {
+            o.PulisciDocumento();
+            return Variant();
+        });
         return m.build();
     }();
     return info;

@@ -1,12 +1,16 @@
 // ORVSystem.clsGenericArchive: the generic-archive part of a run-options
 // object. It holds the two texts an archive entry is written from: the first
 // (the master table's name) and the second (its row's key, "column=value"
-// pairs joined by "; "), as the utilities' archive fill leaves them.
+// pairs joined by "; "), as the utilities' archive fill leaves them; and, as
+// a form's archive object, its archive type ("GenericArchive"), its
+// automatic-archiving setting and the document chosen to be filed, a bag that
+// is empty while none has been chosen (Documento, PulisciDocumento).
 #pragma once
 
 #include <string>
 
 #include "platform/com/dispatch.h"
+#include "suite/params/parameter_bag.h"
 
 namespace orv {
 
@@ -32,8 +36,17 @@ public:
     std::string SecondoTesto() override { return secondo_; }
     void SecondoTesto(const std::string& v) override { secondo_ = v; }
 
+    static constexpr const char* kTipo = "GenericArchive";
+    bool archiviazioneAutomatica = false;
+    // The chosen document's bag: the same object for the archive's life.
+    const Ref<clsParametriManager>& Documento() const noexcept { return documento_; }
+    void PulisciDocumento() {
+        for (const BagEntry& e : documento_->Voci()) documento_->Rimuovi(e.chiave);
+    }
+
 private:
     std::string primo_, secondo_;
+    Ref<clsParametriManager> documento_ = make<clsParametriManager>();
 };
 
 }  // namespace orv
