@@ -24,6 +24,7 @@
 #include "suite/plugins/plugin_manager.h"
 #include "suite/events/event_manager.h"
 #include "suite/validation/validator_classes.h"
+#include "suite/vat/field_services.h"
 #include "suite/vat/vat_correlation.h"
 #include "suite/numbering/declaration_number.h"
 #include "suite/numbering/progressive_number.h"
@@ -56,6 +57,7 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
     [] {
         std::vector<orv::ClassEntry> more = orv::validation::classEntries();
         for (const orv::ClassEntry& e : orv::client::classEntries()) more.push_back(e);
+        for (const orv::ClassEntry& e : orv::vat::fieldServiceEntries()) more.push_back(e);
         more.push_back(orv::classEntry<orv::clsMenuDB>());  // the menu database, queries and procedures
         return more;
     }());

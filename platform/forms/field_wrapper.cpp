@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/ado/field.h"
+#include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/form.h"
 
@@ -173,6 +174,7 @@ struct WrapperRows {
                  {T, "GestioneCorrelataAbilitata", VT::Boolean}, {T, "ColonnaGestioneCorrelata", VT::String},
                  {T, "ColonnaRitornoLookUp", VT::String}, {T, "CampoRitornoLookUp", VT::String},
                  {T, "ColonnaFiltroLookUp", VT::String}, {T, "CampoFiltroLookUp", VT::String},
+                 {T, "TabellaLookUp", VT::String}, {T, "LookUpProgId", VT::String},
                  {B, "OpzioneLista", VT::Boolean}})
             r.setting(k, name, type);
         r.let(T, "MaxLunghezza", {param("v", VT::Long)}, [](FieldWrapper& w, CallArgs& a) {
@@ -227,6 +229,7 @@ struct WrapperRows {
             w.campoAssociato_ = a[0].asObject<FieldWrapper>();
             return none();
         });
+        r.method(T, "LookUp", {}, VT::Integer, [](FieldWrapper& w, CallArgs&) { return Variant(w.LookUp()); });
         r.method(T | C | B, "Termina", {}, VT::Empty, [](FieldWrapper& w, CallArgs&) { w.Termina(); return none(); });
         r.set(T | C | B, "Recordset", {param("v", VT::Object)}, [](FieldWrapper& w, CallArgs& a) {
             w.bindRecordset(a[0].asObject<ado::Recordset>());
@@ -405,7 +408,35 @@ Variant FieldWrapper::Valore() const {
             if (txt == t) return code;
         return Variant(t);
     }
-    return Variant(kindOf<TextBox>(control()).text());
+    std::string t = kindOf<TextBox>(control()).text();
+    const Variant tipo = setting("TipoDato");
+    const int32_t type = tipo.isEmpty() ? 0 : CLng(tipo);
+    if (type == 2 || type == 20 || type == 4) {
+        if (Trim(t).empty()) return Variant(Null{});
+        const Variant v(t);
+        if (type == 4 && IsDate(v)) return Variant(CDate(v));
+        if (type != 4 && IsNumeric(v)) return Variant(CDbl(v));
+    }
+    return Variant(t);
+}
+
+int16_t FieldWrapper::LookUp() {
+    Ref<FieldWrapper> keep(this);
+    const Variant on = setting("LookUpAbilitata");
+    if (on.isEmpty() || !CBool(on)) throw vbError(vberr::InvalidCall, Name() + " has no lookup");
+    const std::string progId = text(setting("LookUpProgId"));
+    Variant lookup(CreateObject(progId.empty() ? "ORVLookUp.clsLookUpCampo" : progId));
+    letProperty(lookup, "Tabella", setting("TabellaLookUp"));
+    if (Variant libs = setting("Librerie"); libs.isObject() && !libs.isNothing()) {
+        std::vector<Variant> key{Variant("ORVTransazione_clsTransazione")};
+        setProperty(lookup, "Transazione", call(libs, "Item", key));
+    }
+    fire(WrapperEvent::EventoLookUpInizializza, {Variant::byRef(lookup)});
+    fire(WrapperEvent::EventoLookUpImpostaFiltro, {Variant::byRef(lookup)});
+    Variant risultato(CInt(call(lookup, "Esegui")));
+    Variant cancel(int16_t{0});
+    fire(WrapperEvent::EventoLookUpFine, {Variant::byRef(lookup), Variant::byRef(risultato), Variant::byRef(cancel)});
+    return CInt(risultato);
 }
 
 void FieldWrapper::setValore(const Variant& v) {
@@ -416,10 +447,13 @@ void FieldWrapper::setValore(const Variant& v) {
             if (!v.isNull() && !v.isEmpty() && text(code) == text(v)) index = cb.find(txt);
         if (index < 0 && !v.isNull() && !v.isEmpty()) index = cb.find(text(v));
         setQuietly([&] { cb.setListIndex(index); });
+        // A code the list lacks shows nothing; the row keeps its value.
+        if (index >= 0 || v.isNull() || v.isEmpty()) syncRow();
         return;
     }
     auto& t = kindOf<TextBox>(control());
     setQuietly([&] { t.setText(text(v)); });
+    syncRow();
 }
 
 int16_t FieldWrapper::Value() const { return kindOf<CheckBox>(control()).value(); }
@@ -427,6 +461,22 @@ int16_t FieldWrapper::Value() const { return kindOf<CheckBox>(control()).value()
 void FieldWrapper::setValue(int16_t v) {
     auto& c = kindOf<CheckBox>(control());
     setQuietly([&] { c.setValue(v); });
+    syncRow();
+}
+
+// A value set by code reaches the bound row when it differs from what the row holds
+// (Null and the empty text counting as the same), so that the save writes what the form shows.
+void FieldWrapper::syncRow() {
+    if (!rs_ || binding_ || rs_->Bof() || rs_->Eof()) return;
+    const std::string column = text(setting("NomeCampo"));
+    if (column.empty() || rs_->fieldIndex(column) < 0) return;
+    const Variant held = rs_->Fields(Variant(column)).Value();
+    const Variant now = kind_ == WrapperKind::Check ? Variant(Value()) : Valore();
+    const bool heldEmpty = held.isNull() || held.isEmpty() || (held.isString() && held.asString().empty());
+    const bool nowEmpty = now.isNull() || now.isEmpty() || (now.isString() && now.asString().empty());
+    if (heldEmpty && nowEmpty) return;
+    if (!heldEmpty && !nowEmpty && (IsNumeric(held) && IsNumeric(now) ? CDbl(held) == CDbl(now) : CStr(held) == CStr(now))) return;
+    writeRow();
 }
 
 void FieldWrapper::ValoreTesto(const std::string& flag) {
@@ -488,6 +538,11 @@ void FieldWrapper::AggiungiElemento(const std::string& t, int32_t position) {
 void FieldWrapper::bindRecordset(Ref<ado::Recordset> rs) {
     rs_ = std::move(rs);
     if (!rs_) return;
+    binding_ = true;
+    struct Bound {
+        bool& flag;
+        ~Bound() { flag = false; }
+    } bound{binding_};
     std::string column = text(setting("NomeCampo"));
     if (column.empty()) throw vbError(vberr::InvalidCall, Name() + " has no NomeCampo to bind");
     Variant v = rs_->Fields(Variant(column)).Value();

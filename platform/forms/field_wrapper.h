@@ -14,7 +14,16 @@
 // event unless Pre cancelled it, Post) while VBAAbilitato is True.
 // Values set from code (Valore, ValoreForzato, Value, ValoreTesto) raise
 // nothing, unless ChangeEventsFromCode is True: then a value that differs from
-// the one held raises DopoModificato and the dependents' events.
+// the one held raises DopoModificato and the dependents' events. A value set
+// from code that differs from the bound row's is written into the row too.
+// A text field's Valore follows its TipoDato: a number (2, 20) or a date (4)
+// answers Null when empty and the number or date when its text is one; other
+// text stays text, for the field's validation to refuse.
+// The lookup (LookUp, while LookUpAbilitata): the wrapper creates the lookup
+// object (ProgID LookUpProgId, default "ORVLookUp.clsLookUpCampo") on the table
+// TabellaLookUp, raises EventoLookUpInizializza and EventoLookUpImpostaFiltro
+// with it, has it run (the user chooses a row through the answer source) and
+// raises EventoLookUpFine with its result (1 a row was chosen) and a cancel flag.
 #pragma once
 
 #include <string>
@@ -63,6 +72,9 @@ public:
     void ValoreTesto(const std::string& flag);  // "1" ticks, "0" clears; 380 otherwise
     std::string Testo() const;
 
+    // Runs the field's lookup; the result EventoLookUpFine received (1 a row was chosen).
+    int16_t LookUp();
+
     // The after-change actions for a value that code has just set; returns the validity.
     bool AzioniSuControlloModificato(bool userChange, bool validate);
     void AggiungiDipendente(Ref<FieldWrapper> dependent, std::string options);
@@ -97,11 +109,12 @@ private:
     void setQuietly(const std::function<void()>& set);
     bool macros() const;
     void writeRow();
+    void syncRow();
 
     WrapperKind kind_;
     Ref<Control> control_;
     uint32_t cookie_ = 0;
-    bool settingFromCode_ = false, pending_ = false;
+    bool settingFromCode_ = false, pending_ = false, binding_ = false;
     struct Dependent {
         Ref<FieldWrapper> wrapper;
         std::string options;

@@ -1,12 +1,14 @@
 #include "suite/messages/message_service.h"
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
 #include "suite/db/engine.h"
 
 namespace orv {
@@ -99,6 +101,26 @@ const ClassInfo& MessageService<Kind>::classInfo() {
                     [](T& o, CallArgs& a) {
                         std::string testo = a.given(1) && !a[1].isNull() ? vb::CStr(a[1]) : std::string();
                         return Variant(o.VisualizzaMessaggio(vb::CLng(a[0]), testo, a[2].asLong()));
+                    })
+            // Shows the message of the number with up to three parameters ("%1".."%3" in its
+            // text, else appended), through the forms' answer source; the button pressed.
+            .method("MostraMessaggio",
+                    {param("a_lngNumero", VarType::Long), optParam("a_strTesto1", VarType::Variant, Variant("")),
+                     optParam("a_strTesto2", VarType::Variant, Variant("")), optParam("a_strTesto3", VarType::Variant, Variant(""))},
+                    VarType::Long,
+                    [](T& o, CallArgs& a) {
+                        int32_t numero = vb::CLng(a[0]);
+                        char hex[16];
+                        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<uint32_t>(numero));
+                        std::string text = vb::CStr(o.TestoMessaggio(numero, std::string("Messaggio ") + hex, {}, {}, {}));
+                        for (int i = 1; i <= 3; ++i) {
+                            const Variant& t = a[static_cast<size_t>(i)].deref();
+                            const std::string p = t.isNull() || t.isEmpty() || t.isMissing() ? std::string() : vb::CStr(t);
+                            const std::string mark = "%" + std::to_string(i);
+                            if (auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), p);
+                            else if (!p.empty()) text += " " + p;
+                        }
+                        return Variant(forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Exclamation, std::string("Messaggio ") + hex));
                     })
             .build();
     return info;

@@ -45,6 +45,65 @@ table CA_STATO_ONOFF key cod_tabella
 table CO_STATO_ONOFF key cod_tabella
   cod_tabella:text(40) flg_gest_onoff ind_stato_default
 
+# The value lists of the indicator columns (ORVIndMTS): per column, the items in display order,
+# the first standing for no value (a Null code).
+table SY_INDICATORI key cod_colonna,num_ordine noaudit
+  cod_colonna:text(40) num_ordine cod_valore:text(10) des_valore:text(80)
+# The free indicators of a company's table: their short caption and long description.
+table SY_INDICATORI_LIBERI key cod_azienda,cod_tabella,cod_colonna noaudit
+  cod_azienda:text(10) cod_tabella:text(40) cod_colonna:text(40) des_breve:text(40) des_lunga:text(200)
+# The zeros a code of a data domain is padded to (ORVParametriMTS).
+table SY_DOMINI key cod_dominio noaudit
+  cod_dominio:text(40) num_zeri_riemp
+seed SY_DOMINI cod_dominio=d_cod_iva num_zeri_riemp=0
+seed SY_INDICATORI cod_colonna=ind_74ter num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_74ter num_ordine=1 cod_valore=0 des_valore="Non gestito"
+seed SY_INDICATORI cod_colonna=ind_74ter num_ordine=2 cod_valore=1 des_valore="Gestito"
+seed SY_INDICATORI cod_colonna=ind_allegato num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_allegato num_ordine=1 cod_valore=0 des_valore="Non incluso"
+seed SY_INDICATORI cod_colonna=ind_allegato num_ordine=2 cod_valore=1 des_valore="Imponibile"
+seed SY_INDICATORI cod_colonna=ind_allegato num_ordine=3 cod_valore=2 des_valore="Non imponibile"
+seed SY_INDICATORI cod_colonna=ind_allegato num_ordine=4 cod_valore=3 des_valore="Esente"
+seed SY_INDICATORI cod_colonna=ind_dich_per num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_dich_per num_ordine=1 cod_valore=0 des_valore="Non riportare"
+seed SY_INDICATORI cod_colonna=ind_dich_per num_ordine=2 cod_valore=1 des_valore="Comunicazione dati IVA"
+seed SY_INDICATORI cod_colonna=ind_dich_per num_ordine=3 cod_valore=2 des_valore="Liquidazione IVA"
+seed SY_INDICATORI cod_colonna=ind_tipo_iva num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_tipo_iva num_ordine=1 cod_valore=N des_valore="Imponibile"
+seed SY_INDICATORI cod_colonna=ind_tipo_iva num_ordine=2 cod_valore=E des_valore="Esente"
+seed SY_INDICATORI cod_colonna=ind_tipo_iva num_ordine=3 cod_valore=C des_valore="Cessioni intracomunitarie"
+seed SY_INDICATORI cod_colonna=ind_tipo_iva num_ordine=4 cod_valore=S des_valore="Non soggetta"
+seed SY_INDICATORI cod_colonna=ind_tipo_blk_lst num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_tipo_blk_lst num_ordine=1 cod_valore=0 des_valore="Non inclusa"
+seed SY_INDICATORI cod_colonna=ind_tipo_blk_lst num_ordine=2 cod_valore=1 des_valore="Imponibile"
+seed SY_INDICATORI cod_colonna=ind_tipo_blk_lst num_ordine=3 cod_valore=2 des_valore="Non imponibile"
+seed SY_INDICATORI cod_colonna=ind_tipo_3000 num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_tipo_3000 num_ordine=1 cod_valore=0 des_valore="Non inclusa"
+seed SY_INDICATORI cod_colonna=ind_tipo_3000 num_ordine=2 cod_valore=1 des_valore="Imponibile"
+seed SY_INDICATORI cod_colonna=ind_tipo_3000 num_ordine=3 cod_valore=2 des_valore="Non imponibile"
+seed SY_INDICATORI cod_colonna=ind_opeintra num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_opeintra num_ordine=1 cod_valore=B des_valore="Beni"
+seed SY_INDICATORI cod_colonna=ind_opeintra num_ordine=2 cod_valore=S des_valore="Servizi"
+seed SY_INDICATORI cod_colonna=ind_agricola_ven num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_agricola_ven num_ordine=1 cod_valore=0 des_valore="Normale"
+seed SY_INDICATORI cod_colonna=ind_agricola_ven num_ordine=2 cod_valore=1 des_valore="Compensazione"
+seed SY_INDICATORI cod_colonna=ind_agricola_ven num_ordine=3 cod_valore=2 des_valore="Forfettaria"
+seed SY_INDICATORI cod_colonna=ind_agricola_acq num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_agricola_acq num_ordine=1 cod_valore=0 des_valore="Normale"
+seed SY_INDICATORI cod_colonna=ind_agricola_acq num_ordine=2 cod_valore=1 des_valore="Detraibile"
+seed SY_INDICATORI cod_colonna=ind_agvia num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_agvia num_ordine=1 cod_valore=N des_valore="Regime normale"
+seed SY_INDICATORI cod_colonna=ind_agvia num_ordine=2 cod_valore=S des_valore="Regime speciale"
+seed SY_INDICATORI cod_colonna=ind_regnor_agv num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_regnor_agv num_ordine=1 cod_valore=1 des_valore="Intermediazione"
+seed SY_INDICATORI cod_colonna=ind_regnor_agv num_ordine=2 cod_valore=2 des_valore="Organizzazione"
+seed SY_INDICATORI cod_colonna=ind_regspec_agv num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_regspec_agv num_ordine=1 cod_valore=1 des_valore="Pacchetti turistici"
+seed SY_INDICATORI cod_colonna=ind_regspec_agv num_ordine=2 cod_valore=2 des_valore="Servizi accessori"
+seed SY_INDICATORI cod_colonna=ind_operazione_rsm num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_operazione_rsm num_ordine=1 cod_valore=0 des_valore="Importazione"
+seed SY_INDICATORI cod_colonna=ind_operazione_rsm num_ordine=2 cod_valore=1 des_valore="Esportazione"
+
 # The VAT-code maintenance on the menu.
 seed SY_SUBVOCE cod_subvoce=CAGSIVA cod_voce=CAGSIVA des_subvoce="Codici IVA" cod_userservice=ORVURIva.clsUrIva ind_tipo_elab=G
 )";

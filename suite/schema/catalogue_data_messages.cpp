@@ -17,8 +17,24 @@ seed SY_MESSAGGI num_messaggio=-2147213897 des_messaggio="Utente non abilitato a
 seed SY_MESSAGGI num_messaggio=-2147213896 des_messaggio="Utente non abilitato alla cancellazione"
 seed SY_MESSAGGI num_messaggio=-2147213895 des_messaggio="Utente non abilitato alla lettura"
 seed SY_MESSAGGI num_messaggio=-2147213894 des_messaggio="Utente non abilitato alla modifica"
+# 0x8004138E: the code decoding, a VAT code that CA_IVA lacks
+seed SY_MESSAGGI num_messaggio=-2147216498 des_messaggio="%1: codice IVA inesistente"
+# 0x80041390: the code decoding, a San Marino goods type that does not exist
+seed SY_MESSAGGI num_messaggio=-2147216496 des_messaggio="%1: tipo merce inesistente"
+# 0x80041412: the VAT-code form, the plafond warning after a change of the declaration-of-intent flag
+seed SY_MESSAGGI num_messaggio=-2147216366 des_messaggio="%1"
+# 0x80042039: the VAT-code form, a referenced VAT code equal to the record's own
+seed SY_MESSAGGI num_messaggio=-2147213255 des_messaggio="%1 non può essere uguale al %2"
+# 0x80042087: the VAT-code form, a ventilation code with a non-deductible percentage
+seed SY_MESSAGGI num_messaggio=-2147213177 des_messaggio="Il codice IVA di ventilazione deve avere percentuale di indetraibilità pari a 0"
+# 0x80042088: the VAT-code form, a ventilation code equal to the record's own
+seed SY_MESSAGGI num_messaggio=-2147213176 des_messaggio="Il codice IVA di ventilazione non può essere uguale al codice IVA"
+# 0x800420BB: the VAT-code form, a deductible code with a non-deductible percentage
+seed SY_MESSAGGI num_messaggio=-2147213125 des_messaggio="Il codice IVA detraibile deve avere percentuale di indetraibilità pari a 0"
 # 0x800420CD: the company-utilities job, nothing to link in the deferred-VAT run
 seed SY_MESSAGGI num_messaggio=-2147213107 des_messaggio="Nessun dato da elaborare"
+# 0x80042101: the VAT-code form, a reverse-charge code with a non-zero rate
+seed SY_MESSAGGI num_messaggio=-2147213055 des_messaggio="%1: il codice IVA deve avere aliquota pari a 0"
 # 0x8004256C: the site table object, a site being deleted still has a linked CRM prospect
 seed SY_MESSAGGI num_messaggio=-2147211924 des_messaggio="Attenzione! Esiste un prospect collegato."
 )";

@@ -15,6 +15,7 @@
 #include "suite/validation/specializer.h"
 #include "suite/validation/validation_rules.h"
 #include "suite/validation/validator_classes.h"
+#include "suite/vat/field_check.h"
 
 namespace orv::validation {
 namespace {
@@ -447,6 +448,9 @@ ClassInfo correlationInfo(const ValidatorClass& c) {
                                      a[5].asBool());
                     return Variant();
                 });
+    // The VAT-code validator also judges one field of its form at a time.
+    if (c.progId == "ORVVAIva.clsVcIva")
+        members.method("ValidaCampo", vat::validaCampoParams(), VarType::Variant, [](T&, CallArgs& a) { return vat::ValidaCampo(a); });
     // The site validator's own operation follows the twelve.
     if (c.numbersSites)
         members.method("NumeroSede", {byRefParam("a_objTransazione"), param("a_strCodiceSoggetto", VarType::String)},

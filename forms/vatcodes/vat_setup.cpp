@@ -1,0 +1,270 @@
+// The set-up of the VAT-code form's fields: the registration arrays, the
+// settings of every wrapper from the catalogue, the value lists, the free
+// indicators and the pages, the dependencies between fields, the wiring of
+// the wrappers' events to the form's handlers, and the load's last steps.
+#include "forms/maintenance/late_binding.h"
+#include "forms/vatcodes/vat_form.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+#include "platform/forms/tab_control.h"
+
+namespace orv::vatcodes {
+
+using namespace orv::forms;
+using namespace orv::vb;
+using maintenance::byRef;
+using maintenance::isObject;
+
+namespace {
+
+Variant asObject(const Ref<FieldWrapper>& w) { return Variant(Ref<IUnknown>(query<IUnknown>(w.get()))); }
+
+// The dependencies: master, dependent, in the order they are registered.
+constexpr std::pair<std::string_view, std::string_view> kDipendenze[] = {
+    {"txtcod_iva_vent", "txtdes_iva_vent"},          {"txtcod_iva_detr", "txtdes_iva_detr"},
+    {"cboind_tipo_iva", "cboind_opeintra"},          {"txtprc_iva", "chkflg_iva_esente"},
+    {"txtprc_iva", "txtcod_iva_vent"},               {"txtprc_iva", "txtcod_iva_revcha"},
+    {"txtprc_iva", "cboind_74ter"},                  {"txtprc_iva", "chkflg_sogg_rit"},
+    {"txtprc_indetraibile", "chkflg_iva_esente"},    {"txtprc_indetraibile", "txtcod_iva_detr"},
+    {"txtprc_indetraibile", "cboind_74ter"},         {"txtprc_indetraibile", "cboind_agricola_ven"},
+    {"chkflg_iva_esente", "txtcod_iva_vent"},        {"chkflg_iva_esente", "cboind_74ter"},
+    {"txtcod_iva_vent", "cboind_74ter"},             {"chkflg_agricola", "cboind_agricola_ven"},
+    {"chkflg_agricola", "cboind_agricola_acq"},      {"chkflg_agricola", "txtprc_agricola_comp"},
+    {"chkflg_agricola", "txtprc_forf_agr_con"},      {"cboind_agricola_ven", "txtprc_agricola_comp"},
+    {"txtprc_forf_agr_con", "cboind_agricola_ven"},  {"txtprc_forf_agr_con", "txtprc_agricola_comp"},
+    {"txtprc_forf_agr_con", "cboind_agricola_acq"},  {"txtdes_iva", "txtdes_iva_reg"},
+    {"cboind_operazione_rsm", "txtcod_tipo_merce_rsm"}, {"cboind_operazione_rsm", "txtval_imp_fissa_rsm"},
+    {"cboind_operazione_rsm", "chkflg_rimbors_rsm"}, {"txtcod_tipo_merce_rsm", "txtdes_tipo_merce"},
+    {"cboind_agvia", "cboind_regnor_agv"},           {"cboind_agvia", "cboind_regspec_agv"},
+};
+
+// The dependents whose update the form answers.
+constexpr std::string_view kAggiornati[] = {
+    "txtdes_iva_vent", "txtdes_iva_detr", "txtcod_iva_vent", "txtcod_iva_revcha", "chkflg_iva_esente", "chkflg_sogg_rit",
+    "txtdes_iva_reg", "txtcod_tipo_merce_rsm", "txtval_imp_fissa_rsm", "chkflg_rimbors_rsm", "txtdes_tipo_merce",
+    "cboind_regnor_agv", "cboind_regspec_agv"};
+
+// Whether a late-bound object offers a member of that name.
+bool answers(const Variant& obj, std::string_view member) {
+    auto d = obj.deref().asObject<IDispatch>();
+    if (!d) return false;
+    try {
+        d->getIdOfName(member);
+        return true;
+    } catch (const ComError&) {
+        return false;
+    }
+}
+
+bool lookupField(const VatField& f) { return f.text == TextKind::GoodsCode || (f.text == TextKind::VatCode && f.control != "txtcod_iva"); }
+
+}  // namespace
+
+frmURIva::frmURIva() : MaintenanceForm(kFrmURIva) {
+    if (auto* f = dynamic_cast<Frame*>(find("FrameVen"))) f->setCaption("Vendite");
+    if (auto* f = dynamic_cast<Frame*>(find("FrameAcq"))) f->setCaption("Acquisti");
+}
+
+void frmURIva::ImpostaCampi() {
+    CreaClassiVisuali();
+    ImpostaClassiVisuali();
+    ImpostaDipendenze();
+}
+
+// The 41 registered wrappers and their "CA_IVA." names, the labels' fields.
+void frmURIva::CreaClassiVisuali() {
+    SafeArray wrappers(0, kClassiVisualiUBound), names(0, kClassiVisualiUBound);
+    for (int32_t i = 0; i <= kClassiVisualiUBound; ++i) wrappers.set(i, Variant::nothing());
+    i_intNumClassiVisuali = 0;
+    for (const VatField& f : kVatFields) {
+        if (f.kind == WrapperKind::Label) {
+            if (f.associated) setProperty(asObject(cv(f.control)), "CampoAssociato", asObject(cv(f.labelOf)));
+            setProperty(asObject(cv(f.control)), "Transazione", transazione());
+            continue;
+        }
+        if (f.index < 0) continue;
+        wrappers.set(i_intNumClassiVisuali, asObject(cv(f.control)));
+        names.set(i_intNumClassiVisuali, Variant("CA_IVA." + std::string(f.nomeCampo)));
+        ++i_intNumClassiVisuali;
+    }
+    i_aobjClassiVisuali = Variant(std::move(wrappers));
+    i_avntCampiClassiVisuali = Variant(std::move(names));
+}
+
+Variant frmURIva::lista(std::string_view colonna) {
+    if (!isObject(i_objIndMTS)) i_objIndMTS = service("ORVIndMTS_clsIndMTS");
+    if (!isObject(i_objIndMTS)) i_objIndMTS = Variant(CreateObject("ORVIndMTS.clsIndMTS"));
+    std::vector<Variant> args{byRef(transazione()), byRef(infoSystem())};
+    return call(i_objIndMTS, "Lista_" + std::string(colonna), args);
+}
+
+// Every wrapper's settings, the free indicators and the pages shown.
+void frmURIva::ImpostaClassiVisuali() {
+    Variant info = infoSystem();
+    Variant status = Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&control("staBarraStato")))));
+    Variant tab = Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&control("tabCodiciIVA")))));
+    Variant libs = librerie();
+    Variant defs(CreateObject("ORVIndMTS.clsDefIndicatoriLiberi"));
+    {
+        std::vector<Variant> args{Variant(isObject(info) ? CStr(getProperty(info, "CodAzienda")) : std::string()), Variant("CA_IVA"), byRef(libs)};
+        i_lngNumIndicatoriLiberi = CLng(call(defs, "NumeroIndicatori", args));
+    }
+    auto defText = [&](const char* member, std::string_view c) {
+        std::vector<Variant> args{Variant("CA_IVA"), Variant(std::string(c))};
+        return CStr(call(defs, member, args));
+    };
+    // The domains' parameter service; a session whose libraries lack it gets its own.
+    Variant zeri = service("ORVParametriMTS_clsParametriMTS");
+    if (!isObject(zeri) || !answers(zeri, "NumZeriRiempimento")) zeri = Variant(CreateObject("ORVParametriMTS.clsParametriMTS"));
+    for (const VatField& f : kVatFields) {
+        if (f.kind == WrapperKind::Label) continue;
+        Ref<FieldWrapper> w = cv(f.control);
+        Variant o = asObject(w);
+        letProperty(o, "CampoDatabase", Variant(true));
+        setProperty(o, "BarraStato", status);
+        setProperty(o, "ControlloTab", tab);
+        letProperty(o, "NumeroTab", Variant(int16_t{f.numeroTab}));
+        if (f.kind == WrapperKind::Combo) {
+            letProperty(o, "OpzioneLista", Variant(f.opzioneLista));
+            setProperty(o, "Lista", lista(f.nomeCampo));
+        }
+        letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
+        if (f.kind == WrapperKind::Edit) {
+            const bool number = f.text == TextKind::Percent || f.text == TextKind::Amount;
+            if (f.text == TextKind::Percent) letProperty(o, "NumDecimali", Variant(int16_t{2}));
+            if (f.text == TextKind::Amount) {
+                if (isObject(i_clsDatiValuta)) setProperty(o, "DatiValuta", i_clsDatiValuta);
+                letProperty(o, "OpzioneValuta", Variant(int16_t{0}));
+            }
+            setProperty(o, "Librerie", libs);
+            if (lookupField(f)) {
+                const std::string key = f.text == TextKind::GoodsCode ? "cod_tipo_merce_rsm" : "cod_iva";
+                letProperty(o, "GestioneCorrelataAbilitata", Variant(true));
+                letProperty(o, "ColonnaGestioneCorrelata", Variant(key));
+                letProperty(o, "LookUpAbilitata", Variant(true));
+                letProperty(o, "ColonnaRitornoLookUp", Variant(key));
+                letProperty(o, "CampoRitornoLookUp", Variant(std::string(f.nomeCampo)));
+                letProperty(o, "ColonnaFiltroLookUp", Variant(key));
+                letProperty(o, "CampoFiltroLookUp", Variant(std::string(f.nomeCampo)));
+                letProperty(o, "TabellaLookUp", Variant(f.text == TextKind::GoodsCode ? "CA_TIPO_MERCE_RSM" : "CA_IVA"));
+            }
+            if (f.maxLength > 0) letProperty(o, "MaxLunghezza", Variant(int32_t{f.maxLength}));
+            const int32_t tipo = f.text == TextKind::Percent ? 2 : f.text == TextKind::Amount ? 20 : f.text == TextKind::Date ? 4 : 0;
+            letProperty(o, "TipoDato", Variant(tipo));
+            if (number) {
+                letProperty(o, "Allineamento", Variant(int16_t{1}));
+                letProperty(o, "NumInteri", Variant(int16_t{f.text == TextKind::Amount ? int16_t{13} : int16_t{3}}));
+            }
+            const bool code = f.text == TextKind::VatCode || f.text == TextKind::GoodsCode;
+            letProperty(o, "OpzioneA", Variant(int16_t{f.text == TextKind::Amount ? int16_t{1} : int16_t{0}}));
+            letProperty(o, "OpzioneB", Variant(int16_t{f.text == TextKind::Amount ? int16_t{1} : int16_t{0}}));
+            letProperty(o, "OpzioneC", Variant(int16_t{code ? int16_t{1} : int16_t{0}}));
+            letProperty(o, "OpzioneD", Variant(int16_t{0}));
+            if (f.text == TextKind::VatCode) {
+                int32_t n = 0;
+                if (isObject(zeri)) {
+                    std::vector<Variant> args{Variant("d_cod_iva"), byRef(transazione())};
+                    n = CLng(call(zeri, "NumZeriRiempimento", args));
+                }
+                letProperty(o, "ZeriRiempimento", Variant(n));
+            }
+        }
+        letProperty(o, "Enabled", Variant(f.text != TextKind::Description));
+        std::string etichetta(f.etichetta), tip(f.toolTip);
+        if (f.control == "txtind_libero1" || f.control == "txtind_libero2") {
+            etichetta = defText("DescrizioneBreve", f.nomeCampo);
+            tip = defText("DescrizioneLunga", f.nomeCampo);
+        }
+        letProperty(o, "Etichetta", Variant(etichetta));
+        letProperty(o, "NomeCampo", Variant(std::string(f.nomeCampo)));
+        letProperty(o, "DescrizioneCampo", Variant(etichetta));
+        letProperty(o, "ToolTip", Variant(tip));
+        if (f.control == "txtind_libero1" || f.control == "txtind_libero2") {
+            Variant label = asObject(cv(f.control == "txtind_libero1" ? "lblind_libero1" : "lblind_libero2"));
+            letProperty(label, "Caption", Variant(defText("DescrizioneBreve", f.nomeCampo)));
+            letProperty(label, "Visible", Variant(!CStr(getProperty(label, "Caption")).empty()));
+            letProperty(o, "Visible", getProperty(label, "Visible"));
+        }
+    }
+    auto& pages = control<TabControl>("tabCodiciIVA");
+    if (i_lngNumIndicatoriLiberi < 1) pages.page(4).visible = false;
+    Variant app = service("ParametriAppMTS_clsParametriAppMTS");
+    const Variant agricola = maintenance::optional(app, "GestioneIvaAgricola", Variant(true));
+    pages.page(1).visible = agricola.type() == VarType::Boolean && agricola.asBool();
+    pages.page(3).visible = false;
+    Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
+    std::vector<Variant> args{Variant("REGIVAVIAG"), byRef(infoSystem())};
+    const bool viaggi = isObject(util) && CBool(call(util, "ModuloAttivo", args));
+    pages.page(2).visible = viaggi;
+    if (viaggi) cv("cboind_74ter")->control().setVisible(false);
+}
+
+void frmURIva::ImpostaDipendenze() {
+    for (const auto& [master, dependent] : kDipendenze) cv(master)->AggiungiDipendente(cv(dependent), "");
+    connectHandlers();
+}
+
+// Each wrapper's events to the form's handlers of that field.
+void frmURIva::connectHandlers() {
+    auto has = [](std::span<const std::string_view> list, std::string_view c) {
+        return std::find(list.begin(), list.end(), c) != list.end();
+    };
+    for (const VatField& f : kVatFields) {
+        if (f.kind == WrapperKind::Label) continue;
+        Ref<FieldWrapper> w = cv(f.control);
+        auto sink = make<HandlerSink>();
+        const std::string c(f.control);
+        auto own = [&](WrapperEvent e) { return w->numbers(e).own; };
+        if (f.kind == WrapperKind::Edit && f.control != "txtdes_tipo_merce")
+            sink->on(own(WrapperEvent::ValidazioneCampo), "Validazionecampo", [this, c](std::span<Variant> a) { Validazionecampo(c, a[0]); });
+        if (lookupField(f)) {
+            sink->on(own(WrapperEvent::Decodifica), "Decodifica", [this, c](std::span<Variant> a) { Decodifica(c, a[0]); });
+            sink->on(own(WrapperEvent::EventoLookUpInizializza), "EventoLookUpInizializza",
+                     [this, c](std::span<Variant> a) { EventoLookUpInizializza(c, a[0]); });
+            sink->on(own(WrapperEvent::EventoLookUpImpostaFiltro), "EventoLookUpImpostaFiltro",
+                     [this, c](std::span<Variant> a) { EventoLookUpImpostaFiltro(c, a[0]); });
+            sink->on(own(WrapperEvent::EventoLookUpFine), "EventoLookUpFine",
+                     [this, c](std::span<Variant> a) { EventoLookUpFine(c, a[0], a[1]); });
+        }
+        if (has(kAggiornati, f.control))
+            sink->on(own(WrapperEvent::AggiornamentoDaDipendenza), "AggiornamentoDaDipendenza",
+                     [this, c](std::span<Variant> a) { AggiornamentoDaDipendenza(c, CStr(a[0])); });
+        struct After {
+            std::string_view control;
+            void (frmURIva::*handler)();
+        };
+        static constexpr After kDopo[] = {
+            {"txtprc_iva", &frmURIva::cvtxtprc_iva_DopoModificato},
+            {"txtprc_indetraibile", &frmURIva::cvtxtprc_indetraibile_DopoModificato},
+            {"cboind_tipo_iva", &frmURIva::cvcboind_tipo_iva_DopoModificato},
+            {"cboind_dich_per", &frmURIva::cvcboind_dich_per_DopoModificato},
+            {"chkflg_stp_dich_int", &frmURIva::cvchkflg_stp_dich_int_DopoModificato},
+            {"chkflg_agricola", &frmURIva::cvchkflg_agricola_DopoModificato},
+            {"txtprc_forf_agr_con", &frmURIva::cvtxtprc_forf_agr_con_DopoModificato},
+            {"cboind_agricola_ven", &frmURIva::cvcboind_agricola_ven_DopoModificato},
+        };
+        for (const After& d : kDopo)
+            if (d.control == f.control)
+                sink->on(own(WrapperEvent::DopoModificato), "DopoModificato", [this, h = d.handler](std::span<Variant>) { (this->*h)(); });
+        if (f.control == "txtprc_iva")
+            sink->on(own(WrapperEvent::LostFocus), "LostFocus", [this](std::span<Variant>) { cvtxtprc_iva_LostFocus(); });
+        if (f.control == "txtcod_iva")  // the key's detail keys: nothing to set on this form
+            sink->on(own(WrapperEvent::ImpostaChiaviDettaglioDipendente), "ImpostaChiaviDettaglioDipendente", [](std::span<Variant>) {});
+        w->events().connect(query<IUnknown>(sink));
+    }
+}
+
+// After the module tests: the two agricultural lists shown in full, page 4 when free indicators exist.
+void frmURIva::DopoModuli() {
+    ricaricaLista("cboind_agricola_ven", false);
+    ricaricaLista("cboind_agricola_acq", false);
+    if (i_lngNumIndicatoriLiberi != 0) control<TabControl>("tabCodiciIVA").page(4).visible = true;
+}
+
+void frmURIva::Form_Unload(int16_t& Cancel) {
+    i_objDecodifiche = i_rsDecodifica = i_objIndMTS = i_clsDatiValuta = Variant::nothing();
+    i_aobjClassiVisuali = i_avntCampiClassiVisuali = Variant();
+    MaintenanceForm::Form_Unload(Cancel);
+}
+
+}  // namespace orv::vatcodes

@@ -1,0 +1,28 @@
+// The indicator lists and the free-indicator definitions of the company's
+// tables, from the system tables SY_INDICATORI and SY_INDICATORI_LIBERI.
+//   ORVIndMTS.clsIndMTS                one list operation per indicator column
+//                                      ("Lista_" + column, taking the transaction and
+//                                      the system information): a collection of
+//                                      [code, description] arrays in display order;
+//                                      the element standing for no value has a Null code
+//   ORVIndMTS.clsDefIndicatoriLiberi   NumeroIndicatori (company, table, Libraries),
+//                                      which reads the table's definitions once, then
+//                                      DescrizioneBreve and DescrizioneLunga of a column
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/module.h"
+
+namespace orv::indicators {
+
+// The indicator columns that have a list.
+inline constexpr std::string_view kColonne[] = {
+    "ind_74ter", "ind_allegato", "ind_dich_per", "ind_tipo_iva", "ind_tipo_blk_lst", "ind_tipo_3000", "ind_opeintra",
+    "ind_agricola_ven", "ind_agricola_acq", "ind_agvia", "ind_regnor_agv", "ind_regspec_agv", "ind_operazione_rsm"};
+
+std::vector<ClassEntry> classEntries();
+
+}  // namespace orv::indicators

@@ -1,0 +1,156 @@
+#include "suite/lookup/field_lookup.h"
+
+#include <algorithm>
+
+#include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
+#include "suite/decode/service_query.h"
+#include "suite/schema/catalogue.h"
+
+namespace orv::lookup {
+
+using VT = VarType;
+using namespace orv::vb;
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& why) { throw ComError(vberr::InvalidCall, why, "ORVLookUp.clsLookUpCampo"); }
+
+// The catalogue spelling of a column of the table; refused when the table has none of that name.
+std::string checkedColumn(const schema::Table& t, const std::string& name) {
+    const schema::Column* c = t.column(name);
+    if (!c) refuse("the table " + t.name + " has no column \"" + name + "\"");
+    return c->name;
+}
+
+// The value a plain filter binds: the text the column begins with, LIKE's own characters escaped.
+std::string prefixPattern(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == '%' || ch == '_' || ch == '\\') out += '\\';
+        out += ch;
+    }
+    return out + "%";
+}
+
+}  // namespace
+
+std::optional<FilterCondition> filterCondition(const Variant& value) {
+    const Variant& v = value.deref();
+    if (v.isEmpty() || v.isNull() || v.isMissing()) return std::nullopt;
+    if (!v.isString()) return FilterCondition{"=", v};
+    std::string s = Trim(v.asString());
+    if (s.empty()) return std::nullopt;
+    static constexpr std::string_view kOperators[] = {"<>", "<=", ">=", "=", "<", ">"};
+    for (std::string_view op : kOperators)
+        if (s.starts_with(op)) {
+            std::string rest = Trim(s.substr(op.size()));
+            if (rest.empty()) refuse("the filter \"" + s + "\" has an operator and no value");
+            if (std::string_view("<>=!~").find(rest.front()) != std::string_view::npos)
+                refuse("the filter \"" + s + "\" has an operator outside =, <>, <, >, <=, >=");
+            return FilterCondition{std::string(op), IsNumeric(Variant(rest)) ? Variant(CDbl(Variant(rest))) : Variant(rest)};
+        }
+    if (std::string_view("!~^|&").find(s.front()) != std::string_view::npos)
+        refuse("the filter \"" + s + "\" has an operator outside =, <>, <, >, <=, >=");
+    return FilterCondition{"LIKE", Variant(prefixPattern(s))};
+}
+
+std::pair<std::string, std::vector<Variant>> clsLookUpCampo::query() const {
+    const schema::Table* t = schema::findTable(tabella);
+    if (!t || t->view) refuse("the lookup has no table \"" + tabella + "\"");
+    std::vector<std::string> cols;
+    auto add = [&](const std::string& c) {
+        std::string name = checkedColumn(*t, c);
+        if (std::find(cols.begin(), cols.end(), name) == cols.end()) cols.push_back(name);
+    };
+    for (const auto& c : ritorno) add(c);
+    for (const auto& c : filtro) add(c);
+    for (const auto& c : obbligatori) add(c);
+    if (cols.empty()) refuse("the lookup has no return column");
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i];
+    sql += " FROM " + t->name;
+    std::vector<Variant> values;
+    std::string where;
+    for (const auto& [c, v] : valori) {
+        const std::string name = checkedColumn(*t, c);
+        auto cond = filterCondition(v);
+        if (!cond) continue;
+        where += (where.empty() ? " WHERE " : " AND ") + name + " " + cond->op + " ?";
+        if (cond->op == "LIKE") where += " ESCAPE '\\'";
+        values.push_back(cond->value);
+    }
+    std::string order = checkedColumn(*t, ritorno.empty() ? cols.front() : ritorno.front());
+    return {sql + where + " ORDER BY " + order, values};
+}
+
+int16_t clsLookUpCampo::Esegui() {
+    chosen_.reset();
+    auto [sql, values] = query();
+    auto rs = fieldrules::readRows(transazione, sql, values);
+    columns_.clear();
+    for (const auto& f : rs->fieldInfos()) columns_.push_back(f.name);
+    std::vector<std::vector<Variant>> rows;
+    std::string list;
+    for (; fieldrules::hasRow(rs) && !rs->Eof(); rs->MoveNext()) {
+        std::vector<Variant> row;
+        std::string line = std::to_string(rows.size() + 1) + ":";
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            row.push_back(rs->Fields(Variant(static_cast<int32_t>(i))).Value());
+            line += " " + (row.back().isNull() ? std::string() : CStr(row.back()));
+        }
+        list += (list.empty() ? "" : "\n") + line;
+        rows.push_back(std::move(row));
+    }
+    if (rows.empty()) return 0;
+    forms::Question q;
+    q.kind = "lookup";
+    q.title = tabella;
+    q.text = list;
+    const Variant answer = forms::answers().ask(q);
+    const int32_t n = answer.isEmpty() || answer.isNull() || (answer.isString() && answer.asString().empty()) ? 0 : CLng(answer);
+    if (n < 0 || n > static_cast<int32_t>(rows.size())) refuse("the lookup has no row " + std::to_string(n));
+    if (n == 0) return 0;
+    chosen_ = rows[static_cast<size_t>(n - 1)];
+    return 1;
+}
+
+Variant clsLookUpCampo::ValoreColSel(const std::string& colonna) const {
+    if (!chosen_) refuse("no row of the lookup was chosen");
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (StrComp(columns_[i], colonna, Compare::Text) == 0) return (*chosen_)[i];
+    refuse("the lookup does not return the column \"" + colonna + "\"");
+}
+
+const ClassInfo& clsLookUpCampo::classInfo() {
+    using T = clsLookUpCampo;
+    auto none = [] { return Variant(); };
+    auto column = [](CallArgs& a) { return CStr(a[0]); };
+    static const ClassInfo info =
+        Members<T>("clsLookUpCampo", "ORVLookUp.clsLookUpCampo", guid("{7A2C5E18-94B3-4F6D-8C21-E5D0A7B39F46}"), Guid{})
+            .let("Tabella", {param("v", VT::String)}, [none](T& o, CallArgs& a) { o.tabella = CStr(a[0]); return none(); })
+            .get("Tabella", {}, VT::String, [](T& o, CallArgs&) { return Variant(o.tabella); })
+            .set("Transazione", {param("v", VT::Object)}, [none](T& o, CallArgs& a) { o.transazione = a[0].deref(); return none(); })
+            .method("ClearColonneRitorno", {}, VT::Empty, [none](T& o, CallArgs&) { o.ritorno.clear(); return none(); })
+            .method("ImpostaColRitorno", {param("a_strColonna", VT::String)}, VT::Empty,
+                    [none, column](T& o, CallArgs& a) { o.ritorno.push_back(column(a)); return none(); })
+            .method("ClearColonneFiltro", {}, VT::Empty, [none](T& o, CallArgs&) { o.filtro.clear(); o.obbligatori.clear(); return none(); })
+            .method("ImpostaColFiltro", {param("a_strColonna", VT::String)}, VT::Empty,
+                    [none, column](T& o, CallArgs& a) { o.filtro.push_back(column(a)); return none(); })
+            .method("ImpostaFiltroObbligatorio", {param("a_strColonna", VT::String)}, VT::Empty,
+                    [none, column](T& o, CallArgs& a) { o.obbligatori.push_back(column(a)); return none(); })
+            .method("ClearValoriColonneFiltro", {}, VT::Empty, [none](T& o, CallArgs&) { o.valori.clear(); return none(); })
+            .method("ImpostaValoreColFiltro", {param("a_strColonna", VT::String), param("a_vntValore")}, VT::Empty,
+                    [none](T& o, CallArgs& a) {
+                        filterCondition(a[1]);  // an operator outside the set is refused when it is given
+                        o.valori.emplace_back(CStr(a[0]), a[1].deref());
+                        return none();
+                    })
+            .method("Esegui", {}, VT::Integer, [](T& o, CallArgs&) { return Variant(o.Esegui()); })
+            .get("ValoreColSel", {param("a_strColonna", VT::String)}, VT::Variant,
+                 [column](T& o, CallArgs& a) { return o.ValoreColSel(column(a)); })
+            .build();
+    return info;
+}
+
+}  // namespace orv::lookup

@@ -1,0 +1,49 @@
+// ORVLookUp.clsLookUpCampo: the search list a field's lookup opens on one
+// table of the catalogue. The form names the return and filter columns and
+// gives the filter values; Esegui reads the rows and lets the user choose one
+// through the answer source (a question of kind "lookup" whose text lists the
+// rows, answered with the row's number from 1, or 0 for none) and gives 1 when
+// a row was chosen; ValoreColSel reads a column of that row.
+// Table and columns must be the catalogue's. A filter value is always a bound
+// parameter: a plain value selects the rows whose column begins with it, and a
+// value that opens with one of the operators =, <>, <, >, <=, >= compares the
+// column with the rest; any other leading operator is refused (error 5).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/variant.h"
+#include "platform/com/dispatch.h"
+
+namespace orv::lookup {
+
+// A filter value as a condition on one column: the SQL operator and the value bound to it.
+struct FilterCondition {
+    std::string op;  // "=", "<>", "<", ">", "<=", ">=" or "LIKE"
+    Variant value;
+};
+// The condition of a filter value; nullopt for an empty value (no condition).
+std::optional<FilterCondition> filterCondition(const Variant& value);
+
+class clsLookUpCampo final : public DispatchObject<clsLookUpCampo, IDispatch> {
+public:
+    static const ClassInfo& classInfo();
+
+    std::string tabella;
+    Variant transazione = Variant::nothing();
+    std::vector<std::string> ritorno, filtro, obbligatori;
+    std::vector<std::pair<std::string, Variant>> valori;
+    // The SQL text and its values for the current columns and filters.
+    std::pair<std::string, std::vector<Variant>> query() const;
+    int16_t Esegui();
+    Variant ValoreColSel(const std::string& colonna) const;
+
+private:
+    std::vector<std::string> columns_;
+    std::optional<std::vector<Variant>> chosen_;
+};
+
+}  // namespace orv::lookup
