@@ -8,7 +8,10 @@
 // A ProgID of a user component's entry class (IUserObject) is started over
 // the company database as the shell starts it, with the session's services:
 // on the keys given, else on a new record, for the menu sub-item given, else
-// for the sub-item of SY_SUBVOCE that opens that component.
+// for the sub-item of SY_SUBVOCE that opens that component, with the macro
+// project of ORV_MACRO_LIBRARY attached when that names one.
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -34,6 +37,21 @@ std::string subItemOf(const std::string& progId) {
     return rows->next() ? vb::CStr(rows->value(0)) : std::string();
 }
 
+// The macro descriptor of the session: with ORV_MACRO_LIBRARY naming a macro
+// project's library, the session allows macros, Libraries holds the macro
+// system and the descriptor names the project; otherwise Nothing.
+Variant macroDescriptor(Variant& libraries, Variant& info) {
+    const char* library = std::getenv("ORV_MACRO_LIBRARY");
+    if (!library || !*library) return Variant::nothing();
+    letProperty(info, "VBAAbilitato", Variant(true));
+    std::vector<Variant> add{Variant("ORVSystem_clsVbaSystem"), createComponent("ORVSystem.clsVbaSystem")};
+    call(libraries, "Aggiungi", add);
+    Variant gest = createComponent("ORVSystem.clsVbaGest");
+    letProperty(gest, "Name", Variant(std::filesystem::path(library).stem().string()));
+    letProperty(gest, "Libreria", Variant(std::string(library)));
+    return gest;
+}
+
 // Starts an entry class as the shell does and gives its form.
 Ref<forms::Form> start(const Command& self, Variant& entry, std::span<const std::string> args, Variant& libraries) {
     requireDatabase();
@@ -43,15 +61,17 @@ Ref<forms::Form> start(const Command& self, Variant& entry, std::span<const std:
     libraries = createComponent("ORVClientApp.clsLibraries");
     std::vector<Variant> init{Variant::byRef(tr), Variant::byRef(info)};
     call(libraries, "Inizializza", init);
-    Variant callback = Variant::nothing(), bag = Variant::nothing();
+    Variant callback = Variant::nothing(), bag = Variant::nothing(), vbaGest = macroDescriptor(libraries, info);
+    const Variant none = Variant::nothing(), missing = Variant::missing();
     if (args.size() > 2) {
         std::vector<std::string> keys(args.begin() + 2, args.end());
         Variant chiavi(SafeArray::ofStrings(keys));
         std::vector<Variant> a{Variant::byRef(callback), Variant::byRef(chiavi), Variant(), Variant(subVoce), Variant(""),
-                               Variant::byRef(libraries)};
+                               Variant::byRef(libraries), missing, missing, none, none, Variant::byRef(bag), vbaGest};
         call(entry, "Avvia", a);
     } else {
-        std::vector<Variant> a{Variant::byRef(callback), Variant(subVoce), Variant(""), Variant::byRef(libraries)};
+        std::vector<Variant> a{Variant::byRef(callback), Variant(subVoce), Variant(""), Variant::byRef(libraries),
+                               missing, missing, none, none, Variant::byRef(bag), vbaGest};
         call(entry, "AvviaNuovo", a);
     }
     Variant form = call(entry, "UserForm");

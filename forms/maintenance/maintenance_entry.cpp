@@ -83,12 +83,15 @@ void MaintenanceEntry::InizializzaVBA(const Variant& libraries, const Variant& v
 
 void MaintenanceEntry::AgganciaControlliVBA(const Variant& info) {
     if (!VerificaVBAAbilitato(info)) return;
-    for (const auto& w : form->bound()) {
-        Variant wv(Ref<IUnknown>(query<IUnknown>(w.get())));
+    // Every field wrapper of the form; the binding object keeps those it knows.
+    for (const FieldSpec& s : form->descriptor().fields) {
+        if (s.kind == forms::WrapperKind::Label) continue;
+        Variant wv(Ref<IUnknown>(query<IUnknown>(form->wrapper(s.control).get())));
         std::vector<Variant> args{byRef(wv)};
         call(binding_, "AgganciaControllo", args);
     }
     setProperty(binding_, "GestStato", Variant(form->stato()));
+    setProperty(binding_, "GestAbilProfiliUtenti", form->AbilitazioniProfiliUtenti());
 }
 
 // The start event: a cancel refuses the start.

@@ -267,7 +267,9 @@ Variant MaintenanceForm::keyNames() {
 // ---------------------------------------------------------------------------------------------
 // Set-up and teardown
 
-void MaintenanceForm::Form_Initialize() { VBAEnabled = false; }
+// VBAEnabled starts False with the form object; the initializer runs at the
+// first load here, after the entry class has set it, so it leaves it alone.
+void MaintenanceForm::Form_Initialize() {}
 
 void MaintenanceForm::Inizializza(const std::string& subVoce, Variant& libraries, Variant& parametriUs, Variant& vbaGest,
                                   Variant& binding) {

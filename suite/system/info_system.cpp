@@ -122,6 +122,11 @@ const ClassInfo& clsInfoSystem::classInfo() {
             o.ModalitaOperativa(a[0].asInteger());
             return Variant();
         });
+        m.get("VBAAbilitato", {}, VarType::Boolean, [](T& o, CallArgs&) { return Variant(o.VBAAbilitato); });
+        m.let("VBAAbilitato", {param("v", VarType::Boolean)}, [](T& o, CallArgs& a) {
+            o.VBAAbilitato = a[0].asBool();
+            return Variant();
+        });
         m.method("ModuloAttivo", {param("a_strModulo", VarType::String)}, VarType::Boolean,
                  [](T& o, CallArgs& a) { return Variant(o.ModuloAttivo(a[0].asString())); });
         // The XML form as text, or a DOM document holding it.

@@ -65,6 +65,9 @@ public:
     void ImpostaDaXml(const std::string& xml) override;
     std::string XmlInfoSystem() override;
 
+    // Whether the session allows macros on the forms; off until the shell turns it on.
+    bool VBAAbilitato = false;
+
 private:
     struct State {
         std::string utente, tipoUtente, azienda, puntoVendita, moduli;
