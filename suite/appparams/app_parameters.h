@@ -2,6 +2,7 @@
 // company-utilities frame reads them: the numeric transaction setting a
 // utilities run works with. Its meaning lies with the suite's database
 // procedures; this installation gives every transaction the same value.
+// The export setting of a print/processing run is 0 (no export).
 #pragma once
 
 #include "platform/com/dispatch.h"

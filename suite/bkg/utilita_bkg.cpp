@@ -214,6 +214,33 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                         bkg::writeSavedSettings(args);
                         return Variant();
                     })
+            // The form's side of a run: the batch action word of a print/processing
+            // launch (validate, run, print when there is a report, end; a background
+            // run is validated and queued), its export parameters and its output
+            // step after a run in the window, which have nothing to add here: the
+            // job frame prints its report itself.
+            .method("RecuperaElabActionBKG",
+                    {param("a_strIndTipoElab", VarType::String), param("a_strNomeReport", VarType::String),
+                     param("a_blnBKG", VarType::Boolean), byRefParam("a_enElabActionBKG")},
+                    VarType::Boolean,
+                    [](T&, CallArgs& a) {
+                        constexpr int32_t kAccoda = 0x1, kValida = 0x2, kElabora = 0x10, kStampa = 0x20, kFine = 0x40;
+                        int32_t azione = kValida | kElabora | kFine;
+                        if (!vb::Trim(a[1].asString()).empty()) azione |= kStampa;
+                        if (a[2].asBool()) azione = kValida | kAccoda;
+                        a[3].deref().assign(Variant(azione));
+                        return Variant(true);
+                    })
+            .method("CaricaParametriEsporta",
+                    {param("a_strNomeReport", VarType::String), param("a_strOrderBy", VarType::String),
+                     param("a_blnPrimo", VarType::Boolean), param("a_blnEsporta", VarType::Boolean),
+                     param("a_intNumero", VarType::Integer), param("a_strTesto", VarType::String),
+                     byRefParam("a_objElabOpzioni"), byRefParam("a_vntErrori")},
+                    VarType::Boolean, [](T&, CallArgs&) { return Variant(true); })
+            .method("EseguiFase2",
+                    list({"a_objTransazione", "a_objInfoSystem", "a_objElabSystem", "a_objElabOpzioni", "a_vntQuinto",
+                          "a_vntErrori", "a_enElabActionBKG"}),
+                    VarType::Boolean, [](T&, CallArgs&) { return Variant(true); })
             .method("VerificaAvvio",
                     list({"a_objTransazione", "a_objInfoSystem", "a_objElabOpzioni", "a_objElabPianifica",
                           "a_enElabActionBKG", "a_vntErrori", "a_objRS", "a_blnOk"}),

@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -113,6 +114,10 @@ std::filesystem::path writeReport(const Report& r, const std::filesystem::path& 
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
             throw vbError(vberr::InvalidCall, "cannot write the report " + pdf.string(), kSource);
     }
+    // The font caches are dropped after each report: reports are few, and a
+    // process that prints one keeps nothing of it.
+    cairo_debug_reset_static_data();
+    FcFini();
     std::ofstream out(txt, std::ios::binary | std::ios::trunc);
     out << reportText(r);
     if (!out) throw vbError(vberr::InvalidCall, "cannot write the report " + txt.string(), kSource);
@@ -131,7 +136,10 @@ const ClassInfo& clsUtilitaStampe::classInfo() {
                         return Variant();
                     })
             // Phase 0: printer and tray come from the run options; nothing to prepare here.
-            .method("PreparaStampa", {byRefParam("a_objElabOpzioni")}, VT::Boolean,
+            .method("PreparaStampa",
+                    {byRefParam("a_objElabOpzioni"), optByRefParam("a_rsDati"), optParam("a_lngPrimo"),
+                     optByRefParam("a_objInfoSystem"), optParam("a_lngSecondo")},
+                    VT::Boolean,
                     [](T&, CallArgs& a) { return Variant(a[0].deref().isObject() && !a[0].deref().isNothing()); })
             // The report of a run: its PDF's path.
             .method("StampaReport",
