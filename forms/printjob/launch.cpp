@@ -140,7 +140,7 @@ void PrintJobForm::launchSteps(Launch& l) {
     const bool senzaReport = Trim(NomeReport()).empty();
     if (TipoChiamante != "P" && !senzaReport) CaricaFormuleParametri(l.formule, l.parametri);
     if ((IndTipoElab() == "B" || IndTipoElab() == "Z") && senzaReport) CaricaFormuleParametri(l.formule, l.parametri);
-    if (Variant sqlSvc = service("ORVClient_clsClient"); isObject(sqlSvc))
+    if (Variant sqlSvc = service("ORVClientApp_clsClientApp"); isObject(sqlSvc))
         l.where = callWith(sqlSvc, "ParseSQLPerdataObsoleto", {byRef(l.where)});
     if (!i_blnUsaUltimeImpoStampa) {
         if (BKG()) {

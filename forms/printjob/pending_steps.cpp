@@ -14,8 +14,9 @@ using maintenance::callWith;
 using maintenance::isObject;
 
 namespace {
-// The batch action word: validation, run, print of a report, end step; queueing for a background run.
-constexpr int32_t kValida = 0x2, kAccoda = 0x1, kElabora = 0x10, kStampa = 0x20, kFine = 0x40;
+// The batch action word of a run: validation, run, print of a report, end step
+// (the client framework queues a background run with this word).
+constexpr int32_t kValida = 0x2, kElabora = 0x10, kStampa = 0x20, kFine = 0x40;
 }  // namespace
 
 bool PrintJobForm::EseguiFase0() {
@@ -28,11 +29,10 @@ bool PrintJobForm::EseguiFase0() {
     }
 }
 
-bool PrintJobForm::RecuperaElabActionBKG(const std::string& /*indTipoElab*/, const std::string& nomeReport, bool bkg,
+bool PrintJobForm::RecuperaElabActionBKG(const std::string& /*indTipoElab*/, const std::string& nomeReport, bool /*bkg*/,
                                           Variant& azione) {
     int32_t a = kValida | kElabora | kFine;
     if (!vb::Trim(nomeReport).empty()) a |= kStampa;
-    if (bkg) a = kValida | kAccoda;
     azione.deref().assign(Variant(a));
     return true;
 }

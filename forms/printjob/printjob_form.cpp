@@ -244,7 +244,7 @@ void PrintJobForm::Form_QueryUnload(int16_t& Cancel, int16_t /*UnloadMode*/) {
 void PrintJobForm::Lancia_Form_Unload() { Unload(forms::unload::FormCode); }
 
 // Every release and every report to the caller runs, whatever an earlier step
-// raised; the first error is raised again once the caller has been told.
+// raised; the first error is then shown, and the window closes all the same.
 void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
     std::exception_ptr first;
     auto step = [&](auto&& f) {
@@ -276,8 +276,16 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
         Variant indice(i_intIndElab);
         callWith(callback, "ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), byRef(indice)});
     });
+    if (first) {
+        try {
+            std::rethrow_exception(first);
+        } catch (const ComError& e) {
+            forms::MsgBox(e.description() + " (" + std::string(d_.component) + ".Form_Unload)",
+                          forms::mb::OKOnly | forms::mb::Critical, caption());
+        } catch (...) {  // nothing else is raised by these steps
+        }
+    }
     releaseAll();
-    if (first) std::rethrow_exception(first);
 }
 
 void PrintJobForm::releaseAll() {
@@ -437,6 +445,12 @@ std::vector<MemberInfo> printJobMembers() {
         return Variant();
     });
     m.get("ObjectParam", {}, VT::Variant, [self](Form& f, CallArgs&) { return self(f).i_objObjectParam; });
+    m.get("AbilitazioniProfiliUtenti", {}, VT::Variant, [self](Form& f, CallArgs&) { return self(f).AbilitazioniProfiliUtenti; });
+    m.set("AbilitazioniProfiliUtenti", {param("a_clsAbilitazioniProfiliUtenti", VT::Object)}, [self](Form& f, CallArgs& a) {
+        self(f).AbilitazioniProfiliUtenti = a[0].deref();
+        return Variant();
+    });
+    m.get("LancioInCorso", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).lancioInCorso()); });
     ClassInfo built = m.build();
     std::vector<MemberInfo> rows;
     for (const MemberInfo& r : built.members()) {

@@ -5,6 +5,7 @@
 #include "suite/bkg/saved_settings_writer.h"
 #include "suite/db/database_service.h"
 #include "suite/params/parameter_bag.h"
+#include "suite/print/report_printer.h"
 #include "suite/stampeweb/formula.h"
 #include "suite/system/elab_opzioni.h"
 #include "suite/system/info_system.h"
@@ -250,6 +251,13 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                         a[7].deref().assign(Variant(true));
                         return Variant();
                     })
+            // The background preparation of a print/processing launch: nothing to refuse here;
+            // the value handed back is 0 (no schedule) or 1 (scheduled).
+            .method("PreparaPianificazione", list({"a_objElabPianifica", "a_lngValore", "a_vntErrori"}), VarType::Boolean,
+                    [](T&, CallArgs& a) {
+                        a[1].deref().assign(Variant(int32_t{hasObject(a[0]) ? 1 : 0}));
+                        return Variant(true);
+                    })
             .method("PreparaElaborazione",
                     {param("a_enElabActionBKG", VarType::Long), any("a_colControlliUser"), any("a_colFormule"),
                      any("a_colParametri"), param("a_strWhere"), param("a_strSQL"), optParam("a_blnTransazioneAttiva"),
@@ -327,10 +335,12 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                           "a_enElabActionBKG", "a_vntErrori"}),
                     VarType::Empty,
                     [](T&, CallArgs& a) {
-                        database()->ScriviTrace(a[0],
-                                                "StampaEsporta | " + optionsOf(a[2])->lavoro().nomeReport + " | " +
-                                                    textOf(a[7]),
-                                                "");
+                        // The report, when the job has one, goes to a PDF and a text file, which a second trace line names.
+                        const auto opts = optionsOf(a[2]);
+                        database()->ScriviTrace(a[0], "StampaEsporta | " + opts->lavoro().nomeReport + " | " + textOf(a[7]), "");
+                        if (opts->lavoro().nomeReport.empty()) return Variant();  // a job without a report
+                        const std::string pdf = print::printRun(a[2], a[5], Variant(textOf(a[7]))).string();
+                        database()->ScriviTrace(a[0], "StampaReport | " + pdf, "");
                         return Variant();
                     })
             .method("RegistraStato",

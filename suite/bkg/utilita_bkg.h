@@ -13,7 +13,9 @@
 //                        codes, the action word, the first error); a record
 //                        answers that the job goes on while it has no errors
 //   VerificaAvvio        lets every start go on
-//   StampaEsporta        the report is outside this system: one trace line
+//   PreparaPianificazione the background preparation of a form's launch: lets it go on
+//   StampaEsporta        one trace line; the job's report, when it has one, as
+//                        PDF and text (suite/print/report_printer.h) and a second line
 //   AvviaMultiAzienda    the class the run options name (clsMultiAzi), when
 //                        registered; otherwise an error entry naming it
 // Objects held in a bag (references to live objects) have no stored form:

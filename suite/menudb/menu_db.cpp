@@ -17,7 +17,16 @@ const ClassInfo& clsMenuDB::classInfo() {
                      auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
                      return db->EseguiStoredProcedure(a[0], a[1].asString(), a[2], a[3], a[4].asLong());
                  });
-        for (const char* name : {"ApriRsSistema", "ApriRsAzienda"})
+        // A trace line of the print/processing forms, to SY_TRACE.
+        m.method("ScriviTrace", {byRefParam("a_objTransazione"), param("a_strTesto", VarType::String), optParam("a_strExtra")},
+                 VarType::Empty, [](T&, CallArgs& a) {
+                     CreateObjectAs<IclsDB>("ORVDB.clsDB")->ScriviTrace(a[0], a[1].asString(), "");
+                     return Variant();
+                 });
+        // Whether a multi-company entry is refused in this session: never here, one company database per session.
+        m.method("VerificaMultiAzienda", {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem")}, VarType::Boolean,
+                 [](T&, CallArgs&) { return Variant(false); });
+        for (const char* name : {"ApriRsSistema", "ApriRsAzienda", "EseguiQuery"})
             m.method(name,
                      {byRefParam("a_objTransazione"), param("a_strSQL", VarType::String), optParam("a_vntParametri"),
                       optByRefParam("a_objRecordset")},

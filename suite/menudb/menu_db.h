@@ -4,7 +4,10 @@
 // Nothing; and the queries on the menu's system tables (ApriRsSistema) and on
 // the company tables (ApriRsAzienda), which both live in the company database
 // here: an updatable recordset, "?" markers bound to the values, on the
-// caller's connection (opened and closed around the read when it was closed).
+// caller's connection (opened and closed around the read when it was closed),
+// also under the name EseguiQuery; the trace lines of the print/processing
+// forms (ScriviTrace, to SY_TRACE) and their multi-company check, which
+// refuses nothing (VerificaMultiAzienda).
 #pragma once
 
 #include "platform/com/dispatch.h"

@@ -124,6 +124,11 @@ std::filesystem::path writeReport(const Report& r, const std::filesystem::path& 
     return pdf;
 }
 
+std::filesystem::path printRun(const Variant& opzioni, const Variant& formule, const Variant& where) {
+    const Report r = reportOf(opzioni, formule, where);
+    return writeReport(r, reportPath(r.name, vb::CLng(getProperty(opzioni, "IdElaborazione"))));
+}
+
 const ClassInfo& clsUtilitaStampe::classInfo() {
     using T = clsUtilitaStampe;
     using VT = VarType;
@@ -146,11 +151,7 @@ const ClassInfo& clsUtilitaStampe::classInfo() {
                     {byRefParam("a_objElabOpzioni"), optByRefParam("a_colFormule"), optByRefParam("a_colParametri"),
                      optParam("a_strWhere", VT::String, Variant(""))},
                     VT::String,
-                    [](T&, CallArgs& a) {
-                        const Report r = reportOf(a[0], a.given(1) ? a[1] : Variant(), a[3]);
-                        const int32_t run = vb::CLng(getProperty(a[0], "IdElaborazione"));
-                        return Variant(writeReport(r, reportPath(r.name, run)).string());
-                    })
+                    [](T&, CallArgs& a) { return Variant(printRun(a[0], a.given(1) ? a[1] : Variant(), a[3]).string()); })
             .build();
     return info;
 }

@@ -30,6 +30,10 @@ std::string reportText(const Report& r);
 // Writes path.pdf and path.txt; the PDF's path. Raises when the files cannot be written.
 std::filesystem::path writeReport(const Report& r, const std::filesystem::path& path);
 
+// The report of a run from the job's arguments (run options, formulas, where
+// clause), written under the run's number; the PDF's path.
+std::filesystem::path printRun(const Variant& opzioni, const Variant& formule, const Variant& where);
+
 class clsUtilitaStampe final : public DispatchObject<clsUtilitaStampe, IDispatch> {
 public:
     static const ClassInfo& classInfo();

@@ -1,0 +1,121 @@
+#include "suite/client/job_launch.h"
+
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
+#include "suite/utilities/error_list.h"
+
+namespace orv::client::launch {
+
+namespace {
+constexpr int32_t kAccoda = 0x1, kValida = 0x2;
+constexpr const char* kSource = "ORVClientApp.clsClientApp";
+
+bool hasObject(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
+std::string textOf(const Variant& v) {
+    const Variant& d = v.deref();
+    return d.isEmpty() || d.isNull() || d.isMissing() || d.isNothing() ? std::string() : vb::CStr(d);
+}
+}  // namespace
+
+// Arguments: 0 the frame, 1-17 the frame's own in its order, 18 the macro object.
+Variant AvviaElaboraRicorsivaBKG(CallArgs& a) {
+    if (!hasObject(a[0])) throw vbError(vberr::ObjectVariableNotSet, "the job frame", kSource);
+    Variant& opzioni = a[11];
+    if (!hasObject(opzioni)) throw vbError(vberr::ObjectVariableNotSet, "the run options", kSource);
+    Variant& azione = a[5].deref();
+    Variant local = Variant::nothing(), attiva(vb::CBool(a[14]));
+    auto slot = [&](size_t i) { return a.given(i) ? Variant::byRef(a[i]) : Variant::byRef(local); };
+    const bool background = vb::CBool(getProperty(opzioni, "BKG"));
+    Variant word = azione;
+    if (background) {
+        // The job the server runs: the word of the run, without the queueing bit.
+        const int32_t run = vb::CLng(azione) & ~kAccoda;
+        Variant bkg(CreateObject("ORVUtilitaBKG.clsUtilitaBKG"));
+        std::vector<Variant> prep{Variant(run), Variant::byRef(a[1]), Variant::byRef(a[2]), Variant::byRef(a[3]),
+                                  Variant(textOf(a[8])), Variant(textOf(a[13])), attiva, Variant(vb::CBool(slot(15))),
+                                  slot(16), Variant::byRef(opzioni)};
+        call(bkg, "PreparaElaborazione", prep);
+        word = Variant(kValida | kAccoda);
+    }
+    std::vector<Variant> args{Variant::byRef(a[1]), Variant::byRef(a[2]), Variant::byRef(a[3]), Variant::byRef(a[4]),
+                              Variant::byRef(word), Variant::byRef(a[6]), Variant::byRef(a[7]), Variant::byRef(a[8]),
+                              Variant::byRef(a[9]), Variant::byRef(a[10]), Variant::byRef(opzioni), Variant::byRef(a[12]),
+                              Variant::byRef(a[13]), attiva, slot(15), slot(16), slot(17)};
+    const bool ok = vb::CBool(call(a[0].deref(), "AvviaElabora", args));
+    if (!background) azione.assign(word);
+    return Variant(ok);
+}
+
+void ReportFineElaborazione(CallArgs& a) {
+    std::string text = "Elaborazione " + textOf(a[2]);
+    for (size_t l = 0; l < 2; ++l)
+        for (const auto& e : utilities::entriesOf(a[l])) text += "\n" + textOf(e[utilities::kText]);
+    forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Information, textOf(a[3]));
+}
+
+bool EsistonoWarningTipo(const Variant& warning, int16_t tipo) {
+    for (const auto& e : utilities::entriesOf(warning)) {
+        const bool blocca = vb::IsNumeric(e[utilities::kSixth]) && vb::CLng(e[utilities::kSixth]) == -1;
+        const bool campo = !textOf(e[utilities::kField]).empty();
+        if ((tipo == 1 && !blocca) || (tipo == 2 && blocca) || (tipo == 3 && campo)) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The schedule of a job: when it is to run.
+class clsElabPianifica final : public DispatchObject<clsElabPianifica, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        using T = clsElabPianifica;
+        static const ClassInfo info =
+            Members<T>("clsElabPianifica", "ORVSystem.clsElabPianifica", guid("{3B6E8F21-4C07-4A9D-B3E5-1F2A6C7D8E91}"),
+                       guid("{3B6E8F21-4C07-4A9D-B3E5-1F2A6C7D8E92}"))
+                .get("DataOra", {}, VarType::Date, [](T& o, CallArgs&) { return Variant(o.quando); })
+                .let("DataOra", {param("v", VarType::Date)}, [](T& o, CallArgs& a) {
+                    o.quando = vb::CDate(a[0]);
+                    return Variant();
+                })
+                .build();
+        return info;
+    }
+    Date quando{};
+};
+
+class clsEditorPianifica final : public DispatchObject<clsEditorPianifica, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        using T = clsEditorPianifica;
+        static const ClassInfo info =
+            Members<T>("clsEditorPianifica", "ORVSystem.clsEditorPianifica", guid("{E487DAAA-E182-46F3-B6A3-21C946301055}"),
+                       guid("{E487DAAA-E182-46F3-B6A3-21C946301054}"))
+                .method("Modifica", {byRefParam("a_objElabPianifica"), optParam("a_lngOpzioni", VarType::Long)}, VarType::Empty,
+                        [](T&, CallArgs& a) {
+                            forms::Question q;
+                            q.kind = "schedule";
+                            q.title = "Pianificazione";
+                            q.text = "yyyy-mm-dd hh:nn";
+                            const std::string risposta = vb::Trim(textOf(forms::answers().ask(q)));
+                            if (risposta.empty()) {
+                                a[0].deref().assign(Variant::nothing());
+                                return Variant();
+                            }
+                            const Date quando = vb::CDate(Variant(risposta));
+                            if (quando.serial <= vb::Now().serial)
+                                throw vbError(vberr::InvalidCall, "the schedule " + risposta + " is in the past", kSource);
+                            if (!hasObject(a[0])) a[0].deref().assign(Variant(CreateObject("ORVSystem.clsElabPianifica")));
+                            letProperty(a[0].deref(), "DataOra", Variant(quando));
+                            return Variant();
+                        })
+                .build();
+        return info;
+    }
+};
+
+}  // namespace
+
+std::vector<ClassEntry> classEntries() { return {classEntry<clsElabPianifica>(), classEntry<clsEditorPianifica>()}; }
+
+}  // namespace orv::client::launch
