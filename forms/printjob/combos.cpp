@@ -78,27 +78,16 @@ void AggiornaIndiceComboToolbar(forms::Toolbar& toolbar, int32_t& esecuzione, bo
     forms::Tool* modo = nullptr;
     try {
         modo = &toolbar.tool(kBand, "mnuModoEsecuzione");
-        switch (esecuzione) {
-        case 1: modo->setListIndex(0); break;
-        case 2: modo->setListIndex(1); break;
-        case 4: modo->setListIndex(2); break;
-        case 10:
-            if (mirror) {
-                modo->setListIndex(3);
-            } else {
-                modo->setListIndex(1);
-                esecuzione = 2;
-            }
+        // Execution mode, its position, and the plain mode a mirror mode falls back to without a mirror server.
+        struct Mode {
+            int32_t esecuzione, position, fallback, fallbackPosition;
+        };
+        static constexpr Mode kModes[] = {{1, 0, 1, 0}, {2, 1, 2, 1}, {4, 2, 4, 2}, {10, 3, 2, 1}, {12, 4, 4, 2}};
+        for (const Mode& m : kModes) {
+            if (m.esecuzione != esecuzione) continue;
+            modo->setListIndex(mirror ? m.position : m.fallbackPosition);
+            if (!mirror) esecuzione = m.fallback;
             break;
-        case 12:
-            if (mirror) {
-                modo->setListIndex(4);
-            } else {
-                modo->setListIndex(2);
-                esecuzione = 4;
-            }
-            break;
-        default: break;
         }
         forms::Tool& output = toolbar.tool(kBand, "mnuOutputMultipli");
         if (defaultOutputMultipli == 1) output.setListIndex(0);
