@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "forms/printjob/printjob_descriptor.h"
+#include "forms/printjob/run_phases.h"
 #include "platform/com/dispatch.h"
 #include "platform/forms/form.h"
 
@@ -126,10 +127,9 @@ public:
     void SalvaPosizioneForm();
     void RipristinaPosizioneForm();
 
-    // ---- Steps of the template's other units (run phases, toolbar state,
-    //      saved settings, company list, group processing). Each is
-    //      defined by its unit; pending_steps.cpp holds the plain ones that
-    //      a unit has not taken over yet.
+    // ---- Steps of the template's run-time units (run phases, toolbar state,
+    //      saved settings, company list, group processing), called through
+    //      template_steps.cpp with what each unit takes from the form.
     bool EseguiFase0();
     bool RecuperaElabActionBKG(const std::string& indTipoElab, const std::string& nomeReport, bool bkg, Variant& azione);
     bool CaricaParametriEsporta(const std::string& orderBy, Variant& opzioni, Variant& errori);
@@ -193,6 +193,9 @@ private:
     bool i_blnCaricamento = false, i_blnPrimaAttivazione = false, i_blnLancioInCorso = false, tabShown_ = true;
     int32_t minWidth_ = 0, minHeight_ = 0;
     std::vector<int32_t> pointers_;
+    StatiStrumenti statiStrumenti_{};
+    int32_t chiaveAnteprima_ = 0;
+    std::string stampanteScelta_;
 };
 
 // The member rows every print/processing form answers by late binding.

@@ -8,7 +8,7 @@
 namespace orv::client::launch {
 
 namespace {
-constexpr int32_t kAccoda = 0x1, kValida = 0x2;
+constexpr int32_t kAccoda = 0x1, kValida = 0x2, kElabora = 0x10, kStampa = 0x20, kFineElabora = 0x40;
 constexpr const char* kSource = "ORVClientApp.clsClientApp";
 
 bool hasObject(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
@@ -29,8 +29,13 @@ Variant AvviaElaboraRicorsivaBKG(CallArgs& a) {
     const bool background = vb::CBool(getProperty(opzioni, "BKG"));
     Variant word = azione;
     if (background) {
-        // The job the server runs: the word of the run, without the queueing bit.
-        const int32_t run = vb::CLng(azione) & ~kAccoda;
+        // The job the server runs: the word of the run without the queueing bit; a word
+        // that only asks to queue runs the whole job (with the report's print when it has one).
+        int32_t run = vb::CLng(azione) & ~kAccoda;
+        if ((run & kElabora) == 0) {
+            run |= kValida | kElabora | kFineElabora;
+            if (!vb::Trim(textOf(getProperty(opzioni, "NomeReport"))).empty()) run |= kStampa;
+        }
         Variant bkg(CreateObject("ORVUtilitaBKG.clsUtilitaBKG"));
         std::vector<Variant> prep{Variant(run), Variant::byRef(a[1]), Variant::byRef(a[2]), Variant::byRef(a[3]),
                                   Variant(textOf(a[8])), Variant(textOf(a[13])), attiva, Variant(vb::CBool(slot(15))),

@@ -146,6 +146,13 @@ const ClassInfo& clsUtilitaStampe::classInfo() {
                      optByRefParam("a_objInfoSystem"), optParam("a_lngSecondo")},
                     VT::Boolean,
                     [](T&, CallArgs& a) { return Variant(a[0].deref().isObject() && !a[0].deref().isNothing()); })
+            // The preview of a run in the window: the job's print phase wrote the report; a
+            // headless session has no preview window to open, so nothing joins the previews.
+            .method("EseguiStampaReport",
+                    {optParam("a1"), optParam("a2"), optParam("a3"), optParam("a4"), optParam("a5"), optByRefParam("a6"),
+                     optParam("a7"), optParam("a8"), optByRefParam("a9"), optByRefParam("a10"), optByRefParam("a11"),
+                     optByRefParam("a12"), optParam("a13"), optParam("a14"), optParam("a15"), optByRefParam("a16")},
+                    VT::Boolean, [](T&, CallArgs&) { return Variant(true); })
             // The report of a run: its PDF's path.
             .method("StampaReport",
                     {byRefParam("a_objElabOpzioni"), optByRefParam("a_colFormule"), optByRefParam("a_colParametri"),

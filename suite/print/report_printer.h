@@ -5,7 +5,8 @@
 // another) and as plain text beside it, in the report folder (ORV_REPORT_DIR,
 // default $XDG_DATA_HOME/orv/reports, else ~/.local/share/orv/reports) under the report's name and the run's number. A report
 // name that is empty or could leave the folder is refused with error 5.
-// Phase 0 (PreparaStampa) takes the printer of the run options and lets the run go on.
+// Phase 0 (PreparaStampa) takes the printer of the run options and lets the run
+// go on; a preview (EseguiStampaReport) opens no window headless.
 #pragma once
 
 #include <filesystem>
