@@ -46,7 +46,8 @@ PrintJobForm::PrintJobForm(const PrintJobDescriptor& d) : Form(std::string(d.for
     auto& bar = add<Toolbar>("ActGestione");
     bar.setGeometry({0, 0, 8000, 400});
     for (const char* t : {"mnuAnteprimaStampa", "mnuStampa", "mnuEseguiStampa", "mnuSalvaStampa", "mnuQueryEsporta",
-                          "mnuInviaReport", "mnuInviaFax", "mnuElabora", "mnuChiudi"})
+                          "mnuInviaReport", "mnuInviaFax", "mnuElabora", "mnuImpostaStampante", "mnuRitornaChiudi",
+                          "mnuChiudi"})
         bar.addTool("tlbStandard", t, ToolKind::Button, t + 3);
     bar.addTool("tlbStandard", "mnuModoEsecuzione", ToolKind::Combo);
     bar.addTool("tlbStandard", "mnuOutputMultipli", ToolKind::Combo);
@@ -234,11 +235,18 @@ void PrintJobForm::Form_Activate() {
     RipristinaPosizioneForm();
 }
 
-void PrintJobForm::Form_QueryUnload(int16_t& Cancel, int16_t /*UnloadMode*/) {
-    if (i_blnLancioInCorso) {
-        ask(msg::LancioInCorso, forms::mb::OKOnly);
-        Cancel = 1;
-    }
+void PrintJobForm::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
+    CloseQuery q;
+    q.closeGuard = CBool(optional(info_, "ChiusuraControllata", Variant(false)));
+    q.formEnabled = enabled();
+    q.lancioInCorso = i_blnLancioInCorso;
+    q.chiamataDaElabGruppi = isObject(opzioni_) && ChiamataDaElabGruppi();
+    q.elabGruppiFormInvisibile = ElabGruppiFormInvisibile;
+    q.rigaGruppo = callback_;
+    q.vbaEnabled = VBAEnabled;
+    q.vba = vba_;
+    q.messaggio = [this](int32_t numero) { ask(numero, forms::mb::OKOnly); };
+    printjob::Form_QueryUnload(q, Cancel, UnloadMode);
 }
 
 void PrintJobForm::Lancia_Form_Unload() { Unload(forms::unload::FormCode); }

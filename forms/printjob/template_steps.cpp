@@ -1,9 +1,10 @@
 // The form's calls into the template's run-time units: each step hands its
 // unit what it takes from the form. The steps whose unit is not wired in yet
-// (combos, toolbar state, saved settings, control snapshot, company list,
+// (combos, saved settings, control snapshot, company list,
 // group processing) do the least a launch needs.
 #include "forms/maintenance/late_binding.h"
 #include "forms/printjob/printjob_form.h"
+#include "forms/printjob/toolbar_state.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/toolbar.h"
@@ -60,7 +61,22 @@ void PrintJobForm::SalvaStatoControlli() {}
 void PrintJobForm::ImpostaDefaultUtente(bool) {}
 void PrintJobForm::CaricaComboToolbar() {}
 void PrintJobForm::AggiornaIndiceComboToolbar() {}
-void PrintJobForm::AbilitaToolbar() {}
+void PrintJobForm::AbilitaToolbar() {
+    ToolbarInputs in;
+    in.reportEntry = StampaAbilitata;
+    in.groupDriver = ElabGruppi();
+    in.groupMember = ChiamataDaElabGruppi();
+    in.background = BKG();
+    in.multiCompany = MultiAzi();
+    in.multipleOutput = vb::CBool(opt("OutputMultipli"));
+    in.unattended = vb::CLng(opt("ModalitaEsecuzioneForm")) == mef::Background;
+    in.processingRight = isObject(AbilitazioniProfiliUtenti) &&
+                         vb::CBool(maintenance::optional(AbilitazioniProfiliUtenti, "ElaborazioneConsentita", Variant(false)));
+    in.baseProcessing = ElaborazioneBase;
+    in.outputChoice = DefaultOutputMultipli != 0;
+    in.archiving = ArchiviazioneGestitaEAbilitata();
+    printjob::AbilitaToolbar(control<forms::Toolbar>("ActGestione"), in);
+}
 // Without a company list the current company is the only one, and it is eligible.
 bool PrintJobForm::TornaAziendeSelezionate(Variant&) { return !MultiAzi(); }
 
