@@ -28,6 +28,14 @@ constexpr int32_t kFormScaricata = 364, kDialogoAnnullato = 32755;
 constexpr int32_t kSessioneMultiAzienda = 8;
 
 Variant emptyList() { return Variant(SafeArray(VarType::Variant)); }
+
+// An error of a launch through the libraries' message display; the form's
+// unload under way and a cancelled dialog are not worth a word.
+void showError(const Variant& display, const ComError& e) {
+    if (e.number() == kFormScaricata || e.number() == kDialogoAnnullato) return;
+    Variant n(e.number()), d(e.description());
+    callWith(display, "VisualizzaMessaggio", {byRef(n), byRef(d)});
+}
 }  // namespace
 
 struct PrintJobForm::Launch {
@@ -72,18 +80,12 @@ void PrintJobForm::LanciaStampa(int32_t modo, Variant& objectParam) {
     } catch (const ComError& e) {
         if (!l.owns) {
             // Nothing of the form's was taken yet: the error is this launch's alone.
-            if (e.number() != kFormScaricata && e.number() != kDialogoAnnullato) {
-                Variant n(e.number()), d(e.description());
-                callWith(service("ORVMsgMTS_clsMsgMTS"), "VisualizzaMessaggio", {byRef(n), byRef(d)});
-            }
+            showError(service("ORVMsgMTS_clsMsgMTS"), e);
             if (l.begun) trace(l.menuDb, "FWK_STAMPE | END | LanciaStampa");
             return;
         }
         pointer(1);
-        if (e.number() != kFormScaricata && e.number() != kDialogoAnnullato) {
-            Variant n(e.number()), d(e.description());
-            callWith(service("ORVMsgMTS_clsMsgMTS"), "VisualizzaMessaggio", {byRef(n), byRef(d)});
-        }
+        showError(service("ORVMsgMTS_clsMsgMTS"), e);
         endOfLaunch(l, true);
     }
 }
@@ -256,10 +258,9 @@ void PrintJobForm::endOfLaunch(Launch& l, bool failed) {
     l.menuDb = Variant::nothing();
     if (failed || TipoChiamante != "P") step([&] { callWith(opzioni_, "ImpostaDaXml", {getProperty(l.copia, "XmlElabOpzioni")}); });
     if (TipoChiamante == "P") step([&] { Unload(forms::unload::FormCode); });
-    if (first && first->number() != kFormScaricata) {
-        Variant n(first->number()), d(first->description());
+    if (first) {
         try {
-            callWith(service("ORVMsgMTS_clsMsgMTS"), "VisualizzaMessaggio", {byRef(n), byRef(d)});
+            showError(service("ORVMsgMTS_clsMsgMTS"), *first);
         } catch (const ComError&) {  // nothing left to tell the user with
         }
     }
