@@ -13,6 +13,7 @@
 #include "suite/utilities/application_utilities.h"
 #include "suite/cache/object_cache.h"
 #include "suite/client/client_services.h"
+#include "suite/macro/macro_activator.h"
 #include "suite/crm/crm_tables.h"
 #include "suite/messages/message_service.h"
 #include "suite/params/parameter_bag.h"
@@ -57,6 +58,7 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
     [] {
         std::vector<orv::ClassEntry> more = orv::validation::classEntries();
         for (const orv::ClassEntry& e : orv::client::classEntries()) more.push_back(e);
+        for (const orv::ClassEntry& e : orv::macro::classEntries()) more.push_back(e);
         for (const orv::ClassEntry& e : orv::vat::fieldServiceEntries()) more.push_back(e);
         more.push_back(orv::classEntry<orv::clsMenuDB>());  // the menu database, queries and procedures
         return more;

@@ -108,8 +108,6 @@ const RecordingRow kRecordings[] = {
      {"Avvia", "Inizializza", "Show"}},
     {"clsLookUp", "ORVLookUp.clsLookUp", guid("{460BC2C4-2237-485E-9B50-0F273DC1E67A}"),
      {"Inizializza", "ImpostaQuery", "ImpostaLibraries", "Avvia"}},
-    {"clsVBA_Activator", "ORVVBAIdeManager.clsVBA_Activator", guid("{C7FCBD9D-559F-4713-8A09-B16B1433CC43}"),
-     {"AgganciaProgetto", "SganciaProgetto", "VerificaAmmissione", "VisualizzaListaMacro", "ChiusuraForm"}},
 };
 
 template <int Id>
@@ -534,7 +532,7 @@ std::vector<ClassEntry> classEntries() {
             classEntry<clsRegistryUtil>(),   classEntry<clsUtilitaClient>(), classEntry<clsClient>(),
             classEntry<clsUrDefault>(),  classEntry<clsCollection>(),
             classEntry<clsUrVoip>(),         classEntry<Recording<0>>(),  classEntry<Recording<1>>(),
-            classEntry<Recording<2>>(),      classEntry<Recording<3>>()};
+            classEntry<Recording<2>>()};
 }
 
 }  // namespace orv::client

@@ -13,8 +13,8 @@
 // and recording stand-ins, which keep the calls they receive (Chiamate) and do
 // nothing else: the print launcher ORVAvvioStampaElab.clsAvvioStampaElab, the
 // query builder ORVQueryBuilder.clsUsQueryWizard, the lookup ORVLookUp.clsLookUp,
-// the telephone call ORVUrVoip.clsUrVoip (it refuses a call without a number)
-// and the macro activator ORVVBAIdeManager.clsVBA_Activator.
+// and the telephone call ORVUrVoip.clsUrVoip (it refuses a call without a
+// number). The macro activator is in suite/macro/.
 #pragma once
 
 #include <vector>
