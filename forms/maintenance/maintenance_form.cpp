@@ -425,6 +425,29 @@ void MaintenanceForm::creaCampi() {
     }
 }
 
+// The macro tools of the toolbar, while macros are on: the macro list, the
+// debug attach and the macro editor (the last two in IDE mode only).
+void MaintenanceForm::ComandoMacro(std::string_view tool) {
+    if (!VBAEnabled || !isObject(binding_)) return;
+    Variant activator = service("ORVVBAIdeManager_clsVBA_Activator"), system = service("ORVSystem_clsVbaSystem");
+    const bool ide = CBool(optional(system, "ModalitaIDE", Variant(false)));
+    if (tool == "mnu_VBA_MACRO") {
+        if (!ide) {
+            call(binding_, "MostraListaMacro");
+            return;
+        }
+        Variant macros = getProperty(binding_, "Macros"), dlls = getProperty(binding_, "MTDlls");
+        std::vector<Variant> args{byRef(macros), byRef(dlls)};
+        call(activator, "VisualizzaListaMacro", args);
+    } else if (tool == "mnu_VBA_DEBUG" && ide) {
+        std::vector<Variant> args{byRef(system), byRef(vbaGest_)};
+        call(binding_, "AgganciaDebug", args);
+    } else if (tool == "mnuVBA_IDE" && ide) {
+        std::vector<Variant> args{byRef(system), byRef(vbaGest_), byRef(binding_)};
+        call(activator, "AttivaEditorVBA", args);
+    }
+}
+
 void MaintenanceForm::PostLoad() {
     Variant existing(!AvvioNuovo);
     i_Stato->StatoIniziale(existing);
@@ -435,6 +458,25 @@ void MaintenanceForm::Form_Activate() {
     try {
         RipristinaPosizioneForm();
         control<Toolbar>("actGestione").tool(kStandard, "mnuUsaUltimeImpoStampa").checked = UsaUltimeImpoStampa;
+        // A start made for debugging attaches the debugger and tells the project the start is over.
+        Variant activator = service("ORVVBAIdeManager_clsVBA_Activator");
+        if (isObject(activator) && CBool(optional(activator, "AvviaConDebug", Variant(false)))) {
+            if (VBAEnabled) {
+                Variant system = service("ORVSystem_clsVbaSystem");
+                if (CBool(optional(system, "ModalitaIDE", Variant(false)))) {
+                    std::vector<Variant> editor{byRef(system), byRef(vbaGest_), byRef(binding_)};
+                    call(activator, "AttivaEditorVBA", editor);
+                    std::vector<Variant> debug{byRef(system), byRef(vbaGest_)};
+                    call(binding_, "AgganciaDebug", debug);
+                }
+                Variant me = asVariant(this), keys = ValoriChiave;
+                std::vector<Variant> post{byRef(i_objUserCallBack), byRef(keys), i_vntBookmark, Variant(subVoce_), Variant(IndTipoElab),
+                                          byRef(libraries_), Variant(NomeReport), Variant(WhereFissa), ParametriReport, ParametriUs,
+                                          byRef(bag()), byRef(me)};
+                fire("VBAAvviaPost", post);
+            }
+            letProperty(activator, "AvviaConDebug", Variant(false));
+        }
         std::vector<Variant> none;
         if (VBAEnabled) fire("VBAFormShow", none);
         i_blnPrimaAttivazione = false;
@@ -536,6 +578,11 @@ void MaintenanceForm::Form_Unload(int16_t& Cancel) {
     wrappers_.clear();
     bound_.clear();
     i_rstCorrente = {};
+    if (VBAEnabled) quietly([&] {
+        Variant activator = service("ORVVBAIdeManager_clsVBA_Activator"), system = service("ORVSystem_clsVbaSystem");
+        std::vector<Variant> args{byRef(system), byRef(vbaGest_)};
+        if (isObject(activator)) call(activator, "ChiudiProgettoAttivo", args);
+    });
     if (VBAEnabled && isObject(binding_)) quietly([&] { call(binding_, "Disconnetti"); });
     binding_ = vbaGest_ = Variant::nothing();
     if (isObject(i_objVoip)) quietly([&] { call(i_objVoip, "Chiusura"); });

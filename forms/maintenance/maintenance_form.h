@@ -102,6 +102,7 @@ public:
 
     // ---- Toolbar -------------------------------------------------------------------------
     void toolClick(const Variant& tool);
+    void ComandoMacro(std::string_view tool);
     void SalvaNuovo();
     void SalvaStampaNuovo();
     // The query chosen in the toolbar's combo "mnuQueryDisponibili" (its item data); 0 for none.

@@ -1,0 +1,79 @@
+// orvhost form ORVURIva.clsUrIva with a macro project registered in the macro
+// descriptor (ORV_MACRO_LIBRARY), on both engines, driven by input lines: the
+// project follows the save and vetoes it, a macro that raises is reported
+// as a message box and the record stays as it was, and a library that is no
+// macro project fails the start with its reason and writes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/forms/macro_fixture.h"
+#include "tests/forms/maintenance_fixture.h"
+#include "tests/host/host_run.h"
+
+namespace orv::test {
+namespace {
+
+class MacroHost : public MaintenanceTest {
+protected:
+    Outcome form(const std::string& library, const std::string& rules, const std::vector<std::string>& lines) {
+        const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
+        const auto in = dir / "form.in", out = dir / "form.out", err = dir / "form.err";
+        std::ofstream script(in);
+        for (const auto& l : lines) script << l << "\n";
+        script.close();
+        macroRules(rules);
+        pid_t pid = startOrvhost({"form", "ORVURIva.clsUrIva"}, out, err, [&] {
+            int fd = ::open(in.c_str(), O_RDONLY);
+            ::dup2(fd, 0);
+            ::setenv("ORV_UTENTE", kUser, 1);
+            ::setenv("ORV_MACRO_LIBRARY", library.c_str(), 1);
+        });
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    }
+    static std::string text(const char* control, const char* value) {
+        return std::string(R"({"input":"text","control":")") + control + R"(","value":")" + value + "\"}";
+    }
+    static std::string click(const char* tool) { return std::string(R"({"input":"tool","band":"tlbStandard","tool":")") + tool + "\"}"; }
+    static std::vector<std::string> newCode(std::vector<std::string> tail) {
+        std::vector<std::string> l{text("txtcod_iva", "22"), text("txtdes_iva", "Iva 22%"), text("txtprc_iva", "22"), click("mnuSalva")};
+        l.insert(l.end(), tail.begin(), tail.end());
+        return l;
+    }
+};
+
+TEST_P(MacroHost, TheProjectFollowsTheSaveAndItsPreEventVetoesIt) {
+    Outcome r = form(macroLibrary().string(), "", newCode({click("mnuChiudi")}));
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_EQ(des("22"), "Iva 22%");
+    const auto names = macroEventNames();
+    for (const char* e : {"Attach", "VBAAvviaNuovo", "CtlVBAValidazioneCampoPre", "VBASalvaPre", "VBASalvaPost", "Detach"})
+        EXPECT_NE(std::find(names.begin(), names.end(), e), names.end()) << e;
+
+    raw().execute("DELETE FROM CA_IVA", std::vector<Variant>{});
+    r = form(macroLibrary().string(), "VBASalvaPre set 12 true", newCode({}));
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_EQ(count("CA_IVA"), 0);
+}
+
+TEST_P(MacroHost, AMacroThatRaisesIsAMessageBoxAndTheRecordStaysAsItWas) {
+    Outcome r = form(macroLibrary().string(), "VBASalvaPre raise il salvataggio non piace", newCode({R"({"input":"answer","value":1})"}));
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("il salvataggio non piace"), std::string::npos) << r.out;
+    EXPECT_EQ(count("CA_IVA"), 0);
+}
+
+TEST_P(MacroHost, ALibraryThatIsNoMacroProjectFailsTheStartWithItsReason) {
+    Outcome r = form(macroLibrary("no_entry").string(), "", {R"({"input":"answer","value":1})", text("txtcod_iva", "22"), click("mnuSalva")});
+    EXPECT_EQ(r.rc, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("orv_macro_entry"), std::string::npos) << r.out;
+    EXPECT_EQ(count("CA_IVA"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MacroHost, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test

@@ -1,0 +1,390 @@
+// The macro binding ORVURIva.clsVBIva of the VAT-code maintenance with a real
+// macro project: the recording macro library, loaded through the macro
+// descriptor by the macro activator. The relays of every field event, the
+// form-level Pre/Post rule with its cancels, the services offered to macro
+// code, and what a library that does not load or a macro that raises does.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/com/vb.h"
+#include "platform/forms/field_wrapper.h"
+#include "platform/forms/toolbar.h"
+#include "tests/forms/macro_fixture.h"
+#include "tests/forms/maintenance_fixture.h"
+
+namespace orv::test {
+namespace {
+
+using forms::mb::OK;
+using forms::WrapperKind;
+
+constexpr int32_t kAttaccoFallito = static_cast<int32_t>(0x80041453);
+constexpr int32_t kAvvioAnnullato = static_cast<int32_t>(0x80041439);
+
+bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool mentions(const std::vector<std::string>& v, const std::string& s) {
+    return std::any_of(v.begin(), v.end(), [&](const std::string& x) { return x.find(s) != std::string::npos; });
+}
+
+class Macros : public MaintenanceTest {
+protected:
+    void SetUp() override {
+        MaintenanceTest::SetUp();
+        if (HasFatalFailure()) return;
+        letProperty(info_, "VBAAbilitato", Variant(true));
+        callWith(libraries_, "Aggiungi", {Variant("ORVSystem_clsVbaSystem"), Variant(CreateObject("ORVSystem.clsVbaSystem"))});
+        ::unsetenv("ORV_TEST_MACRO_VERSION");
+        macroRules("");
+    }
+    // The descriptor of a project named after its library.
+    static Variant descriptor(const std::string& library) {
+        Variant d(CreateObject("ORVSystem.clsVbaGest"));
+        letProperty(d, "Name", Variant(std::filesystem::path(library).stem().string()));
+        letProperty(d, "Libreria", Variant(library));
+        return d;
+    }
+    void startNewWith(const Variant& vbaGest) {
+        Variant bag = Variant::nothing();
+        std::vector<Variant> a{Variant::byRef(callbackVar_), Variant(kSubVoce), Variant(""), Variant::byRef(libraries_), Variant(""),
+                               Variant(""), Variant::nothing(), Variant::nothing(), Variant::byRef(bag), vbaGest};
+        call(entry_, "AvviaNuovo", a);
+        formVar_ = call(entry_, "UserForm");
+    }
+    void startNewWithMacros(const std::string& rules) {
+        macroRules(rules);
+        startNewWith(descriptor(macroLibrary().string()));
+    }
+    void startOnWithMacros(const std::string& code, const std::string& rules) {
+        macroRules(rules);
+        Variant keys = CorrelationTest::keys(code), bag = Variant::nothing();
+        std::vector<Variant> a{Variant::byRef(callbackVar_), Variant::byRef(keys), Variant(), Variant(kSubVoce), Variant(""),
+                               Variant::byRef(libraries_), Variant(""), Variant(""), Variant::nothing(), Variant::nothing(),
+                               Variant::byRef(bag), descriptor(macroLibrary().string())};
+        call(entry_, "Avvia", a);
+        formVar_ = call(entry_, "UserForm");
+    }
+    // The binding object the project was attached to, as the project sees it.
+    static Variant binding() {
+        void* lib = ::dlopen(macroLibrary().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!lib) return Variant::nothing();
+        auto host = reinterpret_cast<IDispatch* (*)()>(::dlsym(lib, "orv_test_macro_host"));
+        ::dlclose(lib);
+        IDispatch* d = host ? host() : nullptr;
+        return d ? Variant(Ref<IUnknown>(query<IUnknown>(d))) : Variant::nothing();
+    }
+    void saveNewCode() {
+        type("txtcod_iva", "22");
+        type("txtdes_iva", "Iva 22%");
+        type("txtprc_iva", "22");
+        tool("mnuSalva");
+    }
+};
+
+// ---- Control event relays ------------------------------------------------------------------
+
+// The control events as the event interface numbers them: kind, Post
+// parameters ("&" by reference), the wrappers' Pre numbers (text; check and
+// combo, 0 when they do not raise the kind), the macro Pre and Post DISPIDs.
+struct KindRow {
+    const char* stem;
+    std::vector<std::string> params;
+    DispId editPre, checkComboPre, macroPre, macroPost;
+};
+const KindRow kKinds[] = {
+    {"ValidazioneCampo", {"&b"}, 1, 1, 1, 2},
+    {"AggiornamentoDaDipendenza", {"s", "v"}, 3, 5, 4, 3},
+    {"DopoModificato", {}, 5, 3, 8, 7},
+    {"EventoImpostaFiltroGestione", {"&o", "&o"}, 7, 0, 12, 11},
+    {"EventoFineGestione", {"&b"}, 9, 0, 10, 9},
+    {"Decodifica", {"&b"}, 11, 0, 6, 5},
+    {"EventoLookUpImpostaFiltro", {"&o"}, 13, 0, 16, 15},
+    {"EventoLookUpInizializza", {"&o"}, 15, 0, 18, 17},
+    {"EventoLookUpTermina", {"&o"}, 17, 0, 22, 21},
+    {"EventoLookUpInizio", {"&o"}, 19, 0, 20, 19},
+    {"EventoLookUpFine", {"&o", "&i", "&i"}, 21, 0, 14, 13},
+    {"GotFocus", {}, 23, 7, 24, 23},
+    {"LostFocus", {}, 25, 9, 28, 27},
+    {"KeyPress", {"&i"}, 27, 0, 30, 29},
+    {"KeyDown", {"&i", "&i"}, 29, 0, 32, 31},
+    {"KeyUp", {"&i", "&i"}, 31, 0, 34, 33},
+    {"ImpostaChiaviDettaglioDipendente", {}, 33, 11, 26, 25},
+};
+
+Variant initial(const std::string& p) {
+    if (p == "&b") return Variant(false);
+    if (p == "&i") return Variant(int16_t{1});
+    if (p == "&o") return Variant::nothing();
+    return Variant(p == "s" ? "origine" : "opzioni");
+}
+std::string marker(const std::string& p) { return p == "&b" ? "true" : p == "&i" ? "9" : p == "&o" ? "oggetto" : "cambiato"; }
+std::string shown(const Variant& v) {
+    if (v.isObject()) return "Nothing";
+    return vb::CStr(v);
+}
+
+// Every macro assignment lands in the wrapper's variable, by-value arguments
+// excepted; every relay raises its DISPID with the control's macro name last.
+TEST_P(Macros, EveryRelayRaisesItsDispIdWithItsControlAndWritesBackByReference) {
+    std::string rules;
+    for (const KindRow& k : kKinds) {
+        for (const char* end : {"Pre", "Post"}) {
+            const std::string name = std::string("CtlVBA") + k.stem + end;
+            for (size_t i = 0; i < k.params.size(); ++i) rules += name + " set " + std::to_string(i) + " " + marker(k.params[i]) + ";";
+            if (std::string(end) == "Pre") rules += name + " set " + std::to_string(k.params.size()) + " true;";
+        }
+    }
+    startNewWithMacros(rules);
+    Variant host = binding();
+    ASSERT_TRUE(host.isObject() && !host.isNothing());
+
+    std::vector<std::string> expected;
+    int relays = 0;
+    const size_t before = macroEvents().size();  // the form's own events while it loaded
+    Variant col = getProperty(host, "VBAColControlli");
+    for (int32_t c = 1; c <= vb::CLng(getProperty(col, "Count")); ++c) {
+        Variant w = callWith(col, "Item", {Variant(c)});
+        auto wrapper = query<forms::FieldWrapper>(w.asUnknown());
+        ASSERT_TRUE(wrapper);
+        const std::string control = vb::CStr(getProperty(w, "Name"));
+        std::string macroName;
+        for (char ch : control)
+            if (ch != '_') macroName += ch;
+        EXPECT_TRUE(getProperty(host, macroName).identical(w)) << macroName;
+        for (const KindRow& k : kKinds) {
+            const DispId pre = wrapper->kind() == WrapperKind::Edit ? k.editPre : k.checkComboPre;
+            if (!pre) continue;
+            for (bool isPre : {true, false}) {
+                std::vector<Variant> vars;
+                for (const auto& p : k.params) vars.push_back(initial(p));
+                if (isPre) vars.push_back(Variant(false));
+                std::vector<Variant> args;
+                std::string line = std::to_string(isPre ? k.macroPre : k.macroPost) + " CtlVBA" + k.stem + (isPre ? "Pre" : "Post");
+                for (size_t i = 0; i < vars.size(); ++i) {
+                    const bool ref = i >= k.params.size() || k.params[i][0] == '&';
+                    args.push_back(ref ? Variant::byRef(vars[i]) : vars[i]);
+                    line += (i ? "|" : " ") + shown(vars[i]);
+                }
+                line += (vars.empty() ? " " : "|") + macroName;
+                expected.push_back(line);
+                wrapper->events().raise(isPre ? pre : pre + 1, args);
+                ++relays;
+                for (size_t i = 0; i < vars.size(); ++i) {
+                    const std::string p = i < k.params.size() ? k.params[i] : "&b";
+                    const Variant& got = args[i].deref();
+                    if (p[0] == '&')
+                        EXPECT_EQ(got.isObject() ? std::string("Nothing") : vb::CStr(got), p == "&b" ? "True" : p == "&i" ? "9" : "oggetto")
+                            << line << " argument " << i;
+                    else
+                        EXPECT_EQ(vb::CStr(got), vb::CStr(initial(p))) << line << " by value";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(relays, 24 * 34 + 22 * 12);
+    const std::vector<std::string> all = macroEvents();
+    const std::vector<std::string> relayed(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    ASSERT_EQ(relayed.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(relayed[i], expected[i]);
+}
+
+// ---- Form-level events -----------------------------------------------------------------------
+
+// A Pre handler's cancel skips the step alone: the Post event follows, and a
+// macro that raises in a Pre event of a write is reported and vetoes it.
+struct SaveCase {
+    const char* name;
+    const char* rules;
+    bool saved;
+    bool message;
+};
+const SaveCase kSaveCases[] = {
+    {"NoRule", "", true, false},
+    {"SavePreCancels", "VBASalvaPre set 12 true", false, false},
+    {"ToolClickPreCancels", "VBAActGestioneToolClickPre set 1 true", false, false},
+    {"SavePreRaises", "VBASalvaPre raise la macro rifiuta", false, true},
+    {"SavePostRaises", "VBASalvaPost raise dopo il salvataggio", true, true},
+};
+
+TEST_P(Macros, APreCancelSkipsOnlyItsStepAndTheSavePairAlwaysCloses) {
+    for (const SaveCase& c : kSaveCases) {
+        SCOPED_TRACE(c.name);
+        raw().execute("DELETE FROM CA_IVA", std::vector<Variant>{});
+        forms::answers().clear();
+        if (c.message) forms::answers().script(Variant(OK));
+        startNewWithMacros(c.rules);
+        saveNewCode();
+        EXPECT_EQ(count("CA_IVA", "cod_iva = '22'"), c.saved ? 1 : 0);
+        const auto names = macroEventNames();
+        auto pre = std::find(names.begin(), names.end(), "VBASalvaPre"), post = std::find(names.begin(), names.end(), "VBASalvaPost");
+        if (std::string(c.name) == "ToolClickPreCancels") {
+            EXPECT_EQ(pre, names.end());
+            EXPECT_TRUE(mentions(macroEvents(), "36 VBAActGestioneToolClickPost mnuSalva"));
+        } else {
+            ASSERT_NE(pre, names.end());
+            EXPECT_GT(post, pre);
+        }
+        std::vector<std::string> texts = asked();
+        EXPECT_EQ(mentions(texts, "Errore della macro"), c.message);
+        // The form goes on: it still takes input and closes.
+        EXPECT_TRUE(form()->loaded());
+        type("txtdes_iva", "Ancora");
+        forms::answers().script(Variant(forms::mb::No));
+        callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
+        EXPECT_TRUE(has(macroEventNames(), "Detach"));
+    }
+}
+
+TEST_P(Macros, ADeleteVetoedByItsPreEventKeepsTheRecord) {
+    addCode("10", "Iva 10%", 10);
+    forms::answers().script(Variant(forms::mb::Yes));
+    startOnWithMacros("10", "VBACancellaPre set 9 true");
+    tool("mnuElimina");
+    EXPECT_EQ(count("CA_IVA", "cod_iva = '10'"), 1);
+    const auto names = macroEventNames();
+    EXPECT_TRUE(has(names, "VBACancellaPre") && has(names, "VBACancellaPost"));
+}
+
+TEST_P(Macros, ACancelledStartFailsAndLoadsNoForm) {
+    try {
+        startNewWithMacros("VBAAvviaNuovo set 10 true");
+        FAIL() << "the start went on";
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.number(), kAvvioAnnullato);
+    }
+    EXPECT_FALSE(form() && form()->loaded());
+    EXPECT_FALSE(has(macroEventNames(), "VBAFormShow"));
+}
+
+TEST_P(Macros, AQueryUnloadPreThatCancelsBothKeepsTheFormWithoutQuestionOrPost) {
+    startNewWithMacros("VBAFormQueryUnloadPre set 0 true;VBAFormQueryUnloadPre set 2 true");
+    type("txtcod_iva", "22");
+    forms::answers().clear();
+    tool("mnuChiudi");
+    EXPECT_TRUE(form()->loaded());
+    EXPECT_TRUE(asked().empty());
+    const auto names = macroEventNames();
+    EXPECT_TRUE(has(names, "VBAFormQueryUnloadPre"));
+    EXPECT_FALSE(has(names, "VBAFormQueryUnloadPost"));
+}
+
+// ---- Bad projects --------------------------------------------------------------------------
+
+TEST_P(Macros, AProjectThatCannotServeFailsTheStartWithItsReasonShown) {
+    const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
+    std::ofstream(dir / "not_a_library.so") << "text";
+    struct Case {
+        std::string library, version, reason;
+    };
+    const Case cases[] = {
+        {"liborv_test_recording_macro.so", "", "non è assoluto"},
+        {(dir / "missing.so").string(), "", "non esiste"},
+        {(dir / "not_a_library.so").string(), "", "not_a_library.so"},
+        {macroLibrary("no_entry").string(), "", "non esporta orv_macro_entry"},
+        {macroLibrary().string(), "2", "versione"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        if (c.version.empty()) ::unsetenv("ORV_TEST_MACRO_VERSION");
+        else ::setenv("ORV_TEST_MACRO_VERSION", c.version.c_str(), 1);
+        forms::answers().clear();
+        forms::answers().script(Variant(OK));
+        try {
+            startNewWith(descriptor(c.library));
+            FAIL() << "the start went on";
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.number(), kAttaccoFallito);
+            EXPECT_EQ(e.source(), "VBA");
+        }
+        std::vector<std::string> texts = asked();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(c.reason), std::string::npos) << texts[0];
+        EXPECT_FALSE(form() && form()->loaded());
+    }
+    ::unsetenv("ORV_TEST_MACRO_VERSION");
+    EXPECT_EQ(count("CA_IVA"), 0);
+}
+
+TEST_P(Macros, AMacroThatRaisesInAFieldEventIsReportedAndTheFormGoesOn) {
+    for (int i = 0; i < 8; ++i) forms::answers().script(Variant(OK));
+    startNewWithMacros("CtlVBAValidazioneCampoPost raise errore di campo");
+    saveNewCode();
+    EXPECT_TRUE(mentions(asked(), "errore di campo"));
+    EXPECT_EQ(des("22"), "Iva 22%");
+}
+
+TEST_P(Macros, WithoutADescriptorNoProjectIsAttachedAndNoEventRaised) {
+    macroRules("");
+    startNewWith(Variant::nothing());
+    saveNewCode();
+    EXPECT_EQ(des("22"), "Iva 22%");
+    EXPECT_FALSE(std::filesystem::exists(macroLog()));
+}
+
+// ---- Services --------------------------------------------------------------------------------
+
+TEST_P(Macros, TheServicesReachTheFormItsFieldsAndItsRights) {
+    startNewWithMacros("");
+    Variant host = binding();
+    ASSERT_TRUE(host.isObject() && !host.isNothing());
+    EXPECT_TRUE(vb::CBool(getProperty(host, "Connected")));
+    EXPECT_EQ(vb::CLng(getProperty(getProperty(host, "VBAColControlli"), "Count")), 46);
+    Variant macros = getProperty(host, "Macros");
+    ASSERT_TRUE(macros.isArray());
+    EXPECT_EQ(vb::CStr(macros.asArray().at(0)), "Registra");
+
+    for (const char* name : {"cboind_tipo_iva", "CBOINDTIPOIVA"}) {
+        callWith(host, "SetFocusControllo", {Variant(std::string(name))});
+        EXPECT_NE(form()->activeControl() ? form()->activeControl()->name() : "", "cboind_tipo_iva") << name;
+    }
+    callWith(host, "SetFocusControllo", {Variant("cboindtipoiva")});
+    ASSERT_TRUE(form()->activeControl());
+    EXPECT_EQ(form()->activeControl()->name(), "cboind_tipo_iva");
+
+    Variant errori;
+    callWith(host, "NotificaLetturaNonConsentita", {Variant::byRef(errori)});
+    ASSERT_TRUE(errori.isArray());
+    EXPECT_EQ(errori.asArray().ubound(2) - errori.asArray().lbound(2), 0);
+    EXPECT_EQ(vb::CLng(errori.asArray().at(0, errori.asArray().lbound(2))), static_cast<int32_t>(0x80041DB4));
+
+    EXPECT_TRUE(vb::CBool(getProperty(host, "NuovoConsentito")));
+    letProperty(host, "NuovoConsentito", Variant(false));
+    EXPECT_FALSE(vb::CBool(getProperty(host, "NuovoConsentito")));
+    EXPECT_EQ(vb::CLng(getProperty(host, "ProgQueryUtente")), 0);
+
+    callWith(host, "AggiungiBottoneAToolBar", {Variant("mnuMacroUtente"), Variant("Macro utente")});
+    EXPECT_EQ(form()->control<forms::Toolbar>("actGestione").tool("tlbStandard", "mnuMacroUtente").caption, "Macro utente");
+    tool("mnuMacroUtente");
+    EXPECT_TRUE(mentions(macroEvents(), "35 VBAActGestioneToolClickPre mnuMacroUtente"));
+}
+
+TEST_P(Macros, TheFirstActivationAloneShowsTheFormAndOnlyADebugStartEndsTheStart) {
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug start" : "plain start");
+        Variant activator = callWith(libraries_, "Item", {Variant("ORVVBAIdeManager_clsVBA_Activator")});
+        letProperty(activator, "AvviaConDebug", Variant(debug));
+        startNewWithMacros("");
+        auto names = macroEventNames();
+        const auto show = std::find(names.begin(), names.end(), "VBAFormShow");
+        const auto post = std::find(names.begin(), names.end(), "VBAAvviaPost");
+        ASSERT_NE(show, names.end());
+        EXPECT_EQ(post != names.end(), debug);
+        if (debug) {
+            EXPECT_LT(post, show);
+        }
+        EXPECT_FALSE(vb::CBool(getProperty(activator, "AvviaConDebug")));
+        form()->Activate();
+        names = macroEventNames();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "VBAFormShow"), 1);
+        callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
+        EXPECT_NE(vb::CStr(getProperty(activator, "Chiamate")).find("ChiudiProgettoAttivo"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, Macros, ::testing::Values(Engine::SQLite), engineName);
+
+}  // namespace
+}  // namespace orv::test
