@@ -184,6 +184,9 @@ void PrintJobForm::Form_Load() {
                            : callWith(i_objCorrelazione, "TornaParametri", {byRef(tr_), byRef(info_)});
     if (isObject(defaults)) callWith(i_objObjectParam, "AcquisisciParametri", {defaults});
     i_colAnteprime = Variant(CreateObject("ORVClientApp.clsCollection"));
+    auto& bar = control<forms::Toolbar>("ActGestione");
+    on(bar, forms::toolev::ToolClick, [this](std::span<Variant> a) { toolClick(a[0]); });
+    on(bar, forms::toolev::ComboChange, [this](std::span<Variant> a) { comboChange(a[0]); });
     CreaControlli();
     if (TipoChiamante != "P") {
         ImpostaTab(false);

@@ -114,6 +114,10 @@ public:
     Variant i_colParametriGriglia = Variant::nothing();
     std::string OrderBySelezioni;
 
+    // ---- Toolbar commands -------------------------------------------------------------------------
+    void toolClick(const Variant& tool);
+    void comboChange(const Variant& tool);
+
     // ---- Final print, previews, close ---------------------------------------------------------
     void TrovataStampaDefinitiva();
     void ChiusuraAnteprima(int16_t chiave);
