@@ -13,6 +13,8 @@
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/settings/settings.h"
+#include "suite/client/archive_services.h"
+#include "suite/client/job_launch.h"
 
 namespace orv::client {
 namespace {
@@ -62,29 +64,37 @@ ListView listOf(const Variant& v) {
 // ---- Recording stand-ins ---------------------------------------------------------------
 struct Recorder {
     std::vector<std::string> calls;
-    Variant chiamate() const {
-        std::string s;
-        for (const auto& c : calls) s += c + "\n";
-        return Variant(s);
-    }
+    Variant chiamate() const;
 };
 
+// Every call of one class in this process, for whoever holds no instance (a
+// program that a form creates and drops): a new instance's ChiamateDellaClasse.
+Variant joined(const std::vector<std::string>& calls) {
+    std::string s;
+    for (const auto& c : calls) s += c + "\n";
+    return Variant(s);
+}
+
+Variant Recorder::chiamate() const { return joined(calls); }
+
 template <class T>
-Members<T>& recorded(Members<T>& m, std::initializer_list<const char*> names) {
+Members<T>& recorded(Members<T>& m, std::initializer_list<const char*> names, std::vector<std::string>* classLog = nullptr) {
     for (const char* n : names)
         m.method(n, {optByRefParam("a1"), optByRefParam("a2"), optByRefParam("a3"), optByRefParam("a4"),
                      optByRefParam("a5"), optByRefParam("a6"), optByRefParam("a7"), optByRefParam("a8"),
                      optByRefParam("a9"), optByRefParam("a10"), optByRefParam("a11"), optByRefParam("a12"),
                      optByRefParam("a13"), optByRefParam("a14"), optByRefParam("a15"), optByRefParam("a16")},
-                 VT::Variant, [name = std::string(n)](T& o, CallArgs& a) {
+                 VT::Variant, [name = std::string(n), classLog](T& o, CallArgs& a) {
                      size_t last = a.size();
                      while (last > 0 && !a.given(last - 1)) --last;
                      std::string s = name + "(";
                      for (size_t i = 0; i < last; ++i) s += (i ? "|" : "") + argText(a[i]);
                      o.calls.push_back(s + ")");
+                     if (classLog) classLog->push_back(s + ")");
                      return Variant(true);
                  });
     m.get("Chiamate", {}, VT::String, [](T& o, CallArgs&) { return o.chiamate(); });
+    if (classLog) m.get("ChiamateDellaClasse", {}, VT::String, [classLog](T&, CallArgs&) { return joined(*classLog); });
     return m;
 }
 
@@ -105,7 +115,7 @@ const RecordingRow kRecordings[] = {
     {"clsAvvioStampaElab", "ORVAvvioStampaElab.clsAvvioStampaElab", guid("{E315E499-4498-446F-8246-376FE8404F33}"),
      {"Avvia", "Termina", "IUserStampaElabBKG_Avvia", "IUserStampaElabBKG_Termina"}},
     {"clsUsQueryWizard", "ORVQueryBuilder.clsUsQueryWizard", guid("{802A484D-45F3-4934-A3E9-8E91AA974D7C}"),
-     {"Avvia", "Inizializza", "Show"}},
+     {"Inizializza", "Show"}},
     {"clsLookUp", "ORVLookUp.clsLookUp", guid("{460BC2C4-2237-485E-9B50-0F273DC1E67A}"),
      {"Inizializza", "ImpostaQuery", "ImpostaLibraries", "Avvia"}},
 };
@@ -114,8 +124,16 @@ template <int Id>
 const ClassInfo& Recording<Id>::classInfo() {
     static const ClassInfo info = [] {
         const RecordingRow& r = kRecordings[Id];
+        static std::vector<std::string> classLog;
         Members<Recording<Id>> m(r.className, r.progId, r.clsid, Guid{});
-        return recorded(m, r.members).build();
+        // The query builder is its own window: Avvia gives the object back.
+        if (std::string_view(r.progId) == "ORVQueryBuilder.clsUsQueryWizard")
+            m.get("Avvia", {}, VT::Object, [](Recording<Id>& o, CallArgs&) {
+                o.calls.push_back("Avvia()");
+                classLog.push_back("Avvia()");
+                return Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&o))));
+            });
+        return recorded(m, r.members, &classLog).build();
     }();
     return info;
 }
@@ -287,11 +305,16 @@ const ClassInfo& clsClientApp::classInfo() {
                  {byRefParam("a_vntErrori"), optParam("a_strTitolo", VT::String, Variant("")), optParam("a_frmForm"),
                   optParam("a_blnFlag"), optParam("a_vntExtra")},
                  VT::Empty, [](T& o, CallArgs& a) {
-                     ListView l = listOf(a[0]);
+                     // The errors, then the warnings that a launch passes as the fifth argument.
                      std::string text;
-                     for (int32_t i = 0; i < l.count(); ++i) text += (i ? "\n" : "") + CStr(l.at(1, i));
+                     int32_t shown = 0;
+                     for (size_t arg : {size_t{0}, size_t{4}}) {
+                         if (arg == 4 && !a.given(4)) continue;
+                         ListView l = listOf(a[arg]);
+                         for (int32_t i = 0; i < l.count(); ++i) text += (shown++ ? "\n" : "") + CStr(l.at(1, i));
+                     }
                      o.calls.push_back("VisualizzaErrori(" + text + ")");
-                     if (l.count() > 0) forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Critical, CStr(a[1]));
+                     if (shown > 0) forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Critical, CStr(a[1]));
                      return none();
                  });
         auto chooser = [](forms::FileDialog mode) {
@@ -304,6 +327,8 @@ const ClassInfo& clsClientApp::classInfo() {
             const char* p = std::getenv("ORV_INSTALL_DIR");
             return Variant(std::string(p ? p : ""));
         });
+        archive::addClientMembers(m);
+        launch::addClientMembers(m);
         recorded(m, {"InformazioniSu", "PersonalizzaToolbar", "EsportaXLS", "EsportaASCII", "EsportaCSV", "EsportaPRN",
                      "RiferimentoHelp", "VisualizzaHelp", "VisualizzaSommario"});
         return m.build();
@@ -418,7 +443,8 @@ const ClassInfo& clsUtilitaClient::classInfo() {
         // The wrappers named by "TABLE.column" in the errors' field item are marked: they take the focus in turn.
         m.method("SegnalaCampiErrati", {byRefParam("a_vntErrori"), optByRefParam("a_avntWrapper"), optParam("a_astrNomi"), optParam("a_frmForm")},
                  VT::Empty, [](T&, CallArgs&) { return none(); });
-        m.method("ArchivioAbilitato", {optParam("a_objInfoSystem")}, VT::Boolean, [](T&, CallArgs&) { return Variant(false); });
+        archive::addUtilityMembers(m);
+        launch::addUtilityMembers(m);
         return m.build();
     }();
     return info;

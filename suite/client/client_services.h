@@ -3,7 +3,8 @@
 //   ORVClientApp.clsLibraries      the Libraries object: the session's services by key
 //   ORVClientApp.clsClientApp      the client framework: after-read/new/save/delete
 //                                  steps (they hand the record back as it came),
-//                                  error lists and file choices through the answer source
+//                                  error lists and file choices through the answer source,
+//                                  the document dialog and archive views (archive_services.h)
 //   ORVClientApp.clsPuntatoreMouse the hourglass of one operation
 //   ORVClientApp.clsRegistryUtil   per-user registry values (platform settings)
 //   ORVClientApp.clsUtilitaClient  the general and application utilities the forms call
