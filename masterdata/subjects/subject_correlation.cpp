@@ -1,5 +1,6 @@
 #include "masterdata/subjects/subject_correlation.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -214,18 +215,12 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
         if (current) {
             const Variant natural = field(*subject, "flg_pers_fis");
             const bool person = !blank(natural) && vb::CStr(natural) == "1";
-            const auto& infos = h->fieldInfos();
-            for (size_t i = 0; i < infos.size(); ++i) {
-                if (infos[i].baseTable != kHistory) continue;
-                const std::string& name = infos[i].name;
-                bool kept = false;
-                for (std::string_view k : kHistoryKept) kept = kept || name == k;
-                if (kept) continue;
-                if (name == "ind_sesso")
-                    h->setValue(static_cast<int>(i), person ? field(*subject, "ind_sesso") : Variant("0"));
-                else
-                    h->setValue(static_cast<int>(i), field(*subject, name));
-            }
+            const HistoryCopy& copy = historyCopy(*h, *subject);
+            std::vector<Variant> values;
+            values.reserve(copy.from.size());
+            for (int from : copy.from) values.push_back(subject->value(from));
+            if (copy.sex >= 0 && !person) values[static_cast<size_t>(copy.sex)] = Variant("0");
+            h->setValues(copy.to, values);
         }
         history->setFilter(Variant(int32_t{0}));
     } catch (...) {
@@ -233,6 +228,24 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
         util().AggiungiErrore(errori, e.number(), e.description(), std::string(descriptor().progId) + ".AggiornaStorico",
                               "", Variant(true), Variant(int32_t{0}));
     }
+}
+
+const SubjectFrame::HistoryCopy& SubjectFrame::historyCopy(ado::Recordset& history, ado::Recordset& subject) {
+    if (historyCopy_.history == history.layout() && historyCopy_.subject == subject.layout()) return historyCopy_;
+    HistoryCopy copy;
+    const auto& infos = history.fieldInfos();
+    for (size_t i = 0; i < infos.size(); ++i) {
+        if (infos[i].baseTable != kHistory) continue;
+        const std::string& name = infos[i].name;
+        if (std::find(kHistoryKept.begin(), kHistoryKept.end(), name) != kHistoryKept.end()) continue;
+        if (name == "ind_sesso") copy.sex = static_cast<int>(copy.to.size());
+        copy.to.push_back(static_cast<int>(i));
+        copy.from.push_back(fieldAt(subject, name));  // 3265 when the subject has no such field
+    }
+    copy.history = history.layout();
+    copy.subject = subject.layout();
+    historyCopy_ = std::move(copy);
+    return historyCopy_;
 }
 
 // ---- the delete's own steps ----

@@ -8,7 +8,9 @@
 // prospect and a subject created from a prospect (subject_prospect.cpp).
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "masterdata/correlation/correlation_frame.h"
 #include "masterdata/correlation/correlation_object.h"
@@ -72,6 +74,16 @@ private:
     double previousStart_ = 0;
     Variant codeBefore_;  // the subject's code as the caller gave it
     Variant subjectCode_;  // the code the contacts receive
+
+    // Which subject field each history field takes in the current period,
+    // worked out once for the two recordsets' field layouts.
+    struct HistoryCopy {
+        std::shared_ptr<const ado::FieldLayout> history, subject;
+        std::vector<int> to, from;  // history field <- subject field
+        int sex = -1;               // the entry of ind_sesso in `to`, -1 when none
+    };
+    const HistoryCopy& historyCopy(ado::Recordset& history, ado::Recordset& subject);
+    HistoryCopy historyCopy_;
 };
 
 template <class Self>

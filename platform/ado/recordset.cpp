@@ -45,11 +45,15 @@ bool integral(const Variant& v, int64_t& out) {
 
 class RecordsetObject final : public ComObject<Recordset> {};
 
-Ref<Recordset> Recordset::create() { return make<RecordsetObject>(); }
+Ref<Recordset> Recordset::create() {
+    auto rs = make<RecordsetObject>();
+    rs->s_ = std::make_shared<RowStore>();
+    return rs;
+}
 
 Ref<Recordset> Recordset::create(std::shared_ptr<const FieldLayout> layout) {
     auto rs = make<RecordsetObject>();
-    if (layout) rs->s_->layout = std::const_pointer_cast<FieldLayout>(std::move(layout));
+    rs->s_ = std::make_shared<RowStore>(std::const_pointer_cast<FieldLayout>(std::move(layout)));
     return rs;
 }
 
@@ -66,7 +70,8 @@ Ref<IUnknown> createRecordset() { return query<IUnknown>(Recordset::create()); }
 [[maybe_unused]] const bool kRegistered = registerBuiltinClass(ClassEntry{&recordsetClassInfo, &createRecordset});
 }  // namespace
 
-Recordset::Recordset() : s_(std::make_shared<RowStore>()) {}
+// The store comes from the factory (a new one, or the one a clone shares).
+Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
 // ---- Fields and state --------------------------------------------------------
@@ -128,7 +133,7 @@ void Recordset::load(RowsetData data) {
     auto store = std::make_shared<RowStore>();
     for (auto& f : data.fields) {
         if (store->find(f.name) >= 0) throw adoError(err::BadArgument, "the rowset names the field " + f.name + " twice");
-        store->layout->append(std::move(f));
+        store->ownLayout().append(std::move(f));
     }
     if (store->fields().empty()) throw adoError(err::BadArgument, "the rowset has no fields");
     for (auto& r : data.rows) {
@@ -153,8 +158,7 @@ void Recordset::load(RowsetData data) {
 void Recordset::Close() {
     requireOpen();
     commitEdit();
-    auto fresh = std::make_shared<RowStore>();
-    fresh->layout = s_->layout;
+    auto fresh = std::make_shared<RowStore>(s_->layout);
     s_ = std::move(fresh);  // clones keep the rows they share
     open_ = false;
     list_.clear();
@@ -597,6 +601,10 @@ void Recordset::setValue(int field, const Variant& v) {
     requireWritable();
     uint32_t row = currentRow(false);
     Variant stored = coerce(v, s_->fields()[static_cast<size_t>(field)].type);
+    s_->set(changedSlot(row), static_cast<size_t>(field), stored);
+}
+
+Slot Recordset::changedSlot(uint32_t row) {
     beginEdit(row);
     Row& r = s_->rows[row];
     if (r.status == adRecUnmodified) {  // the values as read stay in their slot
@@ -604,7 +612,21 @@ void Recordset::setValue(int field, const Variant& v) {
         r.status = adRecModified;
         ++s_->gen;
     }
-    s_->set(r.current, static_cast<size_t>(field), stored);
+    return r.current;
+}
+
+void Recordset::setValues(std::span<const int> fields, std::span<const Variant> values) {
+    requireWritable();
+    if (fields.size() != values.size()) throw adoError(err::BadArgument, "as many values as fields are needed");
+    uint32_t row = currentRow(false);
+    std::vector<Variant> stored;
+    stored.reserve(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] < 0 || static_cast<size_t>(fields[i]) >= s_->width()) throw adoError(err::ItemNotFound);
+        stored.push_back(coerce(values[i], s_->fields()[static_cast<size_t>(fields[i])].type));
+    }
+    const Slot slot = changedSlot(row);
+    for (size_t i = 0; i < fields.size(); ++i) s_->set(slot, static_cast<size_t>(fields[i]), stored[i]);
 }
 
 // ---- Changes -------------------------------------------------------------------------
@@ -751,8 +773,7 @@ Ref<Recordset> Recordset::Clone(int32_t lockType) {
 
 Ref<Recordset> Recordset::copy() const {
     requireOpen();
-    auto store = std::make_shared<RowStore>();
-    store->layout = s_->layout;
+    auto store = std::make_shared<RowStore>(s_->layout);
     store->props = s_->props;
     store->rows.reserve(s_->rows.size());
     for (const Row& r : s_->rows) {
@@ -876,13 +897,13 @@ void Recordset::Find(std::string_view criteria, int32_t skipRecords, int32_t dir
 // ---- Properties ----------------------------------------------------------------------
 
 Variant Recordset::Properties(std::string_view name) const {
-    for (const auto& [n, v] : s_->props)
+    for (const auto& [n, v] : *s_->props)
         if (sameName(n, name)) return v;
     throw adoError(err::ItemNotFound, "no property \"" + std::string(name) + "\"", "ADODB.Properties");
 }
 
 void Recordset::setProperty(std::string_view name, const Variant& value) {
-    for (auto& [n, v] : s_->props)
+    for (auto& [n, v] : s_->ownProperties())
         if (sameName(n, name)) {
             v = value.deref();
             return;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 
 namespace orv::ado {
 
+class Cell;
 class RowStore;
 struct RowsetData;
 
@@ -129,6 +131,9 @@ public:
     // ---- Used by Field -------------------------------------------------------
     Variant value(int field);
     void setValue(int field, const Variant& v);
+    // Several fields of the current row at once, as setValue one by one would:
+    // `fields[i]` takes `values[i]` (as many of each).
+    void setValues(std::span<const int> fields, std::span<const Variant> values);
     Variant originalValue(int field);
     void appendField(FieldInfo info);
 
@@ -155,6 +160,7 @@ private:
     uint32_t currentRow(bool allowDeleted);
     void commitEdit() noexcept;
     void beginEdit(uint32_t row);
+    Cell* changedSlot(uint32_t row);  // the row's current cells, in edit, copied from those as read first
     void clearAffected();
     void deleteRow(uint32_t row);
     void revertRow(uint32_t row);

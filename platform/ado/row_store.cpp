@@ -6,17 +6,32 @@ namespace orv::ado {
 
 namespace {
 // Dynamic properties every recordset offers, with their initial values.
-const std::vector<std::pair<std::string, Variant>>& defaultProperties() {
-    static const std::vector<std::pair<std::string, Variant>> props = {
+// Never changed: a store copies them before its first change (ownProperties).
+const std::shared_ptr<RowStore::Properties>& defaultProperties() {
+    static const auto props = std::make_shared<RowStore::Properties>(RowStore::Properties{
         {"Unique Table", Variant(std::string())}, {"Unique Schema", Variant(std::string())},
         {"Unique Catalog", Variant(std::string())}, {"Update Criteria", Variant(int32_t{2})},
         {"Resync Command", Variant(std::string())},
-    };
+    });
     return props;
+}
+
+// The layout of a store without fields, shared until one is appended.
+const std::shared_ptr<FieldLayout>& noFields() {
+    static const auto none = std::make_shared<FieldLayout>();
+    return none;
 }
 }  // namespace
 
-RowStore::RowStore() : props(defaultProperties()) {}
+RowStore::RowStore() : RowStore(noFields()) {}
+
+RowStore::RowStore(std::shared_ptr<FieldLayout> fields)
+    : layout(fields ? std::move(fields) : noFields()), props(defaultProperties()) {}
+
+RowStore::Properties& RowStore::ownProperties() {
+    if (props.use_count() > 1) props = std::make_shared<Properties>(*props);
+    return *props;
+}
 
 RowStore::~RowStore() {
     if (slotWidth_ * sizeof(Cell) <= BlockPool::kBlock)
@@ -153,7 +168,10 @@ std::vector<Variant> RowStore::values(const Cell* slot) const {
 }
 
 Cell RowStore::boxOf(const Variant& v) {
-    if (freeBoxes_.empty()) return Cell::boxed(&boxes_.emplace_back(v));
+    if (freeBoxes_.empty()) {
+        if (!boxes_) boxes_ = std::make_unique<std::deque<Variant>>();
+        return Cell::boxed(&boxes_->emplace_back(v));
+    }
     Variant* b = freeBoxes_.back();
     *b = v;
     freeBoxes_.pop_back();

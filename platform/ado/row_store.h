@@ -36,15 +36,18 @@ struct Row {
 
 class RowStore {
 public:
-    RowStore();
+    RowStore();  // no fields yet
+    explicit RowStore(std::shared_ptr<FieldLayout> fields);
     ~RowStore();
     RowStore(const RowStore&) = delete;
     RowStore& operator=(const RowStore&) = delete;
 
-    std::shared_ptr<FieldLayout> layout = std::make_shared<FieldLayout>();
+    std::shared_ptr<FieldLayout> layout;  // shared ones are never changed: see ownLayout
     std::vector<Row> rows;
     uint64_t gen = 0;  // bumped whenever a row's visibility may change
-    std::vector<std::pair<std::string, Variant>> props;  // "Unique Table", ...
+    using Properties = std::vector<std::pair<std::string, Variant>>;
+    std::shared_ptr<Properties> props;  // "Unique Table", ...; shared until one is set
+    Properties& ownProperties();
 
     const std::vector<FieldInfo>& fields() const noexcept { return layout->fields(); }
     int find(std::string_view name) const noexcept { return layout->find(name); }
@@ -86,7 +89,7 @@ private:
     size_t room_ = 0;       // slots left there
     std::vector<Slot> freeSlots_;
     TextArena arena_{pool_};
-    std::deque<Variant> boxes_;
+    std::unique_ptr<std::deque<Variant>> boxes_;  // made for the first box
     std::vector<Variant*> freeBoxes_;
 };
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/com/vb.h"
 
@@ -62,6 +64,82 @@ void criterion(std::string& sql, std::vector<Variant>& params, const CatalogueCo
     params.push_back(original);
 }
 
+// What a batch write of one table needs to know of a recordset's fields: the
+// fields that are the table's columns, the key among them, the row-version
+// column, and the INSERT text for each set of columns a new row gives.
+struct WritePlan {
+    std::shared_ptr<const ado::FieldLayout> layout;  // kept, so that its address names it
+    std::vector<Column> cols;
+    std::vector<Column> key;
+    const CatalogueColumn* version = nullptr;
+    std::unordered_map<std::string, std::string> inserts;  // by the mask of the columns given
+};
+
+WritePlan makePlan(const CatalogueTable& table, std::shared_ptr<const ado::FieldLayout> layout) {
+    WritePlan plan;
+    // The recordset's fields that are columns of the table; joined and computed ones are skipped.
+    const auto& infos = layout->fields();
+    bool anyBase = false;
+    for (const auto& f : infos) anyBase = anyBase || !f.baseTable.empty();
+    for (size_t i = 0; i < infos.size(); ++i) {
+        const auto& f = infos[i];
+        const CatalogueColumn* c = nullptr;
+        if (anyBase) {
+            if (sameName(f.baseTable, table.name)) c = table.column(f.baseColumn.empty() ? f.name : f.baseColumn, i);
+        } else {
+            c = table.column(f.name, i);  // a fabricated recordset: fields by name
+        }
+        if (c) plan.cols.push_back({static_cast<int>(i), c});
+    }
+    for (const auto& k : table.key) {
+        auto it = std::find_if(plan.cols.begin(), plan.cols.end(), [&](const Column& c) { return sameName(c.meta->name, k); });
+        if (it == plan.cols.end())
+            throw ComError(dberr::Command,
+                           "AggiornaBatch: the recordset lacks the key column " + table.name + "." + k, "ORVDB.clsDB");
+        plan.key.push_back(*it);
+    }
+    if (plan.key.empty())
+        throw ComError(dberr::Command, "AggiornaBatch: the table " + table.name + " has no key", "ORVDB.clsDB");
+    plan.version = table.column(kRowVersion);
+    plan.layout = std::move(layout);
+    return plan;
+}
+
+// The plans of the catalogue's tables (which live as long as the process) by
+// table and field layout, for the thread; dropped whole when they grow past a bound.
+WritePlan& planFor(const CatalogueTable& table, std::shared_ptr<const ado::FieldLayout> layout, WritePlan& scratch) {
+    if (findTable(table.name) != &table) return scratch = makePlan(table, std::move(layout));
+    using Key = std::pair<const CatalogueTable*, const ado::FieldLayout*>;
+    struct KeyHash {
+        size_t operator()(const Key& k) const noexcept {
+            return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+        }
+    };
+    thread_local std::unordered_map<Key, WritePlan, KeyHash> plans;
+    const Key key{&table, layout.get()};
+    if (auto it = plans.find(key); it != plans.end()) return it->second;
+    if (plans.size() >= 256) plans.clear();
+    return plans.emplace(key, makePlan(table, std::move(layout))).first->second;
+}
+
+// The INSERT of a new row giving the columns of `mask` ('1' given, '0' left out).
+const std::string& insertText(WritePlan& plan, const CatalogueTable& table, const std::string& mask) {
+    auto [it, fresh] = plan.inserts.try_emplace(mask);
+    if (!fresh) return it->second;
+    std::string names, marks;
+    for (size_t i = 0; i < plan.cols.size(); ++i) {
+        if (mask[i] != '1') continue;
+        names += (names.empty() ? "" : ", ") + plan.cols[i].meta->name;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    if (plan.version) {
+        names += (names.empty() ? "" : ", ") + plan.version->name;
+        marks += marks.empty() ? "1" : ", 1";
+    }
+    it->second = "INSERT INTO " + table.name + " (" + names + ") VALUES (" + marks + ")";
+    return it->second;
+}
+
 }  // namespace
 
 void writeBatch(Session& session, ado::Recordset& rs) {
@@ -74,32 +152,11 @@ void writeBatch(Session& session, ado::Recordset& rs) {
     const CatalogueTable* table = session.table(unique);
     if (!table) throw ComError(dberr::Command, "AggiornaBatch: no table \"" + unique + "\" in the database", "ORVDB.clsDB");
 
-    // The recordset's fields that are columns of the table; joined and computed ones are skipped.
-    const auto& infos = rs.fieldInfos();
-    bool anyBase = false;
-    for (const auto& f : infos) anyBase = anyBase || !f.baseTable.empty();
-    std::vector<Column> cols;
-    for (size_t i = 0; i < infos.size(); ++i) {
-        const auto& f = infos[i];
-        const CatalogueColumn* c = nullptr;
-        if (anyBase) {
-            if (sameName(f.baseTable, table->name)) c = table->column(f.baseColumn.empty() ? f.name : f.baseColumn, i);
-        } else {
-            c = table->column(f.name, i);  // a fabricated recordset: fields by name
-        }
-        if (c) cols.push_back({static_cast<int>(i), c});
-    }
-    std::vector<Column> key;
-    for (const auto& k : table->key) {
-        auto it = std::find_if(cols.begin(), cols.end(), [&](const Column& c) { return sameName(c.meta->name, k); });
-        if (it == cols.end())
-            throw ComError(dberr::Command,
-                           "AggiornaBatch: the recordset lacks the key column " + table->name + "." + k, "ORVDB.clsDB");
-        key.push_back(*it);
-    }
-    if (key.empty())
-        throw ComError(dberr::Command, "AggiornaBatch: the table " + table->name + " has no key", "ORVDB.clsDB");
-    const CatalogueColumn* version = table->column(kRowVersion);
+    WritePlan scratch;
+    WritePlan& plan = planFor(*table, rs.layout(), scratch);
+    const std::vector<Column>& cols = plan.cols;
+    const std::vector<Column>& key = plan.key;
+    const CatalogueColumn* version = plan.version;
     auto isVersion = [&](const Column& c) { return c.meta == version; };
 
     auto keyText = [&](const std::vector<Variant>& values) {
@@ -160,6 +217,7 @@ void writeBatch(Session& session, ado::Recordset& rs) {
         Connection& c;
         ~Restore() { c.statementSavepoints(true); }
     } restore{conn};
+    std::string mask;
     try {
         for (const auto& row : pending) {
             const auto& cur = *row.current;
@@ -167,19 +225,15 @@ void writeBatch(Session& session, ado::Recordset& rs) {
             std::string sql;
             std::vector<Variant> params;
             if (row.status == ado::adRecNew) {
-                std::string names, marks;
-                for (const auto& c : cols) {
+                mask.assign(cols.size(), '0');
+                params.reserve(cols.size());
+                for (size_t i = 0; i < cols.size(); ++i) {
+                    const Column& c = cols[i];
                     if (isVersion(c) || cur[c.field].isEmpty()) continue;
-                    names += (names.empty() ? "" : ", ") + c.meta->name;
-                    marks += marks.empty() ? "?" : ", ?";
+                    mask[i] = '1';
                     params.push_back(cur[c.field]);
                 }
-                if (version) {
-                    names += (names.empty() ? "" : ", ") + version->name;
-                    marks += marks.empty() ? "1" : ", 1";
-                }
-                sql = "INSERT INTO " + table->name + " (" + names + ") VALUES (" + marks + ")";
-                conn.execute(sql, params);
+                conn.execute(insertText(plan, *table, mask), params);
                 continue;
             }
             std::vector<const Column*> changed;

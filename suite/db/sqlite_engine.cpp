@@ -335,7 +335,7 @@ private:
                 BoundValue b = bindValue(params[static_cast<size_t>(i)], i + 1);
                 int rc = SQLITE_OK;
                 switch (b.kind) {
-                    case BindKind::Null: rc = sqlite3_bind_null(stmt.get(), i + 1); break;
+                    case BindKind::Null: break;  // every marker is Null until bound (fresh, or cleared when given back)
                     case BindKind::Integer: rc = sqlite3_bind_int64(stmt.get(), i + 1, b.integer); break;
                     case BindKind::Double: rc = sqlite3_bind_double(stmt.get(), i + 1, b.real); break;
                     case BindKind::Text:

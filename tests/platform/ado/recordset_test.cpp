@@ -118,6 +118,45 @@ TEST(Recordset, AddNewWithFieldsAndValues) {
               err::BadArgument);
 }
 
+TEST(Recordset, SeveralFieldsSetAtOnceChangeTheRowAsOneByOneWould) {
+    auto rs = sample();
+    const std::vector<int> fields{rs->fieldIndex("des"), rs->fieldIndex("num"), rs->fieldIndex("dat")};
+    rs->setValues(fields, std::vector<Variant>{Variant("Verdi"), Variant("42"), Variant(Null{})});
+    EXPECT_EQ(rs->Status(), adRecModified);
+    EXPECT_EQ(text(rs->Fields("des").Value()), "Verdi");
+    EXPECT_EQ(rs->Fields("num").Value(), Variant(int32_t{42}));  // as its field's type
+    EXPECT_TRUE(rs->Fields("dat").Value().isNull());
+    EXPECT_EQ(text(rs->Fields("des").OriginalValue()), "Rossi");
+    // A value that does not convert changes none of them; nor do lists of two lengths or a field not there.
+    EXPECT_EQ(errorOf([&] {
+                  rs->setValues(fields, std::vector<Variant>{Variant("Neri"), Variant("abc"), Variant(Null{})});
+              }),
+              err::ConversionFailed);
+    EXPECT_EQ(errorOf([&] { rs->setValues(fields, std::vector<Variant>{Variant("Neri")}); }), err::BadArgument);
+    EXPECT_EQ(errorOf([&] { rs->setValues(std::vector<int>{9}, std::vector<Variant>{Variant("x")}); }),
+              err::ItemNotFound);
+    EXPECT_EQ(text(rs->Fields("des").Value()), "Verdi");
+    EXPECT_EQ(rs->Fields("num").Value(), Variant(int32_t{42}));
+    rs->Delete();
+    EXPECT_EQ(errorOf([&] { rs->setValues(fields, std::vector<Variant>{Variant("a"), Variant(1), Variant(2)}); }),
+              err::NoCurrentRecord);
+}
+
+TEST(Recordset, APropertySetOnACopyOrOnANewRecordsetLeavesTheOthersAlone) {
+    auto rs = sample();
+    rs->setProperty("Unique Table", Variant("CA_T"));
+    auto copy = rs->copy();
+    auto clone = rs->Clone();
+    copy->setProperty("Unique Table", Variant("CA_COPY"));
+    EXPECT_EQ(text(rs->Properties("Unique Table")), "CA_T");
+    EXPECT_EQ(text(clone->Properties("Unique Table")), "CA_T");  // a clone shares its rows and properties
+    clone->setProperty("Unique Table", Variant("CA_CLONE"));
+    EXPECT_EQ(text(rs->Properties("Unique Table")), "CA_CLONE");
+    EXPECT_EQ(text(copy->Properties("Unique Table")), "CA_COPY");
+    EXPECT_EQ(text(sample()->Properties("Unique Table")), "");
+    EXPECT_EQ(sample()->Properties("Update Criteria"), Variant(int32_t{2}));
+}
+
 TEST(Recordset, ChangedRowKeepsItsOriginalValue) {
     auto rs = sample();
     rs->Fields("des").setValue(Variant("Verdi"));

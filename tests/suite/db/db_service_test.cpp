@@ -359,6 +359,32 @@ TEST_P(DbService, AnEmptyReadTakesANewRowAndAWriteInALaterCall) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI WHERE cod_vettore = 'E1'").asLong(), 1);
 }
 
+TEST_P(DbService, NewRowsOfOneReadGivingDifferentColumnsEachWriteTheirOwn) {
+    // The same statement's recordsets, in one batch and in later ones: a new
+    // row holding Empty in a field (as a copy of a recordset may) leaves its
+    // column out, the other rows give theirs.
+    raw().execute("DELETE FROM CO_VETTORI", {});
+    auto batch = [&](std::vector<std::pair<const char*, Variant>> rows) {
+        auto rs = read("SELECT * FROM CO_VETTORI WHERE 1 = 2");
+        for (auto& [code, plate] : rows) {
+            std::vector<Variant> values(rs->fieldInfos().size(), Variant(Null{}));
+            values[static_cast<size_t>(rs->fieldIndex("cod_vettore"))] = Variant(code);
+            values[static_cast<size_t>(rs->fieldIndex("sig_targa"))] = plate;
+            rs->appendRow(values, {}, ado::adRecNew);
+        }
+        Variant rsv(rs);
+        run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})});
+    };
+    batch({{"P1", Variant("T1")}, {"P2", Variant()}, {"P3", Variant(Null{})}});
+    batch({{"P4", Variant()}});
+    batch({{"P5", Variant("T5")}});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 5);
+    EXPECT_EQ(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'P1'").asString(), "T1");
+    EXPECT_EQ(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'P5'").asString(), "T5");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI WHERE sig_targa IS NULL").asLong(), 3);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI WHERE prg_net = 1").asLong(), 5);
+}
+
 TEST_P(DbService, ABatchOnAJoinedRecordsetWritesOnlyBaseTableColumns) {
     insertCarrier("J1", "T1");
     raw().execute("INSERT INTO CO_VETTORI_MEZ (cod_vettore, sig_targa, cod_propr) VALUES ('J1', 'M1', 'P')", {});
