@@ -5,12 +5,8 @@
 // macro project fails the start with its reason and writes nothing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
 #include "tests/forms/macro_fixture.h"
-#include "tests/forms/maintenance_fixture.h"
-#include "tests/host/host_run.h"
+#include "tests/forms/vat_host.h"
 
 namespace orv::test {
 namespace {
@@ -18,26 +14,11 @@ namespace {
 class MacroHost : public MaintenanceTest {
 protected:
     Outcome form(const std::string& library, const std::string& rules, const std::vector<std::string>& lines) {
-        const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
-        const auto in = dir / "form.in", out = dir / "form.out", err = dir / "form.err";
-        std::ofstream script(in);
-        for (const auto& l : lines) script << l << "\n";
-        script.close();
         macroRules(rules);
-        pid_t pid = startOrvhost({"form", "ORVURIva.clsUrIva"}, out, err, [&] {
-            int fd = ::open(in.c_str(), O_RDONLY);
-            ::dup2(fd, 0);
-            ::setenv("ORV_UTENTE", kUser, 1);
-            ::setenv("ORV_MACRO_LIBRARY", library.c_str(), 1);
-        });
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+        return runVatForm({}, lines, library);
     }
-    static std::string text(const char* control, const char* value) {
-        return std::string(R"({"input":"text","control":")") + control + R"(","value":")" + value + "\"}";
-    }
-    static std::string click(const char* tool) { return std::string(R"({"input":"tool","band":"tlbStandard","tool":")") + tool + "\"}"; }
+    static std::string text(const char* control, const char* value) { return textLine(control, value); }
+    static std::string click(const char* tool) { return toolLine(tool); }
     static std::vector<std::string> newCode(std::vector<std::string> tail) {
         std::vector<std::string> l{text("txtcod_iva", "22"), text("txtdes_iva", "Iva 22%"), text("txtprc_iva", "22"), click("mnuSalva")};
         l.insert(l.end(), tail.begin(), tail.end());

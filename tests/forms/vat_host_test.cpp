@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "tests/forms/maintenance_fixture.h"
-#include "tests/host/host_run.h"
+#include "tests/forms/vat_host.h"
 
 namespace orv::test {
 namespace {
@@ -16,26 +15,9 @@ namespace {
 class VatHost : public MaintenanceTest {
 protected:
     // Runs orvhost form with `args` after the component's ProgID, `lines` on its standard input.
-    Outcome form(std::vector<std::string> args, const std::vector<std::string>& lines) {
-        const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
-        const auto in = dir / "form.in", out = dir / "form.out", err = dir / "form.err";
-        std::ofstream script(in);
-        for (const auto& l : lines) script << l << "\n";
-        script.close();
-        args.insert(args.begin(), {"form", "ORVURIva.clsUrIva"});
-        pid_t pid = startOrvhost(args, out, err, [&] {
-            int fd = ::open(in.c_str(), O_RDONLY);
-            ::dup2(fd, 0);
-            ::setenv("ORV_UTENTE", kUser, 1);
-        });
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-    }
-    static std::string text(const char* control, const char* value) {
-        return std::string(R"({"input":"text","control":")") + control + R"(","value":")" + value + "\"}";
-    }
-    static std::string click(const char* tool) { return std::string(R"({"input":"tool","band":"tlbStandard","tool":")") + tool + "\"}"; }
+    Outcome form(std::vector<std::string> args, const std::vector<std::string>& lines) { return runVatForm(std::move(args), lines); }
+    static std::string text(const char* control, const char* value) { return textLine(control, value); }
+    static std::string click(const char* tool) { return toolLine(tool); }
 };
 
 TEST_P(VatHost, AScriptCreatesChangesAndDeletesAVatCode) {
