@@ -147,7 +147,8 @@ public:
     void ImpostaDefaultUtente(bool inizializzaControlli);
     void CaricaComboToolbar();
     void AggiornaIndiceComboToolbar();
-    void AbilitaToolbar();
+    // The toolbar state; an instance may add its own tools' state after the template's.
+    virtual void AbilitaToolbar();
     bool TornaAziendeSelezionate(Variant& aziende);
 
     // ---- Per-instance hooks -------------------------------------------------------------------------
