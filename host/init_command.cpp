@@ -18,8 +18,8 @@ namespace orv::host {
 namespace {
 
 // The function codes whose rights the host user needs: the imports of subjects, sites, customers and
-// carriers, and the VAT-code maintenance.
-constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE", "COGSVETT", "CAGSIVA"};
+// carriers, the VAT-code maintenance and the company utilities.
+constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE", "COGSVETT", "CAGSIVA", "UTILAZI"};
 
 std::string hostUser() {
     for (const char* name : {"ORV_UTENTE", "USER"})

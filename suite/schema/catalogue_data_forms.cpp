@@ -106,6 +106,8 @@ seed SY_INDICATORI cod_colonna=ind_operazione_rsm num_ordine=2 cod_valore=1 des_
 
 # The VAT-code maintenance on the menu.
 seed SY_SUBVOCE cod_subvoce=CAGSIVA cod_voce=CAGSIVA des_subvoce="Codici IVA" cod_userservice=ORVURIva.clsUrIva ind_tipo_elab=G
+# The company utilities on the menu: a processing without report.
+seed SY_SUBVOCE cod_subvoce=UTILAZI cod_voce=UTILAZI des_subvoce="Utilità Azienda" cod_userservice=ORVURUtilitaAzi.clsUrUtilitaAzi ind_tipo_elab=B
 )";
 
 }  // namespace orv::schema::data

@@ -1,0 +1,43 @@
+// The 28 company utilities of the company-utilities window, as data: each
+// one's parameter key, check box, frame and place, caption, short name,
+// status-bar hint, starting state and the application modules that gate it.
+// The table's order is the registration order of the boxes and the order in
+// which their flags go to the job.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace orv::utilities {
+
+struct Utility {
+    std::string_view key;       // the flag's key in the controls bag
+    std::string_view checkBox;  // "chk" + key, but for flg_CONTRIB
+    std::string_view frame;     // the control name of the frame holding the box
+    int left, top, width;       // twips inside the frame
+    std::string_view caption, shortName, hint;
+    bool enabled = true, visible = true;  // as the set-up leaves the box
+    std::string_view modules;             // "" never gated; "A|B" active when one is
+};
+
+inline constexpr std::string_view kProgressivi = "fmTipoClienteFornitore";
+inline constexpr std::string_view kCancellazione = "Frame1(0)";
+inline constexpr std::string_view kRicostruzione = "Frame1(1)";
+
+extern const std::array<Utility, 28> kUtilities;
+
+// The dependent boxes: each main box's dependent, enabled only while the main is ticked.
+struct Dependency {
+    std::string_view main, dependent;
+};
+inline constexpr Dependency kDependencies[] = {
+    {"flg_utilita_cont", "flg_utilita_cont_chiusi"},
+    {"flg_utilita_saldiIVA", "flg_utilita_saldiIVA_sto"},
+};
+
+// The flag that deletes the open items no document uses; sent as "1" when the
+// company has no open-items module (its box is then hidden).
+inline constexpr std::string_view kCancPartite = "flg_utilita_canc_partite";
+inline constexpr std::string_view kModuloPartite = "PARTITE";
+
+}  // namespace orv::utilities

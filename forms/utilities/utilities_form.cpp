@@ -1,0 +1,257 @@
+#include "forms/utilities/utilities_form.h"
+
+#include "forms/maintenance/late_binding.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/events.h"
+#include "platform/com/vb.h"
+#include "platform/forms/control.h"
+#include "platform/forms/tab_control.h"
+
+namespace orv::utilities {
+
+using namespace orv::vb;
+using forms::FieldWrapper;
+using forms::Frame;
+using forms::TabControl;
+using forms::WrapperEvent;
+using maintenance::asVariant;
+using maintenance::byRef;
+using maintenance::callWith;
+using maintenance::isObject;
+using maintenance::optional;
+
+const printjob::PrintJobDescriptor kFrmUrUtilitaAzi{
+    .formName = "frmUrUtilitaAzi",
+    .component = kComponente,
+    .classeElabora = "ORVBGUtilitaAzi.clsElabora",
+    .classeCorrelazione = "ORVBGUtilitaAzi.clsCrUtilitaAzi",
+    .classeMultiAzi = "",
+    .multiAzi = false,
+    .solaLettura = false,
+    .versione = "1.0.0",
+};
+
+const printjob::EntryDescriptor kClsUrUtilitaAzi{"clsUrUtilitaAzi", kComponente,
+                                                 guid("{4B7E2C90-1D3F-4A6B-8E5C-9F0A1B2C3D41}"),
+                                                 guid("{4B7E2C90-1D3F-4A6B-8E5C-9F0A1B2C3D42}"),
+                                                 [] { return Ref<printjob::PrintJobForm>(make<frmUrUtilitaAzi>()); }};
+
+const ClassInfo& clsUrUtilitaAzi::classInfo() {
+    static const ClassInfo info = buildInfo(kClsUrUtilitaAzi);
+    return info;
+}
+
+namespace {
+Variant object(FieldWrapper* w) { return asVariant(w); }
+}  // namespace
+
+FieldWrapper* frmUrUtilitaAzi::cv(std::string_view key) const {
+    for (size_t i = 0; i < kUtilities.size(); ++i)
+        if (kUtilities[i].key == key) return i_arrClassiVisuali[i].get();
+    return nullptr;
+}
+
+// The three frames of the first page and their boxes, as designed; then the
+// boxes' wrappers.
+void frmUrUtilitaAzi::CreaControlli() {
+    auto& tab = control<TabControl>("tabStampaElab");
+    tab.page(1).caption = "Parametri aggiuntivi";
+    tab.setGeometry({60, 460, 7880, 5700});
+    control("fragestione").setGeometry({0, 400, 8000, 5800});
+    auto& progressivi = addIn<Frame>(&tab, 0, std::string(kProgressivi), "Ricostruzione progressivi");
+    progressivi.setGeometry({240, 420, 3765, 5085});
+    auto& cancellazione = addIn<Frame>(&tab, 0, std::string(kCancellazione), "Cancellazione");
+    cancellazione.setGeometry({4140, 420, 3585, 1545});
+    auto& bordless = addIn<Frame>(&tab, 0, "FrametabStampaElab_0", "");
+    bordless.setGeometry({120, 420, 7700, 5100});
+    auto& ricostruzione = addIn<Frame>(&bordless, -1, std::string(kRicostruzione), "Ricostruzione");
+    ricostruzione.setGeometry({4020, 1620, 3585, 3465});
+    for (const char* f : {"FrametabStampaElab_1", "FrametabStampaElab_2", "FrametabStampaElab_3"})
+        addIn<Frame>(&tab, f[19] - '0', f, "");
+    for (const Utility& u : kUtilities) {
+        Frame* frame = u.frame == kProgressivi ? &progressivi : u.frame == kCancellazione ? &cancellazione : &ricostruzione;
+        auto& box = addIn<forms::CheckBox>(frame, -1, std::string(u.checkBox), std::string(u.caption));
+        box.setGeometry({u.left, u.top, u.width, 195});
+    }
+    CreaClassiVisuali();
+    ImpostaClassiVisuali();
+}
+
+void frmUrUtilitaAzi::CreaClassiVisuali() {
+    i_arrClassiVisuali = {};
+    i_astrNomiClassiVisuali = {};
+    for (const Utility& u : kUtilities) {
+        Ref<FieldWrapper> w(make<forms::clsCheck>());
+        w->bind(control(std::string(u.checkBox)));
+        // Every change raises DopoModificato, also one made by code, so that
+        // the dependent boxes follow their main box whoever ticks it.
+        w->changeEventsFromCode = true;
+        i_arrClassiVisuali[static_cast<size_t>(i_intNumClassiVisuali)] = w;
+        i_astrNomiClassiVisuali[static_cast<size_t>(i_intNumClassiVisuali)] = std::string(u.key);
+        ++i_intNumClassiVisuali;
+    }
+    for (const Dependency& d : kDependencies) {
+        auto sink = make<HandlerSink>();
+        FieldWrapper* main = cv(d.main);
+        sink->on(main->numbers(WrapperEvent::DopoModificato).own, "DopoModificato",
+                 [this, &d](std::span<Variant>) { DopoModificato(d); });
+        main->events().connect(query<IUnknown>(sink));
+    }
+}
+
+void frmUrUtilitaAzi::ImpostaClassiVisuali() {
+    Variant tab = asVariant(&control<TabControl>("tabStampaElab"));
+    for (size_t i = 0; i < kUtilities.size(); ++i) {
+        const Utility& u = kUtilities[i];
+        Variant o = object(i_arrClassiVisuali[i].get());
+        letProperty(o, "CampoDatabase", Variant(false));
+        setProperty(o, "ControlloTab", tab);
+        letProperty(o, "NumeroTab", Variant(int16_t{-1}));
+        letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
+        letProperty(o, "Enabled", Variant(u.enabled));
+        letProperty(o, "Etichetta", Variant(std::string(u.shortName)));
+        letProperty(o, "NomeCampo", Variant(""));
+        letProperty(o, "DescrizioneCampo", Variant(std::string(u.shortName)));
+        letProperty(o, "ToolTip", Variant(std::string(u.hint)));
+        if (!u.visible) letProperty(o, "Visible", Variant(false));
+    }
+}
+
+// A box whose modules are not active for the company is hidden and disabled.
+void frmUrUtilitaAzi::RegoleCaricamento() {
+    Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
+    Variant info = service("ORVSystem_clsInfoSystem");
+    for (size_t i = 0; i < kUtilities.size(); ++i) {
+        const Utility& u = kUtilities[i];
+        if (u.modules.empty()) continue;
+        if (CBool(callWith(util, "ModuloAttivo", {Variant(std::string(u.modules)), byRef(info)}))) continue;
+        FieldWrapper& w = *i_arrClassiVisuali[i];
+        w.control().setVisible(false);
+        w.control().setEnabled(false);
+    }
+}
+
+void frmUrUtilitaAzi::DopoModificato(const Dependency& d) {
+    FieldWrapper& dependent = *cv(d.dependent);
+    if (cv(d.main)->Value() == 1) {
+        dependent.control().setEnabled(true);
+    } else {
+        dependent.setValue(0);
+        dependent.control().setEnabled(false);
+    }
+}
+
+// Every box as "1"/"0" under its key. Without the open-items module nothing
+// can use an open item, so the deletion of unused ones always runs; a box
+// hidden for another reason (a user's layout) goes with the value it holds.
+void frmUrUtilitaAzi::ControlliToParametri() {
+    for (size_t i = 0; i < kUtilities.size(); ++i) {
+        const std::string flag = i_arrClassiVisuali[i]->Value() != 0 ? "1" : "0";
+        callWith(controlli_, "ImpostaValore", {Variant(std::string(kUtilities[i].key)), Variant(flag)});
+    }
+    if (cv(kCancPartite)->control().visible()) return;
+    Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
+    Variant info = service("ORVSystem_clsInfoSystem");
+    if (!CBool(callWith(util, "ModuloAttivo", {Variant(std::string(kModuloPartite)), byRef(info)})))
+        callWith(controlli_, "ImpostaValore", {Variant(std::string(kCancPartite)), Variant("1")});
+}
+
+void frmUrUtilitaAzi::ParametriToControlli() {
+    for (size_t i = 0; i < kUtilities.size(); ++i) {
+        const Variant v = callWith(controlli_, "Valore", {Variant(std::string(kUtilities[i].key))});
+        i_arrClassiVisuali[i]->ValoreTesto(CStr(v));
+    }
+}
+
+// The pages: the utilities, the query's parameters and selections when its
+// grids have them; never the extra-parameters page nor the company page.
+void frmUrUtilitaAzi::ImpostaTab(bool /*ricarica*/) {
+    auto& tab = control<TabControl>("tabStampaElab");
+    GrigliaVisibile = false;
+    const int n = tab.tabs();
+    auto indice = [&](std::string_view caption) {
+        for (int i = 0; i < n; ++i)
+            if (tab.page(i).caption == caption) return i;
+        return -1;
+    };
+    auto show = [&](int i, bool on) {
+        tab.page(i).enabled = on;
+        tab.page(i).visible = on;
+    };
+    if (int p = indice("Stampa"); p >= 0) {
+        const bool on = isObject(usrGrigliaParametri1) && CBool(optional(usrGrigliaParametri1, "Visible", Variant(false)));
+        show(p, on);
+        GrigliaVisibile = GrigliaVisibile || on;
+    }
+    if (int s = indice("Selezioni"); s >= 0) {
+        const bool on = isObject(usrGrigliaSelezioni1) && CBool(optional(usrGrigliaSelezioni1, "Visible", Variant(false)));
+        show(s, on);
+        OrderBySelezioni = on ? CStr(optional(usrGrigliaSelezioni1, "OrderBy", Variant(""))) : std::string();
+    }
+    if (!MultiAzi())
+        if (int m = indice("Multi azienda"); m > 0) show(m, false);
+    const std::string tipo = IndTipoElab();
+    if (tipo == "R")
+        for (int i = 0; i < n; ++i)
+            if (tab.page(i).caption != "Stampa" && tab.page(i).caption != "Selezioni") show(i, false);
+    if ((tipo == "B" || tipo == "Z") && Trim(NomeReport()).empty())
+        if (int p = indice("Stampa"); p >= 0) tab.page(p).caption = "Parametri aggiuntivi";
+    if (n >= 4) show(n - 4, false);
+    VisibilitaTab.clear();
+    for (int i = 0; i < n; ++i) VisibilitaTab += tab.page(i).visible ? "1" : "0";
+}
+
+void frmUrUtilitaAzi::Form_Unload(int16_t& Cancel) {
+    PrintJobForm::Form_Unload(Cancel);
+    for (Ref<FieldWrapper>& w : i_arrClassiVisuali) {
+        if (!w) continue;
+        w->events().disconnectAll();
+        w->Termina();
+        w = nullptr;
+    }
+}
+
+const ClassInfo& frmUrUtilitaAzi::info() const {
+    static const ClassInfo table = [] {
+        using T = frmUrUtilitaAzi;
+        auto self = [](forms::Form& f) -> T& { return static_cast<T&>(f); };
+        Members<forms::Form> m("frmUrUtilitaAzi", "", Guid{}, Guid{});
+        m.method("ControlliToParametri", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
+            self(f).ControlliToParametri();
+            return Variant();
+        });
+        m.method("ParametriToControlli", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
+            self(f).ParametriToControlli();
+            return Variant();
+        });
+        m.get("ControlliUser", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) { return self(f).controlli_; });
+        m.get("GrigliaVisibile", {}, VarType::Boolean, [self](forms::Form& f, CallArgs&) { return Variant(self(f).GrigliaVisibile); });
+        m.get("VisibilitaTab", {}, VarType::String, [self](forms::Form& f, CallArgs&) { return Variant(self(f).VisibilitaTab); });
+        m.get("i_astrNomiClassiVisuali", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) {
+            SafeArray names(0, static_cast<int32_t>(kUtilities.size()));
+            for (size_t i = 0; i < self(f).i_astrNomiClassiVisuali.size(); ++i)
+                names.set(static_cast<int32_t>(i), Variant(self(f).i_astrNomiClassiVisuali[i]));
+            return Variant(std::move(names));
+        });
+        m.get("i_aobjClassiVisuali", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) {
+            SafeArray wrappers(0, static_cast<int32_t>(kUtilities.size()));
+            for (size_t i = 0; i < self(f).i_arrClassiVisuali.size(); ++i) {
+                FieldWrapper* w = self(f).i_arrClassiVisuali[i].get();
+                wrappers.set(static_cast<int32_t>(i), w ? object(w) : Variant::nothing());
+            }
+            return Variant(std::move(wrappers));
+        });
+        std::vector<MemberInfo> rows = forms::formMembers();
+        for (MemberInfo& r : printjob::printJobMembers()) rows.push_back(std::move(r));
+        const ClassInfo built = m.build();
+        for (const MemberInfo& r : built.members()) {
+            MemberInfo copy = r;
+            copy.dispid = kDispIdUnknown;
+            rows.push_back(std::move(copy));
+        }
+        return ClassInfo("frmUrUtilitaAzi", "", Guid{}, guid("{4B7E2C90-1D3F-4A6B-8E5C-9F0A1B2C3D43}"), std::move(rows));
+    }();
+    return table;
+}
+
+}  // namespace orv::utilities
