@@ -149,7 +149,8 @@ public:
     void AggiornaIndiceComboToolbar();
     // The toolbar state; an instance may add its own tools' state after the template's.
     virtual void AbilitaToolbar();
-    bool TornaAziendeSelezionate(Variant& aziende);
+    // The ticked companies of a run; an instance with its own company list answers from it.
+    virtual bool TornaAziendeSelezionate(Variant& aziende);
 
     // ---- Per-instance hooks -------------------------------------------------------------------------
     // The company check of a launch; the template's asks the company list by session kind.
