@@ -97,7 +97,8 @@ public:
     }
     const ClassInfo* typeInfo() override { return nullptr; }
 
-    static constexpr int32_t kErrore = static_cast<int32_t>(0x800A01BF);  // 447-style automation failure
+    // The number of an exception that is no ComError: 447, the operation could not be done.
+    static constexpr int32_t kErrore = static_cast<int32_t>(0x800A01BF);
 
 private:
     std::unique_ptr<MacroProject> project_;
