@@ -9,7 +9,8 @@
 // the company database as the shell starts it, with the session's services:
 // on the keys given, else on a new record, for the menu sub-item given, else
 // for the sub-item of SY_SUBVOCE that opens that component, with the macro
-// project of ORV_MACRO_LIBRARY attached when that names one.
+// project of ORV_MACRO_LIBRARY attached when that names one. A print/processing
+// entry (IUserStampaElabBKG) is started with the run options of its sub-item.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -52,6 +53,44 @@ Variant macroDescriptor(Variant& libraries, Variant& info) {
     return gest;
 }
 
+// True when `entry` is a print/processing entry (IUserStampaElabBKG).
+bool isPrintEntry(const Variant& entry) {
+    try {
+        query<IDispatch>(entry.asUnknown())->getIdOfName("frmAvvioStampaElab");
+        return true;
+    } catch (const ComError&) {
+        return false;
+    }
+}
+
+// Starts a print/processing entry as the menu does, interactively with the run
+// options of its sub-item (description, processing type and report of SY_SUBVOCE).
+Ref<forms::Form> startPrintJob(Variant& entry, const std::string& subVoce, Variant& libraries) {
+    auto conn = db::connect(db::databaseSetting());
+    const Variant key[] = {Variant(subVoce)};
+    auto rows = conn->query("SELECT des_subvoce, ind_tipo_elab, des_rpt FROM SY_SUBVOCE WHERE cod_subvoce = ?", key);
+    if (!rows->next()) throw ComError(vberr::InvalidCall, "the menu sub-item " + subVoce + " is not in SY_SUBVOCE", "orvhost");
+    auto column = [&](int i) {
+        const Variant v = rows->value(i);
+        return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v);
+    };
+    Variant opzioni = createComponent("ORVSystem.clsElabOpzioni");
+    letProperty(opzioni, "CodiceSubvoce", Variant(subVoce));
+    letProperty(opzioni, "DesQueryUte", Variant(column(0)));
+    letProperty(opzioni, "IndTipoElab", Variant(column(1)));
+    letProperty(opzioni, "NomeReport", Variant(column(2)));
+    rows.reset();
+    Variant callback = Variant::nothing(), ind(int16_t{0}), pianifica = Variant::nothing();
+    const Variant none = Variant::nothing();
+    std::vector<Variant> a{Variant::byRef(callback), Variant(int32_t{0}), Variant(""), Variant(""), none, none,
+                           Variant::byRef(libraries), Variant::byRef(opzioni), Variant(false), none, Variant::byRef(ind),
+                           Variant::byRef(pianifica), Variant(false), Variant("0")};
+    call(entry, "Avvia", a);
+    Variant form = call(entry, "frmAvvioStampaElab");
+    if (!form.isObject() || form.isNothing()) throw ComError(vberr::InvalidCall, "the entry opened no form", "orvhost");
+    return query<forms::Form>(form.asUnknown());
+}
+
 // Starts an entry class as the shell does and gives its form.
 Ref<forms::Form> start(const Command& self, Variant& entry, std::span<const std::string> args, Variant& libraries) {
     requireDatabase();
@@ -61,6 +100,10 @@ Ref<forms::Form> start(const Command& self, Variant& entry, std::span<const std:
     libraries = createComponent("ORVClientApp.clsLibraries");
     std::vector<Variant> init{Variant::byRef(tr), Variant::byRef(info)};
     call(libraries, "Inizializza", init);
+    if (isPrintEntry(entry)) {
+        if (args.size() > 2) throw ComError(vberr::InvalidCall, args[0] + " takes no keys", "orvhost");
+        return startPrintJob(entry, subVoce, libraries);
+    }
     Variant callback = Variant::nothing(), bag = Variant::nothing(), vbaGest = macroDescriptor(libraries, info);
     const Variant none = Variant::nothing(), missing = Variant::missing();
     if (args.size() > 2) {
@@ -112,11 +155,13 @@ int runForm(std::span<const std::string> args) {
     auto form = query<forms::Form>(object.asUnknown());
     Variant libraries;
     if (!form) {
-        bool entry = true;
-        try {
-            query<IDispatch>(object.asUnknown())->getIdOfName("UserForm");
-        } catch (const ComError&) {
-            entry = false;
+        bool entry = isPrintEntry(object);
+        if (!entry) {
+            try {
+                query<IDispatch>(object.asUnknown())->getIdOfName("UserForm");
+                entry = true;
+            } catch (const ComError&) {
+            }
         }
         if (!entry) throw ComError(vberr::TypeMismatch, args[0] + " is neither a form nor a user component", "orvhost");
         answerBeforeTheForm([](std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); },
