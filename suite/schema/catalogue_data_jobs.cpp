@@ -40,6 +40,14 @@ table MG_ARTICOLI key cod_art,prg_art
   cod_art prg_art des_articolo_var qta_scorta_min:dec(18,6) qta_scorta_max:dec(18,6)
 table MG_COMMESSE_RIG key prg_riga
   prg_riga cod_comm cod_caumag cod_art prg_art qta_merce:dec(18,6) des_campo_libero1
+# The companies of the installation, the companies each user may work on, and the
+# application modules of each company (the multi-company runs read them).
+table SY_AZIENDE key cod_azienda
+  cod_azienda:text(10) des_azienda:text(80)
+table SY_UTEAZI key cod_utente,cod_azienda
+  cod_utente cod_azienda:text(10)
+table SY_MODULAZI key cod_azienda,cod_modulo
+  cod_azienda:text(10) cod_modulo:text(20)
 )";
 
 }  // namespace orv::schema::data
