@@ -5,6 +5,11 @@
 // INSERT per table, the values converted before the clock: all in one
 // transaction (against the saves in the caller's transaction), or a
 // transaction per record (against the saves in their own transactions).
+// The baselines write the same rows with the same engine settings, and only
+// those: the reads a save must run as well (the checks' look-ups, the re-read
+// of each table written) are not in them, and on PostgreSQL each table's rows
+// of a transaction go in one pipeline, where each save waits for the answer
+// of every statement it sends.
 #pragma once
 
 #include <benchmark/benchmark.h>
