@@ -13,10 +13,12 @@
 #include "suite/utilities/application_utilities.h"
 #include "suite/cache/object_cache.h"
 #include "suite/client/client_services.h"
+#include "suite/client/job_launch.h"
 #include "suite/macro/macro_activator.h"
 #include "suite/crm/crm_tables.h"
 #include "suite/messages/message_service.h"
 #include "suite/params/parameter_bag.h"
+#include "suite/print/report_printer.h"
 #include "suite/secondsystem/second_system.h"
 #include "suite/system/info_system.h"
 #include "suite/system/elab_opzioni.h"
@@ -61,6 +63,8 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
         for (const orv::ClassEntry& e : orv::macro::classEntries()) more.push_back(e);
         for (const orv::ClassEntry& e : orv::vat::fieldServiceEntries()) more.push_back(e);
         more.push_back(orv::classEntry<orv::clsMenuDB>());  // the menu database, queries and procedures
+        more.push_back(orv::classEntry<orv::print::clsUtilitaStampe>());
+        for (const orv::ClassEntry& e : orv::client::launch::classEntries()) more.push_back(e);
         return more;
     }());
 }
