@@ -6,7 +6,7 @@
 // lines; a failing launch inside a running one; a failed start gives the
 // caller its window back; the unload tells its caller even when a step fails;
 // a damaged stored placement counts as missing; the fixed where is joined in
-// parentheses.
+// parentheses; the schedule editor.
 #include <gmock/gmock.h>
 
 #include <cstdio>
@@ -297,6 +297,23 @@ TEST(PrintJobWhere, TheFixedWhereJoinsInParentheses) {
     for (const Case& c : {Case{"a = 1 OR b = 2", "c = 3", "(a = 1 OR b = 2)\nAND (c = 3)"}, Case{"", "c = 3", "c = 3"},
                           Case{"a = 1", "", "a = 1"}, Case{"", "", ""}})
         EXPECT_EQ(printjob::joinFixedWhere(c.where, c.fissa), c.joined) << c.where << " / " << c.fissa;
+}
+
+TEST(PrintJobSchedule, TheEditorTakesAFutureTimeAndRefusesOrCancelsTheRest) {
+    registerBuiltComponents();
+    Variant editor(CreateObject("ORVSystem.clsEditorPianifica"));
+    auto edit = [&](const char* answer) {
+        Variant schedule(CreateObject("ORVSystem.clsElabPianifica"));
+        forms::answers().clear();
+        forms::answers().script(Variant(answer));
+        callWith(editor, "Modifica", {Variant::byRef(schedule), Variant(int32_t{0})});
+        return schedule;
+    };
+    const Variant later = edit("2999-01-31 10:30");
+    EXPECT_EQ(vb::Year(vb::CDate(getProperty(later, "DataOra"))), 2999);
+    EXPECT_TRUE(edit("").isNothing());  // cancelled: the schedule comes back empty
+    expectError([&] { edit("2001-01-31 10:30"); }, 5);
+    forms::answers().clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PrintJob, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
