@@ -1,0 +1,580 @@
+#include "forms/vatgiro/giro_form.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "forms/maintenance/late_binding.h"
+#include "forms/printjob/wrapper_ops.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/events.h"
+#include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
+#include "platform/forms/tab_control.h"
+#include "platform/forms/toolbar.h"
+#include "suite/decode/service_query.h"
+#include "suite/grids/grids.h"
+#include "suite/params/parameter_bag.h"
+
+namespace orv::vatgiro {
+
+using namespace orv::vb;
+using forms::FieldWrapper;
+using forms::WrapperKind;
+using maintenance::byRef;
+using maintenance::callWith;
+using maintenance::isObject;
+using maintenance::optional;
+using printjob::textOf;
+
+const printjob::PrintJobDescriptor kFrmUrGenGiroIva{
+    .formName = "frmUrGenGiroIva",
+    .component = "ORVURGenGiroIva.clsUrGenGiroIva",
+    .classeElabora = "ORVBGGenGiroIva.clsElabora",
+    .classeCorrelazione = "ORVBGGenGiroIva.clsCrGenGiroIva",
+    .classeMultiAzi = "ORVBGGenGiroIva.clsMultiAzi",
+    .multiAzi = true,
+    .solaLettura = false,
+};
+
+const printjob::EntryDescriptor kClsUrGenGiroIva{"clsUrGenGiroIva", "ORVURGenGiroIva.clsUrGenGiroIva",
+                                                 guid("{6ED2B6AD-E816-49E5-A939-07456FAD2E50}"),
+                                                 guid("{5AEC51F7-1268-4D59-8AE1-AEC4302D3147}"),
+                                                 [] { return Ref<printjob::PrintJobForm>(make<frmUrGenGiroIva>()); }};
+
+const ClassInfo& clsUrGenGiroIva::classInfo() {
+    static const ClassInfo info = buildInfo(kClsUrGenGiroIva);
+    return info;
+}
+
+namespace {
+
+constexpr int32_t kSessioneMultiAzienda = 8;
+
+// One registered field: its key, control, kind, page, short name, hint, value list and data type.
+struct Campo {
+    std::string_view key, control;
+    WrapperKind kind;
+    int page;
+    std::string_view breve, suggerimento;
+    int32_t lista = 0;       // indicator list of a combo
+    int32_t tipoDato = 0;    // 2 number, 4 date
+    int32_t lunghezza = 0;   // maximum length
+};
+
+constexpr Campo kCampi[] = {
+    {"ind_tipo_elab", "cboind_tipo_elab", WrapperKind::Combo, 0, "Tipo Elaborazione", "Indicare il tipo di elaborazione", 731},
+    {"ind_period_iva", "cboind_period_iva", WrapperKind::Combo, 0, "Periodicità Iva", "Indicare la periodicità Iva", 439},
+    {"indPeriodoLiq", "cboindPeriodoLiq", WrapperKind::Combo, 0, "Mese iniziale", "Indicare il mese iniziale (per liq. mensili)", 71},
+    {"ind_anno_ini", "txtind_anno_ini", WrapperKind::Edit, 0, "Anno iniziale", "Indicare l'anno iniziale (per liq. mensili)", 0, 2, 4},
+    {"indPeriodoLiq_fin", "cboindPeriodoLiq_fin", WrapperKind::Combo, 0, "Mese finale", "Indicare il mese finale (per liq. mensili)", 72},
+    {"ind_anno_fine", "txtind_anno_fine", WrapperKind::Edit, 0, "Anno finale", "Indicare l'anno finale (per liq. mensili)", 0, 2, 4},
+    {"ind_trim_ini", "cboind_trim_ini", WrapperKind::Combo, 0, "Mese iniziale", "Indicare il mese iniziale (per liq. trimestrali)", 1056},
+    {"ind_anno_ini_trim", "txtind_anno_ini_trim", WrapperKind::Edit, 0, "Anno iniziale", "Indicare l'anno iniziale (per liq.trimestrali)", 0, 2, 4},
+    {"ind_trim_fin", "cboind_trim_fin", WrapperKind::Combo, 0, "Mese finale", "Indicare il mese finale (per liq.trimestrali)", 1057},
+    {"ind_anno_fine_trim", "txtind_anno_fine_trim", WrapperKind::Edit, 0, "Anno finale", "Indicare l'anno finale (per liq. trimestrali)", 0, 2, 4},
+    {"flg_elab_contsem", "chkflg_elab_contsem", WrapperKind::Check, 0, "Contabilità semplificate", "Indicare se si vogliono elaborare anche le contabilità semplificate"},
+    {"flg_cont_destrim", "chkflg_cont_destrim", WrapperKind::Check, 0, "Contabilizza dest. credito", "Contab. destinazione cred. IVA ann. in delega F24 dei mesi diversi da fine trim."},
+    {"flg_cont_intrim", "chkflg_cont_intrim", WrapperKind::Check, 0, "Interessi trimestrali", "Indicare se contabilizzare anche gli interessi trimestrali"},
+    {"flg_reg_fineliq", "chkflg_reg_fineliq", WrapperKind::Check, 0, "Fine periodo liquidazione", "Indicare se registrare a fine periodo liquidazione"},
+    {"flg_reg_mese", "chkflg_reg_mese", WrapperKind::Check, 0, "Entro 16 1° mese/2° mese succ.", "Indicare se registrare entro il 16 del 1° mese / del 2° mese successivo"},
+    {"dat_registrazione", "txtdat_registrazione", WrapperKind::Edit, 0, "Data registrazione", "Indicare la data alla quale eseguire la registrazione in Prima Nota dei giroconti", 0, 4},
+    {"cod_azienda_da", "txtcod_azienda_da", WrapperKind::Edit, 4, "Cod. Azienda", "Indicare un codice come limite inferiore alle aziende da elaborare", 0, 0, 6},
+    {"cod_azienda_a", "txtcod_azienda_a", WrapperKind::Edit, 4, "Cod. Azienda", "Indicare un codice come limite superiore alle aziende da elaborare", 0, 0, 6},
+};
+constexpr size_t kRegistrati = std::size(kCampi);
+
+// The check boxes' captions, as the window shows them.
+constexpr std::pair<std::string_view, std::string_view> kDidascalie[] = {
+    {"chkflg_elab_contsem", "Elabora anche contabilita' semplificate"},
+    {"chkflg_cont_intrim", "Contabilizza anche interessi trimestrali"},
+    {"chkflg_cont_destrim", "Contabilizza destinazione credito Iva annuale periodi intermedi al trimestre"},
+    {"chkflg_reg_fineliq", "Registra a fine periodo liquidazione"},
+    {"chkflg_reg_mese", "Registra entro il 16 del 1° mese / del 2° mese succ."},
+};
+
+// The eight tools the processing type decides: enabled for a print run, or (mnuElabora) for a posting.
+constexpr std::string_view kStrumentiStampa[] = {"mnuStampa", "mnuEseguiStampa", "mnuQueryEsporta", "mnuAnteprimaStampa",
+                                                 "mnuSalvaStampa", "mnuInviaReport", "mnuImpostaStampante"};
+
+// The nine period fields that a start from the VAT settlement locks.
+constexpr std::string_view kPeriodi[] = {"cboind_period_iva", "cboindPeriodoLiq", "cboindPeriodoLiq_fin", "txtind_anno_ini",
+                                         "txtind_anno_fine", "txtind_anno_ini_trim", "cboind_trim_ini", "cboind_trim_fin",
+                                         "txtind_anno_fine_trim"};
+
+Ref<ado::Recordset> recordsetOf(const Variant& v) {
+    return isObject(v) ? v.deref().asObject<ado::Recordset>() : Ref<ado::Recordset>();
+}
+
+}  // namespace
+
+std::string senzaMultiAzi(std::string caption) {
+    static const std::string kTesto = "multi-azi.";
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return s;
+    };
+    for (size_t at = lower(caption).find(kTesto); at != std::string::npos; at = lower(caption).find(kTesto, at))
+        caption.erase(at, kTesto.size());
+    return caption;
+}
+
+frmUrGenGiroIva::frmUrGenGiroIva() : PrintJobForm(kFrmUrGenGiroIva) { setCaption("Contabilizzazione giroconti liquid. IVA"); }
+
+Ref<FieldWrapper> frmUrGenGiroIva::cv(std::string_view control) const {
+    for (const auto& w : tutti_)
+        if (w && w->Name() == control) return w;
+    throw vbError(vberr::InvalidCall, "no field " + std::string(control));
+}
+
+std::string frmUrGenGiroIva::valore(std::string_view control) const {
+    Ref<FieldWrapper> w = cv(control);
+    return w->kind() == WrapperKind::Check ? std::to_string(w->Value()) : textOf(w->Valore());
+}
+void frmUrGenGiroIva::imposta(std::string_view control, const Variant& v) { cv(control)->setValore(v); }
+bool frmUrGenGiroIva::spuntato(std::string_view control) const { return cv(control)->Value() == 1; }
+void frmUrGenGiroIva::spunta(std::string_view control, bool v) { cv(control)->setValue(v ? 1 : 0); }
+void frmUrGenGiroIva::abilita(std::string_view control, bool v) { cv(control)->control().setEnabled(v); }
+bool frmUrGenGiroIva::abilitato(std::string_view control) const { return cv(control)->control().enabled(); }
+
+Variant& frmUrGenGiroIva::bag() {
+    if (!isObject(controlli_)) controlli_ = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+    return controlli_;
+}
+
+// An indicator list as [code, text] pairs: without the entries lacking a code when asked, never "14" in a month list.
+Variant frmUrGenGiroIva::lista(int32_t numero, bool soloConCodice, bool senza14) const {
+    Variant tr = service("ORVTransazione_clsTransazione");
+    auto rs = fieldrules::readRows(tr, "SELECT cod_valore, des_valore FROM SY_INDICATORI WHERE cod_colonna = ? ORDER BY num_ordine",
+                                   {Variant(std::to_string(numero))});
+    std::vector<Variant> items;
+    for (; fieldrules::hasRow(rs) && !rs->Eof(); rs->MoveNext()) {
+        const std::string code = textOf(rs->Fields(Variant("cod_valore")).Value());
+        if (code.empty() && soloConCodice) continue;
+        if (senza14 && code == "14") continue;
+        std::string des = textOf(rs->Fields(Variant("des_valore")).Value());
+        if (code.empty()) des = "Tutti";
+        items.push_back(Variant(SafeArray::of({code.empty() ? Variant(Null{}) : Variant(code), Variant(des)})));
+    }
+    if (items.empty()) return Variant(SafeArray(VarType::Variant));
+    SafeArray out(0, static_cast<int32_t>(items.size()) - 1);
+    for (size_t i = 0; i < items.size(); ++i) out.set(static_cast<int32_t>(i), items[i]);
+    return Variant(std::move(out));
+}
+
+void frmUrGenGiroIva::connect(const Ref<FieldWrapper>& w, const std::string& c) {
+    using Handler = void (frmUrGenGiroIva::*)();
+    static const std::pair<std::string_view, Handler> kDopo[] = {
+        {"cboind_tipo_elab", &frmUrGenGiroIva::cvcboind_tipo_elab_DopoModificato},
+        {"cboind_period_iva", &frmUrGenGiroIva::cvcboind_period_iva_DopoModificato},
+        {"cboindPeriodoLiq", &frmUrGenGiroIva::ImpostaTipoRegistrazione},
+        {"cboindPeriodoLiq_fin", &frmUrGenGiroIva::ImpostaTipoRegistrazione},
+        {"cboind_trim_ini", &frmUrGenGiroIva::ImpostaTipoRegistrazione},
+        {"cboind_trim_fin", &frmUrGenGiroIva::ImpostaTipoRegistrazione},
+        {"chkflg_reg_fineliq", &frmUrGenGiroIva::cvchkflg_reg_fineliq_DopoModificato},
+        {"chkflg_reg_mese", &frmUrGenGiroIva::cvchkflg_reg_mese_DopoModificato},
+        {"txtind_anno_ini", &frmUrGenGiroIva::CalcolaDataRegistrazione},
+        {"txtind_anno_fine", &frmUrGenGiroIva::CalcolaDataRegistrazione},
+        {"txtind_anno_ini_trim", &frmUrGenGiroIva::CalcolaDataRegistrazione},
+        {"txtind_anno_fine_trim", &frmUrGenGiroIva::CalcolaDataRegistrazione},
+    };
+    auto sink = make<HandlerSink>();
+    for (const auto& [control, handler] : kDopo)
+        if (control == c)
+            sink->on(w->numbers(forms::WrapperEvent::DopoModificato).own, "DopoModificato",
+                     [this, h = handler](std::span<Variant>) { (this->*h)(); });
+    if (c == "txtcod_azienda_da" || c == "txtcod_azienda_a")
+        sink->on(w->numbers(forms::WrapperEvent::Decodifica).own, "Decodifica",
+                 [this, c](std::span<Variant> a) { Decodifica(c, a[0]); });
+    w->events().connect(query<IUnknown>(sink));
+}
+
+// ---- Controls and their wrappers -----------------------------------------------------------------
+
+void frmUrGenGiroIva::CreaControlli() {
+    using namespace orv::forms;
+    // A caller's object parameters count only when the caller marked them as its own.
+    if (TipoChiamante == "P" && isObject(ParametriUs) && CBool(callWith(ParametriUs, "Esiste", {Variant("ObjectParam")}))) {
+        Variant theirs = callWith(ParametriUs, "Item", {Variant("ObjectParam")});
+        if (isObject(theirs) && CBool(callWith(theirs, "Esiste", {Variant("TipoChiamante")})))
+            callWith(i_objObjectParam, "AcquisisciParametri", {theirs});
+    }
+    auto& tab = control<TabControl>("tabStampaElab");
+    int32_t top = 120;
+    for (const Campo& f : kCampi) {
+        Control* c = nullptr;
+        const Geometry g{f.page == 4 ? 1515 : 2400, f.page == 4 ? (f.key == "cod_azienda_a" ? 390 : 30) : top, 900, 285};
+        if (f.kind == WrapperKind::Combo) c = &addIn<ComboBox>(&tab, f.page, std::string(f.control));
+        else if (f.kind == WrapperKind::Edit) c = &addIn<TextBox>(&tab, f.page, std::string(f.control));
+        else {
+            std::string_view caption;
+            for (const auto& [name, text] : kDidascalie)
+                if (name == f.control) caption = text;
+            c = &addIn<CheckBox>(&tab, f.page, std::string(f.control), std::string(caption));
+        }
+        c->setGeometry(g);
+        if (f.page == 0) top += 330;
+    }
+    addIn<TextBox>(&tab, 4, "txtdes_azienda_da").setGeometry({2250, 30, 7631, 285});
+    addIn<TextBox>(&tab, 4, "txtdes_azienda_a").setGeometry({2250, 390, 7631, 285});
+    addIn<Label>(&tab, 4, "lblcod_azienda_da", "Da Codice Azienda").setGeometry({45, 60, 1395, 255});
+    addIn<Label>(&tab, 4, "lblcod_azienda_a", "A Codice Azienda").setGeometry({45, 420, 1485, 255});
+    auto& ricerca = addIn<CommandButton>(&tab, 4, "cmdRicercaAziende", "&Ricerca Aziende");
+    ricerca.setGeometry({8424, 780, 1485, 315});
+    auto& sel = addIn<CommandButton>(&tab, 4, "cmdSelect", "&Seleziona tutto");
+    sel.setGeometry({60, 4914, 1485, 315});
+    auto& desel = addIn<CommandButton>(&tab, 4, "cmdDeselect", "&Deseleziona tutto");
+    desel.setGeometry({1890, 4914, 1485, 315});
+    auto& grid = addIn<grids::clsGridDettWeb>(&tab, 4, "cvdetMultiAzi");
+    grid.setGeometry({0, 1170, 10296, 3731});
+    on(ricerca, ctlev::Click, [this](std::span<Variant>) { CaricaListaAziende(); });
+    on(sel, ctlev::Click, [this](std::span<Variant>) { aziende_.SelezionaAziende(true); });
+    on(desel, ctlev::Click, [this](std::span<Variant>) { aziende_.SelezionaAziende(false); });
+
+    // The wrappers: the 18 registered ones in cells 0 to 17, then the descriptions and the labels.
+    i_arrClassiVisuali.assign(kRegistrati + 1, {});
+    i_arrCampiClassiVisuali.assign(kRegistrati + 1, {});
+    size_t cella = 0;
+    for (const Campo& f : kCampi) {
+        Ref<FieldWrapper> w;
+        if (f.kind == WrapperKind::Combo) w = make<clsCombo>();
+        else if (f.kind == WrapperKind::Edit) w = make<clsEdit>();
+        else w = make<clsCheck>();
+        w->bind(control(f.control));
+        Variant o(query<IDispatch>(w));
+        if (f.tipoDato) letProperty(o, "TipoDato", Variant(f.tipoDato));
+        if (f.lunghezza) letProperty(o, "MaxLunghezza", Variant(f.lunghezza));
+        letProperty(o, "DescrizioneCampo", Variant(std::string(f.breve)));
+        letProperty(o, "ToolTip", Variant(std::string(f.suggerimento)));
+        if (f.lista) w->setLista(lista(f.lista, f.lista == 731, false));
+        w->changeEventsFromCode = true;
+        connect(w, std::string(f.control));
+        tutti_.push_back(w);
+        i_arrClassiVisuali[cella] = w;
+        i_arrCampiClassiVisuali[cella] = std::string(f.key);
+        ++cella;
+    }
+    for (const char* name : {"txtdes_azienda_da", "txtdes_azienda_a"}) {
+        Ref<FieldWrapper> w = make<clsEdit>();
+        w->bind(control(name));
+        letProperty(Variant(query<IDispatch>(w)), "MaxLunghezza", Variant(int32_t{255}));
+        w->control().setEnabled(false);
+        tutti_.push_back(w);
+    }
+    for (const char* name : {"lblcod_azienda_da", "lblcod_azienda_a"}) {
+        Ref<FieldWrapper> w = make<clsLabel>();
+        w->bind(control(name));
+        tutti_.push_back(w);
+    }
+
+    aziende_.grid = &grid;
+    aziende_.cmdSelect = &sel;
+    aziende_.cmdDeselect = &desel;
+    aziende_.multiAzi = i_objMultiAzi;
+    aziende_.transazione = service("ORVTransazione_clsTransazione");
+    aziende_.infoSystem = service("ORVSystem_clsInfoSystem");
+    aziende_.controlliToParametri = [this] { ControlliToParametri(); };
+    aziende_.caricaWhere = [this](Variant& where, Variant& orderBy) {
+        Variant parametri(CreateObject("ORVClientApp.clsCollection"));
+        if (TipoChiamante == "P") CaricaWhereGestioni(where, orderBy, parametri);
+        else CaricaWhereParametri(where, orderBy, parametri);
+    };
+    aziende_.messaggio = [this](int32_t numero) { ask(numero, forms::mb::OKOnly); };
+    if (TipoChiamante == "P")
+        for (std::string_view name : {"cmdRicercaAziende", "cmdSelect", "cmdDeselect", "txtcod_azienda_da", "txtcod_azienda_a",
+                                      "cvdetMultiAzi"})
+            control(name).setTabStop(false);
+}
+
+// Page 1 never shows; "Selezioni" and "Multi azienda" only in a multi-company session opened from the menu.
+void frmUrGenGiroIva::ImpostaTab(bool /*ricarica*/) {
+    auto& tab = control<forms::TabControl>("tabStampaElab");
+    const bool multi = CLng(optional(service("ORVSystem_clsInfoSystem"), "TipoSessione", Variant(int32_t{0}))) ==
+                           kSessioneMultiAzienda &&
+                       TipoChiamante != "P";
+    tab.page(1).visible = false;
+    tab.page(3).visible = multi;
+    tab.page(4).visible = multi && MultiAzi();
+}
+
+// ---- Rules between the fields ----------------------------------------------------------------------
+
+void frmUrGenGiroIva::cvcboind_tipo_elab_DopoModificato() {
+    auto& bar = control<forms::Toolbar>("ActGestione");
+    const bool posting = valore("cboind_tipo_elab") == "C";
+    for (std::string_view t : kStrumentiStampa)
+        bar.tool("tlbStandard", std::string(t)).enabled = !posting && t != "mnuAnteprimaStampa";
+    bar.tool("tlbStandard", "mnuElabora").enabled = posting;
+}
+
+void frmUrGenGiroIva::AbilitaToolbar() {
+    PrintJobForm::AbilitaToolbar();
+    control<forms::Toolbar>("ActGestione").tool("tlbStandard", "mnuElabora").visible = true;
+    cvcboind_tipo_elab_DopoModificato();
+}
+
+void frmUrGenGiroIva::colonnaGrigliaModificata(const std::string& colonna) {
+    if (colonna == "flg_flag") cvcboind_tipo_elab_DopoModificato();
+}
+
+void frmUrGenGiroIva::CaricaListePeriodi() {
+    const PeriodiDefault d = periodiDefault(clock());
+    Ref<FieldWrapper> periodicita = cv("cboind_period_iva");
+    periodicita->SvuotaLista();
+    periodicita->setLista(lista(439, false, false));
+    imposta("cboind_period_iva", Variant(""));
+    periodicita->AzioniSuControlloModificato(false, true);
+
+    cv("cboindPeriodoLiq")->SvuotaLista();
+    cv("cboindPeriodoLiq")->setLista(lista(71, true, true));
+    imposta("cboindPeriodoLiq", Variant(d.mese));
+    imposta("txtind_anno_ini", Variant(d.annoMese));
+    cv("cboindPeriodoLiq_fin")->SvuotaLista();
+    cv("cboindPeriodoLiq_fin")->setLista(lista(72, true, true));
+    imposta("cboindPeriodoLiq_fin", Variant(valore("cboindPeriodoLiq")));
+    imposta("txtind_anno_fine", Variant(valore("txtind_anno_ini")));
+
+    cv("cboind_trim_ini")->SvuotaLista();
+    cv("cboind_trim_ini")->setLista(lista(1056, true, false));
+    imposta("cboind_trim_ini", Variant(d.trimestre));
+    imposta("txtind_anno_ini_trim", Variant(AnnoTrimestreDefault(clock(), valore("cboind_trim_ini"))));
+    cv("cboind_trim_fin")->SvuotaLista();
+    cv("cboind_trim_fin")->setLista(lista(1057, true, false));
+    imposta("cboind_trim_fin", Variant(valore("cboind_trim_ini")));
+    imposta("txtind_anno_fine_trim", Variant(valore("txtind_anno_ini_trim")));
+}
+
+void frmUrGenGiroIva::cvcboind_period_iva_DopoModificato() {
+    const std::string p = valore("cboind_period_iva");
+    auto mesi = [&](bool on) {
+        for (std::string_view c : {"cboindPeriodoLiq", "txtind_anno_ini", "cboindPeriodoLiq_fin"}) abilita(c, on);
+    };
+    auto trimestri = [&](bool on) {
+        for (std::string_view c : {"cboind_trim_ini", "txtind_anno_ini_trim", "cboind_trim_fin"}) abilita(c, on);
+    };
+    auto opzioni = [&](bool on) {
+        for (std::string_view c : {"chkflg_cont_intrim", "chkflg_cont_destrim"}) {
+            abilita(c, on);
+            spunta(c, on);
+        }
+    };
+    if (Trim(p).empty()) {
+        opzioni(true);
+        mesi(true);
+        trimestri(true);
+    } else if (p == "T" || p == "U") {
+        opzioni(true);
+        mesi(false);
+        abilita("txtind_anno_fine", false);
+        trimestri(true);
+    } else if (p == "M") {
+        opzioni(false);
+        mesi(true);
+        trimestri(false);
+        abilita("txtind_anno_fine_trim", false);
+    } else {
+        return;
+    }
+    CalcolaDataRegistrazione();
+}
+
+void frmUrGenGiroIva::ImpostaTipoRegistrazione() {
+    bool mesiDiversi = false;
+    if (abilitato("cboindPeriodoLiq") && abilitato("cboindPeriodoLiq_fin")) {
+        const bool diversi = valore("cboindPeriodoLiq_fin") != valore("cboindPeriodoLiq");
+        spunta("chkflg_reg_fineliq", diversi);
+        spunta("chkflg_reg_mese", !diversi);
+        mesiDiversi = diversi;
+    }
+    if (abilitato("cboind_trim_ini") && abilitato("cboind_trim_fin")) {
+        if (valore("cboind_trim_fin") != valore("cboind_trim_ini")) {
+            spunta("chkflg_reg_fineliq", true);
+            spunta("chkflg_reg_mese", false);
+        } else if (!mesiDiversi) {
+            spunta("chkflg_reg_fineliq", false);
+            spunta("chkflg_reg_mese", true);
+        }
+    }
+}
+
+void frmUrGenGiroIva::cvchkflg_reg_fineliq_DopoModificato() {
+    if (spuntato("chkflg_reg_fineliq")) spunta("chkflg_reg_mese", false);
+    CalcolaDataRegistrazione();
+}
+
+void frmUrGenGiroIva::cvchkflg_reg_mese_DopoModificato() {
+    if (spuntato("chkflg_reg_mese")) spunta("chkflg_reg_fineliq", false);
+    CalcolaDataRegistrazione();
+}
+
+void frmUrGenGiroIva::CalcolaDataRegistrazione() {
+    StatoRegistrazione s;
+    s.periodicita = valore("cboind_period_iva");
+    s.mensile = abilitato("cboindPeriodoLiq") && abilitato("cboindPeriodoLiq_fin");
+    s.trimestrale = abilitato("cboind_trim_ini") && abilitato("cboind_trim_fin");
+    s.meseIni = valore("cboindPeriodoLiq");
+    s.meseFin = valore("cboindPeriodoLiq_fin");
+    s.annoFineMese = valore("txtind_anno_fine");
+    s.trimIni = valore("cboind_trim_ini");
+    s.trimFin = valore("cboind_trim_fin");
+    s.annoFineTrim = valore("txtind_anno_fine_trim");
+    s.fineLiquidazione = spuntato("chkflg_reg_fineliq");
+    s.entro16 = spuntato("chkflg_reg_mese");
+    const DataRegistrazione r = vatgiro::CalcolaDataRegistrazione(s);
+    abilita("txtdat_registrazione", r.editabile);
+    imposta("txtdat_registrazione", Variant(testo(r.data)));
+    imposta("txtind_anno_fine", Variant(valore("txtind_anno_ini")));
+    imposta("txtind_anno_fine_trim", Variant(valore("txtind_anno_ini_trim")));
+}
+
+// The settlement row of the caller's "RsLiquidRiep" sets the periodicity, the period range and the years.
+void frmUrGenGiroIva::TornaDefaultdaParametri() {
+    if (!isObject(i_objObjectParam) || !CBool(callWith(i_objObjectParam, "Esiste", {Variant("RsLiquidRiep")}))) return;
+    Ref<ado::Recordset> rs = recordsetOf(callWith(i_objObjectParam, "Valore", {Variant("RsLiquidRiep")}));
+    if (!rs || rs->Eof() || rs->Bof()) return;
+    auto field = [&](const char* name) { return textOf(rs->Fields(Variant(name)).Value()); };
+    auto set = [&](const char* key, const std::string& v) { callWith(bag(), "ImpostaValore", {Variant(key), Variant(v)}); };
+    const std::string tipo = field("ind_tipo_periodo"), periodo = field("ind_periodo"), anno = field("num_anno");
+    set("ind_period_iva", tipo);
+    if (tipo == "M") {
+        set("indPeriodoLiq", periodo);
+        set("ind_anno_ini", anno);
+        set("indPeriodoLiq_fin", periodo);
+        set("ind_anno_fine", anno);
+        return;
+    }
+    if (const auto t = trimestreDiLiquidazione(periodo)) set("ind_trim_ini", *t);
+    set("ind_anno_ini_trim", anno);
+    set("ind_trim_fin", textOf(callWith(bag(), "Valore", {Variant("ind_trim_ini")})));
+    set("ind_anno_fine_trim", anno);
+}
+
+// ---- Hand-over between the controls and the controls bag ----------------------------------------------
+
+void frmUrGenGiroIva::ControlliToParametri() {
+    auto b = bag().asObject<IclsParametriManager>();
+    for (const Campo& f : kCampi) {
+        Ref<FieldWrapper> w = cv(f.control);
+        Variant v = f.kind == WrapperKind::Check ? Variant(w->Value() == 1 ? "1" : "0") : w->Valore();
+        if (!b->Esiste(std::string(f.key))) b->AggiungiVoce(std::string(f.key), 0, false, std::string(f.breve), 3, v);
+        else b->ImpostaValore(std::string(f.key), v);
+    }
+    b->AggiungiVoce("detMultiAzi", 4, true, "Elenco Aziende", 3,
+                    aziende_.aziende ? Variant(aziende_.aziende) : Variant::nothing());
+    const Variant info = service("ORVSystem_clsInfoSystem");
+    const bool multiSessione = CLng(optional(info, "TipoSessione", Variant(int32_t{0}))) == kSessioneMultiAzienda;
+    if (!multiSessione || TipoChiamante == "P") {
+        const Variant corrente(textOf(optional(info, "CodAzienda", Variant(""))));
+        b->ImpostaValore("cod_azienda_da", corrente);
+        b->ImpostaValore("cod_azienda_a", corrente);
+    }
+}
+
+void frmUrGenGiroIva::ParametriToControlli() {
+    auto b = bag().asObject<IclsParametriManager>();
+    auto get = [&](std::string_view key) { return b->Esiste(std::string(key)) ? b->Valore(std::string(key)) : Variant(""); };
+    if (TipoChiamante == "P" && textOf(get("ind_period_iva")) != "M") {
+        if (!isObject(i_objObjectParam)) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+        // A "Periodo" that names no quarter end leaves the quarters as the settlement row gave them.
+        if (CBool(callWith(i_objObjectParam, "Esiste", {Variant("Periodo")})))
+            if (const auto t = trimestreDaPeriodo(textOf(callWith(i_objObjectParam, "Valore", {Variant("Periodo")})))) {
+                b->ImpostaValore("ind_trim_ini", Variant(*t));
+                b->ImpostaValore("ind_trim_fin", Variant(*t));
+            }
+    }
+    for (const Campo& f : kCampi) {
+        const Variant v = get(f.key);
+        Ref<FieldWrapper> w = cv(f.control);
+        if (f.kind == WrapperKind::Check) {
+            w->ValoreTesto(textOf(v) == "1" ? "1" : "0");
+        } else {
+            w->setValore(v.isObject() ? Variant("") : v);
+        }
+        if (f.key == "cod_azienda_da" || f.key == "cod_azienda_a") {
+            Variant valido(true);
+            Decodifica(std::string(f.control), valido);
+        }
+    }
+    if (MultiAzi() && isObject(i_objMultiAzi)) {
+        Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
+        callWith(i_objMultiAzi, "LeggiAziende",
+                 {byRef(tr), byRef(info), Variant(""), Variant(""), Variant(""), Variant(""), byRef(bag()), Variant(true)});
+    }
+    cvcboind_tipo_elab_DopoModificato();
+    imposta("txtind_anno_fine", Variant(valore("txtind_anno_ini")));
+    imposta("txtind_anno_fine_trim", Variant(valore("txtind_anno_ini_trim")));
+}
+
+// ---- Load ----------------------------------------------------------------------------------------
+
+void frmUrGenGiroIva::RegoleCaricamento() {
+    CaricaListePeriodi();
+    if (TipoChiamante == "P") {
+        control("tabStampaElab").setVisible(true);
+        TornaDefaultdaParametri();
+        ParametriToControlli();
+        cv("cboind_period_iva")->AzioniSuControlloModificato(false, false);
+        for (std::string_view c : kPeriodi) abilita(c, false);
+    }
+    control("cmdSelect").setEnabled(false);
+    control("cmdDeselect").setEnabled(false);
+    abilita("txtind_anno_fine", false);
+    abilita("txtind_anno_fine_trim", false);
+    setCaption(senzaMultiAzi(DesProgramma()));
+}
+
+// ---- Companies -----------------------------------------------------------------------------------
+
+void frmUrGenGiroIva::CaricaListaAziende() {
+    aziende_.controlli = bag();
+    aziende_.CaricaListaAziende(MultiAzi());
+    controlli_ = aziende_.controlli;
+}
+
+bool frmUrGenGiroIva::TornaAziendeSelezionate(Variant& aziende) {
+    const bool multiSessione =
+        CLng(optional(service("ORVSystem_clsInfoSystem"), "TipoSessione", Variant(int32_t{0}))) == kSessioneMultiAzienda;
+    aziende_.controlli = bag();
+    const bool ok = aziende_.TornaAziendeSelezionate(aziende, !multiSessione || TipoChiamante == "P", MultiAzi());
+    controlli_ = aziende_.controlli;
+    return ok;
+}
+
+// The company name of a code the current user may work on with the general ledger.
+// A code that no such company has starts the field's search on the company code.
+void frmUrGenGiroIva::Decodifica(const std::string& campo, Variant& valido) {
+    const std::string descrizione = campo == "txtcod_azienda_da" ? "txtdes_azienda_da" : "txtdes_azienda_a";
+    const std::string codice = Trim(valore(campo));
+    valido.deref().assign(Variant(true));
+    if (codice.empty()) {
+        imposta(descrizione, Variant(""));
+        return;
+    }
+    Variant tr = service("ORVTransazione_clsTransazione");
+    const std::string utente = textOf(optional(service("ORVSystem_clsInfoSystem"), "CodUtente", Variant("")));
+    auto rs = fieldrules::readRows(
+        tr,
+        "SELECT SY_AZIENDE.des_azienda AS des_ragsoc FROM SY_AZIENDE INNER JOIN SY_UTEAZI ON SY_UTEAZI.cod_azienda = "
+        "SY_AZIENDE.cod_azienda INNER JOIN SY_MODULAZI ON SY_MODULAZI.cod_azienda = SY_AZIENDE.cod_azienda WHERE "
+        "SY_AZIENDE.cod_azienda = ? AND SY_UTEAZI.cod_utente = ? AND SY_MODULAZI.cod_modulo = 'COGE'",
+        {Variant(codice), Variant(utente)});
+    if (fieldrules::hasRow(rs)) {
+        imposta(descrizione, Variant(textOf(rs->Fields(Variant("des_ragsoc")).Value())));
+        return;
+    }
+    valido.deref().assign(Variant(false));
+    Ref<FieldWrapper> w = cv(campo);
+    Variant o(query<IDispatch>(w));
+    letProperty(o, "ColonnaRitornoLookUp", Variant(kColonnaAzienda));
+    letProperty(o, "ColonnaFiltroLookUp", Variant(kColonnaAzienda));
+    if (ricerca) {
+        ricerca(campo, kColonnaAzienda);
+        return;
+    }
+    if (CBool(getProperty(o, "LookUpAbilitata"))) {
+        w->LookUp();
+        return;
+    }
+    ask(msg::AziendaNonDecodificata, forms::mb::OKOnly, codice, utente);
+}
+
+}  // namespace orv::vatgiro

@@ -1,0 +1,102 @@
+// frmUrGenGiroIva, the VAT giro posting window, and its entry class
+// clsUrGenGiroIva: an instance of the print/processing template whose job is
+// ORVBGGenGiroIva, always for the selected companies. It adds its controls
+// (processing type, VAT periodicity, a range of months and one of quarters,
+// five options, the registration date, the company range), the rules between
+// them, the copies between the controls and the controls bag, the company list
+// of the "Multi azienda" page and the defaults that the VAT settlement hands
+// over when it opens the window (caller kind "P").
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/printjob/company_list.h"
+#include "forms/printjob/printjob_entry.h"
+#include "forms/vatgiro/giro_rules.h"
+#include "platform/forms/field_wrapper.h"
+
+namespace orv::vatgiro {
+
+extern const printjob::PrintJobDescriptor kFrmUrGenGiroIva;
+extern const printjob::EntryDescriptor kClsUrGenGiroIva;
+
+// Message numbers of the company decode.
+namespace msg {
+inline constexpr int32_t AziendaNonDecodificata = static_cast<int32_t>(0x80042370);
+inline constexpr int32_t AziendaNonContabile = static_cast<int32_t>(0x8004242A);
+inline constexpr int32_t NonTrovato = static_cast<int32_t>(0x80041390);
+}  // namespace msg
+// The column the company fields look up, decode and search on.
+inline constexpr const char* kColonnaAzienda = "cod_azienda";
+
+class frmUrGenGiroIva final : public printjob::PrintJobForm {
+public:
+    frmUrGenGiroIva();
+
+    // Today, for the default periods; tests give a fixed day.
+    Clock clock = oggi;
+    // The search a company code that decodes to no company starts (field, column); without
+    // one, a field with its lookup enabled runs it and any other shows that the code is unknown.
+    std::function<void(const std::string& campo, const std::string& colonna)> ricerca;
+
+    // ---- Hooks of the template ---------------------------------------------------------------
+    void CreaControlli() override;
+    void ControlliToParametri() override;
+    void ParametriToControlli() override;
+    void RegoleCaricamento() override;
+    void AbilitaToolbar() override;
+    bool ControllaAziende(Variant& aziende) override;
+    void ImpostaTab(bool ricarica) override;
+
+    // ---- Rules between the fields --------------------------------------------------------------
+    void cvcboind_tipo_elab_DopoModificato();
+    void cvcboind_period_iva_DopoModificato();
+    void CaricaListePeriodi();
+    void ImpostaTipoRegistrazione();
+    void cvchkflg_reg_fineliq_DopoModificato();
+    void cvchkflg_reg_mese_DopoModificato();
+    void CalcolaDataRegistrazione();
+    void TornaDefaultdaParametri();
+    void colonnaGrigliaModificata(const std::string& colonna);
+
+    // ---- Company range and list ----------------------------------------------------------------
+    void CaricaListaAziende();
+    bool TornaAziendeSelezionate(Variant& aziende);
+    void Decodifica(const std::string& campo, Variant& valido);
+
+    // The registered wrappers and their keys: cells 0 to 17, cell 18 empty.
+    std::vector<Ref<forms::FieldWrapper>> i_arrClassiVisuali;
+    std::vector<std::string> i_arrCampiClassiVisuali;
+    Ref<forms::FieldWrapper> cv(std::string_view control) const;
+    printjob::CompanyList& listaAziende() noexcept { return aziende_; }
+
+private:
+    Variant lista(int32_t numero, bool soloConCodice, bool senza14) const;
+    std::string valore(std::string_view control) const;
+    void imposta(std::string_view control, const Variant& v);
+    bool spuntato(std::string_view control) const;
+    void spunta(std::string_view control, bool v);
+    void abilita(std::string_view control, bool v);
+    bool abilitato(std::string_view control) const;
+    Variant& bag();
+    void connect(const Ref<forms::FieldWrapper>& w, const std::string& control);
+
+    std::vector<Ref<forms::FieldWrapper>> tutti_;  // the 22 wrappers, registered ones first
+    printjob::CompanyList aziende_;
+};
+
+class clsUrGenGiroIva final : public printjob::PrintJobEntry {
+public:
+    static const ClassInfo& classInfo();
+    clsUrGenGiroIva() : PrintJobEntry(kClsUrGenGiroIva) {}
+
+protected:
+    const ClassInfo& info() const override { return classInfo(); }
+};
+
+// The caption without "multi-azi.", in any case, wherever it stands.
+std::string senzaMultiAzi(std::string caption);
+
+}  // namespace orv::vatgiro
