@@ -1,0 +1,284 @@
+// The company-utilities window ORVURUtilitaAzi.clsUrUtilitaAzi, created by
+// ProgID over a real database on both engines: which utilities each set of
+// active modules offers; the flags that reach the controls bag, with the
+// deletion of unused open items forced only without the open-items module;
+// the dependent boxes; a foreground run whose procedures the database
+// records; a deferred run queued and run by `orvhost jobs`; the tab pages.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "platform/forms/answer_source.h"
+#include "platform/forms/control.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_input.h"
+#include "platform/forms/json.h"
+#include "platform/forms/tab_control.h"
+#include "tests/host/host_run.h"
+#include "tests/masterdata/correlation/correlation_fixture.h"
+
+namespace orv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+constexpr const char* kEntry = "ORVURUtilitaAzi.clsUrUtilitaAzi";
+constexpr const char* kSubVoce = "UTILAZI";
+
+// The 28 keys in registration order and the box of each.
+const std::vector<std::string> kKeys{
+    "flg_utilita_cont", "flg_utilita_cont_chiusi", "flg_utilita_mag", "flg_utilita_ord", "flg_utilita_part",
+    "flg_utilita_fatt", "flg_utilita_provvi", "flg_utilita_canc_tmp", "flg_utilita_canc_partite", "flg_utilita_saldiIVA",
+    "flg_utilita_progNumAzi", "flg_utilita_progNumCom", "flg_schede_art", "flg_varianti_art", "flg_prezzo_acq",
+    "flg_allinea_crm", "flg_sincro_srv_std", "flg_sto_prezzi", "flg_saldi_fidelity", "flg_utilita_saldiIVAMargine",
+    "flg_IVAesigDiff", "flg_FIFO", "flg_CONTRIB", "flg_utilita_volume", "flg_utilita_saldiIVA_sto", "flg_saldi_comm",
+    "flg_controp_param", "flg_dich_int"};
+std::string box(const std::string& key) { return key == "flg_CONTRIB" ? "chkflg_contrib" : "chk" + key; }
+
+Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
+
+class Utilities : public CorrelationTest {
+protected:
+    void SetUp() override {
+        CorrelationTest::SetUp();
+        if (HasFatalFailure()) return;
+        grant(kSubVoce, "LMIC");
+        forms::answers().clear();
+    }
+    void TearDown() override {
+        close();
+        forms::answers().clear();
+        CorrelationTest::TearDown();
+    }
+    void close() {
+        if (isForm() && form()->loaded()) form()->Unload();
+        formVar_ = entry_ = libraries_ = Variant();
+    }
+
+    // Opens the window for a company whose active modules are `moduli`.
+    void start(const std::string& moduli, const std::string& defaultBKG = "0") {
+        close();
+        letProperty(info_, "ModuliAttivi", Variant(moduli));
+        libraries_ = Variant(CreateObject("ORVClientApp.clsLibraries"));
+        callWith(libraries_, "Inizializza", {Variant::byRef(tx_), Variant::byRef(info_)});
+        Variant opzioni(CreateObject("ORVSystem.clsElabOpzioni"));
+        letProperty(opzioni, "CodiceSubvoce", Variant(kSubVoce));
+        letProperty(opzioni, "DesQueryUte", Variant(" Utilità Azienda"));
+        letProperty(opzioni, "IndTipoElab", Variant("B"));
+        letProperty(opzioni, "ModalitaEsecuzioneForm", Variant(int32_t{3}));  // loaded, not shown
+        entry_ = Variant(CreateObject(kEntry));
+        Variant ind(int16_t{0}), pianifica = Variant::nothing(), callback = Variant::nothing();
+        callWith(entry_, "Avvia",
+                 {Variant::byRef(callback), Variant(int32_t{0}), Variant(""), Variant(""), Variant::nothing(), Variant::nothing(),
+                  Variant::byRef(libraries_), Variant::byRef(opzioni), Variant(false), Variant::nothing(), Variant::byRef(ind),
+                  Variant::byRef(pianifica), Variant(false), Variant(defaultBKG)});
+        formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
+    }
+    bool isForm() const { return formVar_.isObject() && !formVar_.isNothing(); }
+    Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
+    forms::CheckBox& check(const std::string& key) const { return form()->control<forms::CheckBox>(box(key)); }
+    void input(const std::string& json) { forms::apply(*form(), forms::Input::fromJson(forms::Json::parse(json))); }
+    void tick(const std::string& key, int value) {
+        input(R"({"input":"tick","control":")" + box(key) + R"(","value":)" + std::to_string(value) + "}");
+    }
+    void elabora() { input(R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})"); }
+    std::vector<std::string> offered() const {
+        std::vector<std::string> out;
+        for (const std::string& k : kKeys)
+            if (check(k).visible()) out.push_back(k);
+        return out;
+    }
+    // The flags as ControlliToParametri writes them into the controls bag.
+    std::string flag(const std::string& key) {
+        callWith(formVar_, "ControlliToParametri", {});
+        return vb::CStr(callWith(getProperty(formVar_, "ControlliUser"), "Valore", {Variant(key)}));
+    }
+    std::vector<std::string> procedures() {
+        std::vector<std::string> out;
+        auto rows = raw().query("SELECT des_trace FROM SY_TRACE WHERE des_trace NOT LIKE 'FWK_%' ORDER BY prg_trace", {});
+        while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
+        return out;
+    }
+
+    Variant libraries_, entry_, formVar_ = Variant::nothing();
+};
+
+// Always offered, whatever the company's modules.
+const std::vector<std::string> kUngated{"flg_utilita_fatt",   "flg_utilita_canc_tmp", "flg_utilita_progNumAzi",
+                                        "flg_utilita_progNumCom", "flg_sincro_srv_std", "flg_utilita_volume",
+                                        "flg_dich_int"};
+
+TEST_P(Utilities, EachUtilityIsOfferedOnlyWhenOneOfItsModulesIsActive) {
+    struct Case {
+        const char* moduli;
+        std::vector<std::string> more;  // offered beside the ungated seven
+    };
+    const std::vector<Case> cases{
+        {"", {}},
+        {"COGE", {"flg_utilita_cont", "flg_utilita_cont_chiusi", "flg_utilita_saldiIVA", "flg_IVAesigDiff", "flg_FIFO"}},
+        {"COMAG", {"flg_utilita_mag", "flg_schede_art", "flg_prezzo_acq", "flg_sto_prezzi", "flg_controp_param"}},
+        // A gate of several modules opens on any one of them.
+        {"PREVEN|SCADENZE|ESIGIP", {"flg_utilita_ord", "flg_utilita_part", "flg_saldi_comm"}},
+        {"PARTITE", {"flg_utilita_part", "flg_utilita_canc_partite"}},
+        {"PROVVI|VARIANTI|CRM|FIDELITY|REGIVA|CONTRIBUTI",
+         {"flg_utilita_provvi", "flg_varianti_art", "flg_allinea_crm", "flg_saldi_fidelity", "flg_utilita_saldiIVAMargine",
+          "flg_CONTRIB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moduli);
+        start(c.moduli);
+        std::set<std::string> want(kUngated.begin(), kUngated.end());
+        want.insert(c.more.begin(), c.more.end());
+        std::vector<std::string> expected;
+        for (const std::string& k : kKeys)
+            if (want.count(k)) expected.push_back(k);
+        EXPECT_THAT(offered(), ElementsAreArray(expected));
+        for (const std::string& k : kKeys) {
+            SCOPED_TRACE(k);
+            // A hidden box is disabled too; the two dependents start disabled.
+            const bool dependent = k == "flg_utilita_cont_chiusi" || k == "flg_utilita_saldiIVA_sto";
+            EXPECT_EQ(check(k).enabled(), check(k).visible() && !dependent);
+            EXPECT_EQ(check(k).value(), 0);
+        }
+    }
+}
+
+TEST_P(Utilities, TheBoxesRegisterInKeyOrderWithTheirShortNamesAndAnEmptyLastCell) {
+    start("COGE");
+    const Variant names = getProperty(formVar_, "i_astrNomiClassiVisuali");
+    const Variant wrappers = getProperty(formVar_, "i_aobjClassiVisuali");
+    const SafeArray& n = names.asArray();
+    const SafeArray& w = wrappers.asArray();
+    ASSERT_EQ(n.ubound(), 28);
+    for (int32_t i = 0; i < 28; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(vb::CStr(n.at(i)), kKeys[static_cast<size_t>(i)]);
+        EXPECT_EQ(vb::CStr(getProperty(w.at(i), "Name")), box(kKeys[static_cast<size_t>(i)]));
+        EXPECT_EQ(vb::CInt(getProperty(w.at(i), "NumeroTab")), -1);
+    }
+    EXPECT_EQ(vb::CStr(n.at(28)), "");
+    EXPECT_TRUE(w.at(28).isNothing());
+    EXPECT_EQ(vb::CStr(getProperty(w.at(23), "Etichetta")), "Ricos. Volume d'Affari");
+    EXPECT_EQ(vb::CStr(getProperty(w.at(0), "ToolTip")),
+              "Ricostruisce i saldi contabili (Clienti/Fonitori/Piano Conti) dalle reg. di Prima Nota");
+    EXPECT_FALSE(check("flg_utilita_saldiIVA_sto").visible());
+}
+
+// The deletion of unused open items goes as "1" when the company has no
+// open-items module, and only then: a box hidden by the user's layout keeps its value.
+TEST_P(Utilities, TheDeletionOfUnusedOpenItemsIsForcedOnlyWithoutTheOpenItemsModule) {
+    struct Case {
+        const char* name;
+        const char* moduli;
+        bool hideByLayout;
+        int ticked;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"no open-items module", "COGE", false, 0, "1"},
+        {"module active, box clear", "PARTITE", false, 0, "0"},
+        {"module active, box ticked", "PARTITE", false, 1, "1"},
+        {"module active, box hidden by a layout", "PARTITE", true, 0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.moduli);
+        if (c.ticked) tick("flg_utilita_canc_partite", 1);
+        if (c.hideByLayout) check("flg_utilita_canc_partite").setVisible(false);
+        EXPECT_EQ(flag("flg_utilita_canc_partite"), c.sent);
+    }
+}
+
+TEST_P(Utilities, TheFlagsGoBackAsTheyCameAndEveryBoxGoesAsOneOrZero) {
+    start("COGE|PARTITE|COMAG");
+    Variant bag = getProperty(formVar_, "ControlliUser");
+    for (const char* key : {"flg_utilita_mag", "flg_dich_int", "flg_utilita_ord"})  // the last one's box is hidden
+        callWith(bag, "ImpostaValore", {Variant(key), Variant("1")});
+    callWith(formVar_, "ParametriToControlli", {});
+    EXPECT_EQ(check("flg_utilita_mag").value(), 1);
+    EXPECT_EQ(check("flg_utilita_ord").value(), 1);
+    for (const std::string& k : kKeys) {
+        SCOPED_TRACE(k);
+        const bool on = k == "flg_utilita_mag" || k == "flg_dich_int" || k == "flg_utilita_ord";
+        EXPECT_EQ(flag(k), on ? "1" : "0");
+    }
+    // A flag that is neither "1" nor "0" is refused.
+    callWith(bag, "ImpostaValore", {Variant("flg_utilita_mag"), Variant("S")});
+    EXPECT_ANY_THROW(callWith(formVar_, "ParametriToControlli", {}));
+}
+
+TEST_P(Utilities, ADependentBoxFollowsItsMainBox) {
+    start("COGE");
+    tick("flg_utilita_cont", 1);
+    EXPECT_TRUE(check("flg_utilita_cont_chiusi").enabled());
+    EXPECT_EQ(check("flg_utilita_cont_chiusi").value(), 0);
+    tick("flg_utilita_cont_chiusi", 1);
+    tick("flg_utilita_cont", 0);
+    EXPECT_FALSE(check("flg_utilita_cont_chiusi").enabled());
+    EXPECT_EQ(check("flg_utilita_cont_chiusi").value(), 0);
+    tick("flg_utilita_cont", 1);
+    EXPECT_TRUE(check("flg_utilita_cont_chiusi").enabled());
+    EXPECT_EQ(check("flg_utilita_cont_chiusi").value(), 0);
+    // A main box ticked by code moves its dependent too; the hidden one stays hidden.
+    Variant bag = getProperty(formVar_, "ControlliUser");
+    callWith(bag, "ImpostaValore", {Variant("flg_utilita_saldiIVA"), Variant("1")});
+    callWith(bag, "ImpostaValore", {Variant("flg_utilita_saldiIVA_sto"), Variant("1")});
+    callWith(formVar_, "ParametriToControlli", {});
+    EXPECT_TRUE(check("flg_utilita_saldiIVA_sto").enabled());
+    EXPECT_FALSE(check("flg_utilita_saldiIVA_sto").visible());
+    tick("flg_utilita_saldiIVA", 0);
+    EXPECT_FALSE(check("flg_utilita_saldiIVA_sto").enabled());
+    EXPECT_EQ(flag("flg_utilita_saldiIVA_sto"), "0");
+}
+
+TEST_P(Utilities, AForegroundRunRunsTheTickedUtilitiesInTheJobsOrder) {
+    start("COGE|PARTITE");
+    tick("flg_utilita_canc_tmp", 1);
+    tick("flg_utilita_cont", 1);
+    tick("flg_utilita_cont_chiusi", 1);
+    raw().execute("DELETE FROM SY_TRACE", {});
+    elabora();
+    EXPECT_THAT(procedures(), ElementsAre("P_CG_RICOSTRUISCI(\"1\", Null, Null, Null)", "P_GEN_CANCELLA_TP()"));
+    EXPECT_FALSE(vb::CBool(getProperty(formVar_, "LancioInCorso")));
+    EXPECT_EQ(form()->mousePointer(), 1);
+}
+
+TEST_P(Utilities, ADeferredRunIsQueuedAndRunByTheJobServer) {
+    start("COGE", "1");
+    ASSERT_TRUE(vb::CBool(getProperty(formVar_, "BKG")));
+    tick("flg_utilita_saldiIVA", 1);
+    raw().execute("DELETE FROM SY_TRACE", {});
+    forms::answers().script(Variant(forms::mb::OK));  // "queued"
+    elabora();
+    EXPECT_THAT(forms::answers().asked(), ElementsAre(::testing::Field(&forms::Question::text, HasSubstr("80041D4C"))));
+    EXPECT_TRUE(procedures().empty());
+    const int32_t id = vb::CLng(scalar("SELECT MAX(prg_elab) FROM SY_CODA_ELAB"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(vb::CStr(scalar("SELECT cod_classe_elabora FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)})),
+              "ORVBGUtilitaAzi.clsElabora");
+    Outcome r = orvhost({"jobs", "--drain", "--poll", "50"});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    // The queued flags ran: the VAT balances with the history flag its box held,
+    // and the deletion of unused open items, forced without the open-items module.
+    EXPECT_THAT(procedures(), ElementsAre("P_CG_RICOSTRUISCI_IVA(\"0\")", "P_GEN_CANC_ANAG_PART()"));
+}
+
+TEST_P(Utilities, TheTabPagesShowTheUtilitiesAloneWithoutGrids) {
+    start("COGE");
+    auto& tab = form()->control<forms::TabControl>("tabStampaElab");
+    EXPECT_EQ(vb::CStr(getProperty(formVar_, "VisibilitaTab")), "10000");
+    EXPECT_FALSE(vb::CBool(getProperty(formVar_, "GrigliaVisibile")));
+    EXPECT_FALSE(tab.page(1).enabled);
+    EXPECT_FALSE(tab.page(4).enabled);
+    // A processing without report: the print page takes the extra-parameters caption.
+    EXPECT_EQ(tab.page(2).caption, "Parametri aggiuntivi");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Utilities, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
