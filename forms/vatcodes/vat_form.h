@@ -75,6 +75,9 @@ public:
     void cvtxtprc_forf_agr_con_DopoModificato();
     void cvcboind_agricola_ven_DopoModificato();
 
+    // The framework's rows and the registration arrays, read by name.
+    const ClassInfo& info() const override;
+
 protected:
     void ImpostaCampi() override;
     void DopoModuli() override;

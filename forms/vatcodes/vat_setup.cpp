@@ -65,6 +65,25 @@ frmURIva::frmURIva() : MaintenanceForm(kFrmURIva) {
     if (auto* f = dynamic_cast<Frame*>(find("FrameAcq"))) f->setCaption("Acquisti");
 }
 
+const ClassInfo& frmURIva::info() const {
+    static const ClassInfo table = [] {
+        Members<Form> m("frmURIva", "", Guid{}, Guid{});
+        auto self = [](Form& f) -> frmURIva& { return static_cast<frmURIva&>(f); };
+        m.get("i_aobjClassiVisuali", {}, VarType::Variant, [self](Form& f, CallArgs&) { return self(f).i_aobjClassiVisuali; });
+        m.get("i_avntCampiClassiVisuali", {}, VarType::Variant, [self](Form& f, CallArgs&) { return self(f).i_avntCampiClassiVisuali; });
+        m.get("i_intNumClassiVisuali", {}, VarType::Integer, [self](Form& f, CallArgs&) { return Variant(self(f).i_intNumClassiVisuali); });
+        std::vector<MemberInfo> rows = maintenance::maintenanceMembers();
+        const ClassInfo built = m.build();
+        for (const MemberInfo& r : built.members()) {
+            MemberInfo copy = r;
+            copy.dispid = kDispIdUnknown;
+            rows.push_back(std::move(copy));
+        }
+        return ClassInfo("frmURIva", "", Guid{}, Guid{}, std::move(rows));
+    }();
+    return table;
+}
+
 void frmURIva::ImpostaCampi() {
     CreaClassiVisuali();
     ImpostaClassiVisuali();
