@@ -66,8 +66,8 @@ void frmUrUtilitaAzi::CreaControlli() {
     bordless.setGeometry({120, 420, 7700, 5100});
     auto& ricostruzione = addIn<Frame>(&bordless, -1, std::string(kRicostruzione), "Ricostruzione");
     ricostruzione.setGeometry({4020, 1620, 3585, 3465});
-    for (const char* f : {"FrametabStampaElab_1", "FrametabStampaElab_2", "FrametabStampaElab_3"})
-        addIn<Frame>(&tab, f[19] - '0', f, "");
+    // The frames of the other pages: an empty one and those the grids stand in.
+    for (int page = 1; page <= 3; ++page) addIn<Frame>(&tab, page, "FrametabStampaElab_" + std::to_string(page), "");
     for (const Utility& u : kUtilities) {
         Frame* frame = u.frame == kProgressivi ? &progressivi : u.frame == kCancellazione ? &cancellazione : &ricostruzione;
         auto& box = addIn<forms::CheckBox>(frame, -1, std::string(u.checkBox), std::string(u.caption));
