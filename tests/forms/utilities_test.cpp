@@ -60,7 +60,7 @@ protected:
     }
 
     // Opens the window for a company whose active modules are `moduli`.
-    void start(const std::string& moduli, const std::string& defaultBKG = "0") {
+    void start(const std::string& moduli, const std::string& defaultBKG = "0", const std::string& tipo = "B") {
         close();
         letProperty(info_, "ModuliAttivi", Variant(moduli));
         libraries_ = Variant(CreateObject("ORVClientApp.clsLibraries"));
@@ -68,7 +68,7 @@ protected:
         Variant opzioni(CreateObject("ORVSystem.clsElabOpzioni"));
         letProperty(opzioni, "CodiceSubvoce", Variant(kSubVoce));
         letProperty(opzioni, "DesQueryUte", Variant(" Utilità Azienda"));
-        letProperty(opzioni, "IndTipoElab", Variant("B"));
+        letProperty(opzioni, "IndTipoElab", Variant(tipo));
         letProperty(opzioni, "ModalitaEsecuzioneForm", Variant(int32_t{3}));  // loaded, not shown
         entry_ = Variant(CreateObject(kEntry));
         Variant ind(int16_t{0}), pianifica = Variant::nothing(), callback = Variant::nothing();
@@ -268,14 +268,24 @@ TEST_P(Utilities, ADeferredRunIsQueuedAndRunByTheJobServer) {
 }
 
 TEST_P(Utilities, TheTabPagesShowTheUtilitiesAloneWithoutGrids) {
-    start("COGE");
-    auto& tab = form()->control<forms::TabControl>("tabStampaElab");
-    EXPECT_EQ(vb::CStr(getProperty(formVar_, "VisibilitaTab")), "10000");
-    EXPECT_FALSE(vb::CBool(getProperty(formVar_, "GrigliaVisibile")));
-    EXPECT_FALSE(tab.page(1).enabled);
-    EXPECT_FALSE(tab.page(4).enabled);
-    // A processing without report: the print page takes the extra-parameters caption.
-    EXPECT_EQ(tab.page(2).caption, "Parametri aggiuntivi");
+    struct Case {
+        const char* kind;
+        const char* visibili;
+        const char* stampa;  // the caption of page 2
+    };
+    // A processing without report gives the print page the extra-parameters
+    // caption; a report entry hides every page but the print and selection ones.
+    const Case cases[] = {{"B", "10000", "Parametri aggiuntivi"}, {"R", "00000", "Stampa"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        start("COGE", "0", c.kind);
+        auto& tab = form()->control<forms::TabControl>("tabStampaElab");
+        EXPECT_EQ(vb::CStr(getProperty(formVar_, "VisibilitaTab")), c.visibili);
+        EXPECT_FALSE(vb::CBool(getProperty(formVar_, "GrigliaVisibile")));
+        EXPECT_FALSE(tab.page(1).enabled);
+        EXPECT_FALSE(tab.page(4).enabled);
+        EXPECT_EQ(tab.page(2).caption, c.stampa);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Utilities, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
