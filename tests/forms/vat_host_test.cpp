@@ -45,6 +45,26 @@ TEST_P(VatHost, AStartTheUserMayNotMakeIsRefusedWithNothingWritten) {
     EXPECT_EQ(count("CA_IVA"), 0);
 }
 
+TEST_P(VatHost, TheFieldRulesAnswerInputLinesAndARefusedCodeIsOneMessageByItsNumber) {
+    auto focus = [](const char* c) { return std::string(R"({"input":"focus","control":")") + c + "\"}"; };
+    Outcome r = form({}, {text("txtcod_iva", "22"), text("txtdes_iva", "Iva 22%"), text("txtprc_iva", "22"), focus("txtdes_iva_agg"),
+                          text("txtcod_iva_vent", "22"), focus("txtdes_iva_agg"), R"({"input":"answer","value":1})",
+                          text("txtcod_iva_vent", ""), focus("txtdes_iva_agg"), click("mnuSalva"), click("mnuChiudi")});
+    ASSERT_EQ(r.rc, 1) << r.out << r.err;  // the refused code's input line was refused
+    EXPECT_NE(r.out.find(R"("title":"Messaggio 0x80042088")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"({"ok":false,"number":380)"), std::string::npos) << r.out;
+    EXPECT_EQ(des("22"), "Iva 22%");
+    // The register description followed the description; the ventilation code stayed empty.
+    EXPECT_EQ(CorrelationTest::text(scalar("SELECT des_iva_reg FROM CA_IVA WHERE cod_iva = '22'")), "Iva 22%");
+    EXPECT_EQ(CorrelationTest::text(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '22'")), "");
+
+    // A rate of 0 empties the non-deductible percentage and disables it and the ventilation code.
+    r = form({"CAGSIVA", "22"}, {text("txtprc_iva", "0"), focus("txtdes_iva_agg"), click("mnuSalva"), click("mnuChiudi")});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_DOUBLE_EQ(vb::CDbl(scalar("SELECT prc_iva FROM CA_IVA WHERE cod_iva = '22'")), 0.0);
+    EXPECT_DOUBLE_EQ(vb::CDbl(scalar("SELECT prc_indetraibile FROM CA_IVA WHERE cod_iva = '22'")), 0.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VatHost, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
