@@ -70,7 +70,7 @@ void PrintJobEntry::Avvia(AvviaArgs& a) {
                 throw ComError(msg::MultiAziendaRifiutata, "", "");
             }
         }
-        f->setCaption(f->DesProgramma());
+        f->setCaption(f->startCaption());
         f->setUserCallBack(callback);
         switch (CLng(f->opt("ModalitaEsecuzioneForm"))) {
         case mef::Interattiva:

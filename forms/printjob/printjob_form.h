@@ -170,6 +170,8 @@ public:
     // The instance's controls and its rules at load.
     virtual void CreaControlli() {}
     virtual void RegoleCaricamento() {}
+    // The caption the entry class gives the window after its load: the user query's description.
+    virtual std::string startCaption() const { return DesProgramma(); }
 
     // The message service's text of a number with up to two texts; the answer.
     int32_t ask(int32_t numero, int32_t buttons, const std::string& testo1 = {}, const std::string& testo2 = {});
