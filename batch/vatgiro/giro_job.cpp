@@ -180,8 +180,9 @@ const ClassInfo& clsMultiAzi::classInfo() {
                   param("a_str2", VT::String), param("a_strWhere", VT::String), param("a_strOrderBy", VT::String),
                   byRefParam("a_colControlliUser"), optParam("a_blnTutte", VT::Boolean, Variant(false))},
                  VT::Object, [](T& o, CallArgs& a) { return o.LeggiAziende(a[0].deref(), a[6].deref()); });
-        // The run for the selected companies: the job frame with the same arguments, the
-        // multi-company bit cleared, the companies going in the controls bag's list.
+        // The run for the selected companies: the job frame through the client framework's
+        // run (at once, or prepared and queued for the job server), the multi-company bit
+        // cleared; the companies travel in the controls bag's list.
         m.method("AvviaElaboraMultiAzi",
                  {byRefParam("a_colControlliUser"), byRefParam("a_colFormule"), byRefParam("a_colParametri"),
                   byRefParam("a_objTransazione"), byRefParam("a_enElabActionBKG"), byRefParam("a_vntErrori"),
@@ -191,17 +192,17 @@ const ClassInfo& clsMultiAzi::classInfo() {
                   byRefParam("a_blnWarningBloccanti"), byRefParam("a_objObjectParam"), optByRefParam("a_objElabPianifica")},
                  VT::Boolean, [](T&, CallArgs& a) {
                      Variant frame(CreateObject(std::string(kGenGiroIva.frame)));
-                     Variant azione(vb::CLng(a[4].deref()) & ~azione::MultiAzienda);
-                     std::vector<Variant> args{Variant::byRef(a[0].deref()), Variant::byRef(a[1].deref()),
-                                               Variant::byRef(a[2].deref()), Variant::byRef(a[3].deref()),
-                                               Variant::byRef(azione), Variant::byRef(a[5].deref()),
-                                               Variant::byRef(a[6].deref()), Variant::byRef(a[7].deref()),
-                                               a[8].deref(), Variant::byRef(a[9].deref()),
-                                               Variant::byRef(a[10].deref()), Variant::byRef(a[11].deref()),
-                                               Variant::byRef(a[13].deref()), Variant(vb::CBool(a[14].deref())),
-                                               Variant::byRef(a[15].deref()), Variant::byRef(a[16].deref()),
-                                               Variant::byRef(a[17].deref())};
-                     return Variant(vb::CBool(call(frame, "AvviaElabora", args)));
+                     Variant app(CreateObject("ORVClientApp.clsClientApp"));
+                     a[4].deref().assign(Variant(vb::CLng(a[4].deref()) & ~azione::MultiAzienda));
+                     Variant gestVal = a[8].deref(), macro = Variant::nothing();
+                     std::vector<Variant> args{Variant::byRef(frame)};
+                     for (size_t i : {0, 1, 2, 3, 4, 5, 6, 7}) args.push_back(Variant::byRef(a[i].deref()));
+                     args.push_back(Variant::byRef(gestVal));
+                     for (size_t i : {9, 10, 11, 13}) args.push_back(Variant::byRef(a[i].deref()));
+                     args.push_back(Variant(vb::CBool(a[14].deref())));
+                     for (size_t i : {15, 16, 17}) args.push_back(Variant::byRef(a[i].deref()));
+                     args.push_back(macro);
+                     return Variant(vb::CBool(call(app, "AvviaElaboraRicorsivaBKG", args)));
                  });
         return m.build();
     }();

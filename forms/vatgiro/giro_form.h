@@ -31,6 +31,9 @@ inline constexpr int32_t NonTrovato = static_cast<int32_t>(0x80041390);
 // The column the company fields look up, decode and search on.
 inline constexpr const char* kColonnaAzienda = "cod_azienda";
 
+// The caption without "multi-azi.", in any case, wherever it stands.
+std::string senzaMultiAzi(std::string caption);
+
 class frmUrGenGiroIva final : public printjob::PrintJobForm {
 public:
     frmUrGenGiroIva();
@@ -47,8 +50,8 @@ public:
     void ParametriToControlli() override;
     void RegoleCaricamento() override;
     void AbilitaToolbar() override;
-    bool ControllaAziende(Variant& aziende) override;
     void ImpostaTab(bool ricarica) override;
+    std::string startCaption() const override { return senzaMultiAzi(DesProgramma()); }
 
     // ---- Rules between the fields --------------------------------------------------------------
     void cvcboind_tipo_elab_DopoModificato();
@@ -95,8 +98,5 @@ public:
 protected:
     const ClassInfo& info() const override { return classInfo(); }
 };
-
-// The caption without "multi-azi.", in any case, wherever it stands.
-std::string senzaMultiAzi(std::string caption);
 
 }  // namespace orv::vatgiro

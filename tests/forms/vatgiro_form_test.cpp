@@ -1,0 +1,258 @@
+// ORVURGenGiroIva.clsUrGenGiroIva created by ProgID over a real database on
+// both engines: a start from the menu proposes today's periods and follows
+// the periodicity and range rules; the posting tool runs the giro job of
+// ORVBGGenGiroIva for the current company, in the foreground and queued for
+// `orvhost jobs`, whose trace says what it posted; a start from the VAT
+// settlement takes its period and locks the period fields, a "Periodo" that
+// names no quarter end included.
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "forms/printjob/printjob_form.h"
+#include "forms/vatgiro/giro_rules.h"
+#include "platform/ado/recordset.h"
+#include "platform/forms/answer_source.h"
+#include "platform/forms/control.h"
+#include "platform/forms/form.h"
+#include "platform/forms/toolbar.h"
+#include "tests/host/host_run.h"
+#include "tests/masterdata/correlation/correlation_fixture.h"
+
+namespace orv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr const char* kEntry = "ORVURGenGiroIva.clsUrGenGiroIva";
+constexpr const char* kSubVoce = "CGGENGIROIVA";
+
+Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
+
+class VatGiro : public CorrelationTest {
+protected:
+    void SetUp() override {
+        CorrelationTest::SetUp();
+        if (HasFatalFailure()) return;
+        grant(kSubVoce, "LMIC");
+        auto list = [&](int numero, std::vector<std::pair<const char*, const char*>> items) {
+            int n = 0;
+            for (auto [code, des] : items)
+                raw().execute("INSERT INTO SY_INDICATORI (cod_colonna, num_ordine, cod_valore, des_valore) VALUES (?, ?, ?, ?)",
+                              std::vector<Variant>{Variant(std::to_string(numero)), Variant(int32_t{++n}),
+                                                   code ? Variant(code) : Variant(Null{}), Variant(des)});
+        };
+        list(731, {{nullptr, ""}, {"C", "Contabilizzazione"}, {"S", "Stampa"}});
+        list(439, {{nullptr, ""}, {"M", "Mensile"}, {"T", "Trimestrale"}, {"U", "Trimestrale (IV in febbraio)"}});
+        std::vector<std::pair<const char*, const char*>> mesi{{nullptr, ""}};
+        static const char* codes[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13", "14"};
+        for (const char* c : codes) mesi.emplace_back(c, c);
+        list(71, mesi);
+        list(72, mesi);
+        list(1056, {{"1", "I"}, {"2", "II"}, {"3", "III"}, {"4", "IV"}, {"13", "XIII"}});
+        list(1057, {{"1", "I"}, {"2", "II"}, {"3", "III"}, {"4", "IV"}, {"13", "XIII"}});
+        for (auto [code, des] : {std::pair{"A1", "Alfa Spa"}, std::pair{"B2", "Beta Srl"}}) {
+            raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES (?, ?)",
+                          std::vector<Variant>{Variant(code), Variant(des)});
+            raw().execute("INSERT INTO SY_UTEAZI (cod_utente, cod_azienda) VALUES (?, ?)",
+                          std::vector<Variant>{Variant(kUser), Variant(code)});
+            raw().execute("INSERT INTO SY_MODULAZI (cod_azienda, cod_modulo) VALUES (?, 'COGE')",
+                          std::vector<Variant>{Variant(code)});
+        }
+        letProperty(info_, "CodAzienda", Variant("A1"));
+        libraries_ = Variant(CreateObject("ORVClientApp.clsLibraries"));
+        callWith(libraries_, "Inizializza", {Variant::byRef(tx_), Variant::byRef(info_)});
+        opzioni_ = Variant(CreateObject("ORVSystem.clsElabOpzioni"));
+        letProperty(opzioni_, "CodiceSubvoce", Variant(kSubVoce));
+        letProperty(opzioni_, "NomeReport", Variant(""));
+        letProperty(opzioni_, "DesQueryUte", Variant("Giroconti IVA multi-azi."));
+        letProperty(opzioni_, "IndTipoElab", Variant("B"));
+        letProperty(opzioni_, "ModalitaEsecuzioneForm", Variant(int32_t{3}));  // loaded, not shown
+        forms::answers().clear();
+    }
+    void TearDown() override {
+        if (formVar_.isObject() && !formVar_.isNothing() && form()->loaded()) {
+            try {
+                form()->Unload();
+            } catch (const ComError&) {
+            }
+        }
+        formVar_ = entry_ = libraries_ = opzioni_ = Variant();
+        forms::answers().clear();
+        CorrelationTest::TearDown();
+    }
+    void start(const std::string& tipoChiamante = "", const std::string& defaultBKG = "0",
+               Variant parametriUs = Variant::nothing()) {
+        entry_ = Variant(CreateObject(kEntry));
+        Variant ind(int16_t{0}), pianifica = Variant::nothing(), caller = Variant::nothing();
+        callWith(entry_, "Avvia",
+                 {Variant::byRef(caller), Variant(int32_t{0}), Variant(tipoChiamante), Variant(""), Variant::nothing(),
+                  parametriUs, Variant::byRef(libraries_), Variant::byRef(opzioni_), Variant(false), Variant::nothing(),
+                  Variant::byRef(ind), Variant::byRef(pianifica), Variant(false), Variant(defaultBKG)});
+        formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
+    }
+    Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
+    std::string combo(const char* name) { return form()->control<forms::ComboBox>(name).text(); }
+    void choose(const char* name, const std::string& text) {
+        auto& c = form()->control<forms::ComboBox>(name);
+        c.setListIndex(c.find(text));
+    }
+    std::string textOf(const char* name) { return form()->control<forms::TextBox>(name).text(); }
+    int16_t tick(const char* name) { return form()->control<forms::CheckBox>(name).value(); }
+    bool enabled(const char* name) { return form()->control(name).enabled(); }
+    bool tool(const char* name) { return form()->control<forms::Toolbar>("ActGestione").tool("tlbStandard", name).enabled; }
+    void launch() {
+        Variant bag = Variant::nothing();
+        callWith(formVar_, "LanciaStampa", {Variant(printjob::mes::Elabora), Variant::byRef(bag)});
+    }
+    std::vector<std::string> giro() {
+        std::vector<std::string> out;
+        auto rows = raw().query("SELECT des_trace FROM SY_TRACE WHERE des_trace LIKE 'ORVBGGenGiroIva | %' ORDER BY prg_trace", {});
+        while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
+        return out;
+    }
+
+    Variant libraries_, entry_, opzioni_, formVar_ = Variant::nothing();
+};
+
+TEST_P(VatGiro, AMenuStartProposesTodaysPeriodsAndTheRulesFollowTheFields) {
+    start();
+    const vatgiro::PeriodiDefault p = vatgiro::periodiDefault(vatgiro::oggi());
+    EXPECT_EQ(form()->caption(), "Giroconti IVA ");
+    EXPECT_EQ(combo("cboind_tipo_elab"), "Contabilizzazione");
+    EXPECT_EQ(form()->control<forms::ComboBox>("cboind_tipo_elab").items().size(), 2u);  // no empty choice
+    EXPECT_EQ(combo("cboind_period_iva"), "Tutti");
+    EXPECT_EQ(combo("cboindPeriodoLiq"), p.mese);
+    EXPECT_EQ(combo("cboindPeriodoLiq_fin"), p.mese);
+    EXPECT_EQ(textOf("txtind_anno_fine"), p.annoMese);
+    EXPECT_EQ(combo("cboind_trim_fin"), std::string(p.trimestre == "4" ? "IV" : p.trimestre == "1" ? "I" : p.trimestre == "2" ? "II" : "III"));
+    EXPECT_EQ(form()->control<forms::ComboBox>("cboindPeriodoLiq").find("14"), -1);
+    EXPECT_FALSE(enabled("txtind_anno_fine"));
+    EXPECT_FALSE(enabled("txtind_anno_fine_trim"));
+    // Posting: the run tool on, the print tools off.
+    EXPECT_TRUE(tool("mnuElabora"));
+    EXPECT_FALSE(tool("mnuStampa"));
+
+    // Monthly: the quarterly range and the two interest/credit options go off; one month gives the 16th.
+    choose("cboind_period_iva", "Mensile");
+    EXPECT_EQ(tick("chkflg_cont_intrim"), 0);
+    EXPECT_FALSE(enabled("chkflg_cont_intrim"));
+    EXPECT_FALSE(enabled("cboind_trim_ini"));
+    EXPECT_EQ(tick("chkflg_reg_mese"), 1);
+    EXPECT_EQ(textOf("txtdat_registrazione"),
+              vatgiro::testo(vatgiro::DataRegistrazioneEntro16("M", p.mese, p.annoMese, "")));
+    EXPECT_FALSE(enabled("txtdat_registrazione"));
+    // The end-of-period flag clears the 16th and dates the last day of the month.
+    form()->control<forms::CheckBox>("chkflg_reg_fineliq").setValue(1);
+    EXPECT_EQ(tick("chkflg_reg_mese"), 0);
+    const auto fine = vatgiro::fineMese(std::stoi(p.annoMese), std::stoi(p.mese));
+    EXPECT_EQ(textOf("txtdat_registrazione"), vatgiro::testo(fine));
+    // Printing swaps the tools.
+    choose("cboind_tipo_elab", "Stampa");
+    EXPECT_FALSE(tool("mnuElabora"));
+    EXPECT_TRUE(tool("mnuStampa"));
+    EXPECT_FALSE(tool("mnuAnteprimaStampa"));
+}
+
+TEST_P(VatGiro, ThePostingRunsTheGiroJobForTheCurrentCompany) {
+    start();
+    choose("cboind_period_iva", "Mensile");
+    // The company range typed on the page counts only in a multi-company session.
+    form()->control<forms::TextBox>("txtcod_azienda_da").setText("B2");
+    launch();
+    EXPECT_EQ(forms::answers().asked().size(), 0u);
+    const auto lines = giro();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], HasSubstr("ORVBGGenGiroIva | contabilizza | azienda A1 | periodicita M"));
+}
+
+TEST_P(VatGiro, AQueuedPostingIsRunByTheJobServer) {
+    start("", "1");
+    ASSERT_TRUE(vb::CBool(getProperty(formVar_, "BKG")));
+    forms::answers().script(Variant(forms::mb::OK));  // "queued"
+    launch();
+    EXPECT_TRUE(giro().empty());
+    const int32_t id = vb::CLng(scalar("SELECT MAX(prg_elab) FROM SY_CODA_ELAB"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(vb::CStr(scalar("SELECT cod_classe_elabora FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)})),
+              "ORVBGGenGiroIva.clsElabora");
+    Outcome r = orvhost({"jobs", "--drain", "--poll", "50"});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("1 done, 0 failed"));
+    EXPECT_THAT(giro(), ElementsAre(HasSubstr("ORVBGGenGiroIva | contabilizza | ")));
+}
+
+TEST_P(VatGiro, TheVatSettlementHandsItsPeriodOverAndLocksThePeriodFields) {
+    struct Case {
+        const char* name;
+        const char* periodo;  // nullptr: no "Periodo"
+        const char* trimestre;
+    };
+    const Case cases[] = {
+        {"Periodo wins over the row", "6", "II"},
+        {"Periodo 13", "13", "XIII"},
+        {"a Periodo that is no number counts as absent", "giugno", "III"},
+        {"no Periodo", nullptr, "III"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rs = ado::Recordset::create();
+        rs->Fields().Append("ind_tipo_periodo", ado::DataType::VarWChar, 1);
+        rs->Fields().Append("ind_periodo", ado::DataType::VarWChar, 2);
+        rs->Fields().Append("num_anno", ado::DataType::Integer);
+        rs->Open();
+        rs->appendRow({Variant("T"), Variant("9"), Variant(int32_t{2017})});
+        rs->MoveFirst();
+        Variant bag(CreateObject("ORVObjectParam.clsParametriManager"));
+        auto add = [&](const char* name, Variant v) {
+            callWith(bag, "AggiungiVoce", {Variant(name), Variant(int32_t{0}), Variant(true), Variant(name), Variant(int32_t{3}), v});
+        };
+        add("TipoChiamante", Variant("P"));
+        add("RsLiquidRiep", Variant(rs));
+        if (c.periodo) add("Periodo", Variant(c.periodo));
+        Variant us(CreateObject("ORVClientApp.clsCollection"));
+        callWith(us, "Add", {bag, Variant("ObjectParam")});
+        start("P", "0", us);
+        EXPECT_EQ(combo("cboind_period_iva"), "Trimestrale");
+        EXPECT_EQ(combo("cboind_trim_ini"), c.trimestre);
+        EXPECT_EQ(combo("cboind_trim_fin"), c.trimestre);
+        EXPECT_EQ(textOf("txtind_anno_ini_trim"), "2017");
+        for (const char* f : {"cboind_period_iva", "cboindPeriodoLiq", "cboind_trim_ini", "cboind_trim_fin", "txtind_anno_ini_trim"})
+            EXPECT_FALSE(enabled(f)) << f;
+        EXPECT_TRUE(enabled("cboind_tipo_elab"));
+        form()->Unload();
+        formVar_ = Variant::nothing();
+    }
+}
+
+// orvhost form starts the entry as the menu does; input lines choose the
+// monthly periodicity and post, and the job's trace says for which company.
+TEST_P(VatGiro, InputLinesOfOrvhostFormPostTheGiroEntries) {
+    raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, des_subvoce, cod_userservice, ind_tipo_elab) VALUES (?, ?, ?, 'B')",
+                  std::vector<Variant>{Variant(kSubVoce), Variant("Giroconti liquidazione IVA"), Variant(kEntry)});
+    const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
+    const auto in = dir / "form.in", out = dir / "form.out", err = dir / "form.err";
+    {
+        std::ofstream script(in);
+        script << R"({"input":"choose","control":"cboind_period_iva","value":1})" << "\n"
+               << R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})" << "\n"
+               << R"({"input":"close"})" << "\n";
+    }
+    pid_t pid = startOrvhost({"form", kEntry}, out, err, [&] {
+        int fd = ::open(in.c_str(), O_RDONLY);
+        ::dup2(fd, 0);
+        ::setenv("ORV_UTENTE", kUser, 1);
+        ::setenv("ORV_AZIENDA", "A1", 1);
+    });
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(out) << slurp(err);
+    EXPECT_THAT(slurp(out), HasSubstr(R"("form":"frmUrGenGiroIva")"));
+    EXPECT_THAT(giro(), ElementsAre(HasSubstr("ORVBGGenGiroIva | contabilizza | azienda A1 | periodicita M")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VatGiro, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
