@@ -145,7 +145,7 @@ TEST_P(VatForm, FailedStartsLeaveNoLoadedFormAndGiveTheCallerBackItsWindow) {
     callback_->calls.clear();
     call(entry_, "AvviaGestioneRichiamata", a);
     formVar_ = call(entry_, "UserForm");
-    EXPECT_EQ(stato(), 4);
+    EXPECT_EQ(stato(), 0);  // the asked-for code fills the new record's key: a field was filled
     EXPECT_EQ(form()->caption(), " Codici IVA richiamata da Fornitori");
 }
 
