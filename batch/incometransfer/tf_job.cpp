@@ -1,0 +1,125 @@
+#include "batch/incometransfer/tf_job.h"
+
+#include "platform/ado/recordset.h"
+#include "platform/com/vb.h"
+#include "suite/params/parameter_bag.h"
+
+namespace orv::batch {
+
+namespace {
+
+constexpr const char* kProgId = "ORVBGTfRedditi.clsCrTfRedditi";
+
+constexpr Control kControls[] = {
+    {"cod_azienda_da", "Da Codice Soggetto"},
+    {"des_unita_p", "Unita' di installazione procedura redditi"},
+    {"cod_azienda_a", "A Codice Soggetto"},
+    {"des_unita_a", "Unita' di installazione archivi redditi"},
+    {"des_pathtemp", "Percorso archivi temporanei"},
+    {"ind_mod_presiva", "Modalità di presentaz.(solo dich. iva)"},
+    {"periodo_anno", "Periodo di imposta"},
+    {"flg_stlista", "Stampa lista"},
+    {"flg_iva", "Dich. iva annuale"},
+    {"flg_cent", "Trasf. al cent. VH/prosp. B/acq./cess."},
+    {"flg_ritenute", "Ritenute mod. 770"},
+    {"IndDatiTrasfContab", "Canc. dati già trasferiti da contab.  ai quadri"},
+    {"IndDatiTrasfPaghe", "Canc. dati già trasferiti da paghe  ai quadri"},
+    {"flg_tf_tesmo", "Trasferimento vs Tesmo (non visibile)"},
+    {"ind_tipomod770", "Tipo mod. 770"},
+    {"ind_recup", "Modalità recupero"},
+    {"flg_unicosc", "Contab. Unico SC"},
+    {"flg_irapsc", "Irap Unico SC"},
+    {"flg_unicoenc", "Contab. Unico ENC"},
+    {"flg_irapenc", "Irap Unico ENC"},
+    {"flg_unicosp", "Contab. Unico SP"},
+    {"flg_irapsp", "Irap Unico SP"},
+    {"flg_unicopf", "Contab. Unico PF"},
+    {"flg_irappf", "Irap Unico PF"},
+    {"flg_studsett", "Studi di settore"},
+    {"flg_param", "Parametri"},
+    {"flg_elabinfr", "Elaborazione infrannuale"},
+    {"elab_anno", "Anno elaborazione"},
+    {"colleg_anno", "Anno collegamenti"},
+    {"raggr_infr", "Raggr. infr.:"},
+    {"flg_calc_imp", "Calcolo imposte (solo aziende ord.)"},
+    {"flg_sim_imp", "Sim. calc.fisc. corr./diff./ant."},
+    {"flg_sim_iva", "Simulazione dichiarazione Iva"},
+    {"flg_sim_unienc", "Simulazione Unico ENC"},
+    {"flg_sim_unipf", "Simulazione Unico PF"},
+    {"flg_sim_unisc", "Simulazione Unico SC"},
+    {"flg_sim_unisp", "Simulazione Unico SP"},
+    {"flg_sim_stsett", "Simulazione Studi di Settore/Parametri"},
+    {"cod_area", "Area"},
+    {"cod_attivita", "Attività contab."},
+    {"flg_redditi_sole", "Trasf. verso 24 ORE Software"},
+    {"flg_valida_xml", "Valida file XML"},
+    {"flg_export_sole_da_z", "Trasf. da Z/"},
+    {"flg_cu", "Certificazione Unica (CU)"},
+    {"flg_cu_inps", "Prestatori occasionali soggetti alla contribuzione INPS Gestione Separata"},
+};
+
+// The declarations a run names in its trace, by the key of their box.
+constexpr const char* kDichiarazioni[] = {"flg_iva",     "flg_ritenute", "flg_cu",      "flg_unicosc",
+                                          "flg_irapsc",  "flg_unicoenc", "flg_irapenc", "flg_unicosp",
+                                          "flg_irapsp",  "flg_unicopf",  "flg_irappf",  "flg_studsett",
+                                          "flg_param",   "flg_calc_imp"};
+
+std::string shown(const Variant& v) {
+    const Variant& d = v.deref();
+    return d.isNull() || d.isEmpty() || d.isObject() ? std::string() : vb::CStr(d);
+}
+
+// The companies of a run: the ticked rows of the company list, else the range's first subject.
+std::vector<std::string> aziende(IclsParametriManager& c) {
+    std::vector<std::string> out;
+    if (c.Esiste("detMultiAzi")) {
+        const Variant list = c.Valore("detMultiAzi");
+        if (hasObject(list)) {
+            Ref<ado::Recordset> rs = list.deref().asObject<ado::Recordset>();
+            if (rs && rs->RecordCount() > 0) {
+                Ref<ado::Recordset> view = rs->Clone();
+                for (view->MoveFirst(); !view->Eof(); view->MoveNext())
+                    if (shown(view->Fields(Variant("flg_flag")).Value()) == "1")
+                        out.push_back(shown(view->Fields(Variant("cod_azienda")).Value()));
+                return out;
+            }
+        }
+    }
+    if (c.Esiste("cod_azienda_da")) out.push_back(shown(c.Valore("cod_azienda_da")));
+    return out;
+}
+
+}  // namespace
+
+TfRedditiJob::TfRedditiJob() : JobCorrelation(kProgId, kControls) {}
+
+bool TfRedditiJob::Elabora(JobArgs& a) {
+    return runInTransaction(a, [&] { run(a); });
+}
+
+void TfRedditiJob::run(JobArgs& a) {
+    Ref<IclsParametriManager> c =
+        hasObject(a.controlli) ? a.controlli.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
+    if (!c) throw vbError(vberr::ObjectVariableNotSet, "a_colControlliUser", kProgId);
+    auto v = [&](const char* key) { return c->Esiste(key) ? shown(c->Valore(key)) : std::string(); };
+    std::string dichiarazioni;
+    for (const char* k : kDichiarazioni)
+        if (v(k) == "1") dichiarazioni += (dichiarazioni.empty() ? "" : ",") + std::string(k + 4);
+    const std::string dettaglio = "periodo " + v("periodo_anno") + " | dichiarazioni " + dichiarazioni +
+                                  " | presentazione " + v("ind_mod_presiva") + " | 770 " + v("ind_tipomod770") + "/" +
+                                  v("ind_recup") + " | export " + v("flg_redditi_sole") + v("flg_valida_xml") +
+                                  v("flg_export_sole_da_z") + " | cartella " + v("des_pathtemp");
+    for (const std::string& azienda : aziende(*c))
+        db().ScriviTrace(a.transazione, "ORVBGTfRedditi | trasferisce | azienda " + azienda + " | " + dettaglio, "");
+}
+
+const ClassInfo& clsCrTfRedditi::classInfo() {
+    static const ClassInfo info = [] {
+        Members<clsCrTfRedditi> m("clsCrTfRedditi", kProgId, guid("{7D3A1E60-2B4C-4F8E-9A17-3C5D6E7F8A95}"),
+                                  guid("{7D3A1E60-2B4C-4F8E-9A17-3C5D6E7F8A96}"));
+        return correlationMembers(m).build();
+    }();
+    return info;
+}
+
+}  // namespace orv::batch

@@ -1,0 +1,33 @@
+// ORVBGTfRedditi, the income-data transfer job, as a recording stand-in: its
+// frame and end step are the batch frame's; its correlation clsCrTfRedditi
+// takes the 45 controls of the income-transfer form and, in its run, writes
+// one trace line per selected company saying what it would transfer (tax
+// period, declarations ticked, options, the export to the external product).
+#pragma once
+
+#include "batch/deliverable.h"
+#include "batch/job_correlation.h"
+
+namespace orv::batch {
+
+inline constexpr Deliverable kTfRedditi{
+    "ORVBGTfRedditi", "ORVBGTfRedditi.clsElabora", "ORVBGTfRedditi.clsCrTfRedditi",
+    "ORVBGTfRedditi.clsFineElabora", "ORVBGTfRedditi.clsMultiAzi",
+    guid("{7D3A1E60-2B4C-4F8E-9A17-3C5D6E7F8A91}"), guid("{7D3A1E60-2B4C-4F8E-9A17-3C5D6E7F8A92}"),
+    guid("{7D3A1E60-2B4C-4F8E-9A17-3C5D6E7F8A93}"), guid("{7D3A1E60-2B4C-4F8E-9A17-3C5D6E7F8A94}"), false};
+
+class TfRedditiJob : public JobCorrelation {
+public:
+    TfRedditiJob();
+    bool Elabora(JobArgs& a);
+
+private:
+    void run(JobArgs& a);
+};
+
+class clsCrTfRedditi final : public JobCorrelationClass<clsCrTfRedditi, TfRedditiJob> {
+public:
+    static const ClassInfo& classInfo();
+};
+
+}  // namespace orv::batch
