@@ -4,6 +4,7 @@
 #include "suite/accounting/coges_clifor.h"
 #include "suite/appparams/app_parameters.h"
 #include "suite/bkg/utilita_bkg.h"
+#include "suite/incomeutil/util_redditi.h"
 #include "suite/ivadifferita/docivat_table.h"
 #include "suite/menudb/menu_db.h"
 #include "suite/stampeweb/formula.h"
@@ -65,6 +66,7 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
         more.push_back(orv::classEntry<orv::clsMenuDB>());  // the menu database, queries and procedures
         more.push_back(orv::classEntry<orv::print::clsUtilitaStampe>());
         for (const orv::ClassEntry& e : orv::client::launch::classEntries()) more.push_back(e);
+        for (const orv::ClassEntry& e : orv::incomeutil::classEntries()) more.push_back(e);
         return more;
     }());
 }

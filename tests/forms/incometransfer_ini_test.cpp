@@ -8,8 +8,12 @@
 #include <fstream>
 
 #include "forms/incometransfer/tf_ini.h"
+#include "platform/com/class_registry.h"
 #include "platform/com/com_error.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/vb.h"
 #include "platform/com/guid.h"
+#include "tests/support/components.h"
 
 namespace orv::incometransfer {
 namespace {
@@ -83,6 +87,21 @@ TEST_F(IncomeTransferIni, TakesOverTheHandOver) {
         cattivo["ANNO_REDDITI"] = anno;
         EXPECT_THROW(LeggiDatiFileIni(cattivo, mappa), ComError) << anno;
     }
+}
+
+// The income utility by its ProgID names the entry of the caller that started the transfer.
+TEST_F(IncomeTransferIni, CallerNameMappedByTheIncomeUtility) {
+    test::registerBuiltComponents();
+    Variant util(CreateObject("ORVUtilRedditi.clsUtilRedditi"));
+    auto mappa = [&](const std::string& nome, bool b) {
+        std::vector<Variant> a{Variant(nome), Variant(b)};
+        return vb::CStr(call(util, "TornaFlagChiamante", a));
+    };
+    const fs::path f = scrivi("[Redditi]\nChiamante= Redditi 24/Unico \n");
+    auto d = LeggiDatiFileIni({{"FILE_INI", f.string()}, {"ANNO_REDDITI", "2017"}}, mappa);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->controlli.at("flg_chiamante_redditi_24_unico"), "1");
+    EXPECT_EQ(mappa("", true), "flg_chiamante");
 }
 
 TEST(IncomeTransferExport, ExportBoxesWithAndWithoutAHandOver) {
