@@ -182,9 +182,24 @@ void frmUrGenGiroIva::connect(const Ref<FieldWrapper>& w, const std::string& c) 
         if (control == c)
             sink->on(w->numbers(forms::WrapperEvent::DopoModificato).own, "DopoModificato",
                      [this, h = handler](std::span<Variant>) { (this->*h)(); });
-    if (c == "txtcod_azienda_da" || c == "txtcod_azienda_a")
+    if (c == "txtcod_azienda_da" || c == "txtcod_azienda_a") {
+        // A failing lookup step is shown by its number; the lookup's result is not taken.
+        auto shown = [this](auto&& step) {
+            try {
+                step();
+            } catch (const ComError& e) {
+                ask(e.number(), forms::mb::OKOnly);
+            }
+        };
         sink->on(w->numbers(forms::WrapperEvent::Decodifica).own, "Decodifica",
                  [this, c](std::span<Variant> a) { Decodifica(c, a[0]); });
+        sink->on(w->numbers(forms::WrapperEvent::EventoLookUpInizializza).own, "EventoLookUpInizializza",
+                 [this, shown](std::span<Variant> a) { shown([&] { EventoLookUpInizializza(a[0]); }); });
+        sink->on(w->numbers(forms::WrapperEvent::EventoLookUpImpostaFiltro).own, "EventoLookUpImpostaFiltro",
+                 [this, c, shown](std::span<Variant> a) { shown([&] { EventoLookUpImpostaFiltro(c, a[0]); }); });
+        sink->on(w->numbers(forms::WrapperEvent::EventoLookUpFine).own, "EventoLookUpFine",
+                 [this, c, shown](std::span<Variant> a) { shown([&] { EventoLookUpFine(c, a[0], CInt(a[1])); }); });
+    }
     w->events().connect(query<IUnknown>(sink));
 }
 
@@ -246,6 +261,11 @@ void frmUrGenGiroIva::CreaControlli() {
         letProperty(o, "DescrizioneCampo", Variant(std::string(f.breve)));
         letProperty(o, "ToolTip", Variant(std::string(f.suggerimento)));
         if (f.lista) w->setLista(lista(f.lista, f.lista == 731, false));
+        if (f.key == "cod_azienda_da" || f.key == "cod_azienda_a") {
+            letProperty(o, "LookUpAbilitata", Variant(true));
+            letProperty(o, "TabellaLookUp", Variant("SY_AZIENDE"));
+            setProperty(o, "Librerie", Libraries());
+        }
         w->changeEventsFromCode = true;
         connect(w, std::string(f.control));
         tutti_.push_back(w);
@@ -519,7 +539,6 @@ void frmUrGenGiroIva::RegoleCaricamento() {
     control("cmdDeselect").setEnabled(false);
     abilita("txtind_anno_fine", false);
     abilita("txtind_anno_fine_trim", false);
-    setCaption(senzaMultiAzi(DesProgramma()));
 }
 
 // ---- Companies -----------------------------------------------------------------------------------
@@ -564,8 +583,6 @@ void frmUrGenGiroIva::Decodifica(const std::string& campo, Variant& valido) {
     valido.deref().assign(Variant(false));
     Ref<FieldWrapper> w = cv(campo);
     Variant o(query<IDispatch>(w));
-    letProperty(o, "ColonnaRitornoLookUp", Variant(kColonnaAzienda));
-    letProperty(o, "ColonnaFiltroLookUp", Variant(kColonnaAzienda));
     if (ricerca) {
         ricerca(campo, kColonnaAzienda);
         return;
@@ -575,6 +592,29 @@ void frmUrGenGiroIva::Decodifica(const std::string& campo, Variant& valido) {
         return;
     }
     ask(msg::AziendaNonDecodificata, forms::mb::OKOnly, codice, utente);
+}
+
+// The company lookup returns and filters the company code.
+void frmUrGenGiroIva::EventoLookUpInizializza(Variant& lookUp) {
+    callWith(lookUp, "ClearColonneRitorno", {});
+    callWith(lookUp, "ImpostaColRitorno", {Variant(kColonnaAzienda)});
+    callWith(lookUp, "ClearColonneFiltro", {});
+    callWith(lookUp, "ImpostaColFiltro", {Variant(kColonnaAzienda)});
+}
+
+void frmUrGenGiroIva::EventoLookUpImpostaFiltro(const std::string& campo, Variant& lookUp) {
+    callWith(lookUp, "ClearValoriColonneFiltro", {});
+    callWith(lookUp, "ImpostaValoreColFiltro", {Variant(kColonnaAzienda), Variant(valore(campo))});
+}
+
+// A chosen company becomes the field's value and is decoded at once.
+void frmUrGenGiroIva::EventoLookUpFine(const std::string& campo, Variant& lookUp, int16_t risultato) {
+    if (risultato != 1) return;
+    Ref<FieldWrapper> w = cv(campo);
+    std::vector<Variant> colonna{Variant(kColonnaAzienda)};
+    w->setValore(getProperty(lookUp, "ValoreColSel", colonna));
+    w->AzioniSuControlloModificato(false, true);
+    if (w->control().available()) setFocus(w->control());
 }
 
 }  // namespace orv::vatgiro

@@ -68,6 +68,9 @@ public:
     void CaricaListaAziende();
     bool TornaAziendeSelezionate(Variant& aziende);
     void Decodifica(const std::string& campo, Variant& valido);
+    void EventoLookUpInizializza(Variant& lookUp);
+    void EventoLookUpImpostaFiltro(const std::string& campo, Variant& lookUp);
+    void EventoLookUpFine(const std::string& campo, Variant& lookUp, int16_t risultato);
 
     // The registered wrappers and their keys: cells 0 to 17, cell 18 empty.
     std::vector<Ref<forms::FieldWrapper>> i_arrClassiVisuali;

@@ -226,6 +226,38 @@ TEST_P(VatGiro, TheVatSettlementHandsItsPeriodOverAndLocksThePeriodFields) {
     }
 }
 
+// A company code decodes to its name; one that names no company of the user
+// starts the company lookup on the company code, whose choice is decoded.
+TEST_P(VatGiro, ACompanyCodeDecodesAndAnUnknownOneSearchesTheCompanies) {
+    raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES ('B3', 'Gamma Snc')", {});  // not the user's
+    start();
+    auto type = [&](const char* value) {
+        // As the field commits a typed value: the text, then its Validate event.
+        form()->control<forms::TextBox>("txtcod_azienda_da").setText(value);
+        Variant cancel(false);
+        std::vector<Variant> args{Variant::byRef(cancel)};
+        form()->control<forms::TextBox>("txtcod_azienda_da").raise(forms::ctlev::Validate, args);
+    };
+    type("B2");
+    EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
+    // "B" is no company: the lookup on the company code lists the companies from "B" on and the
+    // first is chosen and decoded.
+    forms::answers().script(Variant(int32_t{1}));
+    type("B");
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_EQ(forms::answers().asked()[0].kind, "lookup");
+    EXPECT_THAT(forms::answers().asked()[0].text, HasSubstr("1: B2\n2: B3"));
+    EXPECT_EQ(textOf("txtcod_azienda_da"), "B2");
+    EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
+    // A company that is not the user's searches again; choosing nothing leaves the field as it is.
+    forms::answers().clear();
+    forms::answers().script(Variant(int32_t{0}));
+    type("B3");
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_EQ(textOf("txtcod_azienda_da"), "B3");
+    EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
+}
+
 // orvhost form starts the entry as the menu does; input lines choose the
 // monthly periodicity and post, and the job's trace says for which company.
 TEST_P(VatGiro, InputLinesOfOrvhostFormPostTheGiroEntries) {
