@@ -47,13 +47,13 @@ table CO_STATO_ONOFF key cod_tabella
 
 # The value lists of the indicator columns (ORVIndMTS): per column, the items in display order,
 # the first standing for no value (a Null code).
-table SY_INDICATORI key cod_colonna,num_ordine noaudit
+table SY_INDICATORI key cod_colonna,num_ordine
   cod_colonna:text(40) num_ordine cod_valore:text(10) des_valore:text(80)
 # The free indicators of a company's table: their short caption and long description.
-table SY_INDICATORI_LIBERI key cod_azienda,cod_tabella,cod_colonna noaudit
+table SY_INDICATORI_LIBERI key cod_azienda,cod_tabella,cod_colonna
   cod_azienda:text(10) cod_tabella:text(40) cod_colonna:text(40) des_breve:text(40) des_lunga:text(200)
 # The zeros a code of a data domain is padded to (ORVParametriMTS).
-table SY_DOMINI key cod_dominio noaudit
+table SY_DOMINI key cod_dominio
   cod_dominio:text(40) num_zeri_riemp
 seed SY_DOMINI cod_dominio=d_cod_iva num_zeri_riemp=0
 seed SY_INDICATORI cod_colonna=ind_74ter num_ordine=0 des_valore="Nessuno"
