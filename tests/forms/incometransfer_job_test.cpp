@@ -50,7 +50,7 @@ TEST_P(IncomeTransferJob, RunTracesEachCompanyItTransfers) {
     ASSERT_TRUE(run(kFrame, c)) << ::testing::PrintToString(entries(c.errori));
     EXPECT_THAT(traces("ORVBGTfRedditi%"),
                 ElementsAre("ORVBGTfRedditi | trasferisce | azienda 000001 | periodo 2016 | dichiarazioni iva,cu | "
-                            "presentazione 4 | 770 / | export 100 | cartella "));
+                            "presentazione 4 | 770 0/0 | export 100 | cartella 0"));
 
     raw().execute("DELETE FROM SY_TRACE", {});
     auto list = ado::Recordset::create();
