@@ -1,6 +1,6 @@
 #include "batch/incometransfer/tf_job.h"
 
-#include "platform/ado/recordset.h"
+#include "batch/selected_companies.h"
 #include "platform/com/vb.h"
 #include "suite/params/parameter_bag.h"
 
@@ -69,26 +69,6 @@ std::string shown(const Variant& v) {
     return d.isNull() || d.isEmpty() || d.isObject() ? std::string() : vb::CStr(d);
 }
 
-// The companies of a run: the ticked rows of the company list, else the range's first subject.
-std::vector<std::string> aziende(IclsParametriManager& c) {
-    std::vector<std::string> out;
-    if (c.Esiste("detMultiAzi")) {
-        const Variant list = c.Valore("detMultiAzi");
-        if (hasObject(list)) {
-            Ref<ado::Recordset> rs = list.deref().asObject<ado::Recordset>();
-            if (rs && rs->RecordCount() > 0) {
-                Ref<ado::Recordset> view = rs->Clone();
-                for (view->MoveFirst(); !view->Eof(); view->MoveNext())
-                    if (shown(view->Fields(Variant("flg_flag")).Value()) == "1")
-                        out.push_back(shown(view->Fields(Variant("cod_azienda")).Value()));
-                return out;
-            }
-        }
-    }
-    if (c.Esiste("cod_azienda_da")) out.push_back(shown(c.Valore("cod_azienda_da")));
-    return out;
-}
-
 }  // namespace
 
 TfRedditiJob::TfRedditiJob() : JobCorrelation(kProgId, kControls) {}
@@ -109,7 +89,7 @@ void TfRedditiJob::run(JobArgs& a) {
                                   " | presentazione " + v("ind_mod_presiva") + " | 770 " + v("ind_tipomod770") + "/" +
                                   v("ind_recup") + " | export " + v("flg_redditi_sole") + v("flg_valida_xml") +
                                   v("flg_export_sole_da_z") + " | cartella " + v("des_pathtemp");
-    for (const std::string& azienda : aziende(*c))
+    for (const std::string& azienda : aziendeSelezionate(*c))
         db().ScriviTrace(a.transazione, "ORVBGTfRedditi | trasferisce | azienda " + azienda + " | " + dettaglio, "");
 }
 
