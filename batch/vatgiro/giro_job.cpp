@@ -1,5 +1,6 @@
 #include "batch/vatgiro/giro_job.h"
 
+#include "batch/selected_companies.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -49,26 +50,6 @@ Ref<IclsParametriManager> bagOf(const Variant& v) {
     return hasObject(v) ? v.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
 }
 
-// The companies a run covers: the ticked rows of the company list, else the company range's start.
-std::vector<std::string> aziende(IclsParametriManager& c) {
-    std::vector<std::string> out;
-    if (c.Esiste("detMultiAzi")) {
-        const Variant list = c.Valore("detMultiAzi");
-        if (hasObject(list)) {
-            Ref<ado::Recordset> rs = list.deref().asObject<ado::Recordset>();
-            if (rs && rs->RecordCount() > 0) {
-                Ref<ado::Recordset> view = rs->Clone();
-                for (view->MoveFirst(); !view->Eof(); view->MoveNext())
-                    if (shown(view->Fields(Variant("flg_flag")).Value()) == "1")
-                        out.push_back(shown(view->Fields(Variant("cod_azienda")).Value()));
-                return out;
-            }
-        }
-    }
-    if (c.Esiste("cod_azienda_da")) out.push_back(shown(c.Valore("cod_azienda_da")));
-    return out;
-}
-
 }  // namespace
 
 GiroJob::GiroJob() : JobCorrelation(kProgId, kControls) {}
@@ -88,7 +69,7 @@ void GiroJob::run(JobArgs& a) {
                                 v("ind_trim_fin") + "/" + v("ind_anno_fine_trim");
     const std::string opzioni = "opzioni " + v("flg_elab_contsem") + v("flg_cont_destrim") + v("flg_cont_intrim") +
                                 v("flg_reg_fineliq") + v("flg_reg_mese") + " | data " + v("dat_registrazione");
-    for (const std::string& azienda : aziende(*c))
+    for (const std::string& azienda : aziendeSelezionate(*c))
         db().ScriviTrace(a.transazione, "ORVBGGenGiroIva | " + tipo + " | azienda " + azienda + " | " + periodo + " | " + opzioni, "");
 }
 
