@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "masterdata/correlation/correlation_descriptor.h"
+#include "masterdata/details/bank_lookup.h"
 
 namespace orv::masterdata::customer_data {
 
@@ -130,24 +131,6 @@ inline constexpr std::string_view kDichFrom[] = {
     " LEFT OUTER JOIN CO_DICH_INT_PROG ON (CO_DICH_INT_PROG.prg_riga = CO_DICH_INT.prg_riga) ",
 };
 
-inline constexpr std::string_view kBancheSelect[] = {
-    ", CA_ANAGRAFICHE.des_ragsoc AS des_clifor, CO_CLIFOR.cod_banca1, CO_CLIFOR.cod_agenzia1, CO_CLIFOR.sig_ccbanc1, "
-    "CO_CLIFOR.sig_iban1, CO_CLIFOR.sig_bban1 ",
-    ", CA_BANCHE.des_banca ",
-    ", CA_AGENZIE.des_agenzia, CA_AGENZIE.sig_bic, CA_SEDI.des_sede, SY_CAMPICALCOLATI.des_60 as cod_conto_estero ",
-};
-inline constexpr std::string_view kBancheFrom[] = {
-    " INNER JOIN CO_CLIFOR ON (CO_CLIFOR.cod_clifor = CO_CLIFOR_BANCHE.cod_clifor AND CO_CLIFOR.ind_clifor = "
-    "CO_CLIFOR_BANCHE.ind_clifor) ",
-    " INNER JOIN CA_ANAGRAFICHE ON (CO_CLIFOR_BANCHE.cod_clifor = CA_ANAGRAFICHE.cod_anagra) ",
-    " LEFT OUTER JOIN CA_AGENZIE ON (CO_CLIFOR_BANCHE.cod_banca = CA_AGENZIE.cod_banca AND CO_CLIFOR_BANCHE.cod_agenzia "
-    "= CA_AGENZIE.cod_agenzia) ",
-    " LEFT OUTER JOIN CA_BANCHE  ON (CO_CLIFOR_BANCHE.cod_banca = CA_BANCHE.cod_banca) ",
-    " LEFT OUTER JOIN CA_SEDI  ON (CA_SEDI.cod_anagra_sede = CO_CLIFOR_BANCHE.cod_clifor  AND CA_SEDI.ind_sede= "
-    "CO_CLIFOR_BANCHE.ind_sede AND CA_SEDI.cdn_sede= CO_CLIFOR_BANCHE.cdn_sede) ",
-    " LEFT OUTER JOIN SY_CAMPICALCOLATI  ON (1 = 1) ",
-};
-
 // Recordset-array positions.
 inline constexpr size_t kMaster = 0, kPiacont = 1, kSaldi = 2, kEser = 3, kProg = 4, kDich = 5, kBanche = 6;
 
@@ -173,7 +156,7 @@ inline constexpr CorrelationTable kTables[] = {
     // The bank rows are re-read with the master's key (customer.cpp).
     {"CO_CLIFOR_BANCHE", "ORVBGAnag.clsBtCO_CLIFOR_BANCHE", " FROM CO_CLIFOR_BANCHE AS CO_CLIFOR_BANCHE ",
      " WHERE CO_CLIFOR_BANCHE.ind_clifor= ? AND CO_CLIFOR_BANCHE.cod_clifor= ? ORDER BY CO_CLIFOR_BANCHE.cod_tipo_pag ",
-     {{kBancheSelect, kBancheFrom, {}}}, "ind_clifor cod_clifor"},
+     {{bank_lookup::kSelect, bank_lookup::kFrom, {}}}, "ind_clifor cod_clifor"},
 };
 
 }  // namespace orv::masterdata::customer_data
