@@ -29,16 +29,6 @@ void BatchObject::voteAbort() {
     if (context_) context_->SetAbort();
 }
 
-ComError currentError() {
-    try {
-        throw;
-    } catch (const ComError& e) {
-        return e;
-    } catch (const std::exception& e) {
-        return vbError(vberr::InvalidCall, e.what());
-    }
-}
-
 void appendError(IclsUtilitaAppMTS& util, IclsMsgAppMTS& msg, Variant& errori, const ComError& e) {
     std::string text = e.description();
     if (e.number() > static_cast<int32_t>(0x80040000)) {

@@ -40,9 +40,6 @@ private:
     bool activated_ = false;
 };
 
-// A ComError of whatever was thrown (a C++ failure becomes error 5 with its text).
-ComError currentError();
-
 // The failure convention's entry of `e` in `errori`.
 void appendError(IclsUtilitaAppMTS& util, IclsMsgAppMTS& msg, Variant& errori, const ComError& e);
 

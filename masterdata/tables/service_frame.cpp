@@ -10,18 +10,6 @@
 
 namespace orv::masterdata {
 
-ComError currentError() {
-    try {
-        throw;
-    } catch (const ComError& e) {
-        return e;
-    } catch (const std::exception& e) {
-        return ComError(vberr::InvalidCall, e.what());
-    } catch (...) {
-        return ComError(static_cast<int32_t>(0x80004005), "unknown failure");
-    }
-}
-
 // ---- Services ----
 
 Services::Services() {

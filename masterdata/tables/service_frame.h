@@ -22,9 +22,6 @@ namespace orv::masterdata {
 // An object reference that holds an object (not Nothing, not a plain value).
 inline bool givenObject(const Variant& v) { return v.isObject() && !v.isNothing(); }
 
-// A ComError of whatever was thrown (a C++ failure becomes error 5 with its text).
-ComError currentError();
-
 // The object cache, held only while a frame takes its services.
 class Services {
 public:

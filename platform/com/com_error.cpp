@@ -1,6 +1,7 @@
 #include "com_error.h"
 
 #include <cstdio>
+#include <exception>
 
 namespace orv {
 
@@ -52,6 +53,18 @@ std::string hexNumber(int32_t number) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08X", static_cast<uint32_t>(number));
     return buf;
+}
+
+ComError currentError() {
+    try {
+        throw;
+    } catch (const ComError& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return ComError(vberr::InvalidCall, e.what());
+    } catch (...) {
+        return ComError(static_cast<int32_t>(0x80004005), "unknown failure");
+    }
 }
 
 }  // namespace orv

@@ -50,6 +50,10 @@ std::string vbErrorText(int32_t number);
 // A ComError with the usual text; `extra` is appended after ": " when given.
 ComError vbError(int32_t number, const std::string& extra = {}, std::string source = {});
 
+// Inside a catch block: a ComError of whatever is being handled (a C++
+// failure becomes error 5 with its text, anything else 0x80004005).
+ComError currentError();
+
 // "0x80041391" style rendering of a number, as hosts print it.
 std::string hexNumber(int32_t number);
 
