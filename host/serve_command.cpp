@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/command.h"
+#include "host/component_start.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
@@ -87,7 +88,18 @@ int runServe(std::span<const std::string> args) {
     Company company;
     display::Host host;
     host.menu = [&] { return company.menu(); };
-    host.create = [](const std::string& progId) { return createComponent(progId); };
+    host.open = [](const display::MenuItem& item) {
+        display::Opened o;
+        Variant object = createComponent(item.progId);
+        if (object.isObject()) o.form = query<forms::Form>(object.asUnknown());
+        if (!o.form && isUserComponent(object)) {
+            Variant libraries;
+            o.form = startUserComponent(object, item.progId, item.code, {}, libraries);
+            o.keep.push_back(std::move(libraries));
+        }
+        o.keep.insert(o.keep.begin(), std::move(object));
+        return o;
+    };
     host.trace = [&](const std::string& line) { company.trace(line); };
     display::Options options;
     options.port = port;

@@ -133,10 +133,11 @@ void Desk::open(Page& p, const Json& code) {
     if (!item)
         throw ComError(vberr::InvalidCall, "there is no sub-item \"" + code.asString() + "\" that the user may open",
                        "display");
-    Variant object = host_.create(item->progId);
-    Ref<forms::Form> form = object.isObject() ? query<forms::Form>(object.asUnknown()) : Ref<forms::Form>();
-    if (!form) throw ComError(vberr::TypeMismatch, item->progId + " is not a form", "display");
+    Opened opened = host_.open(*item);
+    if (!opened.form) throw ComError(vberr::TypeMismatch, item->progId + " is not a form", "display");
+    Ref<forms::Form> form = opened.form;
     p.code = item->code;
+    p.keep = std::move(opened.keep);
     p.form = form;
     p.session = std::make_unique<forms::FormSession>(form);
     try {
@@ -144,6 +145,7 @@ void Desk::open(Page& p, const Json& code) {
     } catch (...) {
         p.session.reset();
         p.form = {};
+        p.keep.clear();
         throw;
     }
     Json out = Json::object();

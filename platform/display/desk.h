@@ -63,6 +63,7 @@ private:
     struct Page {
         std::shared_ptr<Outlet> outlet;
         std::string code;
+        std::vector<Variant> keep;  // released after the form
         Ref<forms::Form> form;
         std::unique_ptr<forms::FormSession> session;
         bool gone = false;  // the connection closed while the page was busy

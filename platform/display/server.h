@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/com/variant.h"
+#include "platform/forms/form.h"
 
 namespace orv::display {
 
@@ -29,12 +30,19 @@ struct MenuItem {
     std::string code, caption, progId;
 };
 
+// A sub-item's form, with what must live as long as it: the object created by
+// ProgID (a form, or a user component's entry class) and its services.
+struct Opened {
+    std::vector<Variant> keep;
+    Ref<forms::Form> form;
+};
+
 // What the host supplies; each runs on the forms' thread.
 struct Host {
     // The sub-items the user may open, in menu order.
     std::function<std::vector<MenuItem>()> menu;
-    // Creates a user component by ProgID.
-    std::function<Variant(const std::string& progId)> create;
+    // Opens a sub-item's form by its ProgID, as the suite's client does.
+    std::function<Opened(const MenuItem& item)> open;
     // Writes one trace line (refusals, closed connections, opened forms).
     std::function<void(const std::string& line)> trace;
 };

@@ -86,7 +86,45 @@ const forms = [
       await form.waitFor({ state: "detached", timeout: WAIT });
     },
   },
+  {
+    // The VAT-code maintenance: the schema seeds its sub-item and orvhost init grants it.
+    code: "CAGSIVA",
+    caption: "Codici IVA",
+    progId: "ORVURIva.clsUrIva",
+    seeded: true,
+    async drive(page) {
+      const form = page.locator("#form-frmURIva");
+      await form.waitFor({ timeout: WAIT });
+      const vat = (column) => sql(`SELECT ${column} FROM CA_IVA WHERE cod_iva = 'B22'`).trim();
+
+      // A new code saved from the toolbar reaches the database.
+      await page.fill('[data-control="txtcod_iva"]', "B22");
+      await page.fill('[data-control="txtdes_iva"]', "Iva dal browser");
+      await page.fill('[data-control="txtprc_iva"]', "22");
+      await page.click('[data-control="txtdes_iva"]');
+      await page.click('[data-tool="mnuSalva"]');
+      await waitFor(() => vat("des_iva") === "Iva dal browser", "the new VAT code is saved");
+      assert.equal(Number(vat("prc_iva")), 22);
+
+      // Deleting asks first; "Yes" removes the row.
+      await page.click('[data-tool="mnuElimina"]');
+      await page.locator("#box .text").waitFor({ timeout: WAIT });
+      await page.click('#box [data-answer="6"]');
+      await waitFor(() => vat("count(*)") === "0", "the VAT code is deleted");
+      await page.locator("#overlay").waitFor({ state: "hidden", timeout: WAIT });
+
+      await page.click('[data-tool="mnuChiudi"]');
+      await form.waitFor({ state: "detached", timeout: WAIT });
+    },
+  },
 ];
+
+// Waits until `done()` holds.
+async function waitFor(done, what) {
+  for (const deadline = Date.now() + WAIT; !done(); await new Promise((r) => setTimeout(r, 50))) {
+    if (Date.now() > deadline) assert.fail(`timed out: ${what}`);
+  }
+}
 
 // Waits until `locator` shows `text`.
 async function assertText(locator, text) {
@@ -110,7 +148,7 @@ before(async () => {
   dir = mkdtempSync(path.join(tmpdir(), "orv-browser-"));
   execFileSync(orvhost, ["register"], { env: env(), stdio: "ignore" });
   execFileSync(orvhost, ["init"], { env: env(), stdio: "ignore" });
-  for (const f of forms) {
+  for (const f of forms.filter((f) => !f.seeded)) {
     sql(`INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice) VALUES ` +
         `(${quote(f.code)}, 'TEST', ${quote(f.caption)}, ${quote(f.progId)})`);
     sql(`INSERT INTO SY_ABILITAZIONI (cod_utente, cod_funzione, flg_lettura, flg_modifica, flg_inserimento, ` +
@@ -150,9 +188,7 @@ test("the menu lists the sub-items the user may open", async () => {
   await page.goto(address.href);
   const items = page.locator("#items button");
   await items.first().waitFor({ timeout: WAIT });
-  // Besides the cases' sub-items, the VAT-code maintenance: the schema seeds it and
-  // orvhost init grants its code to the user.
-  const menu = [{ code: "CAGSIVA", caption: "Codici IVA" }, ...forms].sort((x, y) => x.code.localeCompare(y.code));
+  const menu = [...forms].sort((x, y) => x.code.localeCompare(y.code));
   assert.deepEqual(await items.allTextContents(), menu.map((f) => f.caption));
   await page.close();
 });

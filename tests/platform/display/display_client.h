@@ -66,10 +66,13 @@ private:
     Host host() {
         Host h;
         h.menu = [] { return std::vector<MenuItem>{{"PROVA", "Prova", "ORVTest.frmProva"}, {"ROTTA", "Rotta", "ORVTest.Nessuna"}}; };
-        h.create = [this](const std::string& progId) {
-            Variant v(CreateObject(progId));
+        h.open = [this](const MenuItem& item) {
+            Variant v(CreateObject(item.progId));
             created_.push_back(v);
-            return v;
+            Opened o;
+            if (v.isObject()) o.form = query<forms::Form>(v.asUnknown());
+            o.keep.push_back(std::move(v));
+            return o;
         };
         h.trace = [this](const std::string& line) {
             std::lock_guard lock(m_);
