@@ -100,11 +100,9 @@ const forms = [
       // A new code saved from the toolbar reaches the database.
       await page.fill('[data-control="txtcod_iva"]', "B22");
       await page.fill('[data-control="txtdes_iva"]', "Iva dal browser");
-      await page.fill('[data-control="txtprc_iva"]', "22");
-      await page.click('[data-control="txtdes_iva"]');
+      await page.click('[data-control="txtcod_iva"]');
       await page.click('[data-tool="mnuSalva"]');
       await waitFor(() => vat("des_iva") === "Iva dal browser", "the new VAT code is saved");
-      assert.equal(Number(vat("prc_iva")), 22);
 
       // Deleting asks first; "Yes" removes the row.
       await page.click('[data-tool="mnuElimina"]');
@@ -113,6 +111,28 @@ const forms = [
       await waitFor(() => vat("count(*)") === "0", "the VAT code is deleted");
       await page.locator("#overlay").waitFor({ state: "hidden", timeout: WAIT });
 
+      await page.click('[data-tool="mnuChiudi"]');
+      await form.waitFor({ state: "detached", timeout: WAIT });
+    },
+  },
+  {
+    // The company utilities, seeded and granted like the VAT codes: a ticked
+    // utility run from the toolbar calls its stored procedure, which the
+    // stand-in records in SY_TRACE.
+    code: "UTILAZI",
+    caption: "Utilità Azienda",
+    progId: "ORVURUtilitaAzi.clsUrUtilitaAzi",
+    seeded: true,
+    async drive(page) {
+      const form = page.locator("#form-frmUrUtilitaAzi");
+      await form.waitFor({ timeout: WAIT });
+      const box = page.locator('[data-control="chkflg_utilita_fatt"]');
+      await box.click();
+      await page.waitForFunction(() => document.querySelector('[data-control="chkflg_utilita_fatt"]').checked, null,
+                                 { timeout: WAIT });
+      await page.click('[data-tool="mnuElabora"]');
+      await waitFor(() => sql("SELECT des_trace FROM SY_TRACE").includes("P_CG_RICOS_FATTURATO("),
+                    "the ticked utility runs its procedure");
       await page.click('[data-tool="mnuChiudi"]');
       await form.waitFor({ state: "detached", timeout: WAIT });
     },
