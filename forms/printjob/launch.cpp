@@ -25,7 +25,6 @@ using maintenance::text;
 namespace {
 constexpr int32_t kStampaExport = 0x20;
 constexpr int32_t kFormScaricata = 364, kDialogoAnnullato = 32755;
-constexpr int32_t kSessioneMultiAzienda = 8;
 
 Variant emptyList() { return Variant(SafeArray(VarType::Variant)); }
 

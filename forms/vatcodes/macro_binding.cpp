@@ -293,7 +293,9 @@ const ClassInfo& clsVBIva::classInfo() {
         m.get("UtilitaAppMts", {}, VT::Variant, [](T& o, CallArgs&) { return o.utilita_; }, 0x68030006);
         constexpr std::pair<const char*, DispId> kPermissions[] = {
             {"SalvataggioConsentito", 0x68030005}, {"CancellazioneConsentita", 0x68030004}, {"NuovoConsentito", 0x68030003}};
-        for (auto [flag, id] : kPermissions) {
+        for (const auto& permission : kPermissions) {
+            const char* flag = permission.first;
+            const DispId id = permission.second;
             m.get(flag, {}, VT::Boolean, [flag](T& o, CallArgs&) { return Variant(o.permission(flag)); }, id);
             m.let(flag, {param("v", VT::Boolean)}, [flag](T& o, CallArgs& a) {
                 o.setPermission(flag, CBool(a[0]));
@@ -308,11 +310,14 @@ const ClassInfo& clsVBIva::classInfo() {
                  }, 0x60030467);
         constexpr std::pair<const char*, DispId> kQuery[] = {
             {"ProgQueryUtente", 0x68030002}, {"CodQuery", 0x68030001}, {"DesParametriQuery", 0x68030000}};
-        for (auto [name, id] : kQuery)
+        for (const auto& query : kQuery) {
+            const char* name = query.first;
+            const DispId id = query.second;
             m.get(name, {}, id == 0x68030000 ? VT::String : VT::Long, [name, id](T& o, CallArgs&) {
                 Variant v = getProperty(o.services[FormUser], name);
                 return id == 0x68030000 ? Variant(CStr(v)) : Variant(CLng(v));
             }, id);
+        }
 
         // Internal operations of the entry class, the form and the macro activator.
         m.method("Connetti", {byRefParam("a_objActivator"), byRefParam("a_objVbaSystem"), byRefParam("a_objVbaGest"),

@@ -66,7 +66,7 @@ public:
 
     // ---- Company range and list ----------------------------------------------------------------
     void CaricaListaAziende();
-    bool TornaAziendeSelezionate(Variant& aziende);
+    bool TornaAziendeSelezionate(Variant& aziende) override;
     void Decodifica(const std::string& campo, Variant& valido);
     void EventoLookUpInizializza(Variant& lookUp);
     void EventoLookUpImpostaFiltro(const std::string& campo, Variant& lookUp);
