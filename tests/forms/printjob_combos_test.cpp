@@ -146,11 +146,11 @@ TEST_F(CombosTest, TheChosenDocumentShowsOrHidesTheParameterPages) {
         EXPECT_EQ(tabs_->page(3).visible, selezioni) << doc;
         EXPECT_EQ(textOf(s_.i_rsDocReport->Filter()), "");
     };
-    check(2, false, false);  // flg_no_tab_par 3
-    check(3, false, false);  // Null: unchanged
+    check(2, false, false);  // flg_no_tab_par "3": both pages hidden
+    check(3, false, false);  // flg_no_tab_par Null: the pages stay as they were
     check(0, true, true);    // "Non archiviare": no such document, from the mask
-    check(1, false, true);   // 1
-    check(4, true, true);    // 0
+    check(1, false, true);   // flg_no_tab_par "1": the print page hidden
+    check(4, true, true);    // flg_no_tab_par "0": both pages shown
     EXPECT_EQ(defaults, 5);
     ImpostaTabDocumento(s_, *tabs_, "11101", 4, {});  // page 3 hidden by the tab set-up stays hidden
     EXPECT_FALSE(tabs_->page(3).visible);
