@@ -48,6 +48,23 @@ table SY_UTEAZI key cod_utente,cod_azienda
   cod_utente cod_azienda:text(10)
 table SY_MODULAZI key cod_azienda,cod_modulo
   cod_azienda:text(10) cod_modulo:text(20)
+# The archive documents of a print/processing entry: whether each fits
+# multiple output, and which parameter pages it hides (0 none, 1 "Stampa",
+# 2 "Selezioni", 3 both).
+table SY_DO_REPORT key cod_subvoce,prg_subvoce
+  cod_subvoce:text(40) prg_subvoce des_docum_report:text(80) flg_output_multipli flg_no_tab_par:int
+# The menu's options: per user (salva_impostazioni_stampe_elab) and general (modalita_testcase).
+table SY_OPZIONI_UTENTE key cod_utente,cod_opzione
+  cod_utente cod_opzione:text(40) des_valore:text(80)
+table SY_OPZIONI_GENERALI key cod_opzione
+  cod_opzione:text(40) des_valore:text(80)
+# The users' layout of a print/processing entry, by archive document and user
+# query: per field (its name without the control prefix, or a list control's
+# whole name) the default, disabled, hidden; kind T text, C combo, K check,
+# D date, L list (the default is then the list's query).
+table SY_LAYOUT_STAMPE_ELAB key cod_subvoce,prg_subvoce,cdn_query,prg_riga
+  cod_subvoce:text(40) prg_subvoce cdn_query prg_riga ind_layout cod_campo_alias:text(80) flg_disabilitato
+  flg_invisibile des_valore_default:memo
 )";
 
 }  // namespace orv::schema::data
