@@ -1,8 +1,12 @@
 #include "suite/client/job_launch.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
+#include "suite/bkg/saved_settings_location.h"
 #include "suite/utilities/error_list.h"
 
 namespace orv::client::launch {
@@ -57,6 +61,37 @@ void ReportFineElaborazione(CallArgs& a) {
     for (size_t l = 0; l < 2; ++l)
         for (const auto& e : utilities::entriesOf(a[l])) text += "\n" + textOf(e[utilities::kText]);
     forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Information, textOf(a[3]));
+}
+
+Variant TornaLayoutUtente(CallArgs& a) {
+    const Variant& documento = a[2].deref();
+    const int32_t prg = documento.isEmpty() || documento.isNull() || documento.isMissing() ? 0 : vb::CLng(documento);
+    Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
+    std::vector<Variant> args{Variant::byRef(a[0].deref()),
+                              Variant("SELECT ind_layout, cod_campo_alias, flg_disabilitato, flg_invisibile, des_valore_default "
+                                      "FROM SY_LAYOUT_STAMPE_ELAB WHERE cod_subvoce = ? AND prg_subvoce = ? AND cdn_query = ? "
+                                      "ORDER BY prg_riga"),
+                              Variant(SafeArray::of({Variant(textOf(a[1])), Variant(prg), Variant(a[3].asLong())}))};
+    return call(menu, "ApriRsSistema", args);
+}
+
+Variant ImpacchettaParametriElaborazione(CallArgs& a) {
+    static constexpr const char* kChiavi[] = {"ControlliUser", "Formule",       "Parametri",   "Where",
+                                              "GestVal",       "InfoSystem",    "SQL",         "ObjectParam",
+                                              "ElabActionBKG", "ElabOpzioni",   "ElabSystem",  "TransazioneAttiva",
+                                              "Recordset"};
+    Variant bag(CreateObject("ORVObjectParam.clsParametriManager"));
+    for (size_t i = 0; i < std::size(kChiavi); ++i) {
+        std::vector<Variant> args{Variant(kChiavi[i]), a.given(i) ? a[i].deref() : Variant()};
+        call(bag, "Aggiungi", args);
+    }
+    return bag;
+}
+
+std::string exportFolder() {
+    const char* dir = std::getenv("ORV_EXPORT_DIR");
+    const std::filesystem::path base = dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path() / "export";
+    return base.string() + "/";
 }
 
 bool EsistonoWarningTipo(const Variant& warning, int16_t tipo) {
@@ -119,8 +154,60 @@ public:
     }
 };
 
+// The test-case recorder: Dialogo keeps the dialog's arguments and answers
+// itself as the dialog; Show asks for the test case's name; the tool name as
+// the dialog leaves it is its Strumento.
+class clsTestCase final : public DispatchObject<clsTestCase, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        using T = clsTestCase;
+        static const ClassInfo info =
+            Members<T>("clsTestCase", "ORVClient.clsTestCase", guid("{9D3A61C2-0E4B-4F87-A5D1-6B2C8E3F7A41}"),
+                       guid("{9D3A61C2-0E4B-4F87-A5D1-6B2C8E3F7A42}"))
+                .method("Dialogo",
+                        {optParam("a_objElabSystem"), byRefParam("a_strStrumento"), optParam("a_strCodAzienda"),
+                         optParam("a_strNomeTestCase"), optParam("a_strSubVoce"), optParam("a_lngCodQuery")},
+                        VarType::Object,
+                        [](T& o, CallArgs& a) {
+                            o.elabSystem = a[0].deref();
+                            o.strumento = textOf(a[1]);
+                            o.nome = textOf(a[3]);
+                            return Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&o))));
+                        })
+                .method("Show", {optParam("a_intModale", VarType::Integer)}, VarType::Empty,
+                        [](T& o, CallArgs&) {
+                            o.show();
+                            return Variant();
+                        })
+                .get("NomeTestCase", {}, VarType::String, [](T& o, CallArgs&) { return Variant(o.nome); })
+                .get("Strumento", {}, VarType::String, [](T& o, CallArgs&) { return Variant(o.strumento); })
+                .build();
+        return info;
+    }
+    void show() {
+        const std::string risposta = vb::Trim(forms::Dialog("testcase", "Test case", strumento));
+        if (risposta.empty()) {
+            strumento.clear();
+            return;
+        }
+        if (strumento == "mnuTCElimina") {
+            const bkg::SavedSettingsPlace p = bkg::locateSavedSettings(elabSystem, Variant::nothing(), "", "", risposta);
+            std::error_code ec;
+            std::filesystem::remove(p.path(), ec);
+            nome.clear();
+            return;
+        }
+        nome = risposta;
+    }
+    Variant elabSystem = Variant::nothing();
+    std::string strumento;  // the tool the dialog was opened for; "" once cancelled
+    std::string nome;
+};
+
 }  // namespace
 
-std::vector<ClassEntry> classEntries() { return {classEntry<clsElabPianifica>(), classEntry<clsEditorPianifica>()}; }
+std::vector<ClassEntry> classEntries() {
+    return {classEntry<clsElabPianifica>(), classEntry<clsEditorPianifica>(), classEntry<clsTestCase>()};
+}
 
 }  // namespace orv::client::launch

@@ -13,6 +13,14 @@
 // ORVSystem.clsEditorPianifica: the editor asks the answer source (a question
 // of kind "schedule") for the date and time; an empty answer cancels and
 // leaves the schedule empty, a time already past is refused with error 5.
+// The print/processing forms' other session services live here too: the
+// user's layout rows of an entry (SY_LAYOUT_STAMPE_ELAB) and the packed
+// arguments of a run for a group processing (application utilities); the
+// background-run test and the export folders (application parameters and
+// elaboration system: ORV_EXPORT_DIR, default "./export"); and the test-case
+// recorder ORVClient.clsTestCase, whose dialog asks the answer source (a
+// question of kind "testcase" on the tool's name) for the test case's name:
+// an empty answer cancels, and "mnuTCElimina" deletes the named test case.
 #pragma once
 
 #include <vector>
@@ -23,6 +31,11 @@
 namespace orv::client::launch {
 
 Variant AvviaElaboraRicorsivaBKG(CallArgs& a);
+// The layout rows of (transaction, sub-item, archive document, user query), in their order.
+Variant TornaLayoutUtente(CallArgs& a);
+// The thirteen run arguments of a group member, packed in one object-parameter bag.
+Variant ImpacchettaParametriElaborazione(CallArgs& a);
+std::string exportFolder();
 void ReportFineElaborazione(CallArgs& a);
 bool EsistonoWarningTipo(const Variant& warning, int16_t tipo);
 
@@ -54,6 +67,27 @@ template <class T>
 void addUtilityMembers(Members<T>& m) {
     m.method("EsistonoWarningTipo", {optByRefParam("a_vntWarning"), param("a_intTipo", VarType::Integer)}, VarType::Boolean,
              [](T&, CallArgs& a) { return Variant(EsistonoWarningTipo(a[0], a[1].asInteger())); });
+    m.method("TornaLayoutUtente",
+             {byRefParam("a_objTransazione"), param("a_strSubVoce", VarType::String), optParam("a_lngPrgSubvoce"),
+              optParam("a_lngCodQuery", VarType::Long, Variant(int32_t{0}))},
+             VarType::Object, [](T&, CallArgs& a) { return TornaLayoutUtente(a); });
+    std::vector<ParamInfo> p;
+    for (const char* n : {"a_colControlliUser", "a_colFormule", "a_colParametri", "a_strWhere", "a_clsGestVal",
+                          "a_objInfoSystem", "a_strSQL", "a_objObjectParam", "a_enElabActionBKG", "a_objElabOpzioni",
+                          "a_objElabSystem", "a_blnTransazioneAttiva", "a_rsRecordset"})
+        p.push_back(optByRefParam(n));
+    m.method("ImpacchettaParametriElaborazione", std::move(p), VarType::Object,
+             [](T&, CallArgs& a) { return ImpacchettaParametriElaborazione(a); });
+}
+
+// The application parameters' background-run test (jobs run through `orvhost
+// jobs`, so it is always offered) and the elaboration system's export folders.
+template <class T>
+void addParameterMembers(Members<T>& m) {
+    m.method("ElaborazioneBKGAbilitata", {optByRefParam("a_objTransazione")}, VarType::Boolean,
+             [](T&, CallArgs&) { return Variant(true); });
+    m.get("PathExport", {}, VarType::String, [](T&, CallArgs&) { return Variant(exportFolder()); });
+    m.get("PathExportLIC", {}, VarType::String, [](T&, CallArgs&) { return Variant(exportFolder()); });
 }
 
 // The schedule and its editor.
