@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "forms/printjob/combos.h"
+#include "forms/printjob/company_list.h"
+#include "forms/printjob/control_snapshot.h"
+#include "forms/printjob/group_processing.h"
 #include "forms/printjob/printjob_descriptor.h"
 #include "forms/printjob/run_phases.h"
 #include "platform/com/dispatch.h"
+#include "platform/forms/field_wrapper.h"
 #include "platform/forms/form.h"
 
 namespace orv::printjob {
@@ -118,6 +123,39 @@ public:
     void toolClick(const Variant& tool);
     void comboChange(const Variant& tool);
 
+    // ---- Related programs of the fields, and what they hand back ------------------------
+    // A registered field wrapper with its parameter name; the lookups find a field by that name.
+    struct CampoRegistrato {
+        std::string parametro;
+        Ref<forms::FieldWrapper> wrapper;
+    };
+    virtual std::vector<CampoRegistrato> campiRegistrati() { return {}; }
+    // The fields that a related program's chosen row fills, with the columns they take, by
+    // calling control; the first field's value is the key the program opens on. None here.
+    struct CampoColonna {
+        std::string campo, colonna;
+    };
+    virtual std::vector<CampoColonna> campiCorrelati(const std::string& /*controllo*/) { return {}; }
+    void RicercaGestioneCorrelata(const Variant& edit);
+    void RitornaCampoChiamante(const Variant& edit, const Variant& recordsets, int32_t risultatoF8);
+    void RitornaAToolbarChiamante(const Variant& tool);
+    // The last related program started, and the programs open from the related-programs band by tool.
+    Variant i_objGestioneRichiamata = Variant::nothing(), i_colGestCollAttive = Variant::nothing();
+
+    // ---- The user query's definition -------------------------------------------------------
+    // The WHERE part of the user query's definition; its FROM and ORDER BY parts go into the
+    // bag's "Par_QueryBuilder_From" and "Par_QueryBuilder_OrderBy" when the bag has them.
+    std::string LeggiDefinizioneQuery();
+
+    // ---- Company-range lookups -------------------------------------------------------------
+    // Connects the lookups of a range field (txtcod_azienda_da or txtcod_azienda_a) to its wrapper.
+    void collegaRicercaAzienda(const Ref<forms::FieldWrapper>& w);
+    void EventoLookUpInizializzaAzienda(Variant& lookUp);
+    void EventoLookUpImpostaFiltroAzienda(forms::FieldWrapper& w, Variant& lookUp);
+    void EventoLookUpFineAzienda(forms::FieldWrapper& w, Variant& lookUp, int16_t risultato);
+    template <class Step>
+    void lookupStep(Step&& step);
+
     // ---- Final print, previews, close ---------------------------------------------------------
     void TrovataStampaDefinitiva();
     void ChiusuraAnteprima(int16_t chiave);
@@ -147,6 +185,28 @@ public:
     void ImpostaDefaultUtente(bool inizializzaControlli);
     void CaricaComboToolbar();
     void AggiornaIndiceComboToolbar();
+    void Delete_Xml_Default_Stampe_Elab();
+    // Everything this entry's launch would hand its job, packed in one bag, without running it.
+    bool ElabGruppiTornaObjctParam(Variant& objectParam);
+    // The form's field wrappers (i_arrClassiVisuali) in slot order, an empty Ref for an
+    // empty slot; the saved settings and the control snapshot walk them. None by default.
+    virtual WrapperSlots classiVisuali() { return {}; }
+    // The tool and combo commands that reach the template's units; false for any other name.
+    bool comandoTemplate(const std::string& tool);
+    bool comboTemplate(const std::string& tool);
+    void GestioneTestCase(std::string& tool);
+    void ImpostaStampante();
+    int16_t Stato() const noexcept { return 0; }
+    // Wires the template's company list over the "Multi azienda" page's controls
+    // (cvdetMultiAzi, cmdSelect, cmdDeselect, cmdRicercaAziende), for an instance
+    // that creates those controls and keeps no list of its own.
+    void collegaListaAziende();
+    ComboState i_combo;
+    ControlSnapshot i_snapshot;
+    CompanyList i_listaAziende;
+    RigheElabGruppi i_arrRigheElabGruppi;
+    std::string i_strTabVisibili;
+    Variant i_objVoip = Variant::nothing();
     // The toolbar state; an instance may add its own tools' state after the template's.
     virtual void AbilitaToolbar();
     // The ticked companies of a run; an instance with its own company list answers from it.
@@ -208,5 +268,7 @@ private:
 
 // The member rows every print/processing form answers by late binding.
 std::vector<MemberInfo> printJobMembers();
+// The late-bound rows of the related programs' callbacks and the company-range lookups.
+std::vector<MemberInfo> relatedProgramMembers();
 
 }  // namespace orv::printjob
