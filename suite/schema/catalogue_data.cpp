@@ -261,7 +261,11 @@ table SY_ABILITAZIONI key cod_utente,cod_funzione
 # user's rights on the sub-item code (SY_ABILITAZIONI) decide whether it may.
 table SY_SUBVOCE key cod_subvoce
   cod_subvoce cod_voce des_subvoce cod_userservice:text(80) ind_tipo_elab num_livello des_parametri_bs
-  des_parametri_us des_rpt:text(80) des_parametri_rpt txt_where_rpt:memo
+  des_parametri_us des_rpt:text(80) des_parametri_rpt txt_where_rpt:memo cod_errore cdn_metaquery
+  des_printerdef cod_bs_tab cdn_metareport
+# The values a report formula may take and their descriptions ("|" between items).
+table SY_METAREPORT key cdn_metareport,cod_formula
+  cdn_metareport cod_formula:text(80) des_valori des_descrizioni
 table SY_METASCHEMA key cod_tabella,cod_campo
   cod_tabella:text(40) cod_campo:text(40) cod_dominio
 table SY_DOMINIO key cod_dominio

@@ -29,9 +29,15 @@ table SY_SUBVOCE_CORR key cod_subvoce,cod_subvoce_corr
 table SY_QUERY_LOOKUP key cod_userservice,cod_controllo,des_personalizza,num_livello
   cod_userservice:text(80) cod_controllo:text(40) des_personalizza cod_subvoce cdn_query num_livello
 table SY_QUERY_VOCE key cdn_query
-  cdn_query cod_subvoce des_query:text(80) des_parametri_us
+  cdn_query cod_subvoce des_query:text(80) des_parametri_us cod_azienda_cre cod_icona_large cod_icona_small
+  cod_utente_cre flg_pubblico flg_standard des_rpt:text(80) txt_querydef:memo
+# A user query offered to users and companies (empty user or company: all of them).
 table SY_QUERY_UTEAZI key cod_voce,cdn_query
-  cod_voce cdn_query des_queryute:text(80)
+  cod_voce cdn_query des_queryute:text(80) prg_queryute prg_tab cod_azienda cod_utente flg_default flg_standard
+  prg_net
+# Whether a user query runs in background.
+table SY_BKG_QUERYUTEAZI key prg_queryute
+  prg_queryute flg_background
 # The detail program of a grid of a component.
 table SY_METAUSDETAIL key cod_userservice,des_cvgriglia,num_livello
   cod_userservice:text(80) des_cvgriglia:text(40) cod_userservice_de:text(80) num_livello des_moduli_abil
