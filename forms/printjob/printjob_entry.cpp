@@ -226,6 +226,29 @@ ClassInfo PrintJobEntry::buildInfo(const EntryDescriptor& d) {
         o.Chiusura();
         return Variant();
     });
+    m.method("IUserObjectApplElab_AvviaElaborazioneRichiamataAppl",
+             {byRefParam("a_objUserCallBack"), param("a_strSubVoce_DaChiamare", VT::String),
+              param("a_strSubVoce_Chiamante", VT::String), byRefParam("a_objLibraries"), optByRefParam("a_vntErrori"),
+              optByRefParam("a_vntWarning"), byRefParam("a_objTransazione"), byRefParam("a_objUtilitaAppMTS"),
+              optByRefParam("a_objInfoSystem"), optByRefParam("a_objElabPianifica", VT::Variant, nothing),
+              optByRefParam("a_strNomiCampiUserElab", VT::Variant, Variant("")),
+              optByRefParam("a_strValoriCampiUserElab", VT::Variant, Variant("")),
+              optParam("a_strNomeReport", VT::String, Variant("")),
+              optByRefParam("a_objObjectParam", VT::Variant, nothing), optByRefParam("a_objElabOpzioni", VT::Variant, nothing),
+              optParam("a_blnLanciaGestione", VT::Variant, Variant(true))},
+             VT::Empty,
+             [](E& o, CallArgs& a) {
+                 // An omitted by-reference argument gets a slot of its own.
+                 Variant pian = Variant::nothing(), nomi(""), valori(""), bag = Variant::nothing(), opz = Variant::nothing();
+                 auto slot = [&a](size_t i, Variant& local) -> Variant& { return a.given(i) ? a[i].deref() : local; };
+                 const Variant& lancia = a[15].deref();
+                 E::ApplStartArgs args{a[0].deref(), CStr(a[1]), CStr(a[2]), a[3].deref(), a[6].deref(), a[7].deref(),
+                                       slot(9, pian), slot(10, nomi), slot(11, valori), text(a[12]), slot(13, bag),
+                                       slot(14, opz), lancia.type() == VT::Boolean && lancia.asBool()};
+                 o.IUserObjectApplElab_AvviaElaborazioneRichiamataAppl(args);
+                 return Variant();
+             },
+             static_cast<DispId>(0x6003000e));
     m.method("frmAvvioStampaElab", {}, VT::Object,
              [](E& o, CallArgs&) { return o.form ? asVariant(o.form.get()) : Variant::nothing(); });
     return m.build();

@@ -2,8 +2,9 @@
 // shell starts it with the menu entry's settings and the run options; it
 // creates the form, hands it its state, loads it and then shows it, records a
 // test case or runs the job unattended. It also closes, minimises and raises
-// the window. A failed start unloads the form it created and gives a caller
-// that it disabled its window back.
+// the window, and starts from another application's processing by the menu
+// definition of a sub-item. A failed start unloads the form it created and
+// gives a caller that it disabled its window back.
 #pragma once
 
 #include <string_view>
@@ -44,6 +45,24 @@ public:
         int32_t codMetaQuery, defaultOutputMultipli;
     };
     void Avvia(AvviaArgs& a);
+
+    // The start from another application's processing (the menu definition of
+    // `subVoceDaChiamare` read for the current user).
+    struct ApplStartArgs {
+        Variant& callback;
+        std::string subVoceDaChiamare, subVoceChiamante;
+        Variant& libraries;
+        Variant& transazione;
+        Variant& utilita;
+        Variant& pianifica;
+        Variant& nomiCampi;
+        Variant& valoriCampi;
+        std::string nomeReport;
+        Variant& objectParam;
+        Variant& opzioni;
+        bool lanciaGestione;
+    };
+    void IUserObjectApplElab_AvviaElaborazioneRichiamataAppl(ApplStartArgs& a);
     void Termina();
     void Chiusura();
     void Minimizza();

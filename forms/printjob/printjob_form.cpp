@@ -273,6 +273,10 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
         }
     });
     step([&] {
+        if (isObject(i_objGestioneRichiamata)) callWith(i_objGestioneRichiamata, "ChiudiUserForm", {});
+        i_objGestioneRichiamata = Variant::nothing();
+    });
+    step([&] {
         if (!ChiamataDaElabGruppi()) SalvaPosizioneForm();
     });
     const Variant callback = callback_;
@@ -397,6 +401,7 @@ const ClassInfo& PrintJobForm::info() const {
     static const ClassInfo i = [] {
         std::vector<MemberInfo> rows = forms::formMembers();
         for (MemberInfo& m : printJobMembers()) rows.push_back(std::move(m));
+        for (MemberInfo& m : relatedProgramMembers()) rows.push_back(std::move(m));
         return ClassInfo("PrintJobForm", "", Guid{}, guid("{0E6B3A41-5C72-4D1F-9A80-3B2C1D4E5F61}"), std::move(rows));
     }();
     return i;

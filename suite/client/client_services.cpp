@@ -1,7 +1,9 @@
 #include "suite/client/client_services.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +100,42 @@ Members<T>& recorded(Members<T>& m, std::initializer_list<const char*> names, st
     return m;
 }
 
+// The parts of a SELECT text: the select list and what follows FROM, WHERE and ORDER BY
+// at the top level (outside literals and parentheses), each trimmed.
+struct QueryParts {
+    std::string select, from, where, orderBy;
+};
+QueryParts queryParts(const std::string& sql) {
+    const std::string up = UCase(sql);
+    struct Mark {
+        const char* word;
+        size_t at = std::string::npos;
+    } marks[] = {{"SELECT "}, {"FROM "}, {"WHERE "}, {"ORDER BY "}};
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < up.size(); ++i) {
+        const char ch = up[i];
+        if (ch == '\'') quoted = !quoted;
+        if (quoted) continue;
+        if (ch == '(') ++depth;
+        if (ch == ')') --depth;
+        if (depth != 0 || (i > 0 && !std::isspace(static_cast<unsigned char>(up[i - 1])))) continue;
+        for (Mark& m : marks)
+            if (m.at == std::string::npos && up.compare(i, std::strlen(m.word), m.word) == 0) m.at = i;
+    }
+    QueryParts out;
+    std::string* fields[] = {&out.select, &out.from, &out.where, &out.orderBy};
+    for (size_t k = 0; k < std::size(marks); ++k) {
+        if (marks[k].at == std::string::npos) continue;
+        size_t end = sql.size();
+        for (const Mark& m : marks)
+            if (m.at != std::string::npos && m.at > marks[k].at) end = std::min(end, m.at);
+        const size_t from = marks[k].at + std::strlen(marks[k].word);
+        *fields[k] = Trim(sql.substr(from, end - from));
+    }
+    return out;
+}
+
 // A recording stand-in: ProgID, CLSID and the members it records.
 template <int Id>
 class Recording final : public DispatchObject<Recording<Id>, IDispatch>, public Recorder {
@@ -127,12 +165,25 @@ const ClassInfo& Recording<Id>::classInfo() {
         static std::vector<std::string> classLog;
         Members<Recording<Id>> m(r.className, r.progId, r.clsid, Guid{});
         // The query builder is its own window: Avvia gives the object back.
-        if (std::string_view(r.progId) == "ORVQueryBuilder.clsUsQueryWizard")
+        if (std::string_view(r.progId) == "ORVQueryBuilder.clsUsQueryWizard") {
             m.get("Avvia", {}, VT::Object, [](Recording<Id>& o, CallArgs&) {
                 o.calls.push_back("Avvia()");
                 classLog.push_back("Avvia()");
                 return Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&o))));
             });
+            // A user query's definition (a SELECT text) taken apart: its select list, FROM,
+            // ORDER BY and WHERE parts into the 1st, 2nd, 4th and 8th results; the others empty.
+            std::vector<ParamInfo> p{param("a_strDefinizione", VT::String)};
+            for (int i = 1; i <= 15; ++i) p.push_back(optByRefParam("a" + std::to_string(i)));
+            m.method("ScomponiQuery", std::move(p), VT::Empty, [](Recording<Id>& o, CallArgs& a) {
+                o.calls.push_back("ScomponiQuery()");
+                const QueryParts q = queryParts(CStr(a[0]));
+                const std::string* parts[] = {&q.select, &q.from, nullptr, &q.orderBy, nullptr, nullptr, nullptr, &q.where};
+                for (size_t i = 0; i < std::size(parts); ++i)
+                    if (a.given(i + 1)) a[i + 1].assign(parts[i] ? Variant(*parts[i]) : Variant(""));
+                return none();
+            });
+        }
         return recorded(m, r.members, &classLog).build();
     }();
     return info;
@@ -262,6 +313,21 @@ public:
             // Format 0 leaves a text as it is.
             m.method("FormattazioneStatica", {byRefParam("a_strTesto"), optParam("a_intFormato", VT::Integer, Variant(int16_t{0}))},
                      VT::String, [](clsClient&, CallArgs& a) { return Variant(CStr(a[0])); });
+            // The condition that keeps the rows of a user-query table meant for the user and company
+            // (an empty or Null code is meant for all); the codes as literals with their quotes doubled.
+            m.method("IncludiGestioneUtente",
+                     {param("a_strCodUtente", VT::String), optParam("a_vntTipoUtente"), param("a_strCodAzienda", VT::String),
+                      param("a_strTabella", VT::String), optParam("a_vntAlias"), optParam("a_blnCondizione")},
+                     VT::String, [](clsClient&, CallArgs& a) {
+                         const std::string t = CStr(a[3]);
+                         if (t.empty() || !std::all_of(t.begin(), t.end(), [](unsigned char ch) { return std::isalnum(ch) || ch == '_'; }))
+                             throw vbError(vberr::InvalidCall, "IncludiGestioneUtente: not a table name: " + t);
+                         auto own = [&t](const char* column, const std::string& code) {
+                             const std::string c = t + "." + column;
+                             return "(" + c + " = '" + Replace(code, "'", "''") + "' OR " + c + " IS NULL OR " + c + " = '')";
+                         };
+                         return Variant(own("cod_utente", CStr(a[0])) + " AND " + own("cod_azienda", CStr(a[2])));
+                     });
             m.get("KeyNomeApplicazione", {}, VT::String, [](clsClient&, CallArgs&) { return Variant("ORV"); });
             m.method("PathBitmap", {optByRefParam("a_objTransazione")}, VT::String, [](clsClient&, CallArgs&) { return Variant(""); });
             m.method("PathFileImpostazioneActiveBar", {optByRefParam("a_objTransazione")}, VT::String,
@@ -510,6 +576,7 @@ constexpr Service kServices[] = {
     {"ParametriAppMTS_clsParametriAppMTS", "ORVClient.clsClient"},
     {"ParametriAppMTS_clsParAppAccessMTS", "ORVClient.clsClient"},
     {"ORVParametriMTS_clsParametriMTS", "ORVClient.clsClient"},
+    {"ORVParametriMTS_clsParametriAccessiMTS", "ORVClient.clsClient"},
     {"ORVClientApp_clsHelpMTS", "ORVClientApp.clsClientApp"},
     {"ORVClientApp_clsClientApp", "ORVClientApp.clsClientApp"},
     {"ORVClient_clsClient", "ORVClient.clsClient"},
