@@ -31,19 +31,41 @@ Ref<ado::Recordset> tipoMerce(Variant& tr, const std::string& codice) {
     return rs;
 }
 
+// The decodes that read one row of a table by its code.
+struct Decodifica {
+    const char* metodo;
+    const char* sql;
+    const char* testo;
+};
+constexpr Decodifica kDecodifiche[] = {
+    {"DecodificaAnagrafica", "SELECT cod_anagra, des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", "Soggetto inesistente: "},
+    {"DecodificaAttivita", "SELECT cod_attivita, des_attivita FROM CO_ATTIVITA WHERE cod_attivita = ?", "Attività inesistente: "},
+    {"DecodificaArea", "SELECT cod_area, des_area FROM CO_AREE_EXTRA_CONT WHERE cod_area = ?", "Area inesistente: "},
+};
+
+Ref<ado::Recordset> riga(Variant& tr, const Decodifica& d, const std::string& codice) {
+    auto rs = fieldrules::readRows(tr, d.sql, {Variant(codice)});
+    if (!fieldrules::hasRow(rs)) throw refused(kCodiceInesistente, d.testo + codice);
+    return rs;
+}
+
 }  // namespace
 
 const ClassInfo& clsDecodifiche::classInfo() {
-    static const ClassInfo info =
-        Members<clsDecodifiche>("clsDecodifiche", "ORVDecodifiche.clsDecodifiche", guid("{5C8E2B71-3A4D-4F06-9E1B-7D2C6A9F4E13}"), Guid{})
-            .method("DecodificaCodiceIva",
-                    {byRefParam("a_objTransazione"), param("a_strCodice", VT::String), optParam("a_vntData"),
-                     optByRefParam("a_dblValore"), optParam("a_intFlag", VT::Integer, Variant(int16_t{0})), optParam("a_vntOpzioni")},
-                    VT::Object, [](clsDecodifiche&, CallArgs& a) { return Variant(codiceIva(a[0], CStr(a[1]))); })
-            .method("DecodificaTipoMerceRsm",
-                    {byRefParam("a_objTransazione"), param("a_strCodice", VT::String), optParam("a_vntData"), optByRefParam("a_dblValore")},
-                    VT::Object, [](clsDecodifiche&, CallArgs& a) { return Variant(tipoMerce(a[0], CStr(a[1]))); })
-            .build();
+    static const ClassInfo info = [] {
+        Members<clsDecodifiche> m("clsDecodifiche", "ORVDecodifiche.clsDecodifiche", guid("{5C8E2B71-3A4D-4F06-9E1B-7D2C6A9F4E13}"), Guid{});
+        const std::vector<ParamInfo> params{byRefParam("a_objTransazione"), param("a_strCodice", VT::String), optParam("a_vntData"),
+                                            optByRefParam("a_dblValore"), optParam("a_intFlag", VT::Integer, Variant(int16_t{0})),
+                                            optParam("a_vntOpzioni")};
+        m.method("DecodificaCodiceIva", params, VT::Object,
+                 [](clsDecodifiche&, CallArgs& a) { return Variant(codiceIva(a[0], CStr(a[1]))); });
+        m.method("DecodificaTipoMerceRsm",
+                 {byRefParam("a_objTransazione"), param("a_strCodice", VT::String), optParam("a_vntData"), optByRefParam("a_dblValore")},
+                 VT::Object, [](clsDecodifiche&, CallArgs& a) { return Variant(tipoMerce(a[0], CStr(a[1]))); });
+        for (const Decodifica& d : kDecodifiche)
+            m.method(d.metodo, params, VT::Object, [&d](clsDecodifiche&, CallArgs& a) { return Variant(riga(a[0], d, CStr(a[1]))); });
+        return m.build();
+    }();
     return info;
 }
 
