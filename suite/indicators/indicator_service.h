@@ -21,7 +21,9 @@ namespace orv::indicators {
 // The indicator columns that have a list.
 inline constexpr std::string_view kColonne[] = {
     "ind_74ter", "ind_allegato", "ind_dich_per", "ind_tipo_iva", "ind_tipo_blk_lst", "ind_tipo_3000", "ind_opeintra",
-    "ind_agricola_ven", "ind_agricola_acq", "ind_agvia", "ind_regnor_agv", "ind_regspec_agv", "ind_operazione_rsm"};
+    "ind_agricola_ven", "ind_agricola_acq", "ind_agvia", "ind_regnor_agv", "ind_regspec_agv", "ind_operazione_rsm",
+    // The income-data transfer's option lists.
+    "ind_mod_presiva", "ind_recup", "ind_tipomod770", "IndDatiTrasfContab", "IndDatiTrasfPaghe"};
 
 std::vector<ClassEntry> classEntries();
 
