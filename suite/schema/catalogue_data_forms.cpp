@@ -34,7 +34,7 @@ table SY_QUERY_VOCE key cdn_query
 # A user query offered to users and companies (empty user or company: all of them).
 table SY_QUERY_UTEAZI key cod_voce,cdn_query
   cod_voce cdn_query des_queryute:text(80) prg_queryute prg_tab cod_azienda cod_utente flg_default flg_standard
-  prg_net
+  cod_subvoce_docum:text(40) prg_subvoce_docum prg_net
 # Whether a user query runs in background.
 table SY_BKG_QUERYUTEAZI key prg_queryute
   prg_queryute flg_background
@@ -109,11 +109,35 @@ seed SY_INDICATORI cod_colonna=ind_regspec_agv num_ordine=2 cod_valore=2 des_val
 seed SY_INDICATORI cod_colonna=ind_operazione_rsm num_ordine=0 des_valore="Nessuno"
 seed SY_INDICATORI cod_colonna=ind_operazione_rsm num_ordine=1 cod_valore=0 des_valore="Importazione"
 seed SY_INDICATORI cod_colonna=ind_operazione_rsm num_ordine=2 cod_valore=1 des_valore="Esportazione"
+# The option lists of the income-data transfer: the annual VAT return's presentation modes
+# (in the order the form's period rules count them), the simplified 770's recovery modes, the
+# 770 model types, and whether data already transferred from accounting or payroll stay.
+seed SY_INDICATORI cod_colonna=ind_mod_presiva num_ordine=0 cod_valore=4 des_valore="Invio telematico diretto"
+seed SY_INDICATORI cod_colonna=ind_mod_presiva num_ordine=1 cod_valore=1 des_valore="Banca"
+seed SY_INDICATORI cod_colonna=ind_mod_presiva num_ordine=2 cod_valore=2 des_valore="Ufficio postale"
+seed SY_INDICATORI cod_colonna=ind_mod_presiva num_ordine=3 cod_valore=3 des_valore="Supporto magnetico"
+seed SY_INDICATORI cod_colonna=ind_mod_presiva num_ordine=4 cod_valore=5 des_valore="Intermediario"
+seed SY_INDICATORI cod_colonna=ind_mod_presiva num_ordine=5 cod_valore=6 des_valore="Soggetto che invia le proprie dich."
+seed SY_INDICATORI cod_colonna=ind_mod_presiva num_ordine=6 cod_valore=7 des_valore="Consegna su carta"
+seed SY_INDICATORI cod_colonna=ind_recup num_ordine=0 des_valore="Nessuna"
+seed SY_INDICATORI cod_colonna=ind_recup num_ordine=1 cod_valore=T des_valore="Totale"
+seed SY_INDICATORI cod_colonna=ind_recup num_ordine=2 cod_valore=P des_valore="Parziale"
+seed SY_INDICATORI cod_colonna=ind_tipomod770 num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=ind_tipomod770 num_ordine=1 cod_valore=S des_valore="Semplificato"
+seed SY_INDICATORI cod_colonna=ind_tipomod770 num_ordine=2 cod_valore=O des_valore="Ordinario"
+seed SY_INDICATORI cod_colonna=IndDatiTrasfContab num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=IndDatiTrasfContab num_ordine=1 cod_valore=0 des_valore="Mantieni"
+seed SY_INDICATORI cod_colonna=IndDatiTrasfContab num_ordine=2 cod_valore=1 des_valore="Cancella"
+seed SY_INDICATORI cod_colonna=IndDatiTrasfPaghe num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=IndDatiTrasfPaghe num_ordine=1 cod_valore=0 des_valore="Mantieni"
+seed SY_INDICATORI cod_colonna=IndDatiTrasfPaghe num_ordine=2 cod_valore=1 des_valore="Cancella"
 
 # The VAT-code maintenance on the menu.
 seed SY_SUBVOCE cod_subvoce=CAGSIVA cod_voce=CAGSIVA des_subvoce="Codici IVA" cod_userservice=ORVURIva.clsUrIva ind_tipo_elab=G
 # The company utilities on the menu: a processing without report.
 seed SY_SUBVOCE cod_subvoce=UTILAZI cod_voce=UTILAZI des_subvoce="Utilità Azienda" cod_userservice=ORVURUtilitaAzi.clsUrUtilitaAzi ind_tipo_elab=B
+# The income-data transfer on the menu: a processing without report.
+seed SY_SUBVOCE cod_subvoce=TFREDDITI cod_voce=TFREDDITI des_subvoce="Trasferimento dati redditi" cod_userservice=ORVURTfRedditi.clsUrTfRedditi ind_tipo_elab=B
 )";
 
 }  // namespace orv::schema::data
