@@ -18,8 +18,8 @@ namespace orv::host {
 namespace {
 
 // The function codes whose rights the host user needs: the imports of subjects, sites, customers and
-// carriers, the VAT-code maintenance and the company utilities.
-constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE", "COGSVETT", "CAGSIVA", "UTILAZI"};
+// carriers, the VAT-code maintenance, the company utilities and the income-data transfer.
+constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE", "COGSVETT", "CAGSIVA", "UTILAZI", "TFREDDITI"};
 
 std::string hostUser() {
     for (const char* name : {"ORV_UTENTE", "USER"})
