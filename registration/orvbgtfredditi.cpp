@@ -1,5 +1,5 @@
 // libORVBGTfRedditi.so: the income-data transfer job (its frame, end step and
-// job correlation) and the three exports that register them.
+// job correlation and multi-company object) and the three exports that register them.
 #include "batch/end_step.h"
 #include "batch/incometransfer/tf_job.h"
 #include "batch/job_frame.h"
@@ -8,7 +8,7 @@
 namespace {
 using namespace orv::batch;
 const orv::Module kModule{orv::classEntry<clsElabora<kTfRedditi>>(), orv::classEntry<clsFineElabora<kTfRedditi>>(),
-                          orv::classEntry<clsCrTfRedditi>()};
+                          orv::classEntry<clsCrTfRedditi>(), orv::classEntry<clsMultiAziRedditi>()};
 }  // namespace
 
 extern "C" int32_t DllRegisterServer() { return kModule.registerServer(); }

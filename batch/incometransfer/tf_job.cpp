@@ -1,6 +1,9 @@
 #include "batch/incometransfer/tf_job.h"
 
+#include "batch/multi_company.h"
 #include "batch/selected_companies.h"
+#include "platform/ado/recordset.h"
+#include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/params/parameter_bag.h"
 
@@ -69,6 +72,10 @@ std::string shown(const Variant& v) {
     return d.isNull() || d.isEmpty() || d.isObject() ? std::string() : vb::CStr(d);
 }
 
+Ref<IclsParametriManager> bagOf(const Variant& v) {
+    return hasObject(v) ? v.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
+}
+
 }  // namespace
 
 TfRedditiJob::TfRedditiJob() : JobCorrelation(kProgId, kControls) {}
@@ -98,6 +105,82 @@ const ClassInfo& clsCrTfRedditi::classInfo() {
         Members<clsCrTfRedditi> m("clsCrTfRedditi", kProgId, guid("{7D3A1E60-2B4C-4F8E-9A17-3C5D6E7F8A95}"),
                                   guid("{7D3A1E60-2B4C-4F8E-9A17-3C5D6E7F8A96}"));
         return correlationMembers(m).build();
+    }();
+    return info;
+}
+
+// ---- The multi-company object ----------------------------------------------------------------------
+
+Variant clsMultiAziRedditi::TornaParametriMultiAzi(Variant& transazione, Variant& infoSystem) {
+    Variant cr(CreateObject(kProgId));
+    std::vector<Variant> args{Variant::byRef(transazione), infoSystem.deref()};
+    return call(cr, "TornaParametri", args);
+}
+
+Variant clsMultiAziRedditi::TornaControlliMultiAzi(Variant& transazione, Variant& infoSystem) {
+    Variant cr(CreateObject(kProgId));
+    std::vector<Variant> args{Variant::byRef(transazione), infoSystem.deref()};
+    Variant bag = call(cr, "TornaControlli", args);
+    auto b = bagOf(bag);
+    for (const Control& c : kControls)
+        if (!c.key.starts_with("flg_")) b->ImpostaValore(std::string(c.key), Variant(""));
+    return bag;
+}
+
+Variant clsMultiAziRedditi::LeggiAziende(Variant& transazione, Variant& controlli) {
+    auto c = bagOf(controlli);
+    auto v = [&](const char* key) { return c && c->Esiste(key) ? vb::Trim(shown(c->Valore(key))) : std::string(); };
+    auto out = ado::Recordset::create();
+    out->Fields().Append("cod_azienda", ado::DataType::VarWChar, 10);
+    out->Fields().Append("des_azienda", ado::DataType::VarWChar, 80);
+    out->Fields().Append("flg_flag", ado::DataType::VarWChar, 1);
+    out->Fields().Append("cod_dichiar_iva", ado::DataType::VarWChar, 10);
+    out->Fields().Append("flg_sogg_esti", ado::DataType::VarWChar, 1);
+    out->Fields().Append("flg_sogg_agg", ado::DataType::Integer, 0);
+    out->Open();
+    for (const Azienda& a : aziendeIntervallo(transazione, v("cod_azienda_da"), v("cod_azienda_a")))
+        out->appendRow({Variant(a.codice), Variant(a.descrizione), Variant("0"), Variant(""), Variant("0"), Variant(int32_t{0})});
+    if (out->RecordCount() > 0) out->MoveFirst();
+    return Variant(out);
+}
+
+void clsMultiAziRedditi::ImpostaControlliChiamante(Variant& controlli, const std::string& numEsercizio,
+                                                   const std::string& prgElabStudi) {
+    auto c = bagOf(controlli);
+    if (!c) throw vbError(vberr::ObjectVariableNotSet, "a_colControlliUser", std::string(kTfRedditi.multiAzi));
+    if (!vb::Trim(numEsercizio).empty()) c->ImpostaValore("periodo_anno", Variant(vb::Trim(numEsercizio)));
+    if (!vb::Trim(prgElabStudi).empty()) c->ImpostaValore("flg_studsett", Variant("1"));
+}
+
+const ClassInfo& clsMultiAziRedditi::classInfo() {
+    using T = clsMultiAziRedditi;
+    using VT = VarType;
+    static const ClassInfo info = [] {
+        Members<T> m("clsMultiAzi", std::string(kTfRedditi.multiAzi), guid("{7D3A1E60-2B4C-4F8E-9A17-3C5D6E7F8A97}"),
+                     guid("{7D3A1E60-2B4C-4F8E-9A17-3C5D6E7F8A98}"));
+        std::vector<ParamInfo> bagP{byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem"),
+                                    optByRefParam("a_objElabOpzioni")};
+        m.method("TornaParametriMultiAzi", bagP, VT::Object,
+                 [](T& o, CallArgs& a) { return o.TornaParametriMultiAzi(a[0].deref(), a[1].deref()); });
+        m.method("TornaControlliMultiAzi", bagP, VT::Object,
+                 [](T& o, CallArgs& a) { return o.TornaControlliMultiAzi(a[0].deref(), a[1].deref()); });
+        m.method("LeggiAziende",
+                 {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem"), param("a_str1", VT::String),
+                  param("a_str2", VT::String), param("a_strWhere", VT::String), param("a_strOrderBy", VT::String),
+                  byRefParam("a_colControlliUser"), optParam("a_blnTutte", VT::Boolean, Variant(false))},
+                 VT::Object, [](T& o, CallArgs& a) { return o.LeggiAziende(a[0].deref(), a[6].deref()); });
+        m.method("ImpostaControlliChiamante",
+                 {byRefParam("a_colControlliUser"), param("a_objInfoSystem"), byRefParam("a_objTransazione"),
+                  byRefParam("a_rsRecordset"), param("a_strTipoChiamante", VT::String), param("a_strCodAttivita", VT::String),
+                  param("a_strNumEsercizio", VT::String), param("a_strCodArea", VT::String),
+                  param("a_strPrgElabStudi", VT::String)},
+                 VT::Empty, [](T& o, CallArgs& a) {
+                     o.ImpostaControlliChiamante(a[0].deref(), vb::CStr(a[6]), vb::CStr(a[8]));
+                     return Variant();
+                 });
+        m.method("AvviaElaboraMultiAzi", avviaElaboraMultiAziParams(), VT::Boolean,
+                 [](T&, CallArgs& a) { return avviaElaboraMultiAzi(kTfRedditi.frame, a); });
+        return m.build();
     }();
     return info;
 }

@@ -2,7 +2,11 @@
 // frame and end step are the batch frame's; its correlation clsCrTfRedditi
 // takes the 45 controls of the income-transfer form and, in its run, writes
 // one trace line per selected company saying what it would transfer (tax
-// period, declarations ticked, options, the export to the external product).
+// period, declarations ticked, options, the export to the external product);
+// its multi-company object hands out the job's parameters and default
+// controls, presets the controls for a run another application starts, reads
+// the company list of the subject range and runs the job frame for the
+// selected companies.
 #pragma once
 
 #include "batch/deliverable.h"
@@ -28,6 +32,20 @@ private:
 class clsCrTfRedditi final : public JobCorrelationClass<clsCrTfRedditi, TfRedditiJob> {
 public:
     static const ClassInfo& classInfo();
+};
+
+// ORVBGTfRedditi.clsMultiAzi (the C++ name keeps it apart from the VAT giro's class of that name).
+class clsMultiAziRedditi final : public DispatchObject<clsMultiAziRedditi, IDispatch> {
+public:
+    static const ClassInfo& classInfo();
+    Variant TornaParametriMultiAzi(Variant& transazione, Variant& infoSystem);
+    // The correlation's controls, text and list keys empty, the boxes "0".
+    Variant TornaControlliMultiAzi(Variant& transazione, Variant& infoSystem);
+    // The companies of the subject range, none ticked, none in a VAT group.
+    Variant LeggiAziende(Variant& transazione, Variant& controlli);
+    // A run another application starts: its year becomes the tax period and
+    // a studies processing ticks Studi di settore.
+    void ImpostaControlliChiamante(Variant& controlli, const std::string& numEsercizio, const std::string& prgElabStudi);
 };
 
 }  // namespace orv::batch

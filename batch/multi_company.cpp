@@ -1,0 +1,79 @@
+#include "batch/multi_company.h"
+
+#include "batch/batch_object.h"
+#include "batch/deliverable.h"
+#include "batch/job_contract.h"
+#include "platform/ado/recordset.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+#include "suite/db/database_service.h"
+
+namespace orv::batch {
+
+namespace {
+std::string shown(const Variant& v) {
+    const Variant& d = v.deref();
+    return d.isNull() || d.isEmpty() || d.isObject() ? std::string() : vb::CStr(d);
+}
+}  // namespace
+
+std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& da, const std::string& a) {
+    std::string sql = "SELECT cod_azienda, des_azienda FROM SY_AZIENDE WHERE 1 = 1";
+    std::vector<Variant> p;
+    if (!da.empty()) {
+        sql += " AND cod_azienda >= ?";
+        p.emplace_back(da);
+    }
+    if (!a.empty()) {
+        sql += " AND cod_azienda <= ?";
+        p.emplace_back(a);
+    }
+    sql += " ORDER BY cod_azienda";
+    Variant params = Variant::missing();
+    if (!p.empty()) {
+        SafeArray arr(0, static_cast<int32_t>(p.size()) - 1);
+        for (size_t i = 0; i < p.size(); ++i) arr.set(static_cast<int32_t>(i), p[i]);
+        params = Variant(std::move(arr));
+    }
+    auto db = CreateObjectAs<IclsDB>(std::string(kDbProgId));
+    int32_t modo = db->ApriCn(transazione, "");
+    Ref<ado::Recordset> rows;
+    try {
+        rows = db->ApriRecordsetLettura(transazione, sql, params);
+    } catch (...) {
+        db->ChiudiCn(transazione, modo);
+        throw;
+    }
+    db->ChiudiCn(transazione, modo);
+    std::vector<Azienda> out;
+    if (rows && !(rows->Bof() && rows->Eof()))
+        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
+            out.push_back({shown(rows->Fields(Variant("cod_azienda")).Value()), shown(rows->Fields(Variant("des_azienda")).Value())});
+    return out;
+}
+
+std::vector<ParamInfo> avviaElaboraMultiAziParams() {
+    return {byRefParam("a_colControlliUser"), byRefParam("a_colFormule"), byRefParam("a_colParametri"),
+            byRefParam("a_objTransazione"), byRefParam("a_enElabActionBKG"), byRefParam("a_vntErrori"),
+            byRefParam("a_vntWarning"), byRefParam("a_strWhere"), param("a_clsGestVal"),
+            byRefParam("a_objInfoSystem"), byRefParam("a_objElabOpzioni"), byRefParam("a_objElabSystem"),
+            byRefParam("a_rsAziende"), byRefParam("a_strSQL"), byRefParam("a_blnTransazioneAttiva"),
+            byRefParam("a_blnWarningBloccanti"), byRefParam("a_objObjectParam"), optByRefParam("a_objElabPianifica")};
+}
+
+Variant avviaElaboraMultiAzi(std::string_view frame, CallArgs& a) {
+    Variant job(CreateObject(std::string(frame)));
+    Variant app(CreateObject("ORVClientApp.clsClientApp"));
+    a[4].deref().assign(Variant(vb::CLng(a[4].deref()) & ~azione::MultiAzienda));
+    Variant gestVal = a[8].deref(), macro = Variant::nothing();
+    std::vector<Variant> args{Variant::byRef(job)};
+    for (size_t i : {0, 1, 2, 3, 4, 5, 6, 7}) args.push_back(Variant::byRef(a[i].deref()));
+    args.push_back(Variant::byRef(gestVal));
+    for (size_t i : {9, 10, 11, 13}) args.push_back(Variant::byRef(a[i].deref()));
+    args.push_back(Variant(vb::CBool(a[14].deref())));
+    for (size_t i : {15, 16, 17}) args.push_back(Variant::byRef(a[i].deref()));
+    args.push_back(macro);
+    return Variant(vb::CBool(call(app, "AvviaElaboraRicorsivaBKG", args)));
+}
+
+}  // namespace orv::batch

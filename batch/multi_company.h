@@ -1,0 +1,26 @@
+// What the multi-company objects of the batch deliverables share: the
+// companies of a code range (SY_AZIENDE, an empty end open, in code order)
+// and the run for the selected companies, which goes through the client
+// framework's run (at once, or prepared and queued for the job server) with
+// the multi-company bit cleared; the companies travel in the controls bag.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/dispatch.h"
+
+namespace orv::batch {
+
+struct Azienda {
+    std::string codice, descrizione;
+};
+
+std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& da, const std::string& a);
+
+// The 18 parameters of AvviaElaboraMultiAzi, and its body for the job frame `frame`.
+std::vector<ParamInfo> avviaElaboraMultiAziParams();
+Variant avviaElaboraMultiAzi(std::string_view frame, CallArgs& a);
+
+}  // namespace orv::batch
