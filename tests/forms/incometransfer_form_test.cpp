@@ -1,0 +1,328 @@
+// ORVURTfRedditi.clsUrTfRedditi created by ProgID over a real database on
+// both engines: a start from the menu lays the controls out with their
+// settings and the correlation's defaults; a launch runs the transfer job of
+// ORVBGTfRedditi for the ticked companies of the subject range, in the
+// foreground and queued for `orvhost jobs`, and asks first when the 770 box
+// is ticked; a start by the external tax product takes its hand-over file
+// over; `orvhost form` input lines run a transfer.
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "forms/printjob/printjob_form.h"
+#include "platform/forms/answer_source.h"
+#include "platform/forms/control.h"
+#include "platform/forms/form.h"
+#include "suite/grids/grids.h"
+#include "tests/host/host_run.h"
+#include "tests/masterdata/correlation/correlation_fixture.h"
+
+namespace orv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr const char* kEntry = "ORVURTfRedditi.clsUrTfRedditi";
+constexpr const char* kSubVoce = "TFREDDITI";
+
+Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
+
+class IncomeTransferForm : public CorrelationTest {
+protected:
+    void SetUp() override {
+        CorrelationTest::SetUp();
+        if (HasFatalFailure()) return;
+        grant(kSubVoce, "LMIC");
+        for (auto [code, des] : {std::pair{"A1", "Alfa Spa"}, std::pair{"B2", "Beta Srl"}, std::pair{"C3", "Gamma Snc"}}) {
+            raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES (?, ?)",
+                          std::vector<Variant>{Variant(code), Variant(des)});
+            raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc) VALUES (?, ?)",
+                          std::vector<Variant>{Variant(code), Variant(des)});
+        }
+        letProperty(info_, "CodAzienda", Variant("A1"));
+        libraries_ = Variant(CreateObject("ORVClientApp.clsLibraries"));
+        callWith(libraries_, "Inizializza", {Variant::byRef(tx_), Variant::byRef(info_)});
+        opzioni_ = Variant(CreateObject("ORVSystem.clsElabOpzioni"));
+        letProperty(opzioni_, "CodiceSubvoce", Variant(kSubVoce));
+        letProperty(opzioni_, "NomeReport", Variant(""));
+        letProperty(opzioni_, "DesQueryUte", Variant("Trasferimento dati redditi"));
+        letProperty(opzioni_, "IndTipoElab", Variant("B"));
+        letProperty(opzioni_, "ModalitaEsecuzioneForm", Variant(int32_t{3}));  // loaded, not shown
+        forms::answers().clear();
+    }
+    void TearDown() override {
+        if (formVar_.isObject() && !formVar_.isNothing() && form()->loaded()) {
+            try {
+                form()->Unload();
+            } catch (const ComError&) {
+            }
+        }
+        formVar_ = entry_ = libraries_ = opzioni_ = Variant();
+        forms::answers().clear();
+        CorrelationTest::TearDown();
+    }
+    void start(const std::string& defaultBKG = "0", Variant parametriUs = Variant::nothing(), const std::string& tipoChiamante = "") {
+        entry_ = Variant(CreateObject(kEntry));
+        Variant ind(int16_t{0}), pianifica = Variant::nothing(), caller = Variant::nothing();
+        callWith(entry_, "Avvia",
+                 {Variant::byRef(caller), Variant(int32_t{0}), Variant(tipoChiamante), Variant(""), Variant::nothing(), parametriUs,
+                  Variant::byRef(libraries_), Variant::byRef(opzioni_), Variant(false), Variant::nothing(), Variant::byRef(ind),
+                  Variant::byRef(pianifica), Variant(false), Variant(defaultBKG)});
+        formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
+    }
+    Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
+    forms::Control& ctl(const char* name) { return form()->control(name); }
+    std::string textOf(const char* name) { return form()->control<forms::TextBox>(name).text(); }
+    int16_t ticked(const char* name) { return form()->control<forms::CheckBox>(name).value(); }
+    // A user's change: the text typed, then committed (its Validate event); a click on a box.
+    void type(const char* name, const std::string& text) {
+        auto& t = form()->control<forms::TextBox>(name);
+        t.setText(text);
+        Variant cancel(false);
+        std::vector<Variant> args{Variant::byRef(cancel)};
+        t.raise(forms::ctlev::Validate, args);
+    }
+    void tick(const char* name, int16_t v = 1) { form()->control<forms::CheckBox>(name).setValue(v); }
+    void launch() {
+        Variant bag = Variant::nothing();
+        callWith(formVar_, "LanciaStampa", {Variant(printjob::mes::Elabora), Variant::byRef(bag)});
+    }
+    std::vector<std::string> transfers() {
+        std::vector<std::string> out;
+        auto rows = raw().query("SELECT des_trace FROM SY_TRACE WHERE des_trace LIKE 'ORVBGTfRedditi | %' ORDER BY prg_trace", {});
+        while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
+        return out;
+    }
+    // The caller's user parameters holding its object-parameter bag.
+    static Variant parametriUs(const std::vector<std::pair<const char*, std::string>>& entries) {
+        Variant bag(CreateObject("ORVObjectParam.clsParametriManager"));
+        for (const auto& [k, v] : entries) callWith(bag, "ImpostaValore", {Variant(k), Variant(v)});
+        Variant us(CreateObject("ORVClientApp.clsCollection"));
+        callWith(us, "Add", {bag, Variant("ObjectParam")});
+        return us;
+    }
+    Variant bagValue(const char* key) { return callWith(getProperty(formVar_, "ControlliUser"), "Valore", {Variant(key)}); }
+
+    Variant libraries_, entry_, opzioni_, formVar_ = Variant::nothing();
+};
+
+TEST_P(IncomeTransferForm, AMenuStartLaysOutTheControlsWithTheirSettingsAndDefaults) {
+    start();
+    EXPECT_EQ(vb::CLng(getProperty(formVar_, "i_intNumClassiVisuali")), 45);
+    const Variant names = getProperty(formVar_, "i_arrNomiClassiVisuali");
+    const SafeArray& a = names.asArray();
+    EXPECT_EQ(a.ubound(), 45);
+    EXPECT_EQ(vb::CStr(a.at(0)), "cod_azienda_da");
+    EXPECT_EQ(vb::CStr(a.at(13)), "flg_tf_tesmo");
+    EXPECT_EQ(vb::CStr(a.at(44)), "flg_cu_inps");
+    EXPECT_TRUE(a.at(45).isEmpty());
+    // The hidden transfer box, the options that follow their declarations, the export boxes.
+    EXPECT_FALSE(ctl("chkflg_tf_tesmo").visible());
+    for (const char* c : {"chkflg_elabinfr", "chkflg_cent", "chkflg_sim_iva", "cboind_mod_presiva", "cboind_tipomod770",
+                          "cboind_recup", "txtelab_anno", "txtcolleg_anno", "txtraggr_infr", "chkflg_redditi_sole",
+                          "chkflg_valida_xml", "chkflg_export_sole_da_z", "chkflg_cu_inps", "txtdes_azienda_da"})
+        EXPECT_FALSE(ctl(c).enabled()) << c;
+    for (const char* c : {"chkflg_iva", "chkflg_ritenute", "chkflg_studsett", "txtperiodo_anno", "txtcod_azienda_da"})
+        EXPECT_TRUE(ctl(c).enabled()) << c;
+    // Without a hand-over and without the export ticked the export frame is hidden.
+    EXPECT_FALSE(ctl("frmSole").visible());
+    // Outside another application's start the area and activity boxes are hidden.
+    EXPECT_FALSE(ctl("txtcod_area").visible());
+    EXPECT_EQ(textOf("txtperiodo_anno"), "");
+}
+
+TEST_P(IncomeTransferForm, TheRulesFollowTheUsersChanges) {
+    start();
+    type("txtperiodo_anno", "2015");
+    tick("chkflg_iva");
+    EXPECT_TRUE(ctl("chkflg_cent").enabled());
+    EXPECT_TRUE(ctl("chkflg_sim_iva").enabled());
+    EXPECT_EQ(form()->control<forms::ComboBox>("cboind_mod_presiva").text(), "Invio telematico diretto");
+    EXPECT_FALSE(ctl("chkflg_calc_imp").enabled());
+    // A period below the minimum of the ticked declarations is refused with its message.
+    forms::answers().script(Variant(forms::mb::OK));
+    type("txtperiodo_anno", "2003");
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_THAT(forms::answers().asked()[0].text, HasSubstr("Anno inferiore al 2004"));
+    // Ticking the export shows its frame and ticks the "from Z" box.
+    ctl("chkflg_redditi_sole").setEnabled(true);
+    tick("chkflg_redditi_sole");
+    EXPECT_TRUE(ctl("frmSole").visible());
+    EXPECT_EQ(ticked("chkflg_export_sole_da_z"), 1);
+}
+
+TEST_P(IncomeTransferForm, ALaunchTransfersTheTickedCompaniesOfTheRange) {
+    start();
+    type("txtcod_azienda_da", "A1");
+    EXPECT_EQ(textOf("txtdes_azienda_da"), "Alfa Spa");
+    type("txtcod_azienda_a", "B2");
+    type("txtperiodo_anno", "2015");
+    tick("chkflg_iva");
+    launch();
+    EXPECT_THAT(forms::answers().asked(), IsEmpty());
+    EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2015 | dichiarazioni iva | presentazione 4"),
+                                         HasSubstr("azienda B2 | periodo 2015 | dichiarazioni iva | presentazione 4")));
+    // The bag keeps the list as the user sees it and an unfiltered copy of its own.
+    EXPECT_TRUE(bagValue("detMultiAzi").isObject());
+    EXPECT_TRUE(bagValue("detMultiAziNoFilt").isObject());
+    EXPECT_EQ(vb::CStr(bagValue("flg_iva")), "1");
+    EXPECT_EQ(vb::CStr(bagValue("flg_ritenute")), "0");
+}
+
+TEST_P(IncomeTransferForm, ASubjectCodeThatNamesNoSubjectIsRefusedAndEmptied) {
+    start();
+    forms::answers().script(Variant(forms::mb::OK));
+    type("txtcod_azienda_da", "ZZ9");
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_EQ(textOf("txtcod_azienda_da"), "");
+    EXPECT_EQ(textOf("txtdes_azienda_da"), "");
+}
+
+TEST_P(IncomeTransferForm, ATransferToThe770AsksFirstAndNoRunsNothing) {
+    start();
+    type("txtcod_azienda_da", "A1");
+    type("txtcod_azienda_a", "A1");
+    type("txtperiodo_anno", "2015");
+    tick("chkflg_ritenute");
+    forms::answers().script(Variant(forms::mb::No));
+    launch();
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_THAT(transfers(), IsEmpty());
+    forms::answers().clear();
+    forms::answers().script(Variant(forms::mb::Yes));
+    launch();
+    EXPECT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2015 | dichiarazioni ritenute")));
+}
+
+TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServer) {
+    start("1");
+    ASSERT_TRUE(vb::CBool(getProperty(formVar_, "BKG")));
+    type("txtcod_azienda_da", "B2");
+    type("txtcod_azienda_a", "C3");
+    type("txtperiodo_anno", "2016");
+    forms::answers().script(Variant(forms::mb::OK));  // "queued"
+    launch();
+    EXPECT_THAT(transfers(), IsEmpty());
+    const int32_t id = vb::CLng(scalar("SELECT MAX(prg_elab) FROM SY_CODA_ELAB"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(vb::CStr(scalar("SELECT cod_classe_elabora FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)})),
+              "ORVBGTfRedditi.clsElabora");
+    Outcome r = orvhost({"jobs", "--drain", "--poll", "50"});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("1 done, 0 failed"));
+    // The queue keeps no list: the job covers the range's first subject.
+    EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda B2 | periodo 2016")));
+}
+
+// The external tax product names its hand-over file in the caller's bag: the
+// company, the year before the declaration's and the folder come over, the
+// export is locked on, and the company is listed and ticked. A path that names
+// no file still locks the export but takes nothing over.
+TEST_P(IncomeTransferForm, TheExternalProductsHandOverIsTakenOver) {
+    const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
+    const auto ini = dir / "redditi.ini";
+    {
+        std::ofstream f(ini);
+        f << "[Redditi]\nP_Iva = 01234567890\nC_Fiscale=RSSMRA80A01H501U\nCod_Azienda=B2\nNome_File_Xml=export.xml\nChiamante=\n";
+    }
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        const char* periodo;
+        const char* azienda;
+    };
+    const Case cases[] = {{"a file that exists", ini, "2016", "B2"}, {"a path with no file", dir / "none.ini", "", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("0", parametriUs({{"FILE_INI", c.file.string()}, {"AZIENDA", "B2"}, {"ANNO_REDDITI", "2017"}, {"PATH_FILE", "/tmp/redditi"}}));
+        EXPECT_EQ(textOf("txtperiodo_anno"), c.periodo);
+        EXPECT_EQ(textOf("txtcod_azienda_da"), c.azienda);
+        EXPECT_EQ(textOf("txtcod_azienda_a"), c.azienda);
+        EXPECT_EQ(ticked("chkflg_redditi_sole"), 1);
+        EXPECT_FALSE(ctl("chkflg_redditi_sole").enabled());
+        EXPECT_EQ(ticked("chkflg_export_sole_da_z"), 0);
+        EXPECT_TRUE(ctl("chkflg_valida_xml").enabled());
+        const auto& grid = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi");
+        if (*c.azienda) {
+            EXPECT_FALSE(ctl("txtperiodo_anno").enabled());
+            EXPECT_EQ(textOf("txtdes_pathtemp"), "/tmp/redditi");
+            ASSERT_TRUE(grid.dataSource);
+            EXPECT_EQ(grid.RowCount(), 1);
+            EXPECT_EQ(vb::CStr(callWith(getProperty(formVar_, "ObjectParam"), "Valore", {Variant("FILE_XML_EXP")})), "export.xml");
+            EXPECT_EQ(vb::CStr(bagValue("INI_PI")), "01234567890");
+        } else {
+            EXPECT_TRUE(ctl("txtperiodo_anno").enabled());
+            EXPECT_FALSE(grid.dataSource);
+        }
+        form()->Unload();
+        formVar_ = Variant::nothing();
+    }
+}
+
+// Another application's processing starts the transfer: the multi-company
+// object presets the year and the studies, the declarations other than the
+// studies are locked, and the area and activity come from the caller's bag.
+TEST_P(IncomeTransferForm, AnotherApplicationsStartPresetsTheRunWithItsAreaAndActivity) {
+    letProperty(info_, "ModuliAttivi", Variant("COGE|MULTCONT|COGEEX"));
+    raw().execute("INSERT INTO CO_ATTIVITA (cod_attivita, des_attivita) VALUES ('01', 'Commercio')", {});
+    raw().execute("INSERT INTO CO_AREE_EXTRA_CONT (cod_area, des_area) VALUES ('N1', 'Area nord')", {});
+    start("0",
+          parametriUs({{"TipoChiamante", "Z"}, {"CodAttivita", "01"}, {"NumEsercizio", "2015"}, {"CodArea", "N1"}, {"PrgElabStudi", "7"}}),
+          "Z");
+    EXPECT_EQ(textOf("txtperiodo_anno"), "2015");
+    EXPECT_EQ(ticked("chkflg_studsett"), 1);
+    EXPECT_EQ(textOf("txtcod_attivita"), "01");
+    EXPECT_EQ(textOf("txtdes_attivita"), "Commercio");
+    EXPECT_EQ(textOf("txtcod_area"), "N1");
+    EXPECT_EQ(textOf("txtdes_area"), "Area nord");
+    EXPECT_FALSE(ctl("chkflg_iva").enabled());
+    EXPECT_EQ(ticked("chkflg_sim_stsett"), 1);
+    EXPECT_FALSE(ctl("chkflg_sim_stsett").enabled());
+    // Unticking the studies empties and locks both codes.
+    tick("chkflg_studsett", 0);
+    EXPECT_EQ(textOf("txtcod_attivita"), "");
+    EXPECT_FALSE(ctl("txtcod_area").enabled());
+}
+
+// orvhost init puts the transfer on the menu and grants the host user its
+// code; input lines type the period, tick the VAT return and run. Outside a
+// multi-company session the range is not shown: the run covers every company.
+TEST_P(IncomeTransferForm, InputLinesOfOrvhostFormRunTheTransfer) {
+    ::setenv("ORV_UTENTE", "operator", 1);
+    Outcome init = orvhost({"init"});
+    ::setenv("ORV_UTENTE", kUser, 1);
+    ASSERT_EQ(init.rc, 0) << init.out << init.err;
+    EXPECT_EQ(vb::CStr(scalar("SELECT cod_userservice FROM SY_SUBVOCE WHERE cod_subvoce = 'TFREDDITI'")), kEntry);
+    EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_ABILITAZIONI WHERE cod_utente = 'operator' AND cod_funzione = 'TFREDDITI' "
+                              "AND flg_lettura = '1'")),
+              1);
+    const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
+    const auto in = dir / "form.in", out = dir / "form.out", err = dir / "form.err";
+    {
+        std::ofstream script(in);
+        script << R"({"input":"text","control":"txtperiodo_anno","value":"2014"})" << "\n"
+               << R"({"input":"tick","control":"chkflg_iva","value":1})" << "\n"
+               << R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})" << "\n"
+               << R"({"input":"close"})" << "\n";
+    }
+    pid_t pid = startOrvhost({"form", kEntry}, out, err, [&] {
+        int fd = ::open(in.c_str(), O_RDONLY);
+        ::dup2(fd, 0);
+        ::setenv("ORV_UTENTE", kUser, 1);
+        ::setenv("ORV_AZIENDA", "A1", 1);
+    });
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(out) << slurp(err);
+    EXPECT_THAT(slurp(out), HasSubstr(R"("form":"frmUrTfRedditi")"));
+    EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2014 | dichiarazioni iva"),
+                                         HasSubstr("azienda B2 | periodo 2014"), HasSubstr("azienda C3 | periodo 2014")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, IncomeTransferForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
