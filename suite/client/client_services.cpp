@@ -332,6 +332,7 @@ public:
             m.method("PathBitmap", {optByRefParam("a_objTransazione")}, VT::String, [](clsClient&, CallArgs&) { return Variant(""); });
             m.method("PathFileImpostazioneActiveBar", {optByRefParam("a_objTransazione")}, VT::String,
                      [](clsClient&, CallArgs&) { return Variant(""); });
+            launch::addParameterMembers(m);
             m.get("Chiamate", {}, VT::String, [](clsClient& o, CallArgs&) { return o.chiamate(); });
             return m.build();
         }();
