@@ -3,6 +3,7 @@
 // and bag, the restore of a saved selection, the choice of companies and
 // the run-options snapshot.
 #include "forms/maintenance/late_binding.h"
+#include "forms/printjob/group_processing.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
@@ -41,14 +42,40 @@ bool PrintJobForm::ControllaAziende(Variant& aziende) {
     return false;
 }
 
-// The five pages stay as designed; the "Selezioni" and "Multi azienda"
-// pages only show in the multi-company session kind.
+// The pages by caption: "Multi azienda" only for a multi-company entry; a
+// report entry keeps only "Stampa" and "Selezioni"; a processing without a
+// report calls its "Stampa" page "Parametri aggiuntivi"; page 1 never shows;
+// "Selezioni" and "Multi azienda" only in the multi-company session kind and
+// not for an application caller ("Z"). Last, the map of the visible pages.
 void PrintJobForm::ImpostaTab(bool /*ricarica*/) {
     auto& tab = control<forms::TabControl>("tabStampaElab");
+    const int16_t n = tab.tabs();
+    auto hide = [&](int16_t i) {
+        if (i < 0 || i >= n) return;
+        tab.page(i).enabled = false;
+        tab.page(i).visible = false;
+    };
+    const int16_t m = IndiceTab(tab, "Multi azienda");
+    if (MultiAzi() && m >= 0) {
+        tab.page(m).enabled = true;
+        tab.page(m).visible = true;
+    } else if (!MultiAzi() && m > 0) {
+        hide(m);
+    }
+    const std::string tipo = IndTipoElab();
+    if (tipo == "R")
+        for (int16_t i = 0; i < n; ++i)
+            if (tab.page(i).caption != "Stampa" && tab.page(i).caption != "Selezioni") hide(i);
+    if ((tipo == "B" || tipo == "Z") && Trim(NomeReport()).empty())
+        if (const int16_t p = IndiceTab(tab, "Stampa"); p >= 0) tab.page(p).caption = "Parametri aggiuntivi";
+    if (n > 1) tab.page(1).visible = false;
     const bool multi = CLng(optional(service("ORVSystem_clsInfoSystem"), "TipoSessione", Variant(int32_t{0}))) ==
                        kSessioneMultiAzienda;
-    tab.page(3).visible = multi;
-    tab.page(4).visible = multi && MultiAzi();
+    if (!multi || TipoChiamante == "Z")
+        for (int16_t i : {int16_t{3}, int16_t{4}})
+            if (i < n) tab.page(i).visible = false;
+    i_strTabVisibili.clear();
+    for (int16_t i = 0; i < n; ++i) i_strTabVisibili += tab.page(i).visible ? '1' : '0';
 }
 
 void PrintJobForm::ControlliToParametri() {}

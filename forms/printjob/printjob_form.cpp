@@ -52,6 +52,10 @@ PrintJobForm::PrintJobForm(const PrintJobDescriptor& d) : Form(std::string(d.for
     bar.addTool("tlbStandard", "mnuModoEsecuzione", ToolKind::Combo);
     bar.addTool("tlbStandard", "mnuOutputMultipli", ToolKind::Combo);
     bar.addTool("tlbStandard", "mnuArchivia", ToolKind::Combo);
+    // The test-case menu and its commands.
+    bar.addTool("mnbMain", "TestCase", ToolKind::Button, "TestCase");
+    for (const char* t : {"mnuTCApri", "mnuTCSalva", "mnuTCSalvaConNome", "mnuTCElimina"})
+        bar.addTool("mnbMain", t, ToolKind::Button, t + 3);
     auto& fra = add<Frame>("fragestione", "");
     fra.setGeometry({0, 400, 8000, 4000});
     addIn<TabControl>(&fra, -1, "tabStampaElab", kPagine).setGeometry({60, 460, 7880, 3880});
@@ -232,7 +236,14 @@ void PrintJobForm::Form_Load() {
     i_blnCaricamento = false;
 }
 
+// Every activation names the printer on the print-at-once tool; the first one restores the placement.
 void PrintJobForm::Form_Activate() {
+    if (isObject(opzioni_)) {
+        const std::string stampante = text(optional(opzioni_, "NomeStampante", Variant("")));
+        auto& bar = control<forms::Toolbar>("ActGestione");
+        bar.tool("tlbStandard", "mnuEseguiStampa").caption =
+            "Esegui Stampa su " + stampante + (stampante.starts_with("\\\\") ? " " : "");
+    }
     if (!i_blnPrimaAttivazione) return;
     i_blnPrimaAttivazione = false;
     RipristinaPosizioneForm();
@@ -308,6 +319,10 @@ void PrintJobForm::releaseAll() {
     i_colAnteprime = ParametriReport = ParametriUs = i_objObjectParam = Variant::nothing();
     usrGrigliaParametri1 = usrGrigliaSelezioni1 = i_colParametriGriglia = Variant::nothing();
     tr_ = info_ = vbaGest_ = vba_ = pianifica_ = callback_ = AbilitazioniProfiliUtenti = Variant::nothing();
+    i_listaAziende = CompanyList{};
+    i_arrRigheElabGruppi.clear();  // a group row holds the form
+    i_combo = ComboState{};
+    i_objVoip = Variant::nothing();
     // The run options stay readable: the entry class hands them back to its caller.
     libraries_ = Variant::nothing();
 }
@@ -467,6 +482,26 @@ std::vector<MemberInfo> printJobMembers() {
         return Variant();
     });
     m.get("LancioInCorso", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).lancioInCorso()); });
+    m.get("Stato", {}, VT::Integer, [self](Form& f, CallArgs&) { return Variant(self(f).Stato()); });
+    m.method("SalvaStatoControlli", {}, VT::Empty, [self](Form& f, CallArgs&) {
+        self(f).SalvaStatoControlli();
+        return Variant();
+    });
+    m.method("ImpostaDefaultUtente", {param("a_blnInizializzaControlli", VT::Boolean)}, VT::Empty, [self](Form& f, CallArgs& a) {
+        self(f).ImpostaDefaultUtente(CBool(a[0]));
+        return Variant();
+    });
+    m.method("AggiornaIndiceComboToolbar", {}, VT::Empty, [self](Form& f, CallArgs&) {
+        self(f).AggiornaIndiceComboToolbar();
+        return Variant();
+    });
+    m.method("Delete_Xml_Default_Stampe_Elab", {}, VT::Empty, [self](Form& f, CallArgs&) {
+        self(f).Delete_Xml_Default_Stampe_Elab();
+        return Variant();
+    });
+    m.method("ElabGruppiTornaObjctParam", {byRefParam("a_objObjectParam")}, VT::Boolean, [self](Form& f, CallArgs& a) {
+        return Variant(self(f).ElabGruppiTornaObjctParam(a[0].deref()));
+    });
     ClassInfo built = m.build();
     std::vector<MemberInfo> rows;
     for (const MemberInfo& r : built.members()) {

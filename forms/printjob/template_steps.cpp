@@ -1,12 +1,17 @@
 // The form's calls into the template's run-time units: each step hands its
-// unit what it takes from the form. The steps whose unit is not wired in yet
-// (combos, saved settings, control snapshot, company list,
-// group processing) do the least a launch needs.
+// unit what it takes from the form (the session's services, the wrappers,
+// the toolbar and tabs, the menu database's reads with bound values), and the
+// template's commands that reach those units: the test-case commands, the
+// output and archive combos, the restore of the selection, the telephone
+// call and the printer set-up.
 #include "forms/maintenance/late_binding.h"
 #include "forms/printjob/printjob_form.h"
+#include "forms/printjob/saved_settings.h"
 #include "forms/printjob/toolbar_state.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
+#include "platform/forms/control.h"
 #include "platform/forms/toolbar.h"
 
 namespace orv::printjob {
@@ -14,13 +19,44 @@ namespace orv::printjob {
 using maintenance::byRef;
 using maintenance::callWith;
 using maintenance::isObject;
+using maintenance::optional;
 using maintenance::text;
 
 namespace {
+constexpr const char* kBand = "tlbStandard";
+constexpr const char* kSqlOpzioneUtente =
+    "SELECT des_valore FROM SY_OPZIONI_UTENTE WHERE cod_utente = ? AND cod_opzione = ?";
+constexpr const char* kSqlOpzioneGenerale = "SELECT des_valore FROM SY_OPZIONI_GENERALI WHERE cod_opzione = ?";
+
 // The session's services, as the phases take them.
 PhaseContext phases(const PrintJobForm& f, const std::string& stampante) {
     return PhaseContext{f.Libraries(), f.service("ORVTransazione_clsTransazione"), f.service("ORVSystem_clsInfoSystem"),
                         stampante};
+}
+
+// A read of the menu database with the transaction by reference and the values bound to the "?" markers.
+Ref<ado::Recordset> menuRead(Variant& tr, const std::string& sql, const std::vector<Variant>& values) {
+    Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
+    std::vector<Variant> args{byRef(tr), Variant(sql)};
+    if (!values.empty()) {
+        SafeArray bound(0, static_cast<int32_t>(values.size()) - 1);
+        for (size_t i = 0; i < values.size(); ++i) bound.at(static_cast<int32_t>(i)) = values[i];
+        args.emplace_back(std::move(bound));
+    }
+    return callWith(menu, "ApriRsSistema", std::move(args)).asObject<ado::Recordset>();
+}
+
+// The first column of the first row, as text; "" when there is none or it is Null.
+std::string firstValue(const Ref<ado::Recordset>& rs) {
+    if (!rs || rs->RecordCount() == 0) return {};
+    rs->MoveFirst();
+    return textOf(rs->Fields(Variant(int32_t{0})).Value());
+}
+
+// The text of the chosen entry of a combo tool; "" without a choice.
+std::string chosenText(const forms::Tool& t) {
+    if (t.listIndex < 0 || t.listIndex >= static_cast<int32_t>(t.list.size())) return {};
+    return t.list[static_cast<size_t>(t.listIndex)].text;
 }
 }  // namespace
 
@@ -54,13 +90,85 @@ void PrintJobForm::RiabilitaStrumentiStampa() {
     printjob::RiabilitaStrumentiStampa(control<forms::Toolbar>("ActGestione"), statiStrumenti_);
 }
 
-bool PrintJobForm::CreaParametriGruppo(Variant&) { return true; }
-void PrintJobForm::Save_Xml_Default_Stampe_Elab() {}
-void PrintJobForm::Load_Xml_Default_Stampe_Elab() {}
-void PrintJobForm::SalvaStatoControlli() {}
-void PrintJobForm::ImpostaDefaultUtente(bool) {}
-void PrintJobForm::CaricaComboToolbar() {}
-void PrintJobForm::AggiornaIndiceComboToolbar() {}
+bool PrintJobForm::CreaParametriGruppo(Variant& objectParam) {
+    return printjob::CreaParametriGruppo(i_arrRigheElabGruppi, objectParam);
+}
+
+// ---- Saved job settings ------------------------------------------------------------------------
+
+namespace {
+// Where the entry's settings are kept; and the user's switch, read anew at every reading and writing.
+SavedSettingsEntry savedEntry(const PrintJobForm& f, const Variant& info) {
+    return SavedSettingsEntry{f.service("ORVSystem_clsElabSystem"), info, f.SubVoceGestione(), f.CodQuery, f.NomeTestCase};
+}
+bool savedSwitch(Variant& tr, const Variant& info) {
+    const std::string user = text(optional(info, "CodUtente", Variant("")));
+    return firstValue(menuRead(tr, kSqlOpzioneUtente, {Variant(user), Variant(kOpzioneSalvaImpostazioni)})) == "1";
+}
+}  // namespace
+
+void PrintJobForm::Save_Xml_Default_Stampe_Elab() {
+    printjob::Save_Xml_Default_Stampe_Elab(savedSwitch(tr_, info_), savedEntry(*this, info_), classiVisuali(), *this);
+}
+
+// A file that is there but refused says why; the form stays as it was.
+void PrintJobForm::Load_Xml_Default_Stampe_Elab() {
+    const LoadOutcome out =
+        printjob::Load_Xml_Default_Stampe_Elab(savedSwitch(tr_, info_), savedEntry(*this, info_), classiVisuali(), *this);
+    if (!out.problem.empty()) forms::MsgBox(out.problem, forms::mb::OKOnly | forms::mb::Exclamation, caption());
+}
+
+void PrintJobForm::Delete_Xml_Default_Stampe_Elab() { printjob::Delete_Xml_Default_Stampe_Elab(savedEntry(*this, info_)); }
+
+// ---- Control snapshot and the user's layout --------------------------------------------------------
+
+void PrintJobForm::SalvaStatoControlli() { printjob::SalvaStatoControlli(classiVisuali(), i_snapshot); }
+
+void PrintJobForm::ImpostaDefaultUtente(bool inizializzaControlli) {
+    LayoutSource source;
+    source.loading = i_blnCaricamento;
+    source.rows = [this] {
+        Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
+        Variant documento = opt("DocumentoArchivio");
+        return callWith(util, "TornaLayoutUtente",
+                        {byRef(tr_), Variant(SubVoceGestione()), documento, Variant(CodQuery)})
+            .asObject<ado::Recordset>();
+    };
+    source.query = [this](const std::string& sql) { return menuRead(tr_, sql, {}); };
+    source.form = this;
+    source.year = vb::Year(Variant(vb::Now()));
+    printjob::ImpostaDefaultUtente(inizializzaControlli, classiVisuali(), i_snapshot, source);
+}
+
+// ---- Toolbar combos ----------------------------------------------------------------------------------
+
+void PrintJobForm::CaricaComboToolbar() {
+    ComboInputs in;
+    Variant params = service("ParametriAppMTS_clsParametriAppMTS");
+    try {
+        in.backgroundOffered = isObject(params) && vb::CBool(callWith(params, "ElaborazioneBKGAbilitata", {byRef(tr_)}));
+    } catch (const ComError& e) {  // application parameters without the test offer no background run
+        if (e.number() != vberr::MemberNotSupported) throw;
+    }
+    in.mirror = Mirror();
+    in.defaultOutputMultipli = DefaultOutputMultipli;
+    in.outputMultipli = vb::CBool(opt("OutputMultipli"));
+    in.codMetaQuery = CodMetaQuery;
+    in.codSubvoce = CodSubvoce();
+    in.modalitaTestCase = firstValue(menuRead(tr_, kSqlOpzioneGenerale, {Variant("modalita_testcase")}));
+    printjob::CaricaComboToolbar(control<forms::Toolbar>("ActGestione"), i_combo, in,
+                                 [this](const std::string& sql, const std::vector<Variant>& values) {
+                                     return menuRead(tr_, sql, values);
+                                 });
+}
+
+void PrintJobForm::AggiornaIndiceComboToolbar() {
+    int32_t esecuzione = vb::CLng(opt("Esecuzione"));
+    const int32_t prima = esecuzione;
+    printjob::AggiornaIndiceComboToolbar(control<forms::Toolbar>("ActGestione"), esecuzione, Mirror(), DefaultOutputMultipli);
+    if (esecuzione != prima) setOpt("Esecuzione", Variant(esecuzione));
+}
+
 void PrintJobForm::AbilitaToolbar() {
     ToolbarInputs in;
     in.reportEntry = StampaAbilitata;
@@ -77,7 +185,178 @@ void PrintJobForm::AbilitaToolbar() {
     in.archiving = ArchiviazioneGestitaEAbilitata();
     printjob::AbilitaToolbar(control<forms::Toolbar>("ActGestione"), in);
 }
-// Without a company list the current company is the only one, and it is eligible.
-bool PrintJobForm::TornaAziendeSelezionate(Variant&) { return !MultiAzi(); }
+
+// The output combo refills the archive documents when the flag changes; the
+// archive combo, only while archiving is managed and enabled, stores the
+// chosen document and shows the parameter pages that document wants.
+bool PrintJobForm::comboTemplate(const std::string& tool) {
+    auto& bar = control<forms::Toolbar>("ActGestione");
+    if (tool == "mnuOutputMultipli") {
+        const forms::Tool& t = bar.tool(kBand, tool);
+        const std::string scelta = chosenText(t);
+        if (!t.list.empty() && !scelta.empty()) {
+            const bool prima = vb::CBool(opt("OutputMultipli"));
+            bool ora = prima;
+            if (scelta == "Output Multipli") ora = true;
+            if (scelta == "Output Singolo") ora = false;
+            if (ora != prima) {
+                setOpt("OutputMultipli", Variant(ora));
+                CaricaComboArchivia(bar, i_combo, DefaultOutputMultipli, ora);
+            }
+        }
+        AbilitaToolbar();
+        return true;
+    }
+    if (tool == "mnuArchivia") {
+        if (!ArchiviazioneGestitaEAbilitata()) return true;
+        const forms::Tool& t = bar.tool(kBand, tool);
+        const bool scelto = !t.list.empty() && t.listIndex > 0 && t.listIndex < static_cast<int32_t>(t.list.size());
+        const int32_t documento = scelto ? t.list[static_cast<size_t>(t.listIndex)].itemData : 0;
+        setOpt("UsaGenericElab", Variant(scelto));
+        setOpt("DocumentoArchivio", Variant(documento));
+        ImpostaTabDocumento(i_combo, control<forms::TabControl>("tabStampaElab"), i_strTabVisibili, documento,
+                            [this] { ImpostaDefaultUtente(true); });
+        AbilitaToolbar();
+        return true;
+    }
+    return false;
+}
+
+// ---- Commands ---------------------------------------------------------------------------------------
+
+bool PrintJobForm::comandoTemplate(const std::string& tool) {
+    if (tool == "mnuTCApri" || tool == "mnuTCSalva" || tool == "mnuTCSalvaConNome" || tool == "mnuTCElimina") {
+        std::string nome = tool;
+        GestioneTestCase(nome);
+        return true;
+    }
+    if (tool == "mnuRipristinaSel") {
+        RipristinaSelezione();
+        return true;
+    }
+    if (tool == "mnuImpostaStampante") {
+        ImpostaStampante();
+        return true;
+    }
+    if (tool == "mnuVoip") {
+        VoipContext c{[this](const std::string& sql, const std::vector<Variant>& values) { return menuRead(tr_, sql, values); },
+                      CodSubvoce(), nullptr, nullptr, libraries_};
+        const WrapperSlots wrappers = classiVisuali();
+        std::vector<std::string> chiavi;
+        for (const Ref<forms::FieldWrapper>& w : wrappers) chiavi.push_back(w ? w->Name().substr(3) : std::string());
+        c.wrappers = &wrappers;
+        c.chiavi = &chiavi;
+        AvviaVoip(*this, c, i_objVoip);
+        return true;
+    }
+    return false;
+}
+
+// The test-case recorder's dialog names the test case; "mnuTCSalva" with a
+// name already set saves at once. The caption shows the test case.
+void PrintJobForm::GestioneTestCase(std::string& tool) {
+    if (tool == "mnuTCSalva" && !NomeTestCase.empty()) {
+        Save_Xml_Default_Stampe_Elab();
+    } else {
+        Variant recorder(CreateObject("ORVClient.clsTestCase"));
+        Variant nome(tool);
+        Variant dialogo = callWith(recorder, "Dialogo",
+                                   {service("ORVSystem_clsElabSystem"), byRef(nome),
+                                    optional(info_, "CodAzienda", Variant("")), Variant(NomeTestCase),
+                                    Variant(SubVoceGestione()), Variant(CodQuery)});
+        callWith(dialogo, "Show", {Variant(int16_t{1})});
+        NomeTestCase = text(getProperty(dialogo, "NomeTestCase"));
+        tool = text(getProperty(dialogo, "Strumento"));
+        if (tool == "mnuTCApri") Load_Xml_Default_Stampe_Elab();
+        else if (tool == "mnuTCSalva" || tool == "mnuTCSalvaConNome") Save_Xml_Default_Stampe_Elab();
+    }
+    setCaption(NomeTestCase.empty() ? DesProgramma() : DesProgramma() + " - TestCase: " + NomeTestCase);
+}
+
+// The printer dialog chooses the entry's printer; a cancelled dialog or any
+// failure keeps the printer and the run options as they were.
+void PrintJobForm::ImpostaStampante() {
+    try {
+        const std::string scelta = forms::ChoosePrinter(DesProgramma(), stampanteScelta_);
+        if (scelta.empty()) return;
+        stampanteScelta_ = scelta;
+        setOpt("NomeStampante", Variant(scelta));
+    } catch (const ComError&) {
+    }
+}
+
+// ---- Group processing -----------------------------------------------------------------------------
+
+bool PrintJobForm::ElabGruppiTornaObjctParam(Variant& objectParam) {
+    bool risposta = true;
+    Variant formule(CreateObject("ORVClientApp.clsCollection")), parametri(CreateObject("ORVClientApp.clsCollection"));
+    callWith(opzioni_, "PreparaLancio", {Variant(i_blnUsaUltimeImpoStampa), Variant(false)});
+    if (!isObject(i_objObjectParam)) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+    ControlliToParametri();
+    if (TipoChiamante != "P") callWith(opzioni_, "PreparaLancioElaborazione", {});
+    Variant where(""), orderBy("");
+    if (TipoChiamante != "P") CaricaWhereParametri(where, orderBy, parametri);
+    else CaricaWhereGestioni(where, orderBy, parametri);
+    if (!vb::Trim(NomeReport()).empty() && TipoChiamante != "P") CaricaFormuleParametri(formule, parametri);
+    if (Variant sqlSvc = service("ORVClientApp_clsClientApp"); isObject(sqlSvc))
+        where = callWith(sqlSvc, "ParseSQLPerdataObsoleto", {byRef(where)});
+    Variant azione(int32_t{0});
+    RecuperaElabActionBKG(IndTipoElab(), NomeReport(), BKG(), azione);
+    if ((vb::CLng(azione) & 0x20) != 0) {
+        Variant errori;
+        risposta = CaricaParametriEsporta(text(orderBy), opzioni_, errori);
+    }
+    if (risposta) {
+        Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
+        Variant nessuno = Variant::nothing(), valuta = Variant::nothing();
+        objectParam.assign(callWith(util, "ImpacchettaParametriElaborazione",
+                                    {byRef(controlli_), byRef(formule), byRef(parametri), byRef(where), valuta, byRef(info_),
+                                     Variant(""), byRef(i_objObjectParam), byRef(azione), byRef(opzioni_),
+                                     service("ORVSystem_clsElabSystem"), Variant(false), byRef(nessuno)}));
+    }
+    return risposta;
+}
+
+// ---- Company list ----------------------------------------------------------------------------------
+
+void PrintJobForm::collegaListaAziende() {
+    CompanyList& l = i_listaAziende;
+    l.grid = &control<grids::clsGridDettWeb>("cvdetMultiAzi");
+    l.cmdSelect = find("cmdSelect");
+    l.cmdDeselect = find("cmdDeselect");
+    l.multiAzi = i_objMultiAzi;
+    l.transazione = tr_;
+    l.infoSystem = info_;
+    l.controlliToParametri = [this] { ControlliToParametri(); };
+    l.caricaWhere = [this](Variant& where, Variant& orderBy) {
+        Variant parametri(CreateObject("ORVClientApp.clsCollection"));
+        if (TipoChiamante == "P") CaricaWhereGestioni(where, orderBy, parametri);
+        else CaricaWhereParametri(where, orderBy, parametri);
+    };
+    l.messaggio = [this](int32_t numero) { ask(numero, forms::mb::OKOnly); };
+    auto click = [this](const char* name, std::function<void()> f) {
+        if (forms::Control* c = find(name)) on(*c, forms::ctlev::Click, [f = std::move(f)](std::span<Variant>) { f(); });
+    };
+    auto carica = [this] {
+        i_listaAziende.controlli = controlli_;
+        i_listaAziende.CaricaListaAziende(MultiAzi());
+        controlli_ = i_listaAziende.controlli;
+    };
+    click("cmdRicercaAziende", carica);
+    click("cmdSelect", [this] { i_listaAziende.SelezionaAziende(true); });
+    click("cmdDeselect", [this] { i_listaAziende.SelezionaAziende(false); });
+}
+
+// Without a company list the current company is the only one, and it is
+// eligible; with the template's list, the ticked companies (the list is
+// loaded first when its page is not shown).
+bool PrintJobForm::TornaAziendeSelezionate(Variant& aziende) {
+    if (!i_listaAziende.grid) return !MultiAzi();
+    const bool multiSessione = vb::CLng(optional(info_, "TipoSessione", Variant(int32_t{0}))) == 8;
+    i_listaAziende.controlli = controlli_;
+    const bool ok = i_listaAziende.TornaAziendeSelezionate(aziende, !multiSessione || TipoChiamante == "P", MultiAzi());
+    controlli_ = i_listaAziende.controlli;
+    return ok;
+}
 
 }  // namespace orv::printjob
