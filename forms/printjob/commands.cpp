@@ -41,6 +41,7 @@ void PrintJobForm::toolClick(const Variant& tool) {
             return;
         }
         if (name == "mnuChiudi") Lancia_Form_Unload();
+        else comandoTemplate(name);
     } catch (const ComError& e) {
         forms::MsgBox(e.description() + " (" + std::string(d_.component) + ".ActGestione_ToolClick)",
                       forms::mb::OKOnly | forms::mb::Critical, caption());
@@ -49,7 +50,10 @@ void PrintJobForm::toolClick(const Variant& tool) {
 
 void PrintJobForm::comboChange(const Variant& tool) {
     const std::string name = vb::CStr(getProperty(tool, "Name"));
-    if (name != "mnuModoEsecuzione") return;
+    if (name != "mnuModoEsecuzione") {
+        comboTemplate(name);
+        return;
+    }
     try {
         const auto& combo = control<forms::Toolbar>("ActGestione").tool("tlbStandard", name);
         if (combo.listIndex < 0 || combo.listIndex >= static_cast<int32_t>(combo.list.size())) return;
