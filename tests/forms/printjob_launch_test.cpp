@@ -21,7 +21,7 @@
 #include "platform/forms/toolbar.h"
 #include "platform/settings/settings.h"
 #include "tests/host/host_run.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/forms/printjob_fixture.h"
 #include "tests/support/expect_error.h"
 
 namespace orv::test {
@@ -33,9 +33,7 @@ using ::testing::HasSubstr;
 using VT = VarType;
 
 constexpr const char* kEntry = "ORVTestPrintJob.clsUrProva";
-constexpr const char* kSubVoce = "VNSTANTICIPI";
 
-Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
 
 // The caller of a window: its Enabled property and the callbacks it receives,
 // each as "Name"; AbilChiamanteZoom raises when `failZoom` is set.
@@ -75,69 +73,29 @@ std::string pdfText(const fs::path& pdf) {
     return slurp(txt);
 }
 
-class PrintJob : public CorrelationTest {
+class PrintJob : public PrintJobFixture {
 protected:
     void SetUp() override {
-        CorrelationTest::SetUp();
+        PrintJobFixture::SetUp();
         if (HasFatalFailure()) return;
-        grant(kSubVoce, "LMIC");
-        libraries_ = Variant(CreateObject("ORVClientApp.clsLibraries"));
-        callWith(libraries_, "Inizializza", {Variant::byRef(tx_), Variant::byRef(info_)});
-        caller_ = make<Caller>();
-        callerVar_ = Variant(Ref<IUnknown>(query<IUnknown>(caller_.get())));
-        opzioni_ = Variant(CreateObject("ORVSystem.clsElabOpzioni"));
-        letProperty(opzioni_, "CodiceSubvoce", Variant(kSubVoce));
-        letProperty(opzioni_, "NomeReport", Variant("anticipi.rpt"));
-        letProperty(opzioni_, "DesQueryUte", Variant("Stampa anticipi"));
-        letProperty(opzioni_, "IndTipoElab", Variant("R"));
-        letProperty(opzioni_, "ModalitaEsecuzioneForm", Variant(int32_t{3}));  // loaded, not shown
-        forms::answers().clear();
-    }
-    void TearDown() override {
-        if (isForm() && form()->loaded()) {
-            try {
-                form()->Unload();
-            } catch (const ComError&) {
-            }
-        }
-        formVar_ = entry_ = libraries_ = opzioni_ = Variant();
-        forms::answers().clear();
-        CorrelationTest::TearDown();
+        callerObj_ = make<Caller>();
+        caller_ = Variant(Ref<IUnknown>(query<IUnknown>(callerObj_.get())));
     }
 
-    // Starts the component; the form it opened in formVar_.
     void start(const std::string& tipoChiamante = "", const std::string& defaultBKG = "0",
                const std::string& whereFissa = "VN_ANTICIPI.cod_azienda = 'A1' OR VN_ANTICIPI.cod_azienda = 'A2'") {
-        entry_ = Variant(CreateObject(kEntry));
-        Variant ind(int16_t{4}), pianifica = Variant::nothing();
-        callWith(entry_, "Avvia",
-                 {Variant::byRef(callerVar_), Variant(int32_t{0}), Variant(tipoChiamante), Variant(whereFissa), Variant::nothing(),
-                  Variant::nothing(), Variant::byRef(libraries_), Variant::byRef(opzioni_), Variant(false), Variant::nothing(),
-                  Variant::byRef(ind), Variant::byRef(pianifica), Variant(false), Variant(defaultBKG)});
-        formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
+        PrintJobFixture::start(kEntry, tipoChiamante, defaultBKG, whereFissa);
     }
-    bool isForm() const { return formVar_.isObject() && !formVar_.isNothing(); }
-    Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
     void launch(int32_t modo) {
         Variant bag = Variant::nothing();
         callWith(formVar_, "LanciaStampa", {Variant(modo), Variant::byRef(bag)});
     }
     std::vector<std::string> traces(const std::string& like = "FWK_STAMPE | % | LanciaStampa%") {
-        std::vector<std::string> out;
-        auto rows = raw().query("SELECT des_trace FROM SY_TRACE WHERE des_trace LIKE ? ORDER BY prg_trace",
-                                std::vector<Variant>{Variant(like)});
-        while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
-        return out;
-    }
-    static std::vector<std::string> asked() {
-        std::vector<std::string> out;
-        for (const auto& q : forms::answers().asked()) out.push_back(q.text);
-        return out;
+        return PrintJobFixture::traces(like);
     }
     static fs::path reports() { return fs::path(std::getenv("ORV_REPORT_DIR")); }
 
-    Variant libraries_, entry_, opzioni_, formVar_ = Variant::nothing(), callerVar_;
-    Ref<Caller> caller_;
+    Ref<Caller> callerObj_;
 };
 
 const std::vector<std::string> kFullRun{"FWK_STAMPE | BEGIN | LanciaStampa", "FWK_STAMPE | BEGIN | LanciaStampa - post Fase0",
@@ -254,16 +212,16 @@ TEST_P(PrintJob, AFailedStartGivesACallingFormItsWindowBack) {
     letProperty(opzioni_, "IndTipoElab", Variant("R"));
     opzioni_ = Variant::nothing();  // the start fails at its first read of the run options
     expectError([&] { start("P"); }, std::nullopt);
-    EXPECT_TRUE(caller_->enabled);
-    EXPECT_THAT(caller_->calls, ElementsAre("Enabled=False", "Enabled=True"));
+    EXPECT_TRUE(callerObj_->enabled);
+    EXPECT_THAT(callerObj_->calls, ElementsAre("Enabled=False", "Enabled=True"));
 }
 
 TEST_P(PrintJob, TheUnloadTellsItsCallerAndClosesEvenWhenAStepFails) {
-    caller_->failZoom = true;
+    callerObj_->failZoom = true;
     start("Z");
     forms::answers().script(Variant(forms::mb::OK));
     callWith(entry_, "Termina", {Variant(false)});
-    EXPECT_THAT(caller_->calls, ElementsAre("AbilChiamanteZoom", "ChiusuraUser"));
+    EXPECT_THAT(callerObj_->calls, ElementsAre("AbilChiamanteZoom", "ChiusuraUser"));
     EXPECT_THAT(asked(), ElementsAre(HasSubstr("the caller has gone")));
     EXPECT_FALSE(form()->loaded());
 }
@@ -306,7 +264,8 @@ TEST(PrintJobSchedule, TheEditorTakesAFutureTimeAndRefusesOrCancelsTheRest) {
         Variant schedule(CreateObject("ORVSystem.clsElabPianifica"));
         forms::answers().clear();
         forms::answers().script(Variant(answer));
-        callWith(editor, "Modifica", {Variant::byRef(schedule), Variant(int32_t{0})});
+        std::vector<Variant> args{Variant::byRef(schedule), Variant(int32_t{0})};
+        call(editor, "Modifica", args);
         return schedule;
     };
     const Variant later = edit("2999-01-31 10:30");
