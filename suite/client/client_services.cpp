@@ -17,6 +17,7 @@
 #include "platform/settings/settings.h"
 #include "suite/client/archive_services.h"
 #include "suite/client/job_launch.h"
+#include "suite/client/save_phase.h"
 
 namespace orv::client {
 namespace {
@@ -347,7 +348,8 @@ public:
 };
 
 // The after-read, after-new, second save phase and after-delete steps: each
-// hands back the recordset array it was given; errors and warnings stay as they are.
+// hands back the recordset array it was given; errors and warnings stay as
+// they are, but for the second save phase's check of the written record.
 struct Step {
     const char* name;
     size_t arrayArg, count;
@@ -364,6 +366,7 @@ const ClassInfo& clsClientApp::classInfo() {
             for (size_t i = 0; i < s.count; ++i) p.push_back(optByRefParam("a" + std::to_string(i + 1)));
             m.method(s.name, std::move(p), VT::Variant, [s](T& o, CallArgs& a) {
                 o.calls.push_back(s.name);
+                if (std::string_view(s.name) == "SecondaFaseSalvataggio") verificaScrittura(a[s.arrayArg], a[4]);
                 return a[s.arrayArg].deref();
             });
         }
@@ -576,7 +579,8 @@ constexpr Service kServices[] = {
     {"ORVClientApp_clsRegistryUtil", "ORVClientApp.clsRegistryUtil"},
     {"ParametriAppMTS_clsParametriAppMTS", "ORVClient.clsClient"},
     {"ParametriAppMTS_clsParAppAccessMTS", "ORVClient.clsClient"},
-    {"ORVParametriMTS_clsParametriMTS", "ORVClient.clsClient"},
+    {"ORVParametriMTS_clsParametriMTS", "ORVParametriMTS.clsParametriMTS"},
+    {"ORVIndMTS_clsIndMTS", "ORVIndMTS.clsIndMTS"},
     {"ORVParametriMTS_clsParametriAccessiMTS", "ORVClient.clsClient"},
     {"ORVClientApp_clsHelpMTS", "ORVClientApp.clsClientApp"},
     {"ORVClientApp_clsClientApp", "ORVClientApp.clsClientApp"},

@@ -2,7 +2,8 @@
 // suite, as small stand-ins under their ProgIDs:
 //   ORVClientApp.clsLibraries      the Libraries object: the session's services by key
 //   ORVClientApp.clsClientApp      the client framework: after-read/new/save/delete
-//                                  steps (they hand the record back as it came),
+//                                  steps (they hand the record back as it came; the
+//                                  second save phase checks it was written, save_phase.h),
 //                                  error lists and file choices through the answer source,
 //                                  the document dialog and archive views (archive_services.h)
 //   ORVClientApp.clsPuntatoreMouse the hourglass of one operation
