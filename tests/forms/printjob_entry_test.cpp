@@ -1,0 +1,195 @@
+// The start of a print/processing entry from another application's
+// processing, through the test component ORVTestPrintJob.clsUrProva created
+// by ProgID over a real database: the menu definition of the sub-item for the
+// user (the first user query by number when several match), the run options
+// and the caller's bag handed back without a window, the report chosen by the
+// caller, the user query or the sub-item, the refusals with the caller enabled
+// again, and a sub-item code with a quote matched as it stands.
+#include <gmock/gmock.h>
+
+#include "forms/printjob/printjob_form.h"
+#include "platform/forms/answer_source.h"
+#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/support/expect_error.h"
+
+namespace orv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using VT = VarType;
+
+constexpr const char* kEntry = "ORVTestPrintJob.clsUrProva";
+
+Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
+
+// The calling application: each AbilChiamanteZoom with its flag.
+class Applicazione final : public DispatchObject<Applicazione, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info = [] {
+            Members<Applicazione> m("Applicazione", "", Guid{}, Guid{});
+            m.method("AbilChiamanteZoom", {optParam("a_blnAbilita"), optParam("a_vntExtra")}, VT::Empty,
+                     [](Applicazione& o, CallArgs& a) {
+                         o.calls.push_back(vb::CBool(a[0]) ? "AbilChiamanteZoom(True)" : "AbilChiamanteZoom(False)");
+                         return Variant();
+                     });
+            m.method("ChiusuraUser", {optParam("a1"), optParam("a2"), optByRefParam("a3")}, VT::Empty,
+                     [](Applicazione& o, CallArgs&) {
+                         o.calls.push_back("ChiusuraUser");
+                         return Variant();
+                     });
+            return m.build();
+        }();
+        return info;
+    }
+    std::vector<std::string> calls;
+};
+
+class PrintJobEntry : public CorrelationTest {
+protected:
+    void SetUp() override {
+        CorrelationTest::SetUp();
+        if (HasFatalFailure()) return;
+        letProperty(info_, "CodAzienda", Variant("AZ1"));
+        libraries_ = Variant(CreateObject("ORVClientApp.clsLibraries"));
+        callWith(libraries_, "Inizializza", {Variant::byRef(tx_), Variant::byRef(info_)});
+        util_ = Variant(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
+        app_ = make<Applicazione>();
+        appVar_ = Variant(Ref<IUnknown>(query<IUnknown>(app_.get())));
+        forms::answers().clear();
+    }
+    void TearDown() override {
+        entry_ = libraries_ = util_ = opzioni_ = bag_ = Variant();
+        forms::answers().clear();
+        CorrelationTest::TearDown();
+    }
+
+    void subVoce(const std::string& cod, const std::string& tipo, const std::string& userService, const std::string& rpt,
+                 const std::string& extra = "") {
+        raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice, ind_tipo_elab, des_rpt, "
+                      "des_parametri_us, des_parametri_rpt, txt_where_rpt, cdn_metaquery) VALUES (?, 'V1', 'Voce', ?, ?, ?, ?, "
+                      "'anno=2024', 'cod_azienda = ''AZ1''', 12)",
+                      std::vector<Variant>{Variant(cod), userService.empty() ? Variant(Null{}) : Variant(userService),
+                                           Variant(tipo), Variant(rpt), Variant(extra)});
+    }
+    // A user query of the sub-item for a user (empty: every user).
+    void queryUtente(int32_t cdn, const std::string& cod, const std::string& des, const std::string& utente,
+                     const std::string& rptUtente = "") {
+        raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, des_query, des_rpt) VALUES (?, ?, ?, ?)",
+                      std::vector<Variant>{Variant(cdn), Variant(cod), Variant(des), Variant(rptUtente)});
+        raw().execute("INSERT INTO SY_QUERY_UTEAZI (cod_voce, cdn_query, des_queryute, prg_queryute, cod_utente) VALUES "
+                      "('V1', ?, ?, ?, ?)",
+                      std::vector<Variant>{Variant(cdn), Variant(des), Variant(cdn * 10),
+                                           utente.empty() ? Variant(Null{}) : Variant(utente)});
+    }
+
+    // Starts the entry for `daChiamare`; without a window unless `lancia`.
+    void startAppl(const std::string& daChiamare, bool lancia = false, const std::string& nomeReport = "") {
+        entry_ = Variant(CreateObject(kEntry));
+        Variant errori, warning, info = info_, pianifica = Variant::nothing(), nomi("cod_azienda|anno"), valori("AZ1|2024");
+        opzioni_ = bag_ = Variant::nothing();
+        callWith(entry_, "IUserObjectApplElab_AvviaElaborazioneRichiamataAppl",
+                 {Variant::byRef(appVar_), Variant(daChiamare), Variant("CGLIQIVA"), Variant::byRef(libraries_),
+                  Variant::byRef(errori), Variant::byRef(warning), Variant::byRef(tx_), Variant::byRef(util_), Variant::byRef(info),
+                  Variant::byRef(pianifica), Variant::byRef(nomi), Variant::byRef(valori), Variant(nomeReport),
+                  Variant::byRef(bag_), Variant::byRef(opzioni_), Variant(lancia)});
+    }
+    std::string opt(const char* name) const { return vb::CStr(getProperty(opzioni_, name)); }
+    std::string bag(const char* key) const { return vb::CStr(callWith(bag_, "Valore", {Variant(key)})); }
+
+    Variant libraries_, util_, entry_, opzioni_, bag_, appVar_;
+    Ref<Applicazione> app_;
+};
+
+TEST_P(PrintJobEntry, WithoutAWindowTheRunOptionsAndTheBagGoBack) {
+    subVoce("STLIQ", "R", "", "liquidazione.rpt");
+    queryUtente(30, "STLIQ", "Liquidazione di tutti", "");
+    queryUtente(20, "STLIQ", "Liquidazione mia", kUser);
+    queryUtente(10, "STLIQ", "Liquidazione di un altro", "ALTRO");
+    startAppl("STLIQ");
+    // Of the two user queries the user sees, the one with the lower number.
+    EXPECT_EQ(opt("DesQueryUte"), "Liquidazione mia");
+    EXPECT_EQ(opt("NomeReport"), "liquidazione.rpt");
+    EXPECT_EQ(opt("IndTipoElab"), "R");
+    EXPECT_EQ(opt("CodiceSubvoce"), "STLIQ");
+    EXPECT_EQ(vb::CLng(getProperty(opzioni_, "NumeroCopie")), 1);
+    EXPECT_EQ(vb::CLng(getProperty(opzioni_, "ModalitaEsecuzioneStampa")), printjob::mes::Elabora);
+    EXPECT_TRUE(vb::CBool(getProperty(opzioni_, "MultiAzi")));
+    EXPECT_EQ(bag("subvoce_chiamante"), "CGLIQIVA");
+    EXPECT_EQ(bag("subvoce_richiamata"), "STLIQ");
+    EXPECT_TRUE(vb::CBool(callWith(bag_, "Valore", {Variant("richiamato_appl")})));
+    EXPECT_EQ(bag("nomi_campi"), "cod_azienda|anno");
+    EXPECT_EQ(bag("valori_campi"), "AZ1|2024");
+    EXPECT_EQ(vb::CStr(callWith(bag_, "Descrizione", {Variant("nomi_campi")})), "Lista dei campi dello user separati dal |");
+    EXPECT_TRUE(app_->calls.empty());  // the caller is not touched
+    EXPECT_TRUE(callWith(entry_, "frmAvvioStampaElab", {}).isNothing());
+}
+
+TEST_P(PrintJobEntry, TheReportIsTheCallersElseTheUserQuerysElseTheSubItems) {
+    subVoce("STLIQ", "R", "", "voce.rpt");
+    queryUtente(1, "STLIQ", "Liquidazione", "", "utente.rpt");
+    struct Case {
+        const char* chosen;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"chiamante.rpt", "chiamante.rpt"}, Case{"", "utente.rpt"}}) {
+        startAppl("STLIQ", false, c.chosen);
+        EXPECT_EQ(opt("NomeReport"), c.expected) << c.chosen;
+    }
+    raw().execute("UPDATE SY_QUERY_VOCE SET des_rpt = NULL", {});
+    startAppl("STLIQ");
+    EXPECT_EQ(opt("NomeReport"), "voce.rpt");
+}
+
+TEST_P(PrintJobEntry, RefusalsReachTheCallerAfterItIsEnabledAgain) {
+    subVoce("ELABB", "B", "", "");
+    queryUtente(1, "ELABB", "Elaborazione", "");
+    subVoce("SOLOALTRI", "R", "", "");
+    queryUtente(2, "SOLOALTRI", "Altrui", "ALTRO");
+    subVoce("DOPPIO", "R", "", "", "ObjectParam=1");
+    queryUtente(3, "DOPPIO", "Doppio", "");
+    struct Case {
+        const char* subVoce;
+        int32_t number;
+    };
+    for (const Case& c : {Case{"NESSUNA", static_cast<int32_t>(0x8004140D)}, Case{"SOLOALTRI", static_cast<int32_t>(0x8004140D)},
+                          Case{"ELABB", static_cast<int32_t>(0x800413BA)}, Case{"DOPPIO", 457}}) {
+        app_->calls.clear();
+        expectError([&] { startAppl(c.subVoce, true); }, c.number);
+        EXPECT_THAT(app_->calls, ElementsAre("AbilChiamanteZoom(True)")) << c.subVoce;
+    }
+    // The bag keeps what was added before the failure.
+    EXPECT_EQ(vb::CLng(getProperty(bag_, "Conta")), 5);
+    const ComError e = expectError([&] { startAppl("NESSUNA"); }, static_cast<int32_t>(0x8004140D));
+    EXPECT_EQ(e.description(), "Codice subvoce inesistente!");
+    EXPECT_EQ(e.source(), "ORVClientApp.clsClientApp");
+}
+
+TEST_P(PrintJobEntry, ASubItemCodeWithAQuoteIsMatchedAsItStands) {
+    subVoce("ST'LIQ", "R", "", "quote.rpt");
+    queryUtente(1, "ST'LIQ", "Con apice", "");
+    subVoce("ST", "R", "", "altro.rpt");
+    queryUtente(2, "ST", "Senza", "");
+    startAppl("ST'LIQ");
+    EXPECT_EQ(opt("NomeReport"), "quote.rpt");
+    expectError([&] { startAppl("ST' OR '1' = '1"); }, static_cast<int32_t>(0x8004140D));
+}
+
+TEST_P(PrintJobEntry, TheWindowOpensForTheCallerAndGivesItBackWhenItCloses) {
+    grant("STLIQ", "LMIC");
+    subVoce("STLIQ", "R", "", "liquidazione.rpt");
+    queryUtente(7, "STLIQ", "Liquidazione", "");
+    startAppl("STLIQ", true);
+    const Variant form = callWith(entry_, "frmAvvioStampaElab", {});
+    ASSERT_FALSE(form.isNothing());
+    EXPECT_EQ(vb::CStr(getProperty(form, "TipoChiamante")), "Z");
+    EXPECT_EQ(vb::CStr(getProperty(form, "Caption")), "Liquidazione");
+    EXPECT_THAT(app_->calls, ElementsAre("AbilChiamanteZoom(False)"));
+    callWith(entry_, "Termina", {Variant(false)});
+    EXPECT_THAT(app_->calls, ElementsAre("AbilChiamanteZoom(False)", "AbilChiamanteZoom(True)", "ChiusuraUser"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrintJobEntry, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
