@@ -85,7 +85,7 @@ const Command kCommands[] = {
     {"mnuTrova", nothing}, {"mnuTrovaSuccessivo", nothing}, {"mnuAnnulla", nothing}, {"mnuNuovoDaModello", nothing},
     {"mnuProdotti", nothing}, {"mnuSupportoTecnico", nothing}, {"mnuAggiornamento", nothing}, {"mnuHomePage", nothing},
     {"mnuHomeOrv", nothing}, {"mnuSommario", nothing}, {"miHAbout", nothing}, {"mnuQueryDisponibili", nothing},
-    {"mnuSalvaQuery", nothing},  // queries are not stored by this toolbar
+    {"mnuSalvaQuery", [](MaintenanceForm& f, const Variant&) { f.SalvaQuery(); }},
     {"mnuEseguiQuery", [](MaintenanceForm& f, const Variant&) { f.LanciaQueryComboToolbar(); }},
     {"mnuLanciaQueryBuilder", [](MaintenanceForm& f, const Variant&) { f.LanciaQueryBuilder(); }},
     {"mnuQueryLabel", nothing}, {"mnuQueryDetail", nothing}, {"mnuSalvaQueryDetail", nothing}, {"mnuEseguiQueryDetail", nothing},
@@ -439,12 +439,17 @@ void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
         for (size_t j = 0; j < names.size(); ++j) keys.set(static_cast<int32_t>(j), i_rstCorrente->Fields(Variant(names[j])).Value());
         MenuArgs m = menuArgs(menu);
         addParameter(m.parametriUs, "FW_PROGRAMMA_CORRELATO_SINCRONO", CStr(Variant(i_blnCorrelataSincrona)));
+        std::optional<Variant> descrittore = descrittoreChiamato(text(menu->Fields(Variant("cod_userservice")).Value()));
+        if (!descrittore) {  // the macro activator refused the program's macros: nothing starts
+            i_blnCorrelataSincrona = false;
+            return;
+        }
         Variant program(CreateObject(CStr(t.at(1, row))));
         control<Toolbar>("actGestione").tool(kCorrelati, name).enabled = false;
         Variant rsMenu(menu), kv(std::move(keys)), toolVar = tool.deref();
         std::vector<Variant> args{self(*this), Variant(caption()), byRef(rsMenu), toolVar, byRef(kv), byRef(i_colGestCollAttive),
                                   byRef(libraries_), Variant(m.report), Variant(m.where), m.parametriReport, m.parametriUs,
-                                  Variant::nothing(), Variant::nothing()};
+                                  Variant::nothing(), *descrittore};
         call(program, "AvviaGestioneRichiamataDaToolbar", args);
     } catch (const ComError& e) {
         // A start that failed leaves no synchronous program behind and its tool usable again.
@@ -483,11 +488,24 @@ void MaintenanceForm::RicercaZoom(const Variant& recordsets, int32_t riga, const
     if (!rs || rs->Eof()) return;
     // Any number of modules may be listed.
     for (const std::string& m : pieces(text(rs->Fields(Variant("des_moduli_abil")).Value()), "|"))
-        if (!Trim(m).empty() && !moduleActive(Trim(m))) return;
-    i_objGestioneZoom = Variant(CreateObject(text(rs->Fields(Variant("cod_userservice_de")).Value())));
-    Variant keys, array = recordsets.deref();
-    std::vector<Variant> args{self(*this), byRef(keys), Variant(riga), byRef(array), Variant(subVoce_), Variant(griglia),
-                              Variant(IndTipoElab), byRef(libraries_)};
+        if (!Trim(m).empty() && !moduleActive(Trim(m))) {
+            show(msg::ModuliNonAttivi);
+            return;
+        }
+    const std::string programma = text(rs->Fields(Variant("cod_userservice_de")).Value());
+    auto menu = menuQuery("SELECT cod_subvoce, ind_tipo_elab FROM SY_SUBVOCE WHERE cod_userservice = ?", {Variant(programma)})
+                    .asObject<ado::Recordset>();
+    if (!menu || menu->Eof()) {
+        show(msg::MenuMancante, "SY_SUBVOCE");
+        return;
+    }
+    i_objGestioneZoom = Variant(CreateObject(programma));
+    Variant array = recordsets.deref();
+    // The detail program gets the form's own macro descriptor.
+    std::vector<Variant> args{self(*this), byRef(ValoriChiave), Variant(riga), byRef(array),
+                              Variant(text(menu->Fields(Variant("cod_subvoce")).Value())), Variant(griglia),
+                              Variant(text(menu->Fields(Variant("ind_tipo_elab")).Value())), byRef(libraries_), Variant(""), Variant(""),
+                              Variant::nothing(), Variant::nothing(), Variant::nothing(), vbaGest_};
     call(i_objGestioneZoom, "AvviaZoom", args);
 }
 

@@ -51,6 +51,7 @@ constexpr Message kMessages[] = {
     {msg::ModificatoDaAltri, "Il record e' stato modificato da un altro utente: rileggerlo?", mb::YesNo | mb::Question},
     {msg::NessunReport, "Nessun report associato", mb::OKOnly | mb::Exclamation},
     {msg::MenuMancante, "Voce di menu non trovata", mb::OKOnly | mb::Exclamation},
+    {msg::ModuliNonAttivi, "Moduli necessari non attivi", mb::OKOnly | mb::Exclamation},
     {msg::NessunaStampa, "Nessuna stampa eseguita", mb::OKOnly | mb::Information},
     {msg::ErroreXml, "Errore nel file XML", mb::OKOnly | mb::Critical},
     {msg::XmlAltroComponente, "Il file appartiene a un altro componente", mb::OKOnly | mb::Critical},
@@ -457,6 +458,7 @@ void MaintenanceForm::Form_Activate() {
     if (!i_blnPrimaAttivazione) return;
     try {
         RipristinaPosizioneForm();
+        RipristinaQuery();
         control<Toolbar>("actGestione").tool(kStandard, "mnuUsaUltimeImpoStampa").checked = UsaUltimeImpoStampa;
         // A start made for debugging attaches the debugger and tells the project the start is over.
         Variant activator = service("ORVVBAIdeManager_clsVBA_Activator");

@@ -9,6 +9,7 @@
 // caller (IUserCallback) and the services are reached by late binding.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ inline constexpr int32_t ConfermaCancella = static_cast<int32_t>(0x80041BD5);
 inline constexpr int32_t ModificatoDaAltri = static_cast<int32_t>(0x800407D6);
 inline constexpr int32_t NessunReport = static_cast<int32_t>(0x80041420);
 inline constexpr int32_t MenuMancante = static_cast<int32_t>(0x800413BA);
+inline constexpr int32_t ModuliNonAttivi = static_cast<int32_t>(0x800413B9);
 inline constexpr int32_t NessunaStampa = static_cast<int32_t>(0x80041D62);
 inline constexpr int32_t ErroreXml = static_cast<int32_t>(0x80041DB0), XmlAltroComponente = static_cast<int32_t>(0x80041DB1);
 inline constexpr int32_t QueryNonDisponibile = static_cast<int32_t>(0x80041434);
@@ -110,6 +112,10 @@ public:
 
     // ---- Query builder and toolbar query combo -------------------------------------------
     void LanciaQueryBuilder();
+    // The toolbar's save-query: the query chosen in the combo is kept in the
+    // user's registry settings of the sub-item, and chosen again when the form opens.
+    void SalvaQuery();
+    void RipristinaQuery();
     void FineQueryBuilder() {}
     void LanciaQueryComboToolbar();
     void LanciaQueryComboToolbarPost(Variant& chiavi);
@@ -219,6 +225,10 @@ private:
         Variant parametriReport = Variant::nothing(), parametriUs = Variant::nothing();
     };
     MenuArgs menuArgs(const Ref<ado::Recordset>& row);
+    // The macro descriptor of a program the form starts (its ProgID): a new
+    // one of the form's own descriptor's class when macros may run, Nothing
+    // otherwise; no value when the macro activator refuses it.
+    std::optional<Variant> descrittoreChiamato(const std::string& progId);
 
     // Services.
     // The message service's text of a number; the framework's own text without the service.

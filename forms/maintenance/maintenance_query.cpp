@@ -9,6 +9,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
+#include "platform/forms/toolbar.h"
 
 namespace orv::maintenance {
 
@@ -40,6 +41,21 @@ MaintenanceForm::MenuArgs MaintenanceForm::menuArgs(const Ref<ado::Recordset>& r
     out.parametriUs = decode("des_parametri_us");
     out.parametriReport = decode("des_parametri_rpt");
     return out;
+}
+
+std::optional<Variant> MaintenanceForm::descrittoreChiamato(const std::string& progId) {
+    Variant activator = service("ORVVBAIdeManager_clsVBA_Activator");
+    if (!CBool(optional(info_, "VBAAbilitato", Variant(false))) || !isObject(vbaGest_) || !isObject(activator))
+        return Variant::nothing();
+    Ref<IDispatch> own = query<IDispatch>(vbaGest_.deref().asUnknown());
+    if (!own || !own->typeInfo()) return Variant::nothing();
+    Variant descrittore(CreateObject(own->typeInfo()->progId()));
+    letProperty(descrittore, "Componente", Variant(progId));
+    letProperty(descrittore, "CodPersonalizzazione", getProperty(vbaGest_, "CodPersonalizzazione"));
+    Variant system = service("ORVSystem_clsVbaSystem");
+    std::vector<Variant> args{byRef(system), byRef(descrittore)};
+    if (!CBool(call(activator, "UserAttivabile", args))) return std::nullopt;
+    return descrittore;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -74,6 +90,36 @@ void MaintenanceForm::LanciaQueryBuilder() {
         setEnabled(true);
         show(e.number(), messageText(e.number()) + " (" + std::string(d_.component) + ".LanciaQueryBuilder)");
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The toolbar's saved query
+
+namespace {
+constexpr const char* kQuerySalvata = "QueryToolbar";
+constexpr int32_t kHkeyCurrentUser = static_cast<int32_t>(0x80000001);
+}  // namespace
+
+void MaintenanceForm::SalvaQuery() {
+    Variant reg = service("ORVClientApp_clsRegistryUtil");
+    if (!isObject(reg)) return;
+    Variant hive(kHkeyCurrentUser);
+    std::vector<Variant> args{Variant(appKey()), Variant(section()), Variant(kQuerySalvata), Variant(std::to_string(codQueryToolbar)),
+                              byRef(hive)};
+    call(reg, "ScriviValore", args);
+}
+
+void MaintenanceForm::RipristinaQuery() {
+    Variant reg = service("ORVClientApp_clsRegistryUtil");
+    if (!isObject(reg)) return;
+    Variant hive(kHkeyCurrentUser);
+    std::vector<Variant> args{Variant(appKey()), Variant(section()), Variant(kQuerySalvata), Variant(""), byRef(hive)};
+    const Variant saved(Trim(text(call(reg, "LeggiValore", args))));
+    if (!IsNumeric(saved)) return;  // none kept, or a value that names no query
+    codQueryToolbar = CLng(saved);
+    Tool& combo = control<Toolbar>("actGestione").tool("tlbStandard", "mnuQueryDisponibili");
+    for (size_t i = 0; i < combo.list.size(); ++i)
+        if (combo.list[i].itemData == codQueryToolbar) combo.setListIndex(static_cast<int32_t>(i));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -172,15 +218,18 @@ void MaintenanceForm::RicercaGestioneCorrelata(const Variant& edit) {
                                         "' des_personalizza:'0')");
             return;
         }
-        i_objGestioneRichiamata = Variant(CreateObject(text(rs->Fields(Variant("cod_userservice")).Value())));
+        const std::string programma = text(rs->Fields(Variant("cod_userservice")).Value());
+        i_objGestioneRichiamata = Variant(CreateObject(programma));
         MenuArgs m = menuArgs(rs);
         // A row without a query hands an empty query number on.
         addParameter(m.parametriUs, "FWK_MENU_QUERY", text(rs->Fields(Variant("cdn_query")).Value()));
         addParameter(m.parametriUs, "FWK_MENU_QUERY_PARAMETRI", text(rs->Fields(Variant("des_parametri_us_query")).Value()));
+        std::optional<Variant> descrittore = descrittoreChiamato(programma);
+        if (!descrittore) return;  // the macro activator refused the program's macros
         Variant row(rs), tipo(text(rs->Fields(Variant("ind_tipo_elab")).Value()));
         std::vector<Variant> args{self(*this), Variant(caption()), byRef(row), edit.deref(), tipo, byRef(chiavi), byRef(libraries_),
                                   Variant(m.report), Variant(m.where), m.parametriReport, m.parametriUs, Variant::nothing(),
-                                  Variant::nothing()};
+                                  *descrittore};
         call(i_objGestioneRichiamata, "AvviaGestioneRichiamata", args);
     } catch (const ComError& e) {
         setEnabled(true);

@@ -5,7 +5,10 @@
 // and deletes through ICorrelation. Its recordsets carry two derived columns,
 // the description of the San Marino goods type (des_tipo_merce) and that of
 // the margin scheme's taxable VAT code (des_iva_imp_marg); the save writes
-// the base columns only.
+// the base columns only. A save that meets a row another user changed since
+// it was read reports the suite's message "modified by others" (0x800407D6)
+// in place of the database service's error, so that the form can offer to
+// read the record again.
 #pragma once
 
 #include <string_view>
@@ -42,6 +45,17 @@ inline constexpr std::string_view kFunzioneIva = "CAGSIVA";
 inline constexpr masterdata::CorrelationDescriptor kCrIva{
     "clsCrIva", "ORVBGIva.clsCrIva", kFunzioneIva, "ORVVAIva.clsVcIva", kTables,
     guid("{2FBF0E1B-DC8E-45FB-B91D-AA28A21401CE}"), guid("{7FE0FD55-ADC2-46E0-B3C2-D8CF8BCA4697}")};
-using clsCrIva = masterdata::Correlation<kCrIva>;
+// The suite's message of a record changed by another user since it was read.
+inline constexpr int32_t kModificatoDaAltri = static_cast<int32_t>(0x800407D6);
+
+class VatFrame : public masterdata::CorrelationFrame {
+public:
+    explicit VatFrame(const masterdata::CorrelationDescriptor& d) : CorrelationFrame(d) {}
+
+    Variant salva(Variant& tr, Variant& arrayRs, bool attiva, int32_t azione, Variant& errori, Variant& warning,
+                  Variant& gestVal, const Variant& info, bool bloccanti, Variant& bag);
+};
+
+using clsCrIva = masterdata::Correlation<kCrIva, VatFrame>;
 
 }  // namespace orv::vat

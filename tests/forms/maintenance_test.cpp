@@ -395,7 +395,7 @@ TEST_P(VatForm, AGridsDetailProgramMayNeedAnyNumberOfModules) {
     for (int i = 1; i <= 9; ++i) modules += (i > 1 ? "|M" : "M") + std::to_string(i);
     letProperty(info_, "ModuliAttivi", Variant(modules));
     raw().execute("INSERT INTO SY_METAUSDETAIL (cod_userservice, des_cvgriglia, cod_userservice_de, num_livello, des_moduli_abil) "
-                  "VALUES ('ORVURIva.clsUrIva', 'grdIva', 'ORVURIva.clsURIva', 0, ?)",
+                  "VALUES ('ORVURIva.clsUrIva', 'grdIva', 'ORVURIva.clsUrIva', 0, ?)",
                   std::vector<Variant>{Variant(modules)});
     startOn("10");
     Variant rows = prop("i_arstRecord");
@@ -404,8 +404,11 @@ TEST_P(VatForm, AGridsDetailProgramMayNeedAnyNumberOfModules) {
 
     letProperty(info_, "ModuliAttivi", Variant("M1|M2"));
     callWith(formVar_, "AbilChiamanteZoom", {Variant(true)});
+    forms::answers().clear();
+    forms::answers().script(Variant(OK));
     callWith(formVar_, "RicercaZoom", {Variant::byRef(rows), Variant(int32_t{1}), Variant("grdIva")});
-    EXPECT_TRUE(form()->enabled());  // a module missing: nothing opens
+    EXPECT_TRUE(form()->enabled());  // a module missing: nothing opens, and the user is told
+    EXPECT_EQ(forms::answers().asked().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VatFormEngines, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

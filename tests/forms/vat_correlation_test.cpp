@@ -1,7 +1,8 @@
 // The VAT-code correlation ORVBGIva.clsCrIva on both engines, loaded by
 // ProgID: a VAT code saved, read back with the descriptions of its goods type
-// and margin-scheme code, changed and deleted; and a failing statement
-// anywhere in its save and its delete leaving the database as it was.
+// and margin-scheme code, changed and deleted; a change another user made
+// first reported as the record modified by others; and a failing statement
+// anywhere in its save, change and delete leaving the database as it was.
 #include <gtest/gtest.h>
 
 #include "tests/masterdata/groups/groups_fixture.h"
@@ -68,6 +69,21 @@ TEST_P(VatCorrelationTest, AKeyTooLongIsRefusedWithNothingWritten) {
     EXPECT_EQ(count("CA_IVA"), 1);
 }
 
+TEST_P(VatCorrelationTest, ACodeAnotherUserChangedSinceItWasReadIsReportedAsModifiedByOthers) {
+    Variant errori;
+    Variant mine = readKeys(keys("10"), errori), theirs = readKeys(keys("10"), errori);
+    ASSERT_EQ(entryCount(errori), 0) << firstError(errori);
+    set(rs0(theirs), "des_iva", Variant("Loro"));
+    save(theirs, 0x18EF, errori);
+    ASSERT_EQ(entryCount(errori), 0) << firstError(errori);
+
+    set(rs0(mine), "des_iva", Variant("Mia"));
+    save(mine, 0x18EF, errori);
+    ASSERT_EQ(entryCount(errori), 1) << firstError(errori);
+    EXPECT_EQ(vb::CLng(entryValue(errori, 0, 0)), static_cast<int32_t>(0x800407D6));
+    EXPECT_EQ(text(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = '10'")), "Loro");
+}
+
 TEST_P(VatCorrelationTest, AFailingStatementAnywhereInTheSaveWritesNothing) {
     Variant array, result, errori;
     int failed = 0;
@@ -92,6 +108,30 @@ TEST_P(VatCorrelationTest, AFailingStatementAnywhereInTheSaveWritesNothing) {
     };
     failEachStatement(tx_, w);
     EXPECT_GT(failed, 1);
+}
+
+TEST_P(VatCorrelationTest, AFailingStatementAnywhereInAChangeKeepsTheCodeAsItWas) {
+    Variant array, errori;
+    int failed = 0;
+    FaultedWrite w;
+    w.prepare = [&] {
+        exec("UPDATE CA_IVA SET des_iva = 'Iva 10%' WHERE cod_iva = '10'");
+        renew();
+        Variant e;
+        array = readKeys(keys("10"), e);
+        set(rs0(array), "des_iva", Variant("Cambiata"));
+    };
+    w.write = [&] {
+        errori = Variant();
+        save(array, 0x18EF, errori);
+        return entryCount(errori) > 0;
+    };
+    w.check = [&](bool hadError) {
+        if (hadError) ++failed;
+        EXPECT_EQ(text(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = '10'")), hadError ? "Iva 10%" : "Cambiata");
+    };
+    failEachStatement(tx_, w);
+    EXPECT_GT(failed, 0);
 }
 
 TEST_P(VatCorrelationTest, AFailingStatementAnywhereInTheDeleteKeepsTheCode) {
