@@ -1,0 +1,202 @@
+// The related programs of a print/processing form's fields and what comes
+// back from them, the user query's definition, and the company-range
+// lookups, through the test components ORVTestPrintJob.clsUrProva and
+// clsUrProvaMulti created by ProgID over a real database: the menu row of the
+// highest level is started, a field without one says so, the chosen row
+// fills the calling field, a closing band program whose tool the form
+// never recorded is no error, and the lookups take the user's companies with
+// the user's code as a quoted value.
+#include <gmock/gmock.h>
+
+#include "platform/forms/answer_source.h"
+#include "platform/forms/field_wrapper.h"
+#include "platform/forms/form.h"
+#include "platform/forms/toolbar.h"
+#include "tests/masterdata/correlation/correlation_fixture.h"
+
+namespace orv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using VT = VarType;
+
+Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
+
+// The suite's lookup as the form drives it: each call with its arguments, and the chosen row's code.
+class Ricerca final : public DispatchObject<Ricerca, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info = [] {
+            Members<Ricerca> m("Ricerca", "", Guid{}, Guid{});
+            for (const char* name : {"ClearColonneRitorno", "ImpostaColRitorno", "ClearColonneFiltro", "ImpostaColFiltro",
+                                     "ImpostaFiltroObbligatorio", "ClearValoriColonneFiltro", "ImpostaValoreColFiltro"})
+                m.method(name, {optParam("a1"), optParam("a2")}, VT::Empty, [name = std::string(name)](Ricerca& o, CallArgs& a) {
+                    std::string s = name + "(";
+                    for (size_t i = 0; i < 2 && a.given(i); ++i) s += (i ? "," : "") + vb::CStr(a[i]);
+                    o.calls.push_back(s + ")");
+                    return Variant();
+                });
+            m.get("ValoreColSel", {param("a_strColonna", VT::String)}, VT::Variant,
+                  [](Ricerca& o, CallArgs& a) { return vb::CStr(a[0]) == "cod_anagra" ? Variant(o.scelta) : Variant(Null{}); });
+            return m.build();
+        }();
+        return info;
+    }
+    std::vector<std::string> calls;
+    std::string scelta;
+};
+
+class PrintJobLookups : public CorrelationTest {
+protected:
+    void SetUp() override {
+        CorrelationTest::SetUp();
+        if (HasFatalFailure()) return;
+        grant("VNSTANTICIPI", "LMIC");
+        libraries_ = Variant(CreateObject("ORVClientApp.clsLibraries"));
+        callWith(libraries_, "Inizializza", {Variant::byRef(tx_), Variant::byRef(info_)});
+        forms::answers().clear();
+    }
+    void TearDown() override {
+        if (formVar_.isObject() && !formVar_.isNothing() && form()->loaded()) {
+            try {
+                form()->Unload();
+            } catch (const ComError&) {
+            }
+        }
+        formVar_ = entry_ = libraries_ = Variant();
+        forms::answers().clear();
+        CorrelationTest::TearDown();
+    }
+    void start(const char* progId, int32_t codQuery = 0) {
+        Variant opzioni(CreateObject("ORVSystem.clsElabOpzioni"));
+        letProperty(opzioni, "CodiceSubvoce", Variant("VNSTANTICIPI"));
+        letProperty(opzioni, "DesQueryUte", Variant("Stampa anticipi"));
+        letProperty(opzioni, "IndTipoElab", Variant("R"));
+        letProperty(opzioni, "NomeReport", Variant("anticipi.rpt"));
+        letProperty(opzioni, "ModalitaEsecuzioneForm", Variant(int32_t{3}));
+        entry_ = Variant(CreateObject(progId));
+        Variant caller = Variant::nothing(), ind(int16_t{0}), pianifica = Variant::nothing();
+        callWith(entry_, "Avvia",
+                 {Variant::byRef(caller), Variant(codQuery), Variant(""), Variant(""), Variant::nothing(), Variant::nothing(),
+                  Variant::byRef(libraries_), Variant::byRef(opzioni)});
+        formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
+    }
+    Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
+    // The wrapper of a field of the form, as the form's related programs receive it.
+    Variant wrapper(const char* controllo) {
+        auto w = make<forms::clsEdit>();
+        w->bind(form()->control(controllo));
+        wrappers_.push_back(w);
+        return Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(w.get()))));
+    }
+    void correlata(const char* controllo, const char* subVoce, const char* progId, int32_t livello) {
+        raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, cod_userservice, ind_tipo_elab) VALUES (?, 'V1', ?, 'R')",
+                      std::vector<Variant>{Variant(subVoce), Variant(progId)});
+        raw().execute("INSERT INTO SY_QUERY_LOOKUP (cod_userservice, cod_controllo, des_personalizza, num_livello, cod_subvoce) "
+                      "VALUES ('ORVTestPrintJob.clsUrProva', ?, '0', ?, ?)",
+                      std::vector<Variant>{Variant(controllo), Variant(livello), Variant(subVoce)});
+    }
+    static std::vector<std::string> asked() {
+        std::vector<std::string> out;
+        for (const auto& q : forms::answers().asked()) out.push_back(q.text);
+        return out;
+    }
+    std::string nota() const { return form()->control<forms::TextBox>("txtdes_nota").text(); }
+
+    Variant libraries_, entry_, formVar_ = Variant::nothing();
+    std::vector<Ref<forms::clsEdit>> wrappers_;
+};
+
+TEST_P(PrintJobLookups, AFieldWithoutARelatedProgramSaysSo) {
+    start("ORVTestPrintJob.clsUrProva");
+    correlata("txtdes_altro", "ALTRO", "ORVNessuno.clsNessuno", 10);
+    forms::answers().script(Variant(forms::mb::OK));
+    callWith(formVar_, "RicercaGestioneCorrelata", {wrapper("txtdes_nota")});
+    EXPECT_THAT(asked(), ElementsAre(HasSubstr(
+                             "SY_QUERY_LOOKUP  (cod_userservice:'ORVTestPrintJob.clsUrProva' cod_controllo:'txtdes_nota' "
+                             "des_personalizza:'0')")));
+}
+
+TEST_P(PrintJobLookups, TheHighestLevelIsStartedAndItsFailureIsShownWithTheControl) {
+    start("ORVTestPrintJob.clsUrProva");
+    correlata("txtdes_nota", "BASSO", "ORVClientApp.clsCollection", 10);
+    correlata("txtdes_nota", "ALTO", "ORVNessuno.clsNessuno", 30);
+    form()->setEnabled(false);
+    forms::answers().script(Variant(forms::mb::OK));
+    callWith(formVar_, "RicercaGestioneCorrelata", {wrapper("txtdes_nota")});
+    // Only the level-30 program, which is not registered, fails; the form is enabled again.
+    EXPECT_THAT(asked(), ElementsAre(HasSubstr("(ORVTestPrintJob.clsUrProva.RicercaGestioneCorrelata cod_controllo:'txtdes_nota'")));
+    EXPECT_THAT(asked().front(), HasSubstr("ORVNessuno.clsNessuno"));
+    EXPECT_TRUE(form()->enabled());
+}
+
+TEST_P(PrintJobLookups, TheChosenRowFillsTheCallingFieldUnlessNothingWasChosen) {
+    start("ORVTestPrintJob.clsUrProva");
+    auto rs = ado::Recordset::create();
+    rs->Fields().Append("cod_nota", ado::DataType::VarWChar, 20);
+    rs->Open();
+    auto back = [&](const Variant& edit, int16_t flags) {
+        Variant recordsets(SafeArray::of({Variant(rs)}));
+        callWith(formVar_, "RitornaCampoChiamante", {edit, Variant::byRef(recordsets), Variant(flags), Variant::nothing()});
+    };
+    const Variant edit = wrapper("txtdes_nota");
+    back(edit, 0);  // an empty recordset: nothing changes
+    EXPECT_EQ(nota(), "");
+    rs->appendRow({Variant("N7")});
+    rs->MoveFirst();
+    back(edit, 2);  // nothing was chosen
+    EXPECT_EQ(nota(), "");
+    back(edit, 0);
+    EXPECT_EQ(nota(), "N7");
+}
+
+TEST_P(PrintJobLookups, ABandProgramThatClosesNeedsNoRecordOfItsTool) {
+    start("ORVTestPrintJob.clsUrProva");
+    auto tool = make<forms::Tool>("mnuCorrelato", forms::ToolKind::Button);
+    EXPECT_NO_THROW(callWith(formVar_, "RitornaAToolbarChiamante",
+                             {Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(tool.get())))), Variant::nothing(),
+                              Variant()}));
+}
+
+TEST_P(PrintJobLookups, TheUserQuerysDefinitionGivesItsWhereAndFillsTheBagsKeys) {
+    raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, txt_querydef) VALUES (41, 'VNSTANTICIPI', ?)",
+                  std::vector<Variant>{Variant("SELECT a.cod FROM VN_ANTICIPI a WHERE a.cod IN (SELECT x FROM T WHERE y = 'FROM ') "
+                                               "ORDER BY a.cod")});
+    start("ORVTestPrintJob.clsUrProva", 41);
+    const Variant bag = getProperty(formVar_, "ObjectParam");
+    callWith(bag, "Aggiungi", {Variant("Par_QueryBuilder_OrderBy"), Variant("")});
+    EXPECT_EQ(vb::CStr(callWith(formVar_, "LeggiDefinizioneQuery", {})), "a.cod IN (SELECT x FROM T WHERE y = 'FROM ')");
+    EXPECT_EQ(vb::CStr(callWith(bag, "Valore", {Variant("Par_QueryBuilder_OrderBy")})), "a.cod");
+    if (vb::CBool(callWith(bag, "Esiste", {Variant("Par_QueryBuilder_From")}))) {
+        EXPECT_EQ(vb::CStr(callWith(bag, "Valore", {Variant("Par_QueryBuilder_From")})), "VN_ANTICIPI a");
+    }
+}
+
+TEST_P(PrintJobLookups, TheRangeLookupsTakeTheUsersCompaniesAndTheChosenCode) {
+    letProperty(info_, "CodUtente", Variant("o'neil"));
+    start("ORVTestPrintJob.clsUrProvaMulti");
+    for (const char* campo : {"txtcod_azienda_da", "txtcod_azienda_a"}) {
+        auto lookup = make<Ricerca>();
+        Variant l(Ref<IUnknown>(query<IUnknown>(lookup.get())));
+        const std::string cv = std::string("cv") + campo;
+        callWith(formVar_, cv + "_EventoLookUpInizializza", {Variant::byRef(l)});
+        callWith(formVar_, cv + "_EventoLookUpImpostaFiltro", {Variant::byRef(l)});
+        EXPECT_THAT(lookup->calls,
+                    ElementsAre("ClearColonneRitorno()", "ImpostaColRitorno(cod_anagra)", "ClearColonneFiltro()",
+                                "ImpostaColFiltro(cod_azienda)", "ImpostaFiltroObbligatorio(cod_utente)",
+                                "ClearValoriColonneFiltro()", "ImpostaValoreColFiltro(cod_anagra,)",
+                                "ImpostaValoreColFiltro(cod_utente,='o''neil' Or cod_utente Is Null)"));
+        lookup->scelta = "A7";
+        Variant cancel(false);
+        callWith(formVar_, cv + "_EventoLookUpFine", {Variant::byRef(l), Variant(int16_t{0}), Variant::byRef(cancel)});
+        EXPECT_EQ(form()->control<forms::TextBox>(campo).text(), "") << campo;
+        callWith(formVar_, cv + "_EventoLookUpFine", {Variant::byRef(l), Variant(int16_t{1}), Variant::byRef(cancel)});
+        EXPECT_EQ(form()->control<forms::TextBox>(campo).text(), "A7") << campo;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrintJobLookups, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
