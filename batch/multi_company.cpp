@@ -52,6 +52,22 @@ std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& 
     return out;
 }
 
+Variant correlationBag(std::string_view correlation, std::string_view member, Variant& transazione, Variant& infoSystem) {
+    Variant cr(CreateObject(std::string(correlation)));
+    std::vector<Variant> args{Variant::byRef(transazione), infoSystem.deref()};
+    return call(cr, member, args);
+}
+
+std::vector<ParamInfo> bagMultiAziParams() {
+    return {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem"), optByRefParam("a_objElabOpzioni")};
+}
+
+std::vector<ParamInfo> leggiAziendeParams() {
+    return {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem"), param("a_str1", VarType::String),
+            param("a_str2", VarType::String), param("a_strWhere", VarType::String), param("a_strOrderBy", VarType::String),
+            byRefParam("a_colControlliUser"), optParam("a_blnTutte", VarType::Boolean, Variant(false))};
+}
+
 std::vector<ParamInfo> avviaElaboraMultiAziParams() {
     return {byRefParam("a_colControlliUser"), byRefParam("a_colFormule"), byRefParam("a_colParametri"),
             byRefParam("a_objTransazione"), byRefParam("a_enElabActionBKG"), byRefParam("a_vntErrori"),

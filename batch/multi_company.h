@@ -19,6 +19,13 @@ struct Azienda {
 
 std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& da, const std::string& a);
 
+// A bag the job correlation `correlation` hands out: its parameters ("TornaParametri") or its controls ("TornaControlli").
+Variant correlationBag(std::string_view correlation, std::string_view member, Variant& transazione, Variant& infoSystem);
+
+// The parameters of TornaParametriMultiAzi and TornaControlliMultiAzi, and those of LeggiAziende.
+std::vector<ParamInfo> bagMultiAziParams();
+std::vector<ParamInfo> leggiAziendeParams();
+
 // The 18 parameters of AvviaElaboraMultiAzi, and its body for the job frame `frame`.
 std::vector<ParamInfo> avviaElaboraMultiAziParams();
 Variant avviaElaboraMultiAzi(std::string_view frame, CallArgs& a);

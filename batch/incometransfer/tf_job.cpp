@@ -112,15 +112,11 @@ const ClassInfo& clsCrTfRedditi::classInfo() {
 // ---- The multi-company object ----------------------------------------------------------------------
 
 Variant clsMultiAziRedditi::TornaParametriMultiAzi(Variant& transazione, Variant& infoSystem) {
-    Variant cr(CreateObject(kProgId));
-    std::vector<Variant> args{Variant::byRef(transazione), infoSystem.deref()};
-    return call(cr, "TornaParametri", args);
+    return correlationBag(kProgId, "TornaParametri", transazione, infoSystem);
 }
 
 Variant clsMultiAziRedditi::TornaControlliMultiAzi(Variant& transazione, Variant& infoSystem) {
-    Variant cr(CreateObject(kProgId));
-    std::vector<Variant> args{Variant::byRef(transazione), infoSystem.deref()};
-    Variant bag = call(cr, "TornaControlli", args);
+    Variant bag = correlationBag(kProgId, "TornaControlli", transazione, infoSystem);
     auto b = bagOf(bag);
     for (const Control& c : kControls)
         if (!c.key.starts_with("flg_")) b->ImpostaValore(std::string(c.key), Variant(""));
@@ -158,17 +154,11 @@ const ClassInfo& clsMultiAziRedditi::classInfo() {
     static const ClassInfo info = [] {
         Members<T> m("clsMultiAzi", std::string(kTfRedditi.multiAzi), guid("{7D3A1E60-2B4C-4F8E-9A17-3C5D6E7F8A97}"),
                      guid("{7D3A1E60-2B4C-4F8E-9A17-3C5D6E7F8A98}"));
-        std::vector<ParamInfo> bagP{byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem"),
-                                    optByRefParam("a_objElabOpzioni")};
-        m.method("TornaParametriMultiAzi", bagP, VT::Object,
+        m.method("TornaParametriMultiAzi", bagMultiAziParams(), VT::Object,
                  [](T& o, CallArgs& a) { return o.TornaParametriMultiAzi(a[0].deref(), a[1].deref()); });
-        m.method("TornaControlliMultiAzi", bagP, VT::Object,
+        m.method("TornaControlliMultiAzi", bagMultiAziParams(), VT::Object,
                  [](T& o, CallArgs& a) { return o.TornaControlliMultiAzi(a[0].deref(), a[1].deref()); });
-        m.method("LeggiAziende",
-                 {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem"), param("a_str1", VT::String),
-                  param("a_str2", VT::String), param("a_strWhere", VT::String), param("a_strOrderBy", VT::String),
-                  byRefParam("a_colControlliUser"), optParam("a_blnTutte", VT::Boolean, Variant(false))},
-                 VT::Object, [](T& o, CallArgs& a) { return o.LeggiAziende(a[0].deref(), a[6].deref()); });
+        m.method("LeggiAziende", leggiAziendeParams(), VT::Object, [](T& o, CallArgs& a) { return o.LeggiAziende(a[0].deref(), a[6].deref()); });
         m.method("ImpostaControlliChiamante",
                  {byRefParam("a_colControlliUser"), param("a_objInfoSystem"), byRefParam("a_objTransazione"),
                   byRefParam("a_rsRecordset"), param("a_strTipoChiamante", VT::String), param("a_strCodAttivita", VT::String),
