@@ -43,6 +43,8 @@ public:
     void RegoleCaricamento() override;
     bool ConfermaLancio() override;
     bool TornaAziendeSelezionate(Variant& aziende) override;
+    // The registered wrappers, for the template's walks of every control (snapshot, layout defaults, saved settings).
+    printjob::WrapperSlots classiVisuali() override { return {i_arrClassiVisuali.begin(), i_arrClassiVisuali.end()}; }
 
     // ---- The company list of the subject range ---------------------------------------------------
     void CaricaListaAziende();
