@@ -3,8 +3,9 @@
 // user query by its number, so that every engine picks the same one) becomes
 // the run options and the parameter collections the shell would pass, the call
 // is recorded in the caller's parameter bag, and then the window opens with
-// caller kind "Z" or only the run options go back. Whatever step fails, the
-// caller is enabled again before the error reaches it.
+// the entry's caller kind ("Z", or "P" for an entry that says so) or only the
+// run options go back. Whatever step fails, the caller is enabled again
+// before the error reaches it.
 #include "forms/maintenance/late_binding.h"
 #include "forms/printjob/printjob_entry.h"
 #include "platform/com/class_registry.h"
@@ -60,6 +61,7 @@ constexpr BagEntry kVoci[] = {
 
 void PrintJobEntry::IUserObjectApplElab_AvviaElaborazioneRichiamataAppl(ApplStartArgs& a) {
     Variant& callback = a.callback.deref();
+    const bool zoom = d_.tipoChiamanteAppl == "Z";
     try {
         Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
         Variant opzioni(CreateObject("ORVSystem.clsElabOpzioni"));
@@ -131,15 +133,16 @@ void PrintJobEntry::IUserObjectApplElab_AvviaElaborazioneRichiamataAppl(ApplStar
             a.opzioni.deref().assign(opzioni);
             return;
         }
-        callWith(callback, "AbilChiamanteZoom", {Variant(false), Variant::missing()});
+        if (zoom) callWith(callback, "AbilChiamanteZoom", {Variant(false), Variant::missing()});
         Variant indice(int16_t{0});
         Variant descrittore = vbaGest_;
-        AvviaArgs start{callback, CLng(field("cdn_query")), "Z", whereFissa, parametriRpt, parametriUs, a.libraries,
-                        opzioni, false, descrittore, indice, a.pianifica, false, "0", codMetaQuery, 0};
+        AvviaArgs start{callback,   CLng(field("cdn_query")), std::string(d_.tipoChiamanteAppl), whereFissa,
+                        parametriRpt, parametriUs, a.libraries, opzioni, false, descrittore, indice, a.pianifica,
+                        false,      "0",                      codMetaQuery,                      0};
         Avvia(start);
     } catch (const ComError& e) {
         try {
-            if (isObject(callback)) callWith(callback, "AbilChiamanteZoom", {Variant(true), Variant::missing()});
+            if (zoom && isObject(callback)) callWith(callback, "AbilChiamanteZoom", {Variant(true), Variant::missing()});
         } catch (const ComError&) {  // the start's own error is the one the caller must see
         }
         if (e.number() != kNessunDiritto) throw;

@@ -19,6 +19,9 @@ struct EntryDescriptor {
     std::string_view progId;     // "ORVURTfRedditi.clsUrTfRedditi"
     Guid clsid, dispIid;
     Ref<PrintJobForm> (*newForm)();
+    // The caller kind of a start by another application's processing: "Z" sets the
+    // caller's zoom state around the start; "P" has the window disable the caller's form.
+    std::string_view tipoChiamanteAppl = "Z";
 };
 
 // The suite's interface of a print/processing entry.
