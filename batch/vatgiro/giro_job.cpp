@@ -1,5 +1,7 @@
 #include "batch/vatgiro/giro_job.h"
 
+#include <algorithm>
+
 #include "batch/selected_companies.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
@@ -11,6 +13,9 @@ namespace orv::batch {
 namespace {
 
 constexpr const char* kProgId = "ORVBGGenGiroIva.clsCrGenGiroIva";
+// The companies of a run as text, "|" between codes: unlike the company list,
+// a text survives the queueing of the run for the job server.
+constexpr const char* kAziende = "aziende_selezionate";
 
 constexpr Control kControls[] = {
     {"ind_tipo_elab", "Tipo Elaborazione"},
@@ -50,6 +55,26 @@ Ref<IclsParametriManager> bagOf(const Variant& v) {
     return hasObject(v) ? v.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
 }
 
+std::vector<std::string> codici(const std::string& testo) {
+    std::vector<std::string> out;
+    for (size_t from = 0; !testo.empty() && from <= testo.size();) {
+        const size_t bar = std::min(testo.find('|', from), testo.size());
+        out.push_back(testo.substr(from, bar - from));
+        from = bar + 1;
+    }
+    return out;
+}
+
+// The codes of the rows of the selected-company recordset, in its order.
+std::string testoAziende(const Ref<ado::Recordset>& rs) {
+    std::string out;
+    if (!rs || rs->RecordCount() == 0) return out;
+    Ref<ado::Recordset> view = rs->Clone();
+    for (view->MoveFirst(); !view->Eof(); view->MoveNext())
+        out += (out.empty() ? "" : "|") + shown(view->Fields(Variant("cod_azienda")).Value());
+    return out;
+}
+
 }  // namespace
 
 GiroJob::GiroJob() : JobCorrelation(kProgId, kControls) {}
@@ -69,7 +94,7 @@ void GiroJob::run(JobArgs& a) {
                                 v("ind_trim_fin") + "/" + v("ind_anno_fine_trim");
     const std::string opzioni = "opzioni " + v("flg_elab_contsem") + v("flg_cont_destrim") + v("flg_cont_intrim") +
                                 v("flg_reg_fineliq") + v("flg_reg_mese") + " | data " + v("dat_registrazione");
-    for (const std::string& azienda : aziendeSelezionate(*c))
+    for (const std::string& azienda : c->Esiste(kAziende) ? codici(shown(c->Valore(kAziende))) : aziendeSelezionate(*c))
         db().ScriviTrace(a.transazione, "ORVBGGenGiroIva | " + tipo + " | azienda " + azienda + " | " + periodo + " | " + opzioni, "");
 }
 
@@ -172,6 +197,10 @@ const ClassInfo& clsMultiAzi::classInfo() {
                   byRefParam("a_rsAziende"), byRefParam("a_strSQL"), byRefParam("a_blnTransazioneAttiva"),
                   byRefParam("a_blnWarningBloccanti"), byRefParam("a_objObjectParam"), optByRefParam("a_objElabPianifica")},
                  VT::Boolean, [](T&, CallArgs& a) {
+                     // The selected companies go with the controls, so that a queued run posts for them too.
+                     if (auto c = bagOf(a[0]); c && hasObject(a[12]))
+                         c->AggiungiVoce(kAziende, 0, false, "Aziende selezionate", 3,
+                                         Variant(testoAziende(a[12].deref().asObject<ado::Recordset>())));
                      Variant frame(CreateObject(std::string(kGenGiroIva.frame)));
                      Variant app(CreateObject("ORVClientApp.clsClientApp"));
                      a[4].deref().assign(Variant(vb::CLng(a[4].deref()) & ~azione::MultiAzienda));

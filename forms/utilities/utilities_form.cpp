@@ -199,6 +199,7 @@ void frmUrUtilitaAzi::ImpostaTab(bool /*ricarica*/) {
     if (n >= 4) show(n - 4, false);
     VisibilitaTab.clear();
     for (int i = 0; i < n; ++i) VisibilitaTab += tab.page(i).visible ? "1" : "0";
+    i_strTabVisibili = VisibilitaTab;  // what a change of archive document restores
 }
 
 void frmUrUtilitaAzi::Form_Unload(int16_t& Cancel) {
@@ -243,6 +244,7 @@ const ClassInfo& frmUrUtilitaAzi::info() const {
         });
         std::vector<MemberInfo> rows = forms::formMembers();
         for (MemberInfo& r : printjob::printJobMembers()) rows.push_back(std::move(r));
+        for (MemberInfo& r : printjob::relatedProgramMembers()) rows.push_back(std::move(r));
         const ClassInfo built = m.build();
         for (const MemberInfo& r : built.members()) {
             MemberInfo copy = r;

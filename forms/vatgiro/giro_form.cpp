@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "forms/maintenance/late_binding.h"
+#include "forms/printjob/group_processing.h"
 #include "forms/printjob/wrapper_ops.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/events.h"
@@ -39,7 +40,9 @@ const printjob::PrintJobDescriptor kFrmUrGenGiroIva{
 const printjob::EntryDescriptor kClsUrGenGiroIva{"clsUrGenGiroIva", "ORVURGenGiroIva.clsUrGenGiroIva",
                                                  guid("{6ED2B6AD-E816-49E5-A939-07456FAD2E50}"),
                                                  guid("{5AEC51F7-1268-4D59-8AE1-AEC4302D3147}"),
-                                                 [] { return Ref<printjob::PrintJobForm>(make<frmUrGenGiroIva>()); }};
+                                                 [] { return Ref<printjob::PrintJobForm>(make<frmUrGenGiroIva>()); },
+                                                 // The VAT settlement opens the window as its own program's form.
+                                                 "P"};
 
 const ClassInfo& clsUrGenGiroIva::classInfo() {
     static const ClassInfo info = buildInfo(kClsUrGenGiroIva);
@@ -101,6 +104,11 @@ constexpr std::string_view kPeriodi[] = {"cboind_period_iva", "cboindPeriodoLiq"
                                          "txtind_anno_fine", "txtind_anno_ini_trim", "cboind_trim_ini", "cboind_trim_fin",
                                          "txtind_anno_fine_trim"};
 
+// The company page's controls, which a run for one company hides (two of the names are no control of this form).
+constexpr std::string_view kControlliAziende[] = {"cvdetMultiAzi",     "cmdSelect",         "cmdDeselect",      "cmdSelectAzi",
+                                                  "cmdDeselectAzi",    "lblcod_azienda_da", "lblcod_azienda_a", "txtcod_azienda_a",
+                                                  "txtcod_azienda_da", "txtdes_azienda_a",  "txtdes_azienda_da", "cmdRicercaAziende"};
+
 Ref<ado::Recordset> recordsetOf(const Variant& v) {
     return isObject(v) ? v.deref().asObject<ado::Recordset>() : Ref<ado::Recordset>();
 }
@@ -119,6 +127,33 @@ std::string senzaMultiAzi(std::string caption) {
 }
 
 frmUrGenGiroIva::frmUrGenGiroIva() : PrintJobForm(kFrmUrGenGiroIva) { setCaption("Contabilizzazione giroconti liquid. IVA"); }
+
+const ClassInfo& frmUrGenGiroIva::info() const {
+    static const ClassInfo table = [] {
+        using T = frmUrGenGiroIva;
+        auto self = [](forms::Form& f) -> T& { return static_cast<T&>(f); };
+        Members<forms::Form> m("frmUrGenGiroIva", "", Guid{}, Guid{});
+        m.method("ControlliToParametri", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
+            self(f).ControlliToParametri();
+            return Variant();
+        });
+        m.get("ControlliUser", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) { return self(f).controlli_; });
+        m.get("GrigliaVisibile", {}, VarType::Boolean, [self](forms::Form& f, CallArgs&) { return Variant(self(f).GrigliaVisibile); });
+        m.get("VisibilitaTab", {}, VarType::String, [self](forms::Form& f, CallArgs&) { return Variant(self(f).VisibilitaTab); });
+        m.get("GrigliaAttiva", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) { return self(f).GrigliaAttiva; });
+        std::vector<MemberInfo> rows = forms::formMembers();
+        for (MemberInfo& r : printjob::printJobMembers()) rows.push_back(std::move(r));
+        for (MemberInfo& r : printjob::relatedProgramMembers()) rows.push_back(std::move(r));
+        const ClassInfo own = m.build();
+        for (const MemberInfo& r : own.members()) {
+            MemberInfo copy = r;
+            copy.dispid = kDispIdUnknown;
+            rows.push_back(std::move(copy));
+        }
+        return ClassInfo("frmUrGenGiroIva", "", Guid{}, guid("{5AEC51F7-1268-4D59-8AE1-AEC4302D3148}"), std::move(rows));
+    }();
+    return table;
+}
 
 Ref<FieldWrapper> frmUrGenGiroIva::cv(std::string_view control) const {
     for (const auto& w : tutti_)
@@ -299,21 +334,70 @@ void frmUrGenGiroIva::CreaControlli() {
         else CaricaWhereParametri(where, orderBy, parametri);
     };
     aziende_.messaggio = [this](int32_t numero) { ask(numero, forms::mb::OKOnly); };
-    if (TipoChiamante == "P")
+    if (TipoChiamante == "P") {
         for (std::string_view name : {"cmdRicercaAziende", "cmdSelect", "cmdDeselect", "txtcod_azienda_da", "txtcod_azienda_a",
                                       "cvdetMultiAzi"})
             control(name).setTabStop(false);
+        // The load hides the whole tab control for this caller; the pages are still set up.
+        ImpostaTab(false);
+    }
 }
 
-// Page 1 never shows; "Selezioni" and "Multi azienda" only in a multi-company session opened from the menu.
+// The pages: the query's parameters and selections when its grids have them,
+// the company page for a multi-company run; a report entry shows only those
+// two, a processing without report calls its parameters "Parametri aggiuntivi".
+// Page 1 never shows, and the selections and companies only in a
+// multi-company session opened from the menu.
 void frmUrGenGiroIva::ImpostaTab(bool /*ricarica*/) {
     auto& tab = control<forms::TabControl>("tabStampaElab");
-    const bool multi = CLng(optional(service("ORVSystem_clsInfoSystem"), "TipoSessione", Variant(int32_t{0}))) ==
-                           kSessioneMultiAzienda &&
-                       TipoChiamante != "P";
+    GrigliaVisibile = false;
+    const int n = tab.tabs();
+    auto mostra = [&](int i, bool on) {
+        tab.page(i).enabled = on;
+        tab.page(i).visible = on;
+    };
+    auto conRighe = [](const Variant& griglia) {
+        return isObject(griglia) && CBool(optional(griglia, "Visible", Variant(false)));
+    };
+    if (const int p = printjob::IndiceTab(tab, "Stampa"); p >= 0 && n > 0) {
+        mostra(p, conRighe(usrGrigliaParametri1));
+        GrigliaVisibile = GrigliaVisibile || conRighe(usrGrigliaParametri1);
+    }
+    if (const int s = printjob::IndiceTab(tab, "Selezioni"); s >= 0) {
+        mostra(s, conRighe(usrGrigliaSelezioni1));
+        GrigliaVisibile = GrigliaVisibile || conRighe(usrGrigliaSelezioni1);
+        OrderBySelezioni = isObject(usrGrigliaSelezioni1) ? textOf(optional(usrGrigliaSelezioni1, "OrderBy", Variant(""))) : "";
+    }
+    const int m = printjob::IndiceTab(tab, "Multi azienda");
+    if (MultiAzi()) {
+        if (m >= 0) mostra(m, true);
+        GrigliaAttiva = maintenance::asVariant(&control("cvdetMultiAzi"));
+    } else if (m > 0) {
+        mostra(m, false);
+        for (std::string_view name : kControlliAziende)
+            if (forms::Control* c = find(name)) {
+                c->setVisible(false);
+                c->setEnabled(false);
+            }
+    }
+    const std::string tipo = IndTipoElab();
+    if (tipo == "R")
+        for (int i = 0; i < n; ++i)
+            if (tab.page(i).caption != "Stampa" && tab.page(i).caption != "Selezioni") mostra(i, false);
+    if ((tipo == "B" || tipo == "Z") && Trim(NomeReport()).empty())
+        if (const int p = printjob::IndiceTab(tab, "Stampa"); p >= 0) tab.page(p).caption = "Parametri aggiuntivi";
     tab.page(1).visible = false;
-    tab.page(3).visible = multi;
-    tab.page(4).visible = multi && MultiAzi();
+    if (!multiSessione() || TipoChiamante == "P") {
+        tab.page(3).visible = false;
+        tab.page(4).visible = false;
+    }
+    VisibilitaTab.clear();
+    for (int i = 0; i < n; ++i) VisibilitaTab += tab.page(i).visible ? "1" : "0";
+    i_strTabVisibili = VisibilitaTab;  // what a change of archive document restores
+}
+
+bool frmUrGenGiroIva::multiSessione() const {
+    return CLng(optional(service("ORVSystem_clsInfoSystem"), "TipoSessione", Variant(int32_t{0}))) == kSessioneMultiAzienda;
 }
 
 // ---- Rules between the fields ----------------------------------------------------------------------
@@ -481,8 +565,7 @@ void frmUrGenGiroIva::ControlliToParametri() {
     b->AggiungiVoce("detMultiAzi", 4, true, "Elenco Aziende", 3,
                     aziende_.aziende ? Variant(aziende_.aziende) : Variant::nothing());
     const Variant info = service("ORVSystem_clsInfoSystem");
-    const bool multiSessione = CLng(optional(info, "TipoSessione", Variant(int32_t{0}))) == kSessioneMultiAzienda;
-    if (!multiSessione || TipoChiamante == "P") {
+    if (!multiSessione() || TipoChiamante == "P") {
         const Variant corrente(textOf(optional(info, "CodAzienda", Variant(""))));
         b->ImpostaValore("cod_azienda_da", corrente);
         b->ImpostaValore("cod_azienda_a", corrente);
@@ -550,10 +633,8 @@ void frmUrGenGiroIva::CaricaListaAziende() {
 }
 
 bool frmUrGenGiroIva::TornaAziendeSelezionate(Variant& aziende) {
-    const bool multiSessione =
-        CLng(optional(service("ORVSystem_clsInfoSystem"), "TipoSessione", Variant(int32_t{0}))) == kSessioneMultiAzienda;
     aziende_.controlli = bag();
-    const bool ok = aziende_.TornaAziendeSelezionate(aziende, !multiSessione || TipoChiamante == "P", MultiAzi());
+    const bool ok = aziende_.TornaAziendeSelezionate(aziende, !multiSessione() || TipoChiamante == "P", MultiAzi());
     controlli_ = aziende_.controlli;
     return ok;
 }

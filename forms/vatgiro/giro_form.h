@@ -37,6 +37,7 @@ std::string senzaMultiAzi(std::string caption);
 class frmUrGenGiroIva final : public printjob::PrintJobForm {
 public:
     frmUrGenGiroIva();
+    const ClassInfo& info() const override;
 
     // Today, for the default periods; tests give a fixed day.
     Clock clock = oggi;
@@ -78,7 +79,13 @@ public:
     Ref<forms::FieldWrapper> cv(std::string_view control) const;
     printjob::CompanyList& listaAziende() noexcept { return aziende_; }
 
+    // What the tab set-up found: a grid page shows, which pages show ("1"/"0" each), the grid the row commands act on.
+    bool GrigliaVisibile = false;
+    std::string VisibilitaTab;
+    Variant GrigliaAttiva = Variant::nothing();
+
 private:
+    bool multiSessione() const;  // the session kind of a run for several companies
     Variant lista(int32_t numero, bool soloConCodice, bool senza14) const;
     std::string valore(std::string_view control) const;
     void imposta(std::string_view control, const Variant& v);

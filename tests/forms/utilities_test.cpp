@@ -3,7 +3,8 @@
 // active modules offers; the flags that reach the controls bag, with the
 // deletion of unused open items forced only without the open-items module;
 // the dependent boxes; a foreground run whose procedures the database
-// records; a deferred run queued and run by `orvhost jobs`; the tab pages.
+// records; a deferred run queued and run by `orvhost jobs`; the tab pages;
+// the related program of a field, looked up under this component.
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -286,6 +287,19 @@ TEST_P(Utilities, TheTabPagesShowTheUtilitiesAloneWithoutGrids) {
         EXPECT_FALSE(tab.page(4).enabled);
         EXPECT_EQ(tab.page(2).caption, c.stampa);
     }
+}
+
+// A field's related program is looked up under this component; without a
+// lookup row the message names the component and the control, and nothing opens.
+TEST_P(Utilities, ARelatedProgramIsLookedUpUnderTheUtilitiesComponent) {
+    start("COGE");
+    const Variant wrappers = getProperty(formVar_, "i_aobjClassiVisuali");
+    forms::answers().script(Variant(forms::mb::OK));
+    callWith(formVar_, "RicercaGestioneCorrelata", {wrappers.asArray().at(0)});
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_THAT(forms::answers().asked()[0].text,
+                HasSubstr("(cod_userservice:'ORVURUtilitaAzi.clsUrUtilitaAzi' cod_controllo:'chkflg_utilita_cont' des_personalizza:'0')"));
+    EXPECT_TRUE(form()->enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Utilities, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

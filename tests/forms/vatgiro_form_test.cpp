@@ -2,9 +2,11 @@
 // both engines: a start from the menu proposes today's periods and follows
 // the periodicity and range rules; the posting tool runs the giro job of
 // ORVBGGenGiroIva for the current company, in the foreground and queued for
-// `orvhost jobs`, whose trace says what it posted; a start from the VAT
-// settlement takes its period and locks the period fields, a "Periodo" that
-// names no quarter end included.
+// `orvhost jobs`, whose trace says what it posted; a queued multi-company run
+// posts for the companies it was given; a start from the VAT settlement takes
+// its period and locks the period fields, a "Periodo" that names no quarter
+// end included; the start by another program reads the sub-item's menu entry
+// and opens the window for it or only prepares the run options; the tab pages.
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "platform/forms/answer_source.h"
 #include "platform/forms/control.h"
 #include "platform/forms/form.h"
+#include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
 #include "tests/host/host_run.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
@@ -29,6 +32,32 @@ constexpr const char* kEntry = "ORVURGenGiroIva.clsUrGenGiroIva";
 constexpr const char* kSubVoce = "CGGENGIROIVA";
 
 Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
+
+// The calling program's form, as the window sees it: it is disabled while the
+// window is open and told when the window closes.
+class CallerForm final : public DispatchObject<CallerForm, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        using T = CallerForm;
+        static const ClassInfo info =
+            Members<T>("CallerForm", "", Guid{}, Guid{})
+                .get("Enabled", {}, VarType::Boolean, [](T& o, CallArgs&) { return Variant(o.enabled); })
+                .let("Enabled", {param("v", VarType::Boolean)}, [](T& o, CallArgs& a) {
+                    o.enabled = vb::CBool(a[0]);
+                    return Variant();
+                })
+                .set("ElabPianifica", {param("v")}, [](T&, CallArgs&) { return Variant(); })
+                .method("ChiusuraUser", {optParam("a1"), optParam("a2"), optByRefParam("a3")}, VarType::Empty,
+                        [](T& o, CallArgs&) {
+                            ++o.chiusure;
+                            return Variant();
+                        })
+                .build();
+        return info;
+    }
+    bool enabled = true;
+    int chiusure = 0;
+};
 
 class VatGiro : public CorrelationTest {
 protected:
@@ -283,6 +312,215 @@ TEST_P(VatGiro, InputLinesOfOrvhostFormPostTheGiroEntries) {
     EXPECT_THAT(slurp(out), HasSubstr(R"("form":"frmUrGenGiroIva")"));
     EXPECT_THAT(giro(), ElementsAre(HasSubstr("ORVBGGenGiroIva | contabilizza | azienda A1 | periodicita M")));
 }
+
+// The runner of a multi-company posting hands the companies it was given to a
+// queued run too, whatever the range in the controls says.
+TEST_P(VatGiro, AQueuedMultiCompanyRunPostsForTheCompaniesItWasGiven) {
+    Variant multi(CreateObject("ORVBGGenGiroIva.clsMultiAzi"));
+    Variant opzioni(CreateObject("ORVSystem.clsElabOpzioni"));
+    for (auto [name, value] : {std::pair{"ClasseElabora", "ORVBGGenGiroIva.clsElabora"},
+                               std::pair{"ClasseCorrelazione", "ORVBGGenGiroIva.clsCrGenGiroIva"},
+                               std::pair{"ClasseMultiAzi", "ORVBGGenGiroIva.clsMultiAzi"}, std::pair{"CodiceSubvoce", kSubVoce},
+                               std::pair{"IndTipoElab", "B"}})
+        letProperty(opzioni, name, Variant(value));
+    letProperty(opzioni, "MultiAzi", Variant(true));
+    letProperty(opzioni, "BKG", Variant(true));
+    letProperty(opzioni, "Esecuzione", Variant(printjob::esecuzione::Differita));
+    Variant controlli = callWith(multi, "TornaControlliMultiAzi", {Variant::byRef(tx_), Variant::byRef(info_), Variant::byRef(opzioni)});
+    Variant bag = callWith(multi, "TornaParametriMultiAzi", {Variant::byRef(tx_), Variant::byRef(info_), Variant::byRef(opzioni)});
+    // The range names the first company only; the run is for the second.
+    for (auto [key, value] : {std::pair{"cod_azienda_da", "A1"}, std::pair{"cod_azienda_a", "A1"}, std::pair{"ind_period_iva", "M"}})
+        callWith(controlli, "ImpostaValore", {Variant(key), Variant(value)});
+    auto scelte = ado::Recordset::create();
+    scelte->Fields().Append("cod_azienda", ado::DataType::VarWChar, 10);
+    scelte->Fields().Append("des_azienda", ado::DataType::VarWChar, 80);
+    scelte->Fields().Append("flg_flag", ado::DataType::VarWChar, 1);
+    scelte->Open();
+    scelte->appendRow({Variant("B2"), Variant("Beta Srl"), Variant("1")});
+    scelte->MoveFirst();
+    callWith(controlli, "AggiungiVoce",
+             {Variant("detMultiAzi"), Variant(int32_t{4}), Variant(true), Variant("Elenco Aziende"), Variant(int32_t{3}), Variant(scelte)});
+    Variant azione(int32_t{0});
+    Variant bkg(CreateObject("ORVUtilitaBKG.clsUtilitaBKG"));
+    ASSERT_TRUE(vb::CBool(callWith(bkg, "RecuperaElabActionBKG", {Variant("B"), Variant(""), Variant(true), Variant::byRef(azione)})));
+    Variant formule(SafeArray(VarType::Variant)), parametri(SafeArray(VarType::Variant)), errori, warning;
+    Variant where(""), sql(""), attiva(false), bloccanti(false), elabSystem = Variant::nothing(), pianifica = Variant::nothing();
+    Variant aziende(scelte);
+    ASSERT_TRUE(vb::CBool(callWith(multi, "AvviaElaboraMultiAzi",
+                                   {Variant::byRef(controlli), Variant::byRef(formule), Variant::byRef(parametri), Variant::byRef(tx_),
+                                    Variant::byRef(azione), Variant::byRef(errori), Variant::byRef(warning), Variant::byRef(where),
+                                    Variant::nothing(), Variant::byRef(info_), Variant::byRef(opzioni), Variant::byRef(elabSystem),
+                                    Variant::byRef(aziende), Variant::byRef(sql), Variant::byRef(attiva), Variant::byRef(bloccanti),
+                                    Variant::byRef(bag), Variant::byRef(pianifica)})));
+    EXPECT_TRUE(giro().empty());
+    Outcome r = orvhost({"jobs", "--drain", "--poll", "50"});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("1 done, 0 failed"));
+    EXPECT_THAT(giro(), ElementsAre(HasSubstr("ORVBGGenGiroIva | contabilizza | azienda B2 | periodicita M")));
+}
+
+// The menu entry of the giro posting, as another program's processing opens it.
+class VatGiroFromProgram : public VatGiro {
+protected:
+    void SetUp() override {
+        VatGiro::SetUp();
+        if (HasFatalFailure()) return;
+        raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice, ind_tipo_elab, des_rpt, "
+                      "cdn_metaquery) VALUES (?, 'CGGIRO', 'Giroconti liquidazione IVA', ?, 'B', 'giro.rpt', 4)",
+                      std::vector<Variant>{Variant(kSubVoce), Variant(kEntry)});
+        raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, des_query, des_rpt) VALUES (7, ?, 'Giroconti', '')",
+                      std::vector<Variant>{Variant(kSubVoce)});
+        raw().execute("INSERT INTO SY_QUERY_UTEAZI (cod_voce, cdn_query, des_queryute, prg_queryute, cod_utente, cod_azienda) "
+                      "VALUES ('CGGIRO', 7, 'Giroconti IVA multi-azi.', 1, '', '')",
+                      {});
+    }
+    // The start; false `lancia` only prepares the run options, returned in `prepared`.
+    void startFrom(const std::string& subvoce, bool lancia, const std::string& nomeReport = "") {
+        entry_ = Variant(CreateObject(kEntry));
+        Variant errori, warning, util(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS")), pianifica = Variant::nothing();
+        Variant nomi("cod_azienda|num_anno"), valori("A1|2017");
+        prepared_ = Variant::nothing();
+        callWith(entry_, "IUserObjectApplElab_AvviaElaborazioneRichiamataAppl",
+                 {Variant::byRef(callerVar_), Variant(subvoce), Variant("CGLIQIVA"), Variant::byRef(libraries_), Variant::byRef(errori),
+                  Variant::byRef(warning), Variant::byRef(tx_), Variant::byRef(util), Variant::byRef(info_), Variant::byRef(pianifica),
+                  Variant::byRef(nomi), Variant::byRef(valori), Variant(nomeReport), Variant::byRef(objectParam_),
+                  Variant::byRef(prepared_), Variant(lancia)});
+        formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
+    }
+    std::string voce(const char* name) { return vb::CStr(callWith(objectParam_, "Valore", {Variant(name)})); }
+
+    Ref<CallerForm> caller_ = make<CallerForm>();
+    Variant callerVar_ = Variant(Ref<IUnknown>(query<IUnknown>(caller_.get())));
+    Variant objectParam_ = Variant::nothing(), prepared_ = Variant::nothing();
+};
+
+TEST_P(VatGiroFromProgram, WithoutOpeningTheWindowTheRunOptionsComeBackPrepared) {
+    startFrom(kSubVoce, false);
+    EXPECT_TRUE(formVar_.isNothing());
+    ASSERT_TRUE(prepared_.isObject());
+    EXPECT_EQ(vb::CStr(getProperty(prepared_, "NomeReport")), "giro.rpt");
+    EXPECT_EQ(vb::CStr(getProperty(prepared_, "DesQueryUte")), "Giroconti IVA multi-azi.");
+    EXPECT_EQ(vb::CStr(getProperty(prepared_, "IndTipoElab")), "B");
+    EXPECT_EQ(vb::CLng(getProperty(prepared_, "NumeroCopie")), 1);
+    EXPECT_EQ(vb::CStr(getProperty(prepared_, "CodiceSubvoce")), kSubVoce);
+    EXPECT_TRUE(vb::CBool(getProperty(prepared_, "MultiAzi")));
+    EXPECT_EQ(vb::CLng(getProperty(prepared_, "ModalitaEsecuzioneStampa")), printjob::mes::Elabora);
+    // The caller's bag says who called whom, with the caller's fields.
+    EXPECT_EQ(voce("subvoce_chiamante"), "CGLIQIVA");
+    EXPECT_EQ(voce("subvoce_richiamata"), kSubVoce);
+    EXPECT_TRUE(vb::CBool(callWith(objectParam_, "Valore", {Variant("richiamato_appl")})));
+    EXPECT_EQ(voce("nomi_campi"), "cod_azienda|num_anno");
+    EXPECT_EQ(voce("valori_campi"), "A1|2017");
+    EXPECT_TRUE(caller_->enabled);
+}
+
+TEST_P(VatGiroFromProgram, TheReportNameComesFromTheCallerTheUserQueryOrTheSubItem) {
+    struct Case {
+        const char* name;
+        const char* argomento;
+        const char* diQuery;
+        const char* atteso;
+    };
+    const Case cases[] = {
+        {"the caller's name wins", "mio.rpt", "utente.rpt", "mio.rpt"},
+        {"then the user query's", "", "utente.rpt", "utente.rpt"},
+        {"then the sub-item's", "", "", "giro.rpt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        raw().execute("UPDATE SY_QUERY_VOCE SET des_rpt = ? WHERE cdn_query = 7", std::vector<Variant>{Variant(c.diQuery)});
+        objectParam_ = Variant::nothing();
+        startFrom(kSubVoce, false, c.argomento);
+        EXPECT_EQ(vb::CStr(getProperty(prepared_, "NomeReport")), c.atteso);
+    }
+}
+
+TEST_P(VatGiroFromProgram, AnEntryTheUserCannotOpenIsRefused) {
+    struct Case {
+        const char* name;
+        const char* sql;  // what changes the menu entry
+        const char* subvoce;
+        int32_t errore;  // 0: no error
+    };
+    const Case cases[] = {
+        {"a sub-item without menu entry", nullptr, "NESSUNA", static_cast<int32_t>(0x8004140D)},
+        {"a sub-item code cannot widen the query", nullptr, "x' OR '1'='1", static_cast<int32_t>(0x8004140D)},
+        {"another user's query", "UPDATE SY_QUERY_UTEAZI SET cod_utente = 'altro'", kSubVoce, static_cast<int32_t>(0x8004140D)},
+        {"another company's query", "UPDATE SY_QUERY_UTEAZI SET cod_azienda = 'B2'", kSubVoce, static_cast<int32_t>(0x8004140D)},
+        {"a batch entry without its program", "UPDATE SY_SUBVOCE SET cod_userservice = ''", kSubVoce, static_cast<int32_t>(0x800413BA)},
+        {"a report entry without its program", "UPDATE SY_SUBVOCE SET cod_userservice = '', ind_tipo_elab = 'R'", kSubVoce, 0},
+        {"the user's own query", "UPDATE SY_QUERY_UTEAZI SET cod_utente = 'tester', cod_azienda = 'A1'", kSubVoce, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        raw().execute("UPDATE SY_QUERY_UTEAZI SET cod_utente = '', cod_azienda = ''", {});
+        raw().execute("UPDATE SY_SUBVOCE SET cod_userservice = ?, ind_tipo_elab = 'B'", std::vector<Variant>{Variant(kEntry)});
+        if (c.sql) raw().execute(c.sql, {});
+        objectParam_ = Variant::nothing();
+        try {
+            startFrom(c.subvoce, false);
+            EXPECT_EQ(c.errore, 0);
+            EXPECT_TRUE(prepared_.isObject());
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.number(), c.errore) << e.description();
+            EXPECT_EQ(e.source(), "ORVClientApp.clsClientApp");
+        }
+    }
+    // A caller's user-service parameters that already carry "ObjectParam" cannot take the bag.
+    raw().execute("UPDATE SY_SUBVOCE SET des_parametri_us = 'ObjectParam=1'", {});
+    objectParam_ = Variant::nothing();
+    EXPECT_THROW(startFrom(kSubVoce, false), ComError);
+}
+
+// Opened for the calling program, the window disables that program's form,
+// posts for the current company, closes itself after the run and gives the
+// caller its form back.
+TEST_P(VatGiroFromProgram, TheWindowOpensForTheCallerAndClosesAfterItsRun) {
+    startFrom(kSubVoce, true);
+    ASSERT_FALSE(formVar_.isNothing());
+    EXPECT_FALSE(caller_->enabled);
+    EXPECT_EQ(vb::CStr(getProperty(formVar_, "TipoChiamante")), "P");
+    EXPECT_EQ(form()->caption(), "Giroconti IVA ");
+    // Whatever the caller handed over, the period fields are locked.
+    EXPECT_FALSE(enabled("cboind_period_iva"));
+    launch();
+    EXPECT_THAT(giro(), ElementsAre(HasSubstr("ORVBGGenGiroIva | contabilizza | azienda A1 | ")));
+    EXPECT_FALSE(form()->loaded());
+    EXPECT_TRUE(caller_->enabled);
+    EXPECT_EQ(caller_->chiusure, 1);
+}
+
+// The pages by session kind, caller kind and kind of entry; no grid of the
+// query has parameters or selections here.
+TEST_P(VatGiro, ThePagesFollowTheEntryAndTheCaller) {
+    struct Case {
+        const char* name;
+        const char* tipo;
+        const char* report;
+        const char* visibili;
+        const char* didascalia2;
+    };
+    const Case cases[] = {
+        {"a processing without report", "B", "", "10000", "Parametri aggiuntivi"},
+        {"a processing with a report", "B", "giro.rpt", "10000", "Stampa"},
+        {"a report entry shows only its print pages", "R", "giro.rpt", "00000", "Stampa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        letProperty(opzioni_, "IndTipoElab", Variant(c.tipo));
+        letProperty(opzioni_, "NomeReport", Variant(c.report));
+        start();
+        EXPECT_EQ(vb::CStr(getProperty(formVar_, "VisibilitaTab")), c.visibili);
+        EXPECT_FALSE(vb::CBool(getProperty(formVar_, "GrigliaVisibile")));
+        EXPECT_EQ(form()->control<forms::TabControl>("tabStampaElab").page(2).caption, c.didascalia2);
+        // A multi-company run's row commands act on the company grid.
+        EXPECT_EQ(vb::CStr(getProperty(getProperty(formVar_, "GrigliaAttiva"), "Name")), "cvdetMultiAzi");
+        form()->Unload();
+        formVar_ = Variant::nothing();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VatGiroFromProgram, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, VatGiro, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
