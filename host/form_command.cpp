@@ -2,8 +2,9 @@
 // drive it. It prints the form's description (one JSON line), then reads one
 // JSON input line at a time ({"input":"text","control":"txtNome","value":"x"},
 // "click", "tick", "choose", "tab", "focus", "tool", "toolChoose",
-// "customize", "close", "describe"; "answer" while a message box is open) and
-// prints the change feed, or the refusal, for each. It ends when the input
+// "customize", "close", "describe", a field's "lookup" (form_input.h);
+// "answer" while a message box is open) and prints the change feed, or the
+// refusal, for each. It ends when the input
 // ends or the form unloads. Exit status 1 when an input line was refused.
 // A user component's entry class is started as the shell starts it, on the
 // sub-item and keys given (component_start.h).
@@ -13,6 +14,7 @@
 
 #include "host/command.h"
 #include "host/component_start.h"
+#include "host/form_input.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/form.h"
@@ -68,6 +70,7 @@ int runForm(std::span<const std::string> args) {
         return usageError(self, "a form takes no sub-item or keys");
     }
     forms::FormSession session(form);
+    FormInput input(session);
     auto read = [](std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); };
     auto write = [](const std::string& line) { std::cout << line << "\n" << std::flush; };
     session.respondWith(read, write);
@@ -78,9 +81,9 @@ int runForm(std::span<const std::string> args) {
     write(session.line(R"({"input":"describe"})"));
     for (std::string line; form->loaded() && read(line);) {
         if (line.empty()) continue;
-        write(session.line(line));
+        write(input.line(line));
     }
-    return session.refusedAny() ? kExitFailed : kExitOk;
+    return input.refusedAny() ? kExitFailed : kExitOk;
 }
 
 const bool added = addCommand({"form", "form PROGID [SUBITEM [KEY...]]",

@@ -100,6 +100,7 @@ private:
     void regimeAgricolo(bool daPercentuale);
     void decodificaIva(std::string_view control, Variant& valido);
     void descrizioneDa(std::string_view codice, std::string_view descrizione);
+    void lookupError(const ComError& e);
     Variant& decodifiche();
     Variant i_objIndMTS = Variant::nothing();
 };

@@ -5,6 +5,7 @@
 #include "forms/vatcodes/vat_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
 #include "platform/forms/control.h"
 
 namespace orv::vatcodes {
@@ -273,6 +274,14 @@ namespace {
 std::string lookupColumn(std::string_view control) { return control == "txtcod_tipo_merce_rsm" ? "cod_tipo_merce_rsm" : "cod_iva"; }
 }  // namespace
 
+// A lookup handler's error: the message of its number through the session's
+// message display, and its text in a message box of the form.
+void frmURIva::lookupError(const ComError& e) {
+    std::vector<Variant> n{Variant(e.number())};
+    call(service("ORVMsgMTS_clsMsgMTS"), "VisualizzaMessaggio", n);
+    MsgBox(e.description(), mb::OKOnly | mb::Critical, Form::caption());
+}
+
 void frmURIva::EventoLookUpInizializza(std::string_view control, Variant& lookup) {
     try {
         const std::string col = lookupColumn(control);
@@ -290,8 +299,7 @@ void frmURIva::EventoLookUpInizializza(std::string_view control, Variant& lookup
             call(lookup, "ImpostaColFiltro", p);
         }
     } catch (const ComError& e) {
-        std::vector<Variant> n{Variant(e.number())};
-        call(call(librerie(), "ORVMsgMTS_clsMsgMTS"), "VisualizzaMessaggio", n);
+        lookupError(e);
     }
 }
 
@@ -309,8 +317,7 @@ void frmURIva::EventoLookUpImpostaFiltro(std::string_view control, Variant& look
             call(lookup, "ImpostaValoreColFiltro", p);
         }
     } catch (const ComError& e) {
-        std::vector<Variant> n{Variant(e.number())};
-        call(call(librerie(), "ORVMsgMTS_clsMsgMTS"), "VisualizzaMessaggio", n);
+        lookupError(e);
     }
 }
 
@@ -327,8 +334,7 @@ void frmURIva::EventoLookUpFine(std::string_view control, Variant& lookup, const
         }
         w->control().form().setFocus(w->control());
     } catch (const ComError& e) {
-        std::vector<Variant> n{Variant(e.number())};
-        call(call(librerie(), "ORVMsgMTS_clsMsgMTS"), "VisualizzaMessaggio", n);
+        lookupError(e);
     }
 }
 

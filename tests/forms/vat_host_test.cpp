@@ -1,7 +1,9 @@
 // orvhost form ORVURIva.clsUrIva over the company database on both engines,
 // driven by input lines on standard input as a person or a front end sends
 // them: a VAT code created on a new record, changed on its key and deleted,
-// each step read back from the database.
+// each step read back from the database; the field rules; a field's lookup
+// opened by its input line, a row picked from it, and the lookups refused;
+// bad values refused with a message while the form goes on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,6 +65,80 @@ TEST_P(VatHost, TheFieldRulesAnswerInputLinesAndARefusedCodeIsOneMessageByItsNum
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_DOUBLE_EQ(vb::CDbl(scalar("SELECT prc_iva FROM CA_IVA WHERE cod_iva = '22'")), 0.0);
     EXPECT_DOUBLE_EQ(vb::CDbl(scalar("SELECT prc_indetraibile FROM CA_IVA WHERE cod_iva = '22'")), 0.0);
+}
+
+TEST_P(VatHost, ALookupLineOpensTheFieldsListAndThePickedRowGoesThroughTheFieldsChecks) {
+    addCode("10", "Iva 10%", 10);
+    addCode("22", "Iva 22%", 22);
+    auto lookup = [](const char* c) { return std::string(R"({"input":"lookup","control":")") + c + "\"}"; };
+    auto answer = [](int n) { return std::string(R"({"input":"answer","value":)") + std::to_string(n) + "}"; };
+    auto focus = [](const char* c) { return std::string(R"({"input":"focus","control":")") + c + "\"}"; };
+    // The typed text filters the list (codes beginning with it); row 1 is picked and decoded.
+    Outcome r = form({}, {text("txtcod_iva", "4"), text("txtdes_iva", "Iva 4%"), text("txtprc_iva", "4"), focus("txtdes_iva_agg"),
+                          text("txtcod_iva_vent", "2"), lookup("txtcod_iva_vent"), answer(1), click("mnuSalva"), click("mnuChiudi")});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(R"({"messageBox":{"kind":"lookup","title":"CA_IVA","text":"1: 22"}})"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"({"control":"txtdes_iva_vent","set":{"text":"Iva 22%"}})"), std::string::npos) << r.out;
+    EXPECT_EQ(CorrelationTest::text(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '4'")), "22");
+
+    // No row picked: the field stays as it was. A filter with an operator outside
+    // the fixed set is a message, then the list of every row; the record is unchanged.
+    r = form({"CAGSIVA", "4"}, {lookup("txtcod_iva_vent"), answer(0), text("txtcod_iva_vent", "!2"), lookup("txtcod_iva_vent"), answer(1),
+                                answer(0)});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(R"("text":"the filter \"!2\" has an operator outside =, <>, <, >, <=, >=")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"("text":"1: 10\n2: 22\n3: 4"}})"), std::string::npos) << r.out;
+    EXPECT_EQ(CorrelationTest::text(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '4'")), "22");
+}
+
+TEST_P(VatHost, ALookupLineIsRefusedWhereTheFieldHasNoneAndNothingChanges) {
+    struct Case {
+        const char* line;
+        const char* why;  // as the refusal's JSON text spells it
+    };
+    const Case cases[] = {
+        {R"({"input":"lookup","control":"txtdes_iva"})", "txtdes_iva has no lookup"},
+        {R"({"input":"lookup","control":"txtcod_iva"})", "txtcod_iva has no lookup"},
+        {R"({"input":"lookup","control":"txtnessuno"})", R"(no control named \"txtnessuno\")"},
+        {R"({"input":"lookup","control":"chkflg_agricola"})", "chkflg_agricola is not a text box"},
+        {R"({"input":"lookup","control":"txtcod_iva_vent"})", "txtcod_iva_vent is disabled"},  // no rate yet
+        {R"({"input":"lookup","control":"txtcod_iva_vent","value":1})", R"(a lookup takes only its \"control\")"},
+    };
+    std::vector<std::string> lines{text("txtcod_iva", "5")};
+    for (const Case& c : cases) lines.push_back(c.line);
+    Outcome r = form({}, lines);
+    EXPECT_EQ(r.rc, 1) << r.out << r.err;
+    for (const Case& c : cases)
+        EXPECT_NE(r.out.find(std::string(R"({"ok":false,"number":5,"error":")") + c.why + "\"}"), std::string::npos) << c.line << r.out;
+    EXPECT_EQ(r.out.find(R"("kind":"lookup")"), std::string::npos) << r.out;
+    EXPECT_EQ(count("CA_IVA"), 0);
+}
+
+TEST_P(VatHost, BadInputIsRefusedWithAMessageAndTheFormGoesOnToSaveTheGoodValue) {
+    auto focus = [](const char* c) { return std::string(R"({"input":"focus","control":")") + c + "\"}"; };
+    const std::string ok = R"({"input":"answer","value":1})";
+    struct Case {
+        const char* name;
+        std::vector<std::string> bad;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"RateNotANumber", {text("txtprc_iva", "abc"), focus("txtdes_iva_agg"), ok}, R"("error":"Invalid property value: the value of txtprc_iva is not valid")"},
+        {"RateOutOfRange", {text("txtprc_iva", "1000"), focus("txtdes_iva_agg"), ok}, R"("error":"Invalid property value: the value of txtprc_iva is not valid")"},
+        {"CodeTooLong", {text("txtcod_iva", "123456789")}, "is longer than"},
+    };
+    for (const Case& c : cases) {
+        raw().execute("DELETE FROM CA_IVA", std::vector<Variant>{});
+        std::vector<std::string> lines{text("txtcod_iva", "22"), text("txtdes_iva", "Iva 22%")};
+        lines.insert(lines.end(), c.bad.begin(), c.bad.end());
+        for (const std::string& l : {text("txtprc_iva", "22"), focus("txtdes_iva_agg"), click("mnuSalva"), click("mnuChiudi")})
+            lines.push_back(l);
+        Outcome r = form({}, lines);
+        EXPECT_EQ(r.rc, 1) << c.name << r.out << r.err;  // the bad line was refused
+        EXPECT_NE(r.out.find(c.refusal), std::string::npos) << c.name << r.out;
+        ASSERT_EQ(count("CA_IVA"), 1) << c.name << r.out;
+        EXPECT_DOUBLE_EQ(vb::CDbl(scalar("SELECT prc_iva FROM CA_IVA WHERE cod_iva = '22'")), 22.0) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VatHost, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -1,0 +1,73 @@
+#include "host/form_input.h"
+
+#include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
+#include "platform/forms/form_input.h"
+
+namespace orv::host {
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& why) { throw ComError(vberr::InvalidCall, why, "forms"); }
+
+constexpr std::string_view kDescribe = R"({"input":"describe"})";
+
+}  // namespace
+
+std::string FormInput::line(std::string_view text) {
+    forms::Input in;
+    try {
+        in = forms::Input::fromJson(forms::Json::parse(text));
+    } catch (const ComError&) {
+        return session_.line(text);  // the session refuses it with its own words
+    }
+    if (in.op != "lookup") return session_.line(text);
+    // The description before and after: the session's own record of what the
+    // front end knows is brought up to date by each "describe".
+    forms::Json before = forms::Json::parse(session_.line(kDescribe));
+    try {
+        if (!in.band.empty() || !in.tool.empty() || !in.value.isEmpty()) refuse("a lookup takes only its \"control\"");
+        lookup(in.control);
+    } catch (const ComError& e) {
+        refused_ = true;
+        session_.line(kDescribe);
+        forms::Json r = forms::Json::object();
+        r.set("ok", false);
+        r.set("number", static_cast<int64_t>(e.number()));
+        r.set("error", e.description());
+        return r.dump();
+    }
+    forms::Json out = forms::Json::object();
+    out.set("ok", true);
+    out.set("changes", forms::changes(before, forms::Json::parse(session_.line(kDescribe))));
+    return out.dump();
+}
+
+void FormInput::lookup(const std::string& control) {
+    forms::Form& form = session_.form();
+    Ref<forms::Form> keep(&form);
+    if (forms::answers().open()) refuse("a message box is open: only its answer is taken");
+    if (!form.loaded()) refuse("the form " + form.name() + " is not loaded");
+    if (!form.enabled()) refuse("the form " + form.name() + " is disabled");
+    forms::Control* c = form.find(control);
+    if (!c) refuse("no control named \"" + control + "\"");
+    auto* box = dynamic_cast<forms::TextBox*>(c);
+    if (!box) refuse(c->name() + " is not a text box");
+    if (!c->effectiveVisible()) refuse(c->name() + " is hidden");
+    if (!c->effectiveEnabled()) refuse(c->name() + " is disabled");
+    if (box->locked()) refuse(c->name() + " is locked");
+    // The field's wrapper, by late binding: only a form with fields has one.
+    Variant wrapper;
+    try {
+        std::vector<Variant> name{Variant(control)};
+        wrapper = getProperty(Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&form)))), "FieldWrapper", name);
+    } catch (const ComError&) {
+        refuse(c->name() + " has no lookup");
+    }
+    const Variant on = wrapper.deref().isObject() && !wrapper.deref().isNothing() ? getProperty(wrapper, "LookUpAbilitata") : Variant();
+    if (on.isEmpty() || !vb::CBool(on)) refuse(c->name() + " has no lookup");
+    form.setFocus(*c);
+    if (form.loaded()) call(wrapper, "LookUp");
+}
+
+}  // namespace orv::host
