@@ -91,6 +91,8 @@ void MaintenanceEntry::AgganciaControlliVBA(const Variant& info) {
         call(binding_, "AgganciaControllo", args);
     }
     setProperty(binding_, "GestStato", Variant(form->stato()));
+    // The form's currency data, where it keeps one.
+    setProperty(binding_, "GestValuta", optional(asVariant(form.get()), "i_clsDatiValuta", Variant::nothing()));
     setProperty(binding_, "GestAbilProfiliUtenti", form->AbilitazioniProfiliUtenti());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/forms/answer_source.h"
 #include "platform/forms/form.h"
 #include "platform/forms/toolbar.h"
+#include "suite/utilities/validation_state.h"
 
 namespace orv::vatcodes {
 
@@ -63,6 +64,7 @@ clsVBIva::clsVBIva() : utilita_(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS"
 }
 
 clsVBIva::~clsVBIva() {
+    unhookValuta();
     activator_ = vbaSystem_ = vbaGest_ = VBAColControlli = Variant::nothing();
     for (auto& s : services) s = Variant::nothing();
     utilita_ = Variant();
@@ -71,6 +73,31 @@ clsVBIva::~clsVBIva() {
         unbind(i);
     }
     events_.disconnectAll();
+}
+
+void clsVBIva::setGestValuta(const Variant& valuta) {
+    unhookValuta();
+    services[GestValuta] = valuta;
+    auto* dati = isObject(valuta) ? dynamic_cast<utilities::clsDatiValuta*>(valuta.asObject<IDispatch>().get()) : nullptr;
+    if (!dati) return;
+    // The sink captures this object only: unhookValuta disconnects it before this object goes.
+    auto sink = make<HandlerSink>();
+    sink->on(1, "VBACambiaImpostazioniDecimaliPre", [this](std::span<Variant> a) { raise(37, a); });
+    sink->on(2, "VBACambiaImpostazioniDecimaliPost", [this](std::span<Variant> a) { raise(38, a); });
+    valutaCookie_ = dati->events().connect(query<IUnknown>(sink));
+    valuta_ = query<IUnknown>(static_cast<IDispatch*>(dati));
+}
+
+void clsVBIva::unhookValuta() noexcept {
+    if (!valuta_) return;
+    if (auto* dati = dynamic_cast<utilities::clsDatiValuta*>(query<IDispatch>(valuta_).get())) {
+        try {
+            dati->events().disconnect(valutaCookie_);
+        } catch (const ComError&) {
+        }
+    }
+    valuta_.reset();
+    valutaCookie_ = 0;
 }
 
 void clsVBIva::unbind(size_t i) noexcept {
@@ -249,8 +276,18 @@ const ClassInfo& clsVBIva::classInfo() {
         for (size_t i = 0; i < kMacroFieldCount; ++i)
             variable(std::string(kMacroFields[i].macroName), kControlsFirstId + static_cast<DispId>(i),
                      [i](T& o) -> Variant& { return o.controls[i]; });
-        for (size_t i = 0; i < std::size(kServiceNames); ++i)
-            variable(kServiceNames[i], kServicesFirstId + static_cast<DispId>(i), [i](T& o) -> Variant& { return o.services[i]; });
+        for (size_t i = 0; i < std::size(kServiceNames); ++i) {
+            const DispId id = kServicesFirstId + static_cast<DispId>(i);
+            if (i != GestValuta) {
+                variable(kServiceNames[i], id, [i](T& o) -> Variant& { return o.services[i]; });
+                continue;
+            }
+            m.get(kServiceNames[i], {}, VT::Variant, [](T& o, CallArgs&) { return o.services[GestValuta]; }, id);
+            m.set(kServiceNames[i], {param("v", VT::Object)}, [](T& o, CallArgs& a) {
+                o.setGestValuta(a[0].deref());
+                return none();
+            }, id);
+        }
 
         m.get("Connected", {}, VT::Boolean, [](T& o, CallArgs&) { return Variant(o.Connected); }, 0x68030008);
         m.let("Connected", {param("v", VT::Boolean)}, [](T& o, CallArgs& a) {

@@ -7,7 +7,9 @@
 // variables. An error a macro raises inside an event is shown through the
 // answer source and goes no further: the form stays usable, and the Pre
 // events of the steps that write or print (tool click, print, delete, save)
-// are then cancelled, so the record stays as it was.
+// are then cancelled, so the record stays as it was. The currency settings
+// set as GestValuta hand their decimals events (VBACambiaImpostazioniDecimali
+// Pre/Post) to the project as they come, the cancel flag by reference.
 #pragma once
 
 #include <array>
@@ -61,11 +63,16 @@ private:
         uint32_t cookie = 0;
     };
     void unbind(size_t field) noexcept;
+    // GestValuta: the currency settings whose decimals events go to the project as 37 and 38.
+    void setGestValuta(const Variant& valuta);
+    void unhookValuta() noexcept;
     void report(const MacroEventInfo& e, const ComError& error);
 
     Variant activator_ = Variant::nothing(), vbaSystem_ = Variant::nothing(), vbaGest_ = Variant::nothing();
     Variant utilita_;
     std::array<Bound, kMacroFieldCount> bound_;
+    Ref<IUnknown> valuta_;
+    uint32_t valutaCookie_ = 0;
     EventSource events_;
 };
 

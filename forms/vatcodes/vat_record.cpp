@@ -17,6 +17,9 @@ using maintenance::isObject;
 
 namespace {
 
+// 1 January 1800, the currency data's reference date while a record is loaded.
+constexpr double kDataMinima = -36522;
+
 // The fields whose actions run when a record is shown.
 constexpr std::string_view kConAzioni[] = {
     "txtcod_iva", "txtprc_iva", "txtprc_indetraibile", "txtcod_iva_detr", "txtcod_iva_vent", "cboind_tipo_iva", "chkflg_iva_esente",
@@ -34,12 +37,24 @@ void frmURIva::CampiDaRecord() {
         BindControls();
         return;
     }
-    // The loading flag ends with the load, whichever way it ends.
+    // While the fields are loaded the currency data's reference date is the
+    // earliest one; the loading flag and today's date come back however the load ends.
     i_blnCaricamentoRecord = true;
     struct Loading {
         bool& flag;
-        ~Loading() { flag = false; }
-    } loading{i_blnCaricamentoRecord};
+        const Variant& valuta;
+        void today() const {
+            if (isObject(valuta)) letProperty(valuta, "DataRiferimento", Variant(Today()));
+        }
+        ~Loading() {
+            flag = false;
+            try {
+                today();
+            } catch (const ComError&) {  // the load's own error is the one to report
+            }
+        }
+    } loading{i_blnCaricamentoRecord, i_clsDatiValuta};
+    if (isObject(i_clsDatiValuta)) letProperty(i_clsDatiValuta, "DataRiferimento", Variant(Date{kDataMinima}));
     auto column = [&](std::string_view c) { return rs->Fields(Variant(std::string(c))).Value(); };
     cv("txtprc_forf_agr_con")->setValore(column("prc_forf_agr_con"));
     BindControls();
@@ -69,6 +84,7 @@ void frmURIva::CampiDaRecord() {
             s->setInCaricamento(before);
         }
     }
+    loading.today();
     cvcboind_tipo_iva_DopoModificato();
     const auto forfait = numero(valore("txtprc_forf_agr_con"));
     enable("txtprc_forf_agr_con", !(forfait && *forfait == 0 && cv("chkflg_agricola")->Value() == 0));

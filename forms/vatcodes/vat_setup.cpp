@@ -7,6 +7,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/tab_control.h"
+#include "suite/utilities/validation_state.h"
 
 namespace orv::vatcodes {
 
@@ -44,18 +45,6 @@ constexpr std::string_view kAggiornati[] = {
     "txtdes_iva_reg", "txtcod_tipo_merce_rsm", "txtval_imp_fissa_rsm", "chkflg_rimbors_rsm", "txtdes_tipo_merce",
     "cboind_regnor_agv", "cboind_regspec_agv"};
 
-// Whether a late-bound object offers a member of that name.
-bool answers(const Variant& obj, std::string_view member) {
-    auto d = obj.deref().asObject<IDispatch>();
-    if (!d) return false;
-    try {
-        d->getIdOfName(member);
-        return true;
-    } catch (const ComError&) {
-        return false;
-    }
-}
-
 bool lookupField(const VatField& f) { return f.text == TextKind::GoodsCode || (f.text == TextKind::VatCode && f.control != "txtcod_iva"); }
 
 }  // namespace
@@ -71,6 +60,7 @@ const ClassInfo& frmURIva::info() const {
         auto self = [](Form& f) -> frmURIva& { return static_cast<frmURIva&>(f); };
         m.get("i_aobjClassiVisuali", {}, VarType::Variant, [self](Form& f, CallArgs&) { return self(f).i_aobjClassiVisuali; });
         m.get("i_avntCampiClassiVisuali", {}, VarType::Variant, [self](Form& f, CallArgs&) { return self(f).i_avntCampiClassiVisuali; });
+        m.get("i_clsDatiValuta", {}, VarType::Variant, [self](Form& f, CallArgs&) { return self(f).i_clsDatiValuta; });
         m.get("i_intNumClassiVisuali", {}, VarType::Integer, [self](Form& f, CallArgs&) { return Variant(self(f).i_intNumClassiVisuali); });
         std::vector<MemberInfo> rows = maintenance::maintenanceMembers();
         const ClassInfo built = m.build();
@@ -85,6 +75,8 @@ const ClassInfo& frmURIva::info() const {
 }
 
 void frmURIva::ImpostaCampi() {
+    // The currency data of the amount field and of the validator's checks.
+    i_clsDatiValuta = Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(make<utilities::clsDatiValuta>().get()))));
     CreaClassiVisuali();
     ImpostaClassiVisuali();
     ImpostaDipendenze();
@@ -112,7 +104,6 @@ void frmURIva::CreaClassiVisuali() {
 
 Variant frmURIva::lista(std::string_view colonna) {
     if (!isObject(i_objIndMTS)) i_objIndMTS = service("ORVIndMTS_clsIndMTS");
-    if (!isObject(i_objIndMTS)) i_objIndMTS = Variant(CreateObject("ORVIndMTS.clsIndMTS"));
     std::vector<Variant> args{byRef(transazione()), byRef(infoSystem())};
     return call(i_objIndMTS, "Lista_" + std::string(colonna), args);
 }
@@ -132,9 +123,8 @@ void frmURIva::ImpostaClassiVisuali() {
         std::vector<Variant> args{Variant("CA_IVA"), Variant(std::string(c))};
         return CStr(call(defs, member, args));
     };
-    // The domains' parameter service; a session whose libraries lack it gets its own.
-    Variant zeri = service("ORVParametriMTS_clsParametriMTS");
-    if (!isObject(zeri) || !answers(zeri, "NumZeriRiempimento")) zeri = Variant(CreateObject("ORVParametriMTS.clsParametriMTS"));
+    // The domains' parameter service of the session's libraries.
+    const Variant zeri = service("ORVParametriMTS_clsParametriMTS");
     for (const VatField& f : kVatFields) {
         if (f.kind == WrapperKind::Label) continue;
         Ref<FieldWrapper> w = cv(f.control);
@@ -180,12 +170,8 @@ void frmURIva::ImpostaClassiVisuali() {
             letProperty(o, "OpzioneC", Variant(int16_t{code ? int16_t{1} : int16_t{0}}));
             letProperty(o, "OpzioneD", Variant(int16_t{0}));
             if (f.text == TextKind::VatCode) {
-                int32_t n = 0;
-                if (isObject(zeri)) {
-                    std::vector<Variant> args{Variant("d_cod_iva"), byRef(transazione())};
-                    n = CLng(call(zeri, "NumZeriRiempimento", args));
-                }
-                letProperty(o, "ZeriRiempimento", Variant(n));
+                std::vector<Variant> args{Variant("d_cod_iva"), byRef(transazione())};
+                letProperty(o, "ZeriRiempimento", Variant(CLng(call(zeri, "NumZeriRiempimento", args))));
             }
         }
         letProperty(o, "Enabled", Variant(f.text != TextKind::Description));

@@ -1,8 +1,9 @@
 // orvhost form ORVURIva.clsUrIva with a macro project registered in the macro
 // descriptor (ORV_MACRO_LIBRARY), on both engines, driven by input lines: the
 // project follows the save and vetoes it, a macro that raises is reported
-// as a message box and the record stays as it was, and a library that is no
-// macro project fails the start with its reason and writes nothing.
+// as a message box and the record stays as it was, and a library that does
+// not load or is no macro project fails the start with its reason and writes
+// nothing.
 #include <gtest/gtest.h>
 
 #include "tests/forms/macro_fixture.h"
@@ -47,11 +48,20 @@ TEST_P(MacroHost, AMacroThatRaisesIsAMessageBoxAndTheRecordStaysAsItWas) {
     EXPECT_EQ(count("CA_IVA"), 0);
 }
 
-TEST_P(MacroHost, ALibraryThatIsNoMacroProjectFailsTheStartWithItsReason) {
-    Outcome r = form(macroLibrary("no_entry").string(), "", {R"({"input":"answer","value":1})", text("txtcod_iva", "22"), click("mnuSalva")});
-    EXPECT_EQ(r.rc, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("orv_macro_entry"), std::string::npos) << r.out;
-    EXPECT_EQ(count("CA_IVA"), 0);
+TEST_P(MacroHost, ALibraryThatDoesNotLoadOrIsNoMacroProjectFailsTheStartWithItsReason) {
+    struct Case {
+        std::string library, reason;
+    };
+    const Case cases[] = {
+        {macroLibrary("no_entry").string(), "orv_macro_entry"},
+        {(macroLibrary().parent_path() / "liborv_test_missing_macro.so").string(), "liborv_test_missing_macro.so"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = form(c.library, "", {R"({"input":"answer","value":1})", text("txtcod_iva", "22"), click("mnuSalva")});
+        EXPECT_EQ(r.rc, 1) << c.library << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.reason), std::string::npos) << c.library << r.out << r.err;
+        EXPECT_EQ(count("CA_IVA"), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MacroHost, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

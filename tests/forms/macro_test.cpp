@@ -1,8 +1,9 @@
 // The macro binding ORVURIva.clsVBIva of the VAT-code maintenance with a real
 // macro project: the recording macro library, loaded through the macro
 // descriptor by the macro activator. The relays of every field event, the
-// form-level Pre/Post rule with its cancels, the services offered to macro
-// code, and what a library that does not load or a macro that raises does.
+// form-level Pre/Post rule with its cancels, the currency data's decimals
+// events, the services offered to macro code, and what a library that does
+// not load or a macro that raises does.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -257,6 +258,35 @@ TEST_P(Macros, ACancelledStartFailsAndLoadsNoForm) {
     }
     EXPECT_FALSE(form() && form()->loaded());
     EXPECT_FALSE(has(macroEventNames(), "VBAFormShow"));
+}
+
+TEST_P(Macros, ACancelledSincronizzaPreSkipsTheReadAndThePostStillClosesThePair) {
+    addCode("10", "Iva 10%", 10);
+    forms::answers().script(Variant(OK));
+    EXPECT_THROW(startOnWithMacros("10", "VBASincronizzaPre set 9 true"), ComError);  // nothing was read: not found
+    const auto names = macroEventNames();
+    auto pre = std::find(names.begin(), names.end(), "VBASincronizzaPre"), post = std::find(names.begin(), names.end(), "VBASincronizzaPost");
+    ASSERT_NE(pre, names.end());
+    EXPECT_GT(post, pre);
+    EXPECT_FALSE(has(names, "VBARecordAControlliPre"));
+    EXPECT_EQ(count("CA_IVA", "cod_iva = '10'"), 1);
+}
+
+TEST_P(Macros, TheCurrencyDataRaiseTheirDecimalsPairToTheProjectAndItsCancelSkipsTheChange) {
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        startNewWithMacros(cancel ? "VBACambiaImpostazioniDecimaliPre set 4 true" : "");
+        const Variant valuta = prop("i_clsDatiValuta");
+        ASSERT_TRUE(valuta.isObject());
+        EXPECT_EQ(getProperty(binding(), "GestValuta").asUnknown().get(), valuta.asUnknown().get());
+        const bool changed = vb::CBool(
+            callWith(valuta, "CambiaImpostazioniDecimali", {Variant("EUR"), Variant(int16_t{2}), Variant(int16_t{3}), Variant(int16_t{4})}));
+        EXPECT_EQ(changed, !cancel);
+        EXPECT_TRUE(mentions(macroEvents(), "37 VBACambiaImpostazioniDecimaliPre EUR|2|3|4|"));
+        EXPECT_EQ(mentions(macroEvents(), "38 VBACambiaImpostazioniDecimaliPost EUR|2|3|4"), !cancel);
+        EXPECT_EQ(vb::CInt(getProperty(valuta, "NumDecImpCom")), cancel ? 0 : 3);
+        callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
+    }
 }
 
 TEST_P(Macros, AQueryUnloadPreThatCancelsBothKeepsTheFormWithoutQuestionOrPost) {

@@ -3,13 +3,16 @@
 // San Marino, travel agencies), decoding failures by number, validation with
 // the user's answers, lookups with bound filters, and the faults mended on the
 // way (warnings appended once and cleared with the record, a Null flag shown
-// unticked, an empty optional code accepted, a returned code checked).
+// unticked, an empty optional code accepted, a returned code checked, the
+// currency data's reference date restored however a load ends).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/com/vb.h"
+#include "platform/com/events.h"
 #include "platform/forms/control.h"
+#include "platform/forms/field_wrapper.h"
 #include "platform/forms/tab_control.h"
 #include "tests/forms/maintenance_fixture.h"
 
@@ -329,6 +332,44 @@ TEST_P(VatFields, ANullFlagShowsUntickedAndTheLoadGoesOn) {
     EXPECT_EQ(ticked("chkflg_plafond"), 1);
     EXPECT_EQ(textOf("txtdes_annot_fatt"), "Nota");
     // The load's flag ended with it: a type chosen now gets its default.
+    choose("cboind_tipo_iva", "Cessioni intracomunitarie");
+    EXPECT_EQ(combo("cboind_opeintra"), "Beni");
+}
+
+TEST_P(VatFields, TheCurrencyReferenceDateIsTheEarliestWhileARecordLoadsAndTodayHoweverTheLoadEnds) {
+    addFull("10", 10);
+    startOn("10");
+    const Variant valuta = prop("i_clsDatiValuta");
+    ASSERT_TRUE(valuta.isObject());
+    const double today = vb::Today().serial;
+    EXPECT_DOUBLE_EQ(getProperty(valuta, "DataRiferimento").asDate().serial, today);
+
+    // The rate's after-change event runs inside the load: it sees the date of
+    // the load, and then makes the load fail.
+    std::vector<Variant> name{Variant("txtprc_iva")};
+    auto rate = query<forms::FieldWrapper>(getProperty(formVar(), "FieldWrapper", name).asUnknown());
+    ASSERT_TRUE(rate);
+    std::vector<double> seen;
+    bool fail = false;
+    auto sink = make<HandlerSink>();
+    sink->on(rate->numbers(forms::WrapperEvent::DopoModificato).own, "DopoModificato", [&](std::span<Variant>) {
+        seen.push_back(getProperty(valuta, "DataRiferimento").asDate().serial);
+        if (fail) throw ComError(vberr::InvalidCall, "the load fails here", "test");
+    });
+    const uint32_t cookie = rate->events().connect(query<IUnknown>(sink));
+    for (bool failing : {false, true}) {
+        fail = failing;
+        seen.clear();
+        try {
+            callWith(formVar(), "Ripristina", {});
+        } catch (const ComError&) {
+        }
+        ASSERT_FALSE(seen.empty()) << failing;
+        EXPECT_DOUBLE_EQ(seen.front(), -36522.0) << failing;  // 1 January 1800
+        EXPECT_DOUBLE_EQ(getProperty(valuta, "DataRiferimento").asDate().serial, today) << failing;
+    }
+    rate->events().disconnect(cookie);
+    // The failed load's flag ended with it: a type chosen now gets its default.
     choose("cboind_tipo_iva", "Cessioni intracomunitarie");
     EXPECT_EQ(combo("cboind_opeintra"), "Beni");
 }
