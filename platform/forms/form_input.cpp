@@ -33,6 +33,17 @@ C& target(Form& form, const Input& in, const char* what) {
     return *k;
 }
 
+// Gives `c` the focus before a value is put in it. When the control left
+// keeps the focus (its validation refused) or an event moves it elsewhere, the
+// value is refused: set on a control without the focus it would never be
+// taken, as a person could not have typed there.
+void enter(Form& form, Control& c) {
+    form.setFocus(c);
+    if (const Control* now = form.activeControl(); now != &c)
+        refuse("the focus is on " + (now ? now->name() : std::string("no control")) + ", not on " + c.name() +
+               ": its value was not changed");
+}
+
 Tool& toolTarget(Form& form, const Input& in) {
     Toolbar* bar = in.control.empty() ? form.toolbar() : &target<Toolbar>(form, in, "a toolbar");
     if (!bar) refuse("the form has no toolbar");
@@ -115,7 +126,7 @@ void apply(Form& form, const Input& in) {
         std::string s = in.value.isString() ? in.value.asString() : CStr(in.value);
         if (t.maxLength() > 0 && Len(s) > t.maxLength())
             refuse("the text for " + t.name() + " is longer than " + std::to_string(t.maxLength()) + " characters");
-        form.setFocus(t);
+        enter(form, t);
         t.setText(std::move(s));
     } else if (in.op == "click") {
         auto& c = target<Control>(form, in, "a control");
@@ -123,7 +134,7 @@ void apply(Form& form, const Input& in) {
             form.setFocus(c);
             if (form.loaded()) c.raise(ctlev::Click);
         } else if (auto* chk = dynamic_cast<CheckBox*>(&c)) {
-            form.setFocus(c);
+            enter(form, c);
             chk->setValue(chk->value() == 1 ? 0 : 1);
         } else {
             refuse(c.name() + " is not a button or a check box");
@@ -132,14 +143,14 @@ void apply(Form& form, const Input& in) {
         auto& c = target<CheckBox>(form, in, "a check box");
         int32_t v = whole(in);
         if (v != 0 && v != 1) refuse("a check box takes 0 or 1, not " + std::to_string(v));
-        form.setFocus(c);
+        enter(form, c);
         c.setValue(static_cast<int16_t>(v));
     } else if (in.op == "choose") {
         auto& c = target<ComboBox>(form, in, "a combo box");
         int32_t i = whole(in);
         if (i < 0 || i >= static_cast<int32_t>(c.items().size()))
             refuse(c.name() + " has no item " + std::to_string(i));
-        form.setFocus(c);
+        enter(form, c);
         c.setListIndex(i);
     } else if (in.op == "tab") {
         auto& c = target<TabControl>(form, in, "a tab control");

@@ -67,9 +67,14 @@ std::string FormSession::line(std::string_view text) {
         }
         apply(*form_, in);
     } catch (const ComError& e) {
+        // What ran before the refusal (a control left, its events) may have
+        // changed the form: the refusal carries those changes too.
         refused_ = true;
-        last_ = form_->describe();
-        return refusal(e).dump();
+        Json now = form_->describe();
+        Json out = refusal(e);
+        if (Json c = changes(last_, now); !c.asArray().empty()) out.set("changes", std::move(c));
+        last_ = std::move(now);
+        return out.dump();
     }
     Json now = form_->describe();
     Json out = Json::object();

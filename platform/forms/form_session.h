@@ -2,7 +2,8 @@
 // description is one document (Form::describe); after each input line the
 // session answers with the change feed: what differs in the description
 // since the line before ({"ok":true,"changes":[…]}), or the refusal
-// ({"ok":false,"number":…,"error":"…"}) with nothing changed. The line
+// ({"ok":false,"number":…,"error":"…"}), with "changes" when what ran
+// before the refusal changed the form (a control left, its events). The line
 // {"input":"describe"} answers the whole description again. While a message
 // box is open the session's responder reads lines too: the answer closes the
 // box, anything else is refused.

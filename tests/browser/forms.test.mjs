@@ -100,9 +100,17 @@ const forms = [
       // A new code saved from the toolbar reaches the database.
       await page.fill('[data-control="txtcod_iva"]', "B22");
       await page.fill('[data-control="txtdes_iva"]', "Iva dal browser");
+      // Leaving the rate sends the focus on to the deductible share: the page
+      // follows, and what is typed afterwards in another field is taken.
+      await page.fill('[data-control="txtprc_iva"]', "22");
+      await page.click('[data-control="txtdes_iva"]');
+      await page.waitForFunction(() => document.activeElement.dataset.control === "txtprc_indetraibile", null,
+                                 { timeout: WAIT });
+      await page.fill('[data-control="txtdes_iva"]', "Iva dal browser al 22");
       await page.click('[data-control="txtcod_iva"]');
       await page.click('[data-tool="mnuSalva"]');
-      await waitFor(() => vat("des_iva") === "Iva dal browser", "the new VAT code is saved");
+      await waitFor(() => vat("des_iva") === "Iva dal browser al 22", "the new VAT code is saved");
+      assert.equal(Number(vat("prc_iva")), 22);
 
       // Deleting asks first; "Yes" removes the row.
       await page.click('[data-tool="mnuElimina"]');

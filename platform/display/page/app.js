@@ -12,6 +12,7 @@
   let code = null;       // the open sub-item
   let views = new Map(); // control name -> {ctl, el, input}
   let focusing = false;  // the page itself moves the focus: nothing is sent
+  let pending = 0;       // inputs sent whose reply has not come back yet
 
   function notice(text) {
     const n = $("notice");
@@ -25,6 +26,8 @@
       return;
     }
     socket.send(JSON.stringify(message));
+    // Every input but a message box's answer gets one reply ("ok" true or false).
+    if (message.input && message.input !== "answer") pending++;
   }
   const input = (op, control, extra) => send(Object.assign({ input: op, control: control }, extra || {}));
 
@@ -97,8 +100,11 @@
     el.dataset.name = c.name;
     if (inputEl) {
       inputEl.dataset.control = c.name;
+      // The person's move of the focus always goes to the server: while replies
+      // are pending the model's active control may be out of date, and moving
+      // the focus to the control that has it changes nothing there.
       inputEl.addEventListener("focus", () => {
-        if (!focusing && model && model.activeControl !== c.name && c.class !== "CommandButton") input("focus", c.name);
+        if (!focusing && model && c.class !== "CommandButton") input("focus", c.name);
       });
     }
     return { ctl: c, el: el, input: inputEl };
@@ -169,8 +175,12 @@
     if (view.input) view.input.disabled = !usable;
     switch (c.class) {
       case "TextBox":
-        if (!(el.dataset.dirty && document.activeElement === el)) el.value = c.text;
-        delete el.dataset.dirty;
+        // What the person is typing stays until it is sent (change), however
+        // many replies touch the control meanwhile.
+        if (!(el.dataset.dirty && document.activeElement === el)) {
+          el.value = c.text;
+          delete el.dataset.dirty;
+        }
         el.maxLength = c.maxLength > 0 ? c.maxLength : 524288;
         el.readOnly = !!c.locked;
         break;
@@ -260,7 +270,11 @@
     restoreFocus();
   }
 
+  // Moves the page's focus to the form's active control, but only once every
+  // input sent has had its reply: a reply to an older input must not pull the
+  // focus back from a field the person has moved on to and is typing in.
   function restoreFocus() {
+    if (pending > 0) return;
     const v = model.activeControl && views.get(model.activeControl);
     if (v && v.input && document.activeElement !== v.input && !v.input.disabled) {
       focusing = true;
@@ -316,6 +330,7 @@
   function received(m) {
     if (m.menu) return showMenu(m.menu);
     if (m.open) {
+      pending = 0;
       code = m.open;
       model = m.description;
       notice("");
@@ -323,6 +338,7 @@
     }
     if (m.messageBox) return showBox(m.messageBox);
     if (m.closed !== undefined) {
+      pending = 0;
       model = null;
       code = null;
       $("desk").replaceChildren();
@@ -330,14 +346,20 @@
       document.title = "ORV";
       return;
     }
+    if (m.ok !== undefined && pending > 0) pending--;
     if (m.ok === true) {
       notice("");
       return model && applyChanges(m.changes);
     }
     if (m.ok === false) {
       notice(m.error);
-      // Nothing changed: the drawn controls go back to the model's state.
-      if (model) { for (const v of views.values()) update(v); restoreFocus(); }
+      // The drawn controls go back to the model's state, with what changed
+      // before the refusal.
+      if (model) {
+        if (m.changes) applyChanges(m.changes);
+        for (const v of views.values()) update(v);
+        restoreFocus();
+      }
       return;
     }
     if (m.form) { model = m; build(); }

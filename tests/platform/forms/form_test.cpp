@@ -6,6 +6,7 @@
 #include "platform/forms/answer_source.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_input.h"
+#include "platform/forms/form_session.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
 #include "tests/support/expect_error.h"
@@ -33,7 +34,10 @@ public:
                 log.push_back(c->name() + ".Validate");
                 if (refuse == c->name()) a[0].assign(true);
             });
-            on(*c, ctlev::LostFocus, [this, c](std::span<Variant>) { log.push_back(c->name() + ".LostFocus"); });
+            on(*c, ctlev::LostFocus, [this, c](std::span<Variant>) {
+                log.push_back(c->name() + ".LostFocus");
+                if (sendOn == c->name()) setFocus(*cmdEsci);
+            });
             on(*c, ctlev::GotFocus, [this, c](std::span<Variant>) { log.push_back(c->name() + ".GotFocus"); });
             on(*c, ctlev::Change, [this, c](std::span<Variant>) { log.push_back(c->name() + ".Change"); });
         }
@@ -46,6 +50,7 @@ public:
     }
     std::vector<std::string> log;
     std::string refuse;
+    std::string sendOn;  // the text box whose LostFocus moves the focus on to cmdEsci
     bool askOnClose = false;
     std::function<void()> onUnload;
     Frame* fra;
@@ -114,6 +119,37 @@ TEST_F(FormTest, ARefusedValidateKeepsTheFocusAndRaises380) {
     EXPECT_THAT(f->log, ElementsAre("txtB.Validate"));
     EXPECT_EQ(f->activeControl(), f->txtB);
     EXPECT_FALSE(f->validateControls());
+}
+
+// A value for a control that does not get the focus (the control left keeps
+// it, or its events move it elsewhere) is refused: set there, it would never
+// be validated or taken. The refusal carries what leaving the control changed.
+TEST_F(FormTest, InputForAControlThatDoesNotGetTheFocusIsRefusedWithWhatChanged) {
+    struct Case {
+        const char* refuse;
+        const char* sendOn;
+        const char* focusOn;
+    };
+    for (const Case c : {Case{"txtA", "", "txtA"}, Case{"", "txtA", "cmdEsci"}}) {
+        SCOPED_TRACE(c.focusOn);
+        f = make<LogForm>();
+        f->Show();
+        f->setFocus(*f->txtA);
+        FormSession session(f);
+        f->refuse = c.refuse;
+        f->sendOn = c.sendOn;
+        Json r = Json::parse(session.line(R"({"input":"text","control":"txtB","value":"perso"})"));
+        EXPECT_FALSE(r.get("ok")->asBool());
+        EXPECT_EQ(f->txtB->text(), "");
+        EXPECT_EQ(f->activeControl()->name(), c.focusOn);
+        if (std::string(c.focusOn) == "cmdEsci") {
+            EXPECT_THAT(r.get("error")->asString(), HasSubstr("the focus is on cmdEsci, not on txtB"));
+            ASSERT_TRUE(r.get("changes")) << r.dump();
+            EXPECT_EQ(r.get("changes")->asArray().front().dump(), R"({"form":{"activeControl":"cmdEsci"}})");
+        } else {
+            EXPECT_FALSE(r.get("changes")) << r.dump();
+        }
+    }
 }
 
 TEST_F(FormTest, ADisabledFrameDisablesWhatItHoldsWhateverItsOwnEnabledSays) {
