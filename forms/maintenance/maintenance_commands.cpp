@@ -222,9 +222,16 @@ void MaintenanceForm::Stampa() {
             optionalLet(i_objElabOpzioni, "DesQueryUte", Variant(descrizione));
             optionalLet(i_objElabOpzioni, "NomeReport", Variant(NomeReport));
             setMousePointer(11);
+            // With macros the launcher gets a descriptor of its own, which the
+            // activator must admit; refused, nothing is printed.
+            std::optional<Variant> descrittore = descrittoreChiamato("ORVAvvioStampaElab.clsAvvioStampaElab");
+            if (!descrittore) {
+                setMousePointer(1);
+                return;
+            }
             Variant formatted(format(filtro)), indElab(true), flag(false);
             std::vector<Variant> args{self(*this), Variant(cdnQuery), Variant("P"), formatted, Variant::nothing(), Variant::nothing(),
-                                      byRef(libraries_), byRef(i_objElabOpzioni), flag, Variant::nothing(), byRef(indElab),
+                                      byRef(libraries_), byRef(i_objElabOpzioni), flag, *descrittore, byRef(indElab),
                                       byRef(schedule), Variant(UsaUltimeImpoStampa), Variant(""), Variant(int32_t{0}), Variant(int32_t{0})};
             call(i_objAvvioStampa, "Avvia", args);
             setMousePointer(1);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "platform/com/vb.h"
 #include "platform/forms/field_wrapper.h"
@@ -412,6 +413,27 @@ TEST_P(Macros, TheFirstActivationAloneShowsTheFormAndOnlyADebugStartEndsTheStart
         callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
         EXPECT_NE(vb::CStr(getProperty(activator, "Chiamate")).find("ChiudiProgettoAttivo"), std::string::npos);
     }
+}
+
+// With macros the print launcher gets a descriptor of its own, for the
+// launcher's ProgID, after the activator admitted it.
+TEST_P(Macros, APrintHandsTheLauncherItsOwnAdmittedDescriptor) {
+    addCode("22", "Iva 22%");
+    raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, des_query) VALUES (7, 'CAGSIVA', 'Codici IVA')", {});
+    startOnWithMacros("22", "");
+    letProperty(formVar_, "NomeReport", Variant("RPTIVA"));
+    tool("mnuStampa");
+    const std::string launches = vb::CStr(getProperty(getProperty(formVar_, "i_objAvvioStampa"), "Chiamate"));
+    const size_t at = launches.find("Avvia(");
+    ASSERT_NE(at, std::string::npos) << launches;
+    std::vector<std::string> args;
+    std::istringstream in(launches.substr(at + 6));
+    for (std::string a; args.size() < 10 && std::getline(in, a, '|');) args.push_back(a);
+    ASSERT_EQ(args.size(), 10u) << launches;
+    EXPECT_EQ(args[9], "<object>") << launches;
+    Variant activator = callWith(libraries_, "Item", {Variant("ORVVBAIdeManager_clsVBA_Activator")});
+    EXPECT_NE(vb::CStr(getProperty(activator, "Chiamate")).find("UserAttivabile"), std::string::npos);
+    EXPECT_TRUE(mentions(macroEvents(), "VBAStampaPost"));
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, Macros, ::testing::Values(Engine::SQLite), engineName);
