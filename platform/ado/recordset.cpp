@@ -72,7 +72,7 @@ Ref<IUnknown> createRecordset() { return query<IUnknown>(Recordset::create()); }
 
 // The store comes from the factory (a new one, or the one a clone shares).
 Recordset::Recordset() = default;
-Recordset::~Recordset() = default;
+Recordset::~Recordset() { commitEdit(); }
 
 // ---- Fields and state --------------------------------------------------------
 
@@ -399,17 +399,27 @@ uint32_t Recordset::currentRow(bool allowDeleted) {
 
 void Recordset::commitEdit() noexcept {
     editMode_ = adEditNone;
-    snapCurrent_.clear();
-    snapOriginal_.clear();
+    if (snap_.store) {
+        if (snap_.current) snap_.store->release(snap_.current);
+        if (snap_.original) snap_.store->release(snap_.original);
+    }
+    snap_ = {};
 }
 
 void Recordset::beginEdit(uint32_t row) {
     if (editMode_ != adEditNone && editRow_ == row) return;
     commitEdit();
     const Row& r = s_->rows[row];
-    snapCurrent_ = s_->values(r.current);
-    snapOriginal_ = r.original == nullptr || r.original == r.current ? std::vector<Variant>{}
-                                                                         : s_->values(r.original);
+    snap_.store = s_;
+    snap_.current = s_->copySlot(r.current);
+    if (r.original != nullptr && r.original != r.current) {
+        try {
+            snap_.original = s_->copySlot(r.original);
+        } catch (...) {
+            commitEdit();
+            throw;
+        }
+    }
     snapStatus_ = r.status;
     editRow_ = row;
     editMode_ = adEditInProgress;
@@ -703,11 +713,12 @@ void Recordset::CancelUpdate() {
         // Back to the values as they were when the edit began, in slots of their own.
         Row& r = s_->rows[editRow_];
         Row back = r;
-        back.current = s_->slotOf(snapCurrent_, false);
+        auto copy = [&](const Cell* from) { return snap_.store == s_ ? s_->copySlot(from) : s_->importSlot(from); };
+        back.current = copy(snap_.current);
         try {
             back.original = snapStatus_ == adRecNew ? nullptr
-                            : snapOriginal_.empty() ? back.current
-                                                    : s_->slotOf(snapOriginal_, false);
+                            : snap_.original == nullptr ? back.current
+                                                        : copy(snap_.original);
         } catch (...) {
             s_->release(back.current);
             throw;

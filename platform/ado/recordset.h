@@ -187,7 +187,14 @@ private:
     int32_t editMode_ = adEditNone;
     uint32_t editRow_ = 0;
     ptrdiff_t addPrevPos_ = -1;
-    std::vector<Variant> snapCurrent_, snapOriginal_;
+    // The row as the edit found it: copies of its slots in the store they came
+    // from (no original while it was the current one), given back when the edit ends.
+    struct EditSnapshot {
+        std::shared_ptr<RowStore> store;
+        Cell* current = nullptr;
+        Cell* original = nullptr;
+    };
+    EditSnapshot snap_;
     RecordStatus snapStatus_ = adRecUnmodified;
 
     uint64_t countGen_ = ~uint64_t{0};

@@ -26,6 +26,11 @@ std::string folded(std::string_view s) {
     throw vbError(vberr::CannotCreateObject, what);
 }
 
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 // Process-wide state: the platform's own classes, loaded libraries and the
 // factories already asked for. Libraries stay loaded for the process's life.
 struct State {
@@ -40,6 +45,9 @@ struct State {
     // from: a new snapshot (the file changed) starts afresh.
     std::shared_ptr<const settings::RegistryTree> seen;
     std::unordered_map<std::string, std::optional<std::string>> values;
+    // The factory each ProgID (as spelt by its callers) led to, for the same
+    // snapshot: a creation seen before costs no key text and no look-up.
+    std::unordered_map<std::string, Ref<IClassFactory>, TextHash, std::equal_to<>> byProgId;
 };
 
 State& state() {
@@ -57,6 +65,7 @@ std::optional<std::string> registryValue(const std::string& key, bool again = tr
     if (s.seen != tree) {
         s.seen = tree;
         s.values.clear();
+        s.byProgId.clear();
     }
     auto it = s.values.find(key);
     if (it == s.values.end()) it = s.values.emplace(key, tree->get(key, {})).first;
@@ -98,6 +107,7 @@ bool registerBuiltinClass(const ClassEntry& entry) {
     std::lock_guard lock(s.mu);
     s.builtins[info.clsid()] = makeClassFactory(entry);
     if (!info.progId().empty()) s.builtinByProgId[folded(info.progId())] = info.clsid();
+    s.byProgId.clear();
     return true;
 }
 
@@ -151,10 +161,38 @@ Ref<IUnknown> CreateObjectByClsid(const Guid& clsid) {
     return obj;
 }
 
+namespace {
+// The factory a ProgID led to while the registry's snapshot is `tree`, if known.
+Ref<IClassFactory> knownFactory(std::string_view progId, const std::shared_ptr<const settings::RegistryTree>& tree) {
+    State& s = state();
+    std::lock_guard lock(s.mu);
+    if (s.seen != tree) {
+        s.seen = tree;
+        s.values.clear();
+        s.byProgId.clear();
+        return {};
+    }
+    auto it = s.byProgId.find(progId);
+    return it == s.byProgId.end() ? Ref<IClassFactory>() : it->second;
+}
+}  // namespace
+
 Ref<IUnknown> CreateObject(std::string_view progId) {
+    auto tree = settings::RegistryStore::current().read();
+    if (Ref<IClassFactory> f = knownFactory(progId, tree)) {
+        auto obj = f->createInstance();
+        if (!obj) cannotCreate("class of " + std::string(progId) + " made no object");
+        return obj;
+    }
     Guid clsid = clsidFromProgId(progId);
     try {
-        return CreateObjectByClsid(clsid);
+        Ref<IClassFactory> factory = getClassObject(clsid);
+        auto obj = factory->createInstance();
+        if (!obj) cannotCreate("class " + clsid.str() + " made no object");
+        State& s = state();
+        std::lock_guard lock(s.mu);
+        if (s.seen == tree) s.byProgId.emplace(std::string(progId), factory);
+        return obj;
     } catch (ComError& e) {
         // A class the registry names but cannot provide: say which ProgID was asked for.
         if (e.number() == vberr::CannotCreateObject && e.description().find(progId) == std::string::npos)

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -302,10 +304,22 @@ fs::path RegistryStore::defaultPath() {
 RegistryStore& RegistryStore::current() {
     static std::mutex mu;
     static std::map<std::string, std::unique_ptr<RegistryStore>> stores;  // kept for the process's life
+    // The store last answered, with the variables that chose it: while they
+    // hold the same texts, no path is put together again.
+    static std::array<std::string, 3> lastVars;
+    static RegistryStore* last = nullptr;
+    auto var = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string_view(v ? v : "");
+    };
+    const std::array<std::string_view, 3> vars{var("ORV_REGISTRY"), var("XDG_CONFIG_HOME"), var("HOME")};
     std::lock_guard lock(mu);
+    if (last && std::equal(vars.begin(), vars.end(), lastVars.begin())) return *last;
     fs::path p = defaultPath();
     auto& s = stores[p.string()];
     if (!s) s = std::make_unique<RegistryStore>(p);
+    std::copy(vars.begin(), vars.end(), lastVars.begin());
+    last = s.get();
     return *s;
 }
 

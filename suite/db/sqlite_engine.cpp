@@ -129,17 +129,20 @@ public:
 
     int64_t execute(std::string_view sql, std::span<const Variant> params) override {
         countStatement(sql);
-        auto stmt = prepare(sql, params);
+        // The values outlive the statement's run here: their texts are bound
+        // in place, and only the markers given a value are cleared afterwards.
+        bound_.clear();
+        auto stmt = prepare(sql, params, &bound_);
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) {
             auto err = failure(rc, sql);
-            giveBack(std::move(stmt));
+            giveBack(std::move(stmt), &bound_);
             throw err;
         }
         int64_t changed = sqlite3_stmt_readonly(stmt.get()) ? 0 : sqlite3_changes64(db_.get());
-        giveBack(std::move(stmt));
+        giveBack(std::move(stmt), &bound_);
         return changed;
     }
 
@@ -217,9 +220,13 @@ public:
     }
 
     // A finished statement goes back to its slot for the next call with the same text.
-    void giveBack(StmtPtr stmt) {
+    // `bound`, when known: the only markers that hold a value (the others are Null).
+    void giveBack(StmtPtr stmt, const std::vector<int>* bound = nullptr) {
         sqlite3_reset(stmt.get());
-        sqlite3_clear_bindings(stmt.get());
+        if (bound)
+            for (int marker : *bound) sqlite3_bind_null(stmt.get(), marker);
+        else
+            sqlite3_clear_bindings(stmt.get());
         auto u = inUse_.find(stmt.get());
         if (u == inUse_.end()) return;
         Slot* slot = u->second;
@@ -304,7 +311,9 @@ private:
         return stmt;
     }
 
-    StmtPtr prepare(std::string_view original, std::span<const Variant> params) {
+    // With `bound`, texts are bound without a copy (the caller keeps `params`
+    // until the statement is given back) and the markers given a value are listed.
+    StmtPtr prepare(std::string_view original, std::span<const Variant> params, std::vector<int>* bound = nullptr) {
         // On SQLite the rewrite does not depend on the values, so the cache is keyed by the caller's text.
         StmtPtr stmt;
         Slot* slot = nullptr;
@@ -339,14 +348,17 @@ private:
                     case BindKind::Integer: rc = sqlite3_bind_int64(stmt.get(), i + 1, b.integer); break;
                     case BindKind::Double: rc = sqlite3_bind_double(stmt.get(), i + 1, b.real); break;
                     case BindKind::Text:
-                        rc = sqlite3_bind_text64(stmt.get(), i + 1, b.str().data(), b.str().size(), SQLITE_TRANSIENT,
-                                                 SQLITE_UTF8);
+                        // A text of the value itself may stay in place; one made by the binding may not.
+                        rc = sqlite3_bind_text64(stmt.get(), i + 1, b.str().data(), b.str().size(),
+                                                 bound && b.ref ? SQLITE_STATIC : SQLITE_TRANSIENT, SQLITE_UTF8);
                         break;
                 }
                 if (rc != SQLITE_OK) throw engineError(numberOf(rc), sqlite3_errmsg(db_.get()), original);
+                if (bound && b.kind != BindKind::Null) bound->push_back(i + 1);
             }
         } catch (...) {
             giveBack(std::move(stmt));
+            if (bound) bound->clear();
             throw;
         }
         return stmt;
@@ -357,6 +369,7 @@ private:
     };
     std::unique_ptr<sqlite3, DbDeleter> db_;
     std::unordered_map<std::string, StmtPtr> control_;
+    std::vector<int> bound_;  // the markers the running execute gave a value
 
     // Prepared statements by the caller's text, the most recently used first.
     // A slot whose statement is in use is not evicted; a second use of its text

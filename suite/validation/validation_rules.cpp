@@ -126,16 +126,20 @@ std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const 
     if (status != ado::adRecNew && status != ado::adRecModified) return out;
 
     const auto& fields = rs.fieldInfos();
+    // The whole row only when a rule is to judge it; the column checks read their own values.
     std::vector<Variant> row;
-    row.reserve(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i) row.push_back(rs.value(static_cast<int>(i)));
+    if (!rules.empty()) {
+        row.reserve(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i) row.push_back(rs.value(static_cast<int>(i)));
+    }
 
     for (size_t j = 0; j < t.columns.size(); ++j) {
         const schema::Column& c = t.columns[j];
         // A read of the table's columns has them in the table's order.
-        int i = j < fields.size() && sameName(fields[j].name, c.name) ? static_cast<int>(j) : rs.fieldIndex(c.name);
+        const bool inPlace = j < fields.size() && (fields[j].name == c.name || sameName(fields[j].name, c.name));
+        int i = inPlace ? static_cast<int>(j) : rs.fieldIndex(c.name);
         if (i < 0) continue;
-        const Variant& v = row[static_cast<size_t>(i)];
+        const Variant v = row.empty() ? rs.value(i) : row[static_cast<size_t>(i)];
         auto field = [&] { return t.name + "." + c.name; };
         const bool empty = emptyValue(v);
         if (empty && t.isKey(c.name) &&
@@ -144,13 +148,15 @@ std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const 
             continue;
         }
         if (empty) continue;
-        if (c.kind == schema::Kind::Text && c.width > 0 && vb::Len(vb::CStr(v)) > c.width)
+        const bool text = c.kind == schema::Kind::Text && c.width > 0;
+        const bool flag = c.name.starts_with("flg_");
+        if (!text && !flag) continue;
+        const std::string converted = v.isString() ? std::string() : vb::CStr(v);
+        const std::string& shown = v.isString() ? v.asString() : converted;
+        if (text && vb::Len(shown) > c.width)
             out.push_back({kMsgTooWide, "Valore troppo lungo per il campo", field(), false});
-        if (c.name.starts_with("flg_")) {
-            std::string flag = vb::CStr(v);
-            if (flag != "0" && flag != "1")
-                out.push_back({kMsgBadFlag, "Valore non ammesso: il campo vale '0' oppure '1'", field(), false});
-        }
+        if (flag && shown != "0" && shown != "1")
+            out.push_back({kMsgBadFlag, "Valore non ammesso: il campo vale '0' oppure '1'", field(), false});
     }
 
     auto resolve = [&](std::string_view name) {

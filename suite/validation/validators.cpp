@@ -1,5 +1,6 @@
 #include "suite/validation/validators.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/ado/recordset.h"
@@ -191,6 +192,7 @@ public:
 private:
     const schema::Table& table() const { return *checks_.tables().front(); }
     Checks checks_;
+    std::optional<std::vector<std::pair<std::string, Variant>>> defaults_;
 };
 
 // A catalogue default as a value of its column's kind.
@@ -205,10 +207,15 @@ Variant typedDefault(const schema::Column& c, const std::string& text) {
 }
 
 Variant TableValidator::ValoriDefault(Variant&, const Variant&, Variant&) {
-    // Only the table object's own columns: the names must be fields of its recordset.
-    std::vector<std::pair<std::string, Variant>> values;
-    for (const schema::Column& c : table().columns)
-        if (c.listed && c.def) values.emplace_back(c.name, typedDefault(c, *c.def));
+    // Only the table object's own columns: the names must be fields of its
+    // recordset. The catalogue's defaults do not change: typed once.
+    if (!defaults_) {
+        std::vector<std::pair<std::string, Variant>> typed;
+        for (const schema::Column& c : table().columns)
+            if (c.listed && c.def) typed.emplace_back(c.name, typedDefault(c, *c.def));
+        defaults_ = std::move(typed);
+    }
+    const auto& values = *defaults_;
     if (values.empty()) return Variant(SafeArray());
     SafeArray out({{0, 2}, {0, static_cast<int32_t>(values.size())}});
     for (size_t j = 0; j < values.size(); ++j) {

@@ -116,7 +116,9 @@ TEST_F(ClassRegistryTest, ADamagedRegistryFileIsReportedNotTakenForAMissingClass
 
 TEST_F(ClassRegistryTest, UnregisteringRemovesOnlyThisLibrarysEntries) {
     auto& reg = settings::RegistryStore::current();
+    CreateObject("ORVTest.clsEcho");  // known to this process before its entries go
     unregisterLibrary(testComponent());
+    EXPECT_EQ(test::errorOf([] { CreateObject("ORVTest.clsEcho"); }), vberr::CannotCreateObject);
     EXPECT_FALSE(reg.hasKey(progIdKey("ORVTest.clsEcho")));
     EXPECT_FALSE(reg.hasKey(clsidKey(kEcho)));
     // A registration that points at another copy of the library stays.

@@ -120,6 +120,24 @@ TEST_P(DbService, AQuoteInABoundValueReachesTheTableUnchanged) {
     EXPECT_EQ(rs->RecordCount(), 1);
 }
 
+// The same statement run again: a value bound the first time must not stay
+// behind where the next run gives Null, nor a text outlive the value it came from.
+TEST_P(DbService, AStatementRunAgainBindsOnlyItsNewValues) {
+    const std::string sql = "INSERT INTO CO_VETTORI (cod_vettore, sig_targa, des_campo_libero1) VALUES (?, ?, ?)";
+    {
+        std::string longText(200, 'x');
+        exec(sql, Variant(SafeArray::of({Variant("R1"), Variant("AB123CD"), Variant(longText)})));
+    }
+    exec(sql, Variant(SafeArray::of({Variant("R2"), Variant(Null{}), Variant(Null{})})));
+    exec(sql, Variant(SafeArray::of({Variant("R3"), Variant(int32_t{12}), Variant("short")})));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI WHERE cod_vettore = 'R2' AND sig_targa IS NULL "
+                     "AND des_campo_libero1 IS NULL").asLong(), 1);
+    EXPECT_EQ(scalar("SELECT des_campo_libero1 FROM CO_VETTORI WHERE cod_vettore = 'R1'").asString(),
+              std::string(200, 'x'));
+    EXPECT_EQ(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'R3'").asString(), "12");
+    EXPECT_EQ(scalar("SELECT des_campo_libero1 FROM CO_VETTORI WHERE cod_vettore = 'R3'").asString(), "short");
+}
+
 TEST_P(DbService, AValueOfAKindNoEngineBindsRaises13) {
     expectError([&] { read("SELECT cod_vettore FROM CO_VETTORI WHERE cod_vettore = ?", Variant(SafeArray::of({Variant(db_)}))); },
                 vberr::TypeMismatch);
