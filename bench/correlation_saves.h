@@ -121,6 +121,12 @@ struct CorrelationSaves {
     // per table, in one transaction or in one per record; each transaction's
     // share of every table's rows converted before the clock starts.
     void saveRaw(benchmark::State& state, const Target& t, bool perRecord) {
+        // The rows come from the saves in their own transactions: without that
+        // run the baseline would time empty transactions.
+        if (!written.contains(t.name)) {
+            state.SkipWithError("the baseline writes the rows of save/NuovoSalva, which did not run");
+            return;
+        }
         RawConnection raw(t);
         const size_t transactions = perRecord ? static_cast<size_t>(records) : 1;
         std::vector<std::map<std::string, RawRows>> shares(transactions);
