@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "batch/multi_company.h"
 #include "batch/selected_companies.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
@@ -110,15 +111,11 @@ const ClassInfo& clsCrGenGiroIva::classInfo() {
 // ---- The multi-company runner ------------------------------------------------------------------------
 
 Variant clsMultiAzi::TornaParametriMultiAzi(Variant& transazione, Variant& infoSystem) {
-    Variant cr(CreateObject(kProgId));
-    std::vector<Variant> args{Variant::byRef(transazione), infoSystem.deref()};
-    return call(cr, "TornaParametri", args);
+    return correlationBag(kProgId, "TornaParametri", transazione, infoSystem);
 }
 
 Variant clsMultiAzi::TornaControlliMultiAzi(Variant& transazione, Variant& infoSystem) {
-    Variant cr(CreateObject(kProgId));
-    std::vector<Variant> args{Variant::byRef(transazione), infoSystem.deref()};
-    Variant bag = call(cr, "TornaControlli", args);
+    Variant bag = correlationBag(kProgId, "TornaControlli", transazione, infoSystem);
     auto b = bagOf(bag);
     for (auto [key, value] : kDefaults) b->ImpostaValore(key, Variant(value));
     return bag;
@@ -128,43 +125,13 @@ Variant clsMultiAzi::TornaControlliMultiAzi(Variant& transazione, Variant& infoS
 Variant clsMultiAzi::LeggiAziende(Variant& transazione, Variant& controlli) {
     auto c = bagOf(controlli);
     auto v = [&](const char* key) { return c && c->Esiste(key) ? vb::Trim(shown(c->Valore(key))) : std::string(); };
-    const std::string da = v("cod_azienda_da"), a = v("cod_azienda_a");
-    std::string sql = "SELECT cod_azienda, des_azienda FROM SY_AZIENDE WHERE 1 = 1";
-    std::vector<Variant> p;
-    if (!da.empty()) {
-        sql += " AND cod_azienda >= ?";
-        p.emplace_back(da);
-    }
-    if (!a.empty()) {
-        sql += " AND cod_azienda <= ?";
-        p.emplace_back(a);
-    }
-    sql += " ORDER BY cod_azienda";
-    auto db = CreateObjectAs<IclsDB>(std::string(kDbProgId));
-    int32_t modo = db->ApriCn(transazione, "");
-    Ref<ado::Recordset> rows;
-    try {
-        Variant params = Variant::missing();
-        if (!p.empty()) {
-            SafeArray arr(0, static_cast<int32_t>(p.size()) - 1);
-            for (size_t i = 0; i < p.size(); ++i) arr.set(static_cast<int32_t>(i), p[i]);
-            params = Variant(std::move(arr));
-        }
-        rows = db->ApriRecordsetLettura(transazione, sql, params);
-    } catch (...) {
-        db->ChiudiCn(transazione, modo);
-        throw;
-    }
-    db->ChiudiCn(transazione, modo);
     auto out = ado::Recordset::create();
     out->Fields().Append("cod_azienda", ado::DataType::VarWChar, 10);
     out->Fields().Append("des_azienda", ado::DataType::VarWChar, 80);
     out->Fields().Append("flg_flag", ado::DataType::VarWChar, 1);
     out->Open();
-    if (rows && !(rows->Bof() && rows->Eof()))
-        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
-            out->appendRow({Variant(shown(rows->Fields(Variant("cod_azienda")).Value())),
-                            Variant(shown(rows->Fields(Variant("des_azienda")).Value())), Variant("0")});
+    for (const Azienda& az : aziendeIntervallo(transazione, v("cod_azienda_da"), v("cod_azienda_a")))
+        out->appendRow({Variant(az.codice), Variant(az.descrizione), Variant("0")});
     if (out->RecordCount() > 0) out->MoveFirst();
     return Variant(out);
 }
@@ -175,45 +142,20 @@ const ClassInfo& clsMultiAzi::classInfo() {
     static const ClassInfo info = [] {
         Members<T> m("clsMultiAzi", std::string(kGenGiroIva.multiAzi), guid("{5B1E7C42-93A0-4D6B-8F25-6A0C3E9D1B77}"),
                      guid("{5B1E7C42-93A0-4D6B-8F25-6A0C3E9D1B78}"));
-        std::vector<ParamInfo> bagP{byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem"),
-                                    optByRefParam("a_objElabOpzioni")};
-        m.method("TornaParametriMultiAzi", bagP, VT::Object,
+        m.method("TornaParametriMultiAzi", bagMultiAziParams(), VT::Object,
                  [](T& o, CallArgs& a) { return o.TornaParametriMultiAzi(a[0].deref(), a[1].deref()); });
-        m.method("TornaControlliMultiAzi", bagP, VT::Object,
+        m.method("TornaControlliMultiAzi", bagMultiAziParams(), VT::Object,
                  [](T& o, CallArgs& a) { return o.TornaControlliMultiAzi(a[0].deref(), a[1].deref()); });
-        m.method("LeggiAziende",
-                 {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem"), param("a_str1", VT::String),
-                  param("a_str2", VT::String), param("a_strWhere", VT::String), param("a_strOrderBy", VT::String),
-                  byRefParam("a_colControlliUser"), optParam("a_blnTutte", VT::Boolean, Variant(false))},
-                 VT::Object, [](T& o, CallArgs& a) { return o.LeggiAziende(a[0].deref(), a[6].deref()); });
-        // The run for the selected companies: the job frame through the client framework's
-        // run (at once, or prepared and queued for the job server), the multi-company bit
-        // cleared; the companies travel in the controls bag's list.
-        m.method("AvviaElaboraMultiAzi",
-                 {byRefParam("a_colControlliUser"), byRefParam("a_colFormule"), byRefParam("a_colParametri"),
-                  byRefParam("a_objTransazione"), byRefParam("a_enElabActionBKG"), byRefParam("a_vntErrori"),
-                  byRefParam("a_vntWarning"), byRefParam("a_strWhere"), param("a_clsGestVal"),
-                  byRefParam("a_objInfoSystem"), byRefParam("a_objElabOpzioni"), byRefParam("a_objElabSystem"),
-                  byRefParam("a_rsAziende"), byRefParam("a_strSQL"), byRefParam("a_blnTransazioneAttiva"),
-                  byRefParam("a_blnWarningBloccanti"), byRefParam("a_objObjectParam"), optByRefParam("a_objElabPianifica")},
-                 VT::Boolean, [](T&, CallArgs& a) {
-                     // The selected companies go with the controls, so that a queued run posts for them too.
-                     if (auto c = bagOf(a[0]); c && hasObject(a[12]))
-                         c->AggiungiVoce(kAziende, 0, false, "Aziende selezionate", 3,
-                                         Variant(testoAziende(a[12].deref().asObject<ado::Recordset>())));
-                     Variant frame(CreateObject(std::string(kGenGiroIva.frame)));
-                     Variant app(CreateObject("ORVClientApp.clsClientApp"));
-                     a[4].deref().assign(Variant(vb::CLng(a[4].deref()) & ~azione::MultiAzienda));
-                     Variant gestVal = a[8].deref(), macro = Variant::nothing();
-                     std::vector<Variant> args{Variant::byRef(frame)};
-                     for (size_t i : {0, 1, 2, 3, 4, 5, 6, 7}) args.push_back(Variant::byRef(a[i].deref()));
-                     args.push_back(Variant::byRef(gestVal));
-                     for (size_t i : {9, 10, 11, 13}) args.push_back(Variant::byRef(a[i].deref()));
-                     args.push_back(Variant(vb::CBool(a[14].deref())));
-                     for (size_t i : {15, 16, 17}) args.push_back(Variant::byRef(a[i].deref()));
-                     args.push_back(macro);
-                     return Variant(vb::CBool(call(app, "AvviaElaboraRicorsivaBKG", args)));
-                 });
+        m.method("LeggiAziende", leggiAziendeParams(), VT::Object,
+                 [](T& o, CallArgs& a) { return o.LeggiAziende(a[0].deref(), a[6].deref()); });
+        // The selected companies also go with the controls as text, so that a
+        // queued run (whose bag keeps no objects) posts for them too.
+        m.method("AvviaElaboraMultiAzi", avviaElaboraMultiAziParams(), VT::Boolean, [](T&, CallArgs& a) {
+            if (auto c = bagOf(a[0]); c && hasObject(a[12]))
+                c->AggiungiVoce(kAziende, 0, false, "Aziende selezionate", 3,
+                                Variant(testoAziende(a[12].deref().asObject<ado::Recordset>())));
+            return avviaElaboraMultiAzi(kGenGiroIva.frame, a);
+        });
         return m.build();
     }();
     return info;
