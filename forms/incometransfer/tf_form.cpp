@@ -48,10 +48,7 @@ const ClassInfo& clsUrTfRedditi::classInfo() {
                  VarType::String,
                  [](printjob::PrintJobEntry&, CallArgs& a) { return Variant(ReadINI(CStr(a[0]), CStr(a[1]), CStr(a[2]))); });
         const ClassInfo built = m.build();
-        for (MemberInfo r : built.members()) {
-            r.dispid = kDispIdUnknown;
-            rows.push_back(std::move(r));
-        }
+        for (MemberInfo& r : built.membersToJoin()) rows.push_back(std::move(r));
         return ClassInfo(base.className(), base.progId(), base.clsid(), base.dispIid(), std::move(rows));
     }();
     return info;
@@ -843,10 +840,7 @@ const ClassInfo& frmUrTfRedditi::info() const {
         std::vector<MemberInfo> rows = forms::formMembers();
         for (MemberInfo& r : printjob::printJobMembers()) rows.push_back(std::move(r));
         const ClassInfo built = m.build();
-        for (MemberInfo r : built.members()) {
-            r.dispid = kDispIdUnknown;
-            rows.push_back(std::move(r));
-        }
+        for (MemberInfo& r : built.membersToJoin()) rows.push_back(std::move(r));
         return ClassInfo("frmUrTfRedditi", "", Guid{}, guid("{3E8C1F52-7A46-4B9D-8E21-5D0C6F7A9B33}"), std::move(rows));
     }();
     return table;

@@ -220,11 +220,7 @@ std::vector<MemberInfo> maintenanceMembers() {
              [](Form& f, CallArgs& a) { return self(f).Sinc(vb::CStr(a[0])); });
     ClassInfo built = m.build();
     std::vector<MemberInfo> rows = forms::formMembers();
-    for (const MemberInfo& r : built.members()) {
-        MemberInfo copy = r;
-        copy.dispid = kDispIdUnknown;
-        rows.push_back(std::move(copy));
-    }
+    for (MemberInfo& r : built.membersToJoin()) rows.push_back(std::move(r));
     return rows;
 }
 

@@ -503,13 +503,7 @@ std::vector<MemberInfo> printJobMembers() {
         return Variant(self(f).ElabGruppiTornaObjctParam(a[0].deref()));
     });
     ClassInfo built = m.build();
-    std::vector<MemberInfo> rows;
-    for (const MemberInfo& r : built.members()) {
-        MemberInfo copy = r;
-        copy.dispid = kDispIdUnknown;
-        rows.push_back(std::move(copy));
-    }
-    return rows;
+    return built.membersToJoin();
 }
 
 }  // namespace orv::printjob

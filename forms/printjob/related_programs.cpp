@@ -169,13 +169,7 @@ std::vector<MemberInfo> relatedProgramMembers() {
     }
     m.method("LeggiDefinizioneQuery", {}, VT::String, [self](Form& f, CallArgs&) { return Variant(self(f).LeggiDefinizioneQuery()); });
     ClassInfo built = m.build();
-    std::vector<MemberInfo> rows;
-    for (const MemberInfo& r : built.members()) {
-        MemberInfo copy = r;
-        copy.dispid = kDispIdUnknown;
-        rows.push_back(std::move(copy));
-    }
-    return rows;
+    return built.membersToJoin();
 }
 
 }  // namespace orv::printjob

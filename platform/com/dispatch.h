@@ -113,6 +113,13 @@ public:
     std::string interfaceName() const { return "_" + className_; }
     // In declaration order, with their DISPIDs assigned.
     const std::vector<MemberInfo>& members() const noexcept { return members_; }
+    // The members with their assigned DISPIDs cleared, to be joined to another
+    // class's table, which numbers them anew.
+    std::vector<MemberInfo> membersToJoin() const {
+        std::vector<MemberInfo> rows = members_;
+        for (MemberInfo& r : rows) r.dispid = kDispIdUnknown;
+        return rows;
+    }
 
     // Hash lookup without regard to case; kDispIdUnknown when absent.
     DispId idOfName(std::string_view name) const noexcept;

@@ -233,6 +233,7 @@ TEST_P(Macros, APreCancelSkipsOnlyItsStepAndTheSavePairAlwaysCloses) {
         EXPECT_EQ(mentions(texts, "Errore della macro"), c.message);
         // The form goes on: it still takes input and closes.
         EXPECT_TRUE(form()->loaded());
+        focus("txtdes_iva");  // leaving the new rate sends the focus to the deductible share first
         type("txtdes_iva", "Ancora");
         forms::answers().script(Variant(forms::mb::No));
         callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
