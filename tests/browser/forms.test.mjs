@@ -145,6 +145,21 @@ const forms = [
       await form.waitFor({ state: "detached", timeout: WAIT });
     },
   },
+  {
+    // The income-data transfer, seeded and granted like the company utilities:
+    // it opens from the menu on its tax period and closes from the toolbar.
+    code: "TFREDDITI",
+    caption: "Trasferimento dati redditi",
+    progId: "ORVURTfRedditi.clsUrTfRedditi",
+    seeded: true,
+    async drive(page) {
+      const form = page.locator("#form-frmUrTfRedditi");
+      await form.waitFor({ timeout: WAIT });
+      await page.locator('[data-tool="mnuChiudi"]').waitFor({ timeout: WAIT });
+      await page.click('[data-tool="mnuChiudi"]');
+      await form.waitFor({ state: "detached", timeout: WAIT });
+    },
+  },
 ];
 
 // Waits until `done()` holds.
