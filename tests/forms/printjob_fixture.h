@@ -52,7 +52,7 @@ protected:
         entry_ = Variant(CreateObject(progId));
         Variant ind(int16_t{4}), pianifica = Variant::nothing();
         callWith(entry_, "Avvia",
-                 {Variant::byRef(caller_), Variant(int32_t{0}), Variant(tipoChiamante), Variant(whereFissa), Variant::nothing(),
+                 {Variant::byRef(caller_), Variant(codQuery_), Variant(tipoChiamante), Variant(whereFissa), Variant::nothing(),
                   Variant::nothing(), Variant::byRef(libraries_), Variant::byRef(opzioni_), Variant(false), Variant::nothing(),
                   Variant::byRef(ind), Variant::byRef(pianifica), Variant(false), Variant(defaultBKG)});
         formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
@@ -74,6 +74,7 @@ protected:
     }
 
     Variant libraries_, entry_, opzioni_, formVar_ = Variant::nothing(), caller_ = Variant::nothing();
+    int32_t codQuery_ = 0;  // the user query the entry starts on
 };
 
 }  // namespace orv::test
