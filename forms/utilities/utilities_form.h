@@ -35,6 +35,7 @@ public:
 
     // The wrapper of a utility's box by its key (nullptr before the set-up or for an unknown key).
     forms::FieldWrapper* cv(std::string_view key) const;
+    printjob::WrapperSlots classiVisuali() override { return {i_arrClassiVisuali.begin(), i_arrClassiVisuali.end()}; }
 
     // Registration arrays: positions 0 to 27 hold the utilities, 28 stays empty.
     std::array<Ref<forms::FieldWrapper>, kUtilities.size() + 1> i_arrClassiVisuali{};

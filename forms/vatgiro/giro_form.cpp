@@ -268,17 +268,11 @@ void frmUrGenGiroIva::CreaControlli() {
     addIn<TextBox>(&tab, 4, "txtdes_azienda_a").setGeometry({2250, 390, 7631, 285});
     addIn<Label>(&tab, 4, "lblcod_azienda_da", "Da Codice Azienda").setGeometry({45, 60, 1395, 255});
     addIn<Label>(&tab, 4, "lblcod_azienda_a", "A Codice Azienda").setGeometry({45, 420, 1485, 255});
-    auto& ricerca = addIn<CommandButton>(&tab, 4, "cmdRicercaAziende", "&Ricerca Aziende");
-    ricerca.setGeometry({8424, 780, 1485, 315});
-    auto& sel = addIn<CommandButton>(&tab, 4, "cmdSelect", "&Seleziona tutto");
-    sel.setGeometry({60, 4914, 1485, 315});
-    auto& desel = addIn<CommandButton>(&tab, 4, "cmdDeselect", "&Deseleziona tutto");
-    desel.setGeometry({1890, 4914, 1485, 315});
-    auto& grid = addIn<grids::clsGridDettWeb>(&tab, 4, "cvdetMultiAzi");
-    grid.setGeometry({0, 1170, 10296, 3731});
-    on(ricerca, ctlev::Click, [this](std::span<Variant>) { CaricaListaAziende(); });
-    on(sel, ctlev::Click, [this](std::span<Variant>) { aziende_.SelezionaAziende(true); });
-    on(desel, ctlev::Click, [this](std::span<Variant>) { aziende_.SelezionaAziende(false); });
+    addIn<CommandButton>(&tab, 4, "cmdRicercaAziende", "&Ricerca Aziende").setGeometry({8424, 780, 1485, 315});
+    addIn<CommandButton>(&tab, 4, "cmdSelect", "&Seleziona tutto").setGeometry({60, 4914, 1485, 315});
+    addIn<CommandButton>(&tab, 4, "cmdDeselect", "&Deseleziona tutto").setGeometry({1890, 4914, 1485, 315});
+    addIn<grids::clsGridDettWeb>(&tab, 4, "cvdetMultiAzi").setGeometry({0, 1170, 10296, 3731});
+    collegaListaAziende();
 
     // The wrappers: the 18 registered ones in cells 0 to 17, then the descriptions and the labels.
     i_arrClassiVisuali.assign(kRegistrati + 1, {});
@@ -321,19 +315,6 @@ void frmUrGenGiroIva::CreaControlli() {
         tutti_.push_back(w);
     }
 
-    aziende_.grid = &grid;
-    aziende_.cmdSelect = &sel;
-    aziende_.cmdDeselect = &desel;
-    aziende_.multiAzi = i_objMultiAzi;
-    aziende_.transazione = service("ORVTransazione_clsTransazione");
-    aziende_.infoSystem = service("ORVSystem_clsInfoSystem");
-    aziende_.controlliToParametri = [this] { ControlliToParametri(); };
-    aziende_.caricaWhere = [this](Variant& where, Variant& orderBy) {
-        Variant parametri(CreateObject("ORVClientApp.clsCollection"));
-        if (TipoChiamante == "P") CaricaWhereGestioni(where, orderBy, parametri);
-        else CaricaWhereParametri(where, orderBy, parametri);
-    };
-    aziende_.messaggio = [this](int32_t numero) { ask(numero, forms::mb::OKOnly); };
     if (TipoChiamante == "P") {
         for (std::string_view name : {"cmdRicercaAziende", "cmdSelect", "cmdDeselect", "txtcod_azienda_da", "txtcod_azienda_a",
                                       "cvdetMultiAzi"})
@@ -563,7 +544,7 @@ void frmUrGenGiroIva::ControlliToParametri() {
         else b->ImpostaValore(std::string(f.key), v);
     }
     b->AggiungiVoce("detMultiAzi", 4, true, "Elenco Aziende", 3,
-                    aziende_.aziende ? Variant(aziende_.aziende) : Variant::nothing());
+                    i_listaAziende.aziende ? Variant(i_listaAziende.aziende) : Variant::nothing());
     const Variant info = service("ORVSystem_clsInfoSystem");
     if (!multiSessione() || TipoChiamante == "P") {
         const Variant corrente(textOf(optional(info, "CodAzienda", Variant(""))));
@@ -625,19 +606,6 @@ void frmUrGenGiroIva::RegoleCaricamento() {
 }
 
 // ---- Companies -----------------------------------------------------------------------------------
-
-void frmUrGenGiroIva::CaricaListaAziende() {
-    aziende_.controlli = bag();
-    aziende_.CaricaListaAziende(MultiAzi());
-    controlli_ = aziende_.controlli;
-}
-
-bool frmUrGenGiroIva::TornaAziendeSelezionate(Variant& aziende) {
-    aziende_.controlli = bag();
-    const bool ok = aziende_.TornaAziendeSelezionate(aziende, !multiSessione() || TipoChiamante == "P", MultiAzi());
-    controlli_ = aziende_.controlli;
-    return ok;
-}
 
 // The company name of a code the current user may work on with the general ledger.
 // A code that no such company has starts the field's search on the company code.

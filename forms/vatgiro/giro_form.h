@@ -4,7 +4,7 @@
 // (processing type, VAT periodicity, a range of months and one of quarters,
 // five options, the registration date, the company range), the rules between
 // them, the copies between the controls and the controls bag, the company list
-// of the "Multi azienda" page and the defaults that the VAT settlement hands
+// of the "Multi azienda" page (the template's) and the defaults that the VAT settlement hands
 // over when it opens the window (caller kind "P").
 #pragma once
 
@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "forms/printjob/company_list.h"
 #include "forms/printjob/printjob_entry.h"
 #include "forms/vatgiro/giro_rules.h"
 #include "platform/forms/field_wrapper.h"
@@ -65,9 +64,7 @@ public:
     void TornaDefaultdaParametri();
     void colonnaGrigliaModificata(const std::string& colonna);
 
-    // ---- Company range and list ----------------------------------------------------------------
-    void CaricaListaAziende();
-    bool TornaAziendeSelezionate(Variant& aziende) override;
+    // ---- Company range ---------------------------------------------------------------------------
     void Decodifica(const std::string& campo, Variant& valido);
     void EventoLookUpInizializza(Variant& lookUp);
     void EventoLookUpImpostaFiltro(const std::string& campo, Variant& lookUp);
@@ -77,7 +74,7 @@ public:
     std::vector<Ref<forms::FieldWrapper>> i_arrClassiVisuali;
     std::vector<std::string> i_arrCampiClassiVisuali;
     Ref<forms::FieldWrapper> cv(std::string_view control) const;
-    printjob::CompanyList& listaAziende() noexcept { return aziende_; }
+    printjob::WrapperSlots classiVisuali() override { return i_arrClassiVisuali; }
 
     // What the tab set-up found: a grid page shows, which pages show ("1"/"0" each), the grid the row commands act on.
     bool GrigliaVisibile = false;
@@ -97,7 +94,6 @@ private:
     void connect(const Ref<forms::FieldWrapper>& w, const std::string& control);
 
     std::vector<Ref<forms::FieldWrapper>> tutti_;  // the 22 wrappers, registered ones first
-    printjob::CompanyList aziende_;
 };
 
 class clsUrGenGiroIva final : public printjob::PrintJobEntry {

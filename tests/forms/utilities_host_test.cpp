@@ -6,10 +6,8 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
-#include <fstream>
 
-#include "tests/host/host_run.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/forms/instance_fixture.h"
 
 namespace orv::test {
 namespace {
@@ -17,25 +15,13 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class UtilitiesHost : public CorrelationTest {
+class UtilitiesHost : public InstanceFixture {
 protected:
+    UtilitiesHost() : InstanceFixture({"ORVURUtilitaAzi.clsUrUtilitaAzi", "UTILAZI", " Utilità Azienda"}) {}
     // Runs orvhost form for the company utilities, `lines` on its standard
-    // input, as `user` for a company whose active modules are `moduli`.
-    Outcome form(const std::vector<std::string>& lines, const std::string& moduli, const char* user = kUser) {
-        const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
-        const auto in = dir / "form.in", out = dir / "form.out", err = dir / "form.err";
-        std::ofstream script(in);
-        for (const auto& l : lines) script << l << "\n";
-        script.close();
-        pid_t pid = startOrvhost({"form", "ORVURUtilitaAzi.clsUrUtilitaAzi"}, out, err, [&] {
-            int fd = ::open(in.c_str(), O_RDONLY);
-            ::dup2(fd, 0);
-            ::setenv("ORV_UTENTE", user, 1);
-            ::setenv("ORV_MODULI_ATTIVI", moduli.c_str(), 1);
-        });
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    // input, for a company whose active modules are `moduli`.
+    Outcome form(const std::vector<std::string>& lines, const std::string& moduli) {
+        return hostForm(lines, {{"ORV_MODULI_ATTIVI", moduli}});
     }
     static std::string tick(const char* box) { return std::string(R"({"input":"tick","control":")") + box + R"(","value":1})"; }
     std::vector<std::string> procedures() {
@@ -61,7 +47,6 @@ TEST_P(UtilitiesHost, InitPutsTheUtilitiesOnTheMenuAndGrantsTheHostUserTheirRigh
 }
 
 TEST_P(UtilitiesHost, InputLinesTickTheUtilitiesAndRunThem) {
-    grant("UTILAZI", "LMIC");
     Outcome r = form({tick("chkflg_utilita_cont"), tick("chkflg_utilita_cont_chiusi"), tick("chkflg_utilita_fatt"), kElabora,
                       R"({"input":"close"})"},
                      "COGE");
@@ -76,6 +61,47 @@ TEST_P(UtilitiesHost, InputLinesTickTheUtilitiesAndRunThem) {
     r = form({tick("chkflg_utilita_mag"), kElabora}, "COGE|PARTITE");
     EXPECT_EQ(r.rc, 1) << r.out << r.err;
     EXPECT_TRUE(procedures().empty());
+}
+
+// The toolbar's execution-mode combo queues the run for the job server:
+// "Differita" at once, "Pianificata" for the time the schedule dialog answers.
+// Nothing runs until orvhost jobs drains the queue; then the ticked utility
+// does. A schedule dialog left empty queues nothing and says nothing.
+TEST_P(UtilitiesHost, ARunDeferredOrScheduledOnTheToolbarIsQueuedAndRunByTheJobServer) {
+    struct Case {
+        const char* name;
+        int indice;  // in the combo: Immediata, Differita, Pianificata
+        std::vector<std::string> risposte;
+        bool accodato;
+    };
+    const std::string accodata = R"({"input":"answer","value":1})";  // the "queued" message
+    const Case cases[] = {
+        {"Differita", 1, {accodata}, true},
+        {"Pianificata", 2, {R"({"input":"answer","value":"2099-12-31 23:00"})", accodata}, true},
+        {"Pianificata, the schedule cancelled", 2, {R"({"input":"answer","value":""})"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        raw().execute("DELETE FROM SY_TRACE", {});
+        raw().execute("DELETE FROM SY_CODA_ELAB", {});
+        std::vector<std::string> lines{tick("chkflg_utilita_fatt"),
+                                       R"({"input":"toolChoose","band":"tlbStandard","tool":"mnuModoEsecuzione","value":)" +
+                                           std::to_string(c.indice) + "}",
+                                       kElabora};
+        lines.insert(lines.end(), c.risposte.begin(), c.risposte.end());
+        lines.push_back(R"({"input":"close"})");
+        Outcome r = form(lines, "COGE|PARTITE");
+        ASSERT_EQ(r.rc, 0) << r.out << r.err;
+        EXPECT_TRUE(procedures().empty());
+        EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE cod_classe_elabora = 'ORVBGUtilitaAzi.clsElabora' "
+                                  "AND ind_stato = 'Q'")),
+                  c.accodato ? 1 : 0);
+        Outcome jobs = drain();
+        ASSERT_EQ(jobs.rc, 0) << jobs.out << jobs.err;
+        if (!c.accodato) continue;
+        EXPECT_THAT(jobs.out, HasSubstr("1 done, 0 failed"));
+        EXPECT_THAT(procedures(), ElementsAre("P_CG_RICOS_FATTURATO(\"S\")"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UtilitiesHost, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -8,17 +8,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 
-#include "platform/forms/answer_source.h"
 #include "platform/forms/control.h"
-#include "platform/forms/form.h"
-#include "platform/forms/form_input.h"
-#include "platform/forms/json.h"
 #include "platform/forms/tab_control.h"
-#include "tests/host/host_run.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/forms/instance_fixture.h"
 
 namespace orv::test {
 namespace {
@@ -40,49 +34,19 @@ const std::vector<std::string> kKeys{
     "flg_controp_param", "flg_dich_int"};
 std::string box(const std::string& key) { return key == "flg_CONTRIB" ? "chkflg_contrib" : "chk" + key; }
 
-Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
-
-class Utilities : public CorrelationTest {
+class Utilities : public InstanceFixture {
 protected:
-    void SetUp() override {
-        CorrelationTest::SetUp();
-        if (HasFatalFailure()) return;
-        grant(kSubVoce, "LMIC");
-        forms::answers().clear();
-    }
-    void TearDown() override {
-        close();
-        forms::answers().clear();
-        CorrelationTest::TearDown();
-    }
-    void close() {
-        if (isForm() && form()->loaded()) form()->Unload();
-        formVar_ = entry_ = libraries_ = Variant();
-    }
+    Utilities() : InstanceFixture({kEntry, kSubVoce, " Utilità Azienda"}) {}
 
     // Opens the window for a company whose active modules are `moduli`.
     void start(const std::string& moduli, const std::string& defaultBKG = "0", const std::string& tipo = "B") {
         close();
         letProperty(info_, "ModuliAttivi", Variant(moduli));
-        libraries_ = Variant(CreateObject("ORVClientApp.clsLibraries"));
-        callWith(libraries_, "Inizializza", {Variant::byRef(tx_), Variant::byRef(info_)});
-        Variant opzioni(CreateObject("ORVSystem.clsElabOpzioni"));
-        letProperty(opzioni, "CodiceSubvoce", Variant(kSubVoce));
-        letProperty(opzioni, "DesQueryUte", Variant(" Utilità Azienda"));
-        letProperty(opzioni, "IndTipoElab", Variant(tipo));
-        letProperty(opzioni, "ModalitaEsecuzioneForm", Variant(int32_t{3}));  // loaded, not shown
-        entry_ = Variant(CreateObject(kEntry));
-        Variant ind(int16_t{0}), pianifica = Variant::nothing(), callback = Variant::nothing();
-        callWith(entry_, "Avvia",
-                 {Variant::byRef(callback), Variant(int32_t{0}), Variant(""), Variant(""), Variant::nothing(), Variant::nothing(),
-                  Variant::byRef(libraries_), Variant::byRef(opzioni), Variant(false), Variant::nothing(), Variant::byRef(ind),
-                  Variant::byRef(pianifica), Variant(false), Variant(defaultBKG)});
-        formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
+        prepare();
+        letProperty(opzioni_, "IndTipoElab", Variant(tipo));
+        InstanceFixture::start("", defaultBKG);
     }
-    bool isForm() const { return formVar_.isObject() && !formVar_.isNothing(); }
-    Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
     forms::CheckBox& check(const std::string& key) const { return form()->control<forms::CheckBox>(box(key)); }
-    void input(const std::string& json) { forms::apply(*form(), forms::Input::fromJson(forms::Json::parse(json))); }
     void tick(const std::string& key, int value) {
         input(R"({"input":"tick","control":")" + box(key) + R"(","value":)" + std::to_string(value) + "}");
     }
@@ -104,8 +68,6 @@ protected:
         while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
         return out;
     }
-
-    Variant libraries_, entry_, formVar_ = Variant::nothing();
 };
 
 // Always offered, whatever the company's modules.
@@ -236,6 +198,18 @@ TEST_P(Utilities, ADependentBoxFollowsItsMainBox) {
     EXPECT_EQ(flag("flg_utilita_saldiIVA_sto"), "0");
 }
 
+// The user's layout of the entry ticks a utility, which then goes as "1".
+TEST_P(Utilities, TheUsersLayoutTicksAUtility) {
+    raw().execute("INSERT INTO SY_LAYOUT_STAMPE_ELAB (cod_subvoce, prg_subvoce, cdn_query, prg_riga, ind_layout, cod_campo_alias, "
+                  "flg_disabilitato, flg_invisibile, des_valore_default) VALUES (?, 0, 0, 1, 'K', 'flg_utilita_fatt', '0', '0', '1')",
+                  std::vector<Variant>{Variant(kSubVoce)});
+    start("COGE");
+    callWith(formVar_, "SalvaStatoControlli", {});
+    callWith(formVar_, "ImpostaDefaultUtente", {Variant(false)});
+    EXPECT_EQ(check("flg_utilita_fatt").value(), 1);
+    EXPECT_EQ(flag("flg_utilita_fatt"), "1");
+}
+
 TEST_P(Utilities, AForegroundRunRunsTheTickedUtilitiesInTheJobsOrder) {
     start("COGE|PARTITE");
     tick("flg_utilita_canc_tmp", 1);
@@ -261,7 +235,7 @@ TEST_P(Utilities, ADeferredRunIsQueuedAndRunByTheJobServer) {
     ASSERT_GT(id, 0);
     EXPECT_EQ(vb::CStr(scalar("SELECT cod_classe_elabora FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)})),
               "ORVBGUtilitaAzi.clsElabora");
-    Outcome r = orvhost({"jobs", "--drain", "--poll", "50"});
+    Outcome r = drain();
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     // The queued flags ran: the VAT balances with the history flag its box held,
     // and the deletion of unused open items, forced without the open-items module.

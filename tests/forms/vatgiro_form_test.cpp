@@ -9,18 +9,13 @@
 // and opens the window for it or only prepares the run options; the tab pages.
 #include <gmock/gmock.h>
 
-#include <fstream>
-
 #include "forms/printjob/printjob_form.h"
 #include "forms/vatgiro/giro_rules.h"
 #include "platform/ado/recordset.h"
-#include "platform/forms/answer_source.h"
 #include "platform/forms/control.h"
-#include "platform/forms/form.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
-#include "tests/host/host_run.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/forms/instance_fixture.h"
 
 namespace orv::test {
 namespace {
@@ -30,8 +25,6 @@ using ::testing::HasSubstr;
 
 constexpr const char* kEntry = "ORVURGenGiroIva.clsUrGenGiroIva";
 constexpr const char* kSubVoce = "CGGENGIROIVA";
-
-Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
 
 // The calling program's form, as the window sees it: it is disabled while the
 // window is open and told when the window closes.
@@ -59,12 +52,12 @@ public:
     int chiusure = 0;
 };
 
-class VatGiro : public CorrelationTest {
+class VatGiro : public InstanceFixture {
 protected:
+    VatGiro() : InstanceFixture({kEntry, kSubVoce, "Giroconti IVA multi-azi."}) {}
     void SetUp() override {
-        CorrelationTest::SetUp();
+        InstanceFixture::SetUp();
         if (HasFatalFailure()) return;
-        grant(kSubVoce, "LMIC");
         auto list = [&](int numero, std::vector<std::pair<const char*, const char*>> items) {
             int n = 0;
             for (auto [code, des] : items)
@@ -90,38 +83,7 @@ protected:
                           std::vector<Variant>{Variant(code)});
         }
         letProperty(info_, "CodAzienda", Variant("A1"));
-        libraries_ = Variant(CreateObject("ORVClientApp.clsLibraries"));
-        callWith(libraries_, "Inizializza", {Variant::byRef(tx_), Variant::byRef(info_)});
-        opzioni_ = Variant(CreateObject("ORVSystem.clsElabOpzioni"));
-        letProperty(opzioni_, "CodiceSubvoce", Variant(kSubVoce));
-        letProperty(opzioni_, "NomeReport", Variant(""));
-        letProperty(opzioni_, "DesQueryUte", Variant("Giroconti IVA multi-azi."));
-        letProperty(opzioni_, "IndTipoElab", Variant("B"));
-        letProperty(opzioni_, "ModalitaEsecuzioneForm", Variant(int32_t{3}));  // loaded, not shown
-        forms::answers().clear();
     }
-    void TearDown() override {
-        if (formVar_.isObject() && !formVar_.isNothing() && form()->loaded()) {
-            try {
-                form()->Unload();
-            } catch (const ComError&) {
-            }
-        }
-        formVar_ = entry_ = libraries_ = opzioni_ = Variant();
-        forms::answers().clear();
-        CorrelationTest::TearDown();
-    }
-    void start(const std::string& tipoChiamante = "", const std::string& defaultBKG = "0",
-               Variant parametriUs = Variant::nothing()) {
-        entry_ = Variant(CreateObject(kEntry));
-        Variant ind(int16_t{0}), pianifica = Variant::nothing(), caller = Variant::nothing();
-        callWith(entry_, "Avvia",
-                 {Variant::byRef(caller), Variant(int32_t{0}), Variant(tipoChiamante), Variant(""), Variant::nothing(),
-                  parametriUs, Variant::byRef(libraries_), Variant::byRef(opzioni_), Variant(false), Variant::nothing(),
-                  Variant::byRef(ind), Variant::byRef(pianifica), Variant(false), Variant(defaultBKG)});
-        formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
-    }
-    Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
     std::string combo(const char* name) { return form()->control<forms::ComboBox>(name).text(); }
     void choose(const char* name, const std::string& text) {
         auto& c = form()->control<forms::ComboBox>(name);
@@ -135,14 +97,7 @@ protected:
         Variant bag = Variant::nothing();
         callWith(formVar_, "LanciaStampa", {Variant(printjob::mes::Elabora), Variant::byRef(bag)});
     }
-    std::vector<std::string> giro() {
-        std::vector<std::string> out;
-        auto rows = raw().query("SELECT des_trace FROM SY_TRACE WHERE des_trace LIKE 'ORVBGGenGiroIva | %' ORDER BY prg_trace", {});
-        while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
-        return out;
-    }
-
-    Variant libraries_, entry_, opzioni_, formVar_ = Variant::nothing();
+    std::vector<std::string> giro() { return traces("ORVBGGenGiroIva | %"); }
 };
 
 TEST_P(VatGiro, AMenuStartProposesTodaysPeriodsAndTheRulesFollowTheFields) {
@@ -206,7 +161,7 @@ TEST_P(VatGiro, AQueuedPostingIsRunByTheJobServer) {
     ASSERT_GT(id, 0);
     EXPECT_EQ(vb::CStr(scalar("SELECT cod_classe_elabora FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)})),
               "ORVBGGenGiroIva.clsElabora");
-    Outcome r = orvhost({"jobs", "--drain", "--poll", "50"});
+    Outcome r = drain();
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr("1 done, 0 failed"));
     EXPECT_THAT(giro(), ElementsAre(HasSubstr("ORVBGGenGiroIva | contabilizza | ")));
@@ -287,29 +242,34 @@ TEST_P(VatGiro, ACompanyCodeDecodesAndAnUnknownOneSearchesTheCompanies) {
     EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
 }
 
+// The user's layout of the entry reaches the giro's own fields, and without
+// layout rows the fields come back as the snapshot took them.
+TEST_P(VatGiro, TheUsersLayoutSetsTheGiroFieldsAndTheSnapshotRestoresThem) {
+    raw().execute("INSERT INTO SY_LAYOUT_STAMPE_ELAB (cod_subvoce, prg_subvoce, cdn_query, prg_riga, ind_layout, cod_campo_alias, "
+                  "flg_disabilitato, flg_invisibile, des_valore_default) VALUES (?, 0, 0, 1, 'K', 'flg_elab_contsem', '1', '0', '1')",
+                  std::vector<Variant>{Variant(kSubVoce)});
+    start();
+    ASSERT_EQ(tick("chkflg_elab_contsem"), 0);
+    callWith(formVar_, "SalvaStatoControlli", {});
+    callWith(formVar_, "ImpostaDefaultUtente", {Variant(false)});
+    EXPECT_EQ(tick("chkflg_elab_contsem"), 1);
+    EXPECT_FALSE(enabled("chkflg_elab_contsem"));
+    raw().execute("DELETE FROM SY_LAYOUT_STAMPE_ELAB", {});
+    callWith(formVar_, "ImpostaDefaultUtente", {Variant(true)});
+    EXPECT_EQ(tick("chkflg_elab_contsem"), 0);
+    EXPECT_TRUE(enabled("chkflg_elab_contsem"));
+}
+
 // orvhost form starts the entry as the menu does; input lines choose the
 // monthly periodicity and post, and the job's trace says for which company.
 TEST_P(VatGiro, InputLinesOfOrvhostFormPostTheGiroEntries) {
     raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, des_subvoce, cod_userservice, ind_tipo_elab) VALUES (?, ?, ?, 'B')",
                   std::vector<Variant>{Variant(kSubVoce), Variant("Giroconti liquidazione IVA"), Variant(kEntry)});
-    const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
-    const auto in = dir / "form.in", out = dir / "form.out", err = dir / "form.err";
-    {
-        std::ofstream script(in);
-        script << R"({"input":"choose","control":"cboind_period_iva","value":1})" << "\n"
-               << R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})" << "\n"
-               << R"({"input":"close"})" << "\n";
-    }
-    pid_t pid = startOrvhost({"form", kEntry}, out, err, [&] {
-        int fd = ::open(in.c_str(), O_RDONLY);
-        ::dup2(fd, 0);
-        ::setenv("ORV_UTENTE", kUser, 1);
-        ::setenv("ORV_AZIENDA", "A1", 1);
-    });
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(out) << slurp(err);
-    EXPECT_THAT(slurp(out), HasSubstr(R"("form":"frmUrGenGiroIva")"));
+    Outcome r = hostForm({R"({"input":"choose","control":"cboind_period_iva","value":1})",
+                          R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})", R"({"input":"close"})"},
+                         {{"ORV_AZIENDA", "A1"}});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr(R"("form":"frmUrGenGiroIva")"));
     EXPECT_THAT(giro(), ElementsAre(HasSubstr("ORVBGGenGiroIva | contabilizza | azienda A1 | periodicita M")));
 }
 
@@ -353,7 +313,7 @@ TEST_P(VatGiro, AQueuedMultiCompanyRunPostsForTheCompaniesItWasGiven) {
                                     Variant::byRef(aziende), Variant::byRef(sql), Variant::byRef(attiva), Variant::byRef(bloccanti),
                                     Variant::byRef(bag), Variant::byRef(pianifica)})));
     EXPECT_TRUE(giro().empty());
-    Outcome r = orvhost({"jobs", "--drain", "--poll", "50"});
+    Outcome r = drain();
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr("1 done, 0 failed"));
     EXPECT_THAT(giro(), ElementsAre(HasSubstr("ORVBGGenGiroIva | contabilizza | azienda B2 | periodicita M")));

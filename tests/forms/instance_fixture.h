@@ -1,0 +1,133 @@
+// The fixture of the tests of the print/processing template's instances (the
+// VAT giro posting, the company utilities, the income-data transfer) over a
+// real database: the user's right on the instance's menu entry, the session's
+// Libraries and the run options of that entry, the start of the entry class
+// by ProgID as the menu starts it (its form loaded, not shown), input lines
+// applied to the form as a front end sends them, trace lines, and
+// `orvhost form` for the entry driven by input lines in a child process.
+// Each test's form is unloaded at its end.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/com/class_registry.h"
+#include "platform/forms/answer_source.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_input.h"
+#include "platform/forms/json.h"
+#include "tests/host/host_run.h"
+#include "tests/masterdata/correlation/correlation_fixture.h"
+
+namespace orv::test {
+
+// The menu entry an instance's tests start: its entry class, sub-item code,
+// the user query's description, the kind of processing and the report name.
+struct InstanceEntry {
+    const char* progId;
+    const char* subVoce;
+    const char* desQueryUte;
+    const char* indTipoElab = "B";
+    const char* nomeReport = "";
+};
+
+class InstanceFixture : public CorrelationTest {
+protected:
+    explicit InstanceFixture(InstanceEntry e) : instance(e) {}
+    static Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
+
+    void SetUp() override {
+        CorrelationTest::SetUp();
+        if (HasFatalFailure()) return;
+        grant(instance.subVoce, "LMIC");
+        prepare();
+        forms::answers().clear();
+    }
+    void TearDown() override {
+        try {
+            close();
+        } catch (const ComError&) {
+        }
+        libraries_ = opzioni_ = Variant();
+        forms::answers().clear();
+        CorrelationTest::TearDown();
+    }
+
+    // New Libraries over the test's transaction and system information, and
+    // new run options of the entry, for the next start.
+    void prepare() {
+        libraries_ = Variant(CreateObject("ORVClientApp.clsLibraries"));
+        callWith(libraries_, "Inizializza", {Variant::byRef(tx_), Variant::byRef(info_)});
+        opzioni_ = Variant(CreateObject("ORVSystem.clsElabOpzioni"));
+        letProperty(opzioni_, "CodiceSubvoce", Variant(instance.subVoce));
+        letProperty(opzioni_, "NomeReport", Variant(instance.nomeReport));
+        letProperty(opzioni_, "DesQueryUte", Variant(instance.desQueryUte));
+        letProperty(opzioni_, "IndTipoElab", Variant(instance.indTipoElab));
+        letProperty(opzioni_, "ModalitaEsecuzioneForm", Variant(int32_t{3}));  // loaded, not shown
+    }
+    // Unloads the form of the last start, if it is still loaded.
+    void close() {
+        Variant f = formVar_;
+        formVar_ = Variant::nothing();
+        entry_ = Variant();
+        if (f.isObject() && !f.isNothing()) {
+            Ref<forms::Form> loaded = query<forms::Form>(f.asUnknown());
+            if (loaded->loaded()) loaded->Unload();
+        }
+    }
+    // Starts the entry class as the menu does, for `tipoChiamante`, with the
+    // caller's user-service parameters; the form it opened in formVar_.
+    void start(const std::string& tipoChiamante = "", const std::string& defaultBKG = "0",
+               Variant parametriUs = Variant::nothing()) {
+        entry_ = Variant(CreateObject(instance.progId));
+        Variant ind(int16_t{0}), pianifica = Variant::nothing(), caller = Variant::nothing();
+        callWith(entry_, "Avvia",
+                 {Variant::byRef(caller), Variant(int32_t{0}), Variant(tipoChiamante), Variant(""), Variant::nothing(), parametriUs,
+                  Variant::byRef(libraries_), Variant::byRef(opzioni_), Variant(false), Variant::nothing(), Variant::byRef(ind),
+                  Variant::byRef(pianifica), Variant(false), Variant(defaultBKG)});
+        formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
+    }
+    bool isForm() const { return formVar_.isObject() && !formVar_.isNothing(); }
+    Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
+    // One input line, as `orvhost form` and the display apply it.
+    void input(const std::string& json) { forms::apply(*form(), forms::Input::fromJson(forms::Json::parse(json))); }
+
+    // The trace lines whose text is like `like`, in the order written.
+    std::vector<std::string> traces(const std::string& like) {
+        std::vector<std::string> out;
+        auto rows = raw().query("SELECT des_trace FROM SY_TRACE WHERE des_trace LIKE ? ORDER BY prg_trace",
+                                std::vector<Variant>{Variant(like)});
+        while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
+        return out;
+    }
+
+    // Runs `orvhost form` for the entry with `lines` on its standard input,
+    // as the test's user unless `env` names another, with `env` set.
+    Outcome hostForm(const std::vector<std::string>& lines, const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
+        const auto in = dir / "form.in", out = dir / "form.out", err = dir / "form.err";
+        {
+            std::ofstream script(in);
+            for (const auto& l : lines) script << l << "\n";
+        }
+        pid_t pid = startOrvhost({"form", instance.progId}, out, err, [&] {
+            int fd = ::open(in.c_str(), O_RDONLY);
+            ::dup2(fd, 0);
+            ::setenv("ORV_UTENTE", kUser, 1);
+            for (const auto& e : env) ::setenv(e.first.c_str(), e.second.c_str(), 1);
+        });
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    }
+    // orvhost jobs --drain: runs every queued job.
+    static Outcome drain() { return orvhost({"jobs", "--drain", "--poll", "50"}); }
+
+    const InstanceEntry instance;
+    Variant libraries_, entry_, opzioni_, formVar_ = Variant::nothing();
+};
+
+}  // namespace orv::test
