@@ -79,6 +79,19 @@ const ClassInfo& clsGestStato::eventInfo() {
     return info;
 }
 
+const ClassInfo& clsOpzioniStato::classInfo() {
+    static const ClassInfo info = Members<clsOpzioniStato>("clsOpzioniStato", "", Guid{}, Guid{})
+                                      .get("blnElaborazioneBase", {}, VT::Boolean,
+                                           [](clsOpzioniStato& o, CallArgs&) { return Variant(o.blnElaborazioneBase); })
+                                      .let("blnElaborazioneBase", {param("v", VT::Boolean)},
+                                           [](clsOpzioniStato& o, CallArgs& a) {
+                                               o.blnElaborazioneBase = a[0].asBool();
+                                               return none();
+                                           })
+                                      .build();
+    return info;
+}
+
 const ClassInfo& clsGestStato::classInfo() {
     static const ClassInfo info = [] {
         Members<clsGestStato> m("clsGestStato", "orvstatusmanager.clsGestStato", kClsid, kIid);
@@ -107,7 +120,10 @@ const ClassInfo& clsGestStato::classInfo() {
         flagRow<&clsGestStato::richiamata>(m, "Richiamata", true);
         flagRow<&clsGestStato::richiamataDaToolbar>(m, "RichiamataDaToolbar", true);
         flagRow<&clsGestStato::richiamataDaGriglia>(m, "RichiamataDaGriglia", true);
-        flagRow<&clsGestStato::stampaAbilitata>(m, "StampaAbilitata", false);
+        flagRow<&clsGestStato::stampaAbilitata>(m, "StampaAbilitata", true);
+        flagRow<&clsGestStato::elaborazioneAbilitata>(m, "ElaborazioneAbilitata", true);
+        flagRow<&clsGestStato::stampaConReport>(m, "StampaConReport", true);
+        m.get("Opzioni", {}, VT::Object, [](clsGestStato& s, CallArgs&) { return Variant(s.opzioniStato_); });
         flagRow<&clsGestStato::archiviazioneSelezionata>(m, "ArchiviazioneSelezionata", false);
         flagRow<&clsGestStato::archiviazioneAbilitata>(m, "ArchiviazioneAbilitata", false);
         flagRow<&clsGestStato::archiviazioneInGestione>(m, "ArchiviazioneInGestione", false);
@@ -157,6 +173,7 @@ bool clsGestStato::OperazioneConsentita(int16_t op) const { return permission(op
 
 void clsGestStato::OperazioneEseguita(int16_t op, Variant&) {
     permission(op);  // refuses a code that is not an operation
+    eseguite_.push_back(op);
     for (const Transition& t : kTransitions) {
         if (t.op != op || (t.from != kAny && t.from != stato_)) continue;
         if (t.edit && inCaricamento_) return;

@@ -1,13 +1,15 @@
 // clsGestStato: the form state manager. It keeps the record state (2 an
 // existing record without changes, 1 with changes, 4 a new record without
-// changes, 0 with changes), the pending-changes flag, the start mode and the
-// rights object, answers whether an operation may run and is told which ran.
+// changes, 0 with changes), the pending-changes flag, the start mode, the
+// rights object and the kind of a print/processing entry, answers whether an
+// operation may run and is told which ran.
 // Both answers come from the tables in gest_stato.cpp. Every change of the
 // state raises AbilitaDisabilitaGestioniCorrelate. It keeps no reference to
 // the form, toolbar or status bar that Init hands it (the form holds it).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/com/dispatch.h"
 #include "platform/com/events.h"
@@ -21,6 +23,14 @@ namespace operazione {
 inline constexpr int16_t Nuovo = 0, Salva = 1, Griglia = 2, Ritorno = 3, Campo = 4, Cancella = 6, Stampa = 7,
                          FineElaborazione = 8;
 }
+
+// The option object a state manager hands back (Opzioni): blnElaborazioneBase
+// says that a print/processing entry is a processing without a report.
+class clsOpzioniStato : public DispatchObject<clsOpzioniStato, IDispatch> {
+public:
+    static const ClassInfo& classInfo();
+    bool blnElaborazioneBase = false;
+};
 
 class clsGestStato : public DispatchObject<clsGestStato, IDispatch> {
 public:
@@ -47,6 +57,8 @@ public:
     // Error 5 for an operation code that is not one.
     bool OperazioneConsentita(int16_t op) const;
     void OperazioneEseguita(int16_t op, Variant& flag);
+    // The operations it was told were done, in order.
+    const std::vector<int16_t>& eseguite() const noexcept { return eseguite_; }
     void StatoIniziale(Variant& existing);
 
     bool isNew() const noexcept { return stato_ == stato::Nuovo || stato_ == stato::NuovoModificato; }
@@ -58,6 +70,11 @@ public:
     bool zoom = false, richiamata = false, richiamataDaToolbar = false, richiamataDaGriglia = false;
     bool opzioneIniziale = true, tipoElabV = false, tipoElabS = false, stampaAbilitata = false;
     bool archiviazioneSelezionata = false, archiviazioneAbilitata = false, archiviazioneInGestione = false;
+    // The kind of a print/processing entry, kept as given: processing enabled,
+    // printed with a report; the processing without a report lives in the option object.
+    bool elaborazioneAbilitata = true, stampaConReport = false;
+    clsOpzioniStato& Opzioni() noexcept { return *opzioniStato_; }
+    const clsOpzioniStato& Opzioni() const noexcept { return *opzioniStato_; }
 
 protected:
     void* queryMore(const Guid& i) noexcept override { return i == iid ? static_cast<clsGestStato*>(this) : nullptr; }
@@ -67,6 +84,8 @@ private:
     int16_t stato_ = stato::Nuovo;
     bool modificato_ = false, inCaricamento_ = false;
     Variant rights_ = Variant::nothing(), options_ = Variant::nothing();
+    Ref<clsOpzioniStato> opzioniStato_ = make<clsOpzioniStato>();
+    std::vector<int16_t> eseguite_;
     EventSource events_;
 };
 
