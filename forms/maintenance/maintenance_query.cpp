@@ -10,6 +10,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/toolbar.h"
+#include "suite/macro/started_descriptor.h"
 
 namespace orv::maintenance {
 
@@ -44,18 +45,8 @@ MaintenanceForm::MenuArgs MaintenanceForm::menuArgs(const Ref<ado::Recordset>& r
 }
 
 std::optional<Variant> MaintenanceForm::descrittoreChiamato(const std::string& progId) {
-    Variant activator = service("ORVVBAIdeManager_clsVBA_Activator");
-    if (!CBool(optional(info_, "VBAAbilitato", Variant(false))) || !isObject(vbaGest_) || !isObject(activator))
-        return Variant::nothing();
-    Ref<IDispatch> own = query<IDispatch>(vbaGest_.deref().asUnknown());
-    if (!own || !own->typeInfo()) return Variant::nothing();
-    Variant descrittore(CreateObject(own->typeInfo()->progId()));
-    letProperty(descrittore, "Componente", Variant(progId));
-    letProperty(descrittore, "CodPersonalizzazione", getProperty(vbaGest_, "CodPersonalizzazione"));
-    Variant system = service("ORVSystem_clsVbaSystem");
-    std::vector<Variant> args{byRef(system), byRef(descrittore)};
-    if (!CBool(call(activator, "UserAttivabile", args))) return std::nullopt;
-    return descrittore;
+    return macro::descrittoreChiamato(info_, vbaGest_, service("ORVVBAIdeManager_clsVBA_Activator"), service("ORVSystem_clsVbaSystem"),
+                                      progId);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -160,8 +161,22 @@ public:
         sinks_.clear();
     }
 
+    // Whether UserAttivabile refuses a component: its ProgID is among the
+    // comma-separated Rifiutati (compared without regard to case).
+    bool refused(const std::string& progId) const {
+        const std::string wanted = LCase(progId);
+        for (size_t from = 0; from <= rifiutati.size();) {
+            const size_t comma = std::min(rifiutati.find(',', from), rifiutati.size());
+            const std::string r = LCase(Trim(rifiutati.substr(from, comma - from)));
+            if (!r.empty() && r == wanted) return true;
+            from = comma + 1;
+        }
+        return false;
+    }
+
     std::vector<std::string> calls;
     bool avviaConDebug = false;
+    std::string rifiutati;
 
 private:
     void fail(const std::string& name, const std::string& path, const std::string& why) {
@@ -213,7 +228,15 @@ const ClassInfo& clsVBA_Activator::classInfo() {
                      return Variant(isObject(a[1]) ? text(getProperty(a[1].deref(), "Libreria")) : std::string());
                  });
         m.method("UserAttivabile", {optByRefParam("a_objVbaSystem"), optByRefParam("a_objVbaGest")}, VT::Boolean,
-                 [record](T& o, CallArgs& a) { record(o, "UserAttivabile", a); return Variant(true); });
+                 [record](T& o, CallArgs& a) {
+                     record(o, "UserAttivabile", a);
+                     return Variant(!isObject(a[1]) || !o.refused(text(getProperty(a[1].deref(), "Componente"))));
+                 });
+        m.get("Rifiutati", {}, VT::String, [](T& o, CallArgs&) { return Variant(o.rifiutati); });
+        m.let("Rifiutati", {param("v", VT::String)}, [](T& o, CallArgs& a) {
+            o.rifiutati = CStr(a[0]);
+            return none();
+        });
         m.get("AvviaConDebug", {}, VT::Boolean, [](T& o, CallArgs&) { return Variant(o.avviaConDebug); });
         m.let("AvviaConDebug", {param("v", VT::Boolean)}, [](T& o, CallArgs& a) {
             o.avviaConDebug = CBool(a[0]);
