@@ -15,6 +15,7 @@
 
 #include "platform/complus/activation_scope.h"
 #include "suite/db/database_service.h"
+#include "suite/db/engine.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
 
 namespace orv::test {
@@ -389,6 +390,51 @@ TEST_P(Save, HistoryPeriodsFollowTheSubjectsStartDate) {
             }
         }
         EXPECT_EQ(got, c.periods);
+    }
+}
+
+// The batch write's optimistic check through the subject correlation: a
+// change is refused when a column it changes no longer holds the value read,
+// and the refusal leaves every table of the save as the other user left it.
+TEST_P(Save, AChangeToAColumnAnotherUserChangedSinceTheReadIsRefused) {
+    struct Case {
+        const char* what;
+        int32_t table;            // where the other user changed a column first
+        const char* theirColumn;  // they change it to "Loro"
+        int32_t myTable;
+        const char* myColumn;     // I change it to "Mia"
+        bool myName;              // and the subject's name to "Mio", written before the refused row
+    } cases[] = {
+        {"the name they changed", 0, "des_ragsoc", 0, "des_ragsoc", false},
+        {"a contact's name they changed", 2, "des_nome", 2, "des_nome", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        raw().execute("UPDATE CA_ANAGRAFICHE SET des_ragsoc = 'Rossi'", {});
+        raw().execute("UPDATE CA_ANAGRAFICHE_STO SET des_ragsoc = 'Rossi' WHERE dat_fine_validita = ?",
+                      std::vector<Variant>{Variant(Date{kOpenEnd})});
+        raw().execute("UPDATE CA_CONTATTI SET des_nome = 'Bruno' WHERE des_cogn = 'Alfa'", {});
+        Variant mine = readOk(), theirs = readOk();
+        set(rs(theirs, c.table), c.theirColumn, Variant("Loro"));
+        Variant errori, warning;
+        save(theirs, k8175, errori, warning);
+        ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+
+        if (c.myName) set(rs(mine, 0), "des_ragsoc", Variant("Mio"));
+        set(rs(mine, c.myTable), c.myColumn, Variant("Mia"));
+        errori = Variant();
+        warning = Variant();
+        save(mine, k8175, errori, warning);
+        const std::string contact =
+            text(scalar("SELECT des_nome FROM CA_CONTATTI WHERE des_cogn = 'Alfa' AND cod_anagra = '000001'"));
+        const std::string history = text(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE_STO WHERE dat_fine_validita = ?",
+                                                {Variant(Date{kOpenEnd})}));
+        ASSERT_EQ(entryCount(errori), 1);
+        EXPECT_EQ(entryValue(errori, 0, 0).asLong(), db::dberr::RowChanged);
+        // Their change stands, and nothing of mine was written.
+        EXPECT_EQ(ragsoc(), c.table == 0 ? "Loro" : "Rossi");
+        EXPECT_EQ(history, c.table == 0 ? "Loro" : "Rossi");
+        EXPECT_EQ(contact, c.table == 2 ? "Loro" : "Bruno");
     }
 }
 
