@@ -187,17 +187,27 @@ void TableFrame::writeStretch(SaveCall& c) {
         Variant unique = c.rs->Properties("Unique Table");
         same = !unique.isNull() && !unique.isEmpty() && vb::CStr(unique) == member_.table;
     });
-    step([&] { c.result = db().AggiornaBatch(c.transazione, c.rs, c.utente, same ? texts_.commas : int16_t{0}); });
-    if (c.has(save::kRequery)) {
-        bool empty = false;
-        step([&] { empty = util().ValoreVuoto(Variant(c.sqlRequery)); });
-        if (!(empty && c.filtroRequery.isMissing())) {
-            std::string text = empty ? texts_.sqlDefault + texts_.keyCondition : c.sqlRequery;
-            step([&] { c.result = db().ApriRecordset(c.transazione, text, c.filtroRequery); });
+    const int16_t commas = same ? texts_.commas : int16_t{0};
+    // The re-read's text is known before the write, so that the two may go
+    // to the database together; a re-read that did not go with the write, or
+    // the one after a failed write, runs by itself.
+    const bool requery = c.has(save::kRequery);
+    bool empty = false;
+    if (requery) step([&] { empty = util().ValoreVuoto(Variant(c.sqlRequery)); });
+    const bool reads = requery && !(empty && c.filtroRequery.isMissing());
+    const std::string text = !reads ? std::string() : empty ? texts_.sqlDefault + texts_.keyCondition : c.sqlRequery;
+    Ref<ado::Recordset> reread;
+    step([&] {
+        if (reads) {
+            reread = db().WriteThenRead(c.transazione, c.rs, c.utente, commas, text, c.filtroRequery);
+            c.result = c.rs;
+        } else {
+            c.result = db().AggiornaBatch(c.transazione, c.rs, c.utente, commas);
         }
-    } else {
-        c.result = c.rs;
-    }
+    });
+    if (!requery) c.result = c.rs;
+    else if (reread) c.result = reread;
+    else if (reads) step([&] { c.result = db().ApriRecordset(c.transazione, text, c.filtroRequery); });
 }
 
 void TableFrame::finish(SaveCall& c) {

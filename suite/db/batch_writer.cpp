@@ -142,7 +142,7 @@ const std::string& insertText(WritePlan& plan, const CatalogueTable& table, cons
 
 }  // namespace
 
-void writeBatch(Session& session, ado::Recordset& rs) {
+void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
     auto pending = rs.pendingRows();
     if (pending.empty()) return;
     std::string unique = vb::CStr(rs.Properties("Unique Table"));
@@ -233,7 +233,10 @@ void writeBatch(Session& session, ado::Recordset& rs) {
                     mask[i] = '1';
                     params.push_back(cur[c.field]);
                 }
-                conn.execute(insertText(plan, *table, mask), params);
+                // An unguarded INSERT is the whole batch: the read that follows may go with it.
+                if (next && !guarded) conn.executeThenQuery(insertText(plan, *table, mask), params, next->sql,
+                                                            next->params, next->rows);
+                else conn.execute(insertText(plan, *table, mask), params);
                 continue;
             }
             std::vector<const Column*> changed;

@@ -47,6 +47,14 @@ struct IclsDB : IDispatch {
     virtual bool Savepoint(Variant& transazione, const std::string& nome) = 0;
     // Ends a savepoint Savepoint set: kept (released), or rolled back to and released.
     virtual void EndSavepoint(Variant& transazione, const std::string& nome, bool keep) = 0;
+    // AggiornaBatch, then the read ApriRecordset(sql, valori) would make, sent
+    // with the write where the engine can (on PostgreSQL in a transaction, one
+    // round trip for both). The read's recordset, or Nothing when the read did
+    // not go with the write: the caller then calls ApriRecordset, which reports
+    // any failure of the read. A failing write raises as AggiornaBatch does.
+    virtual Ref<ado::Recordset> WriteThenRead(Variant& transazione, const Ref<ado::Recordset>& rs,
+                                              const std::string& utente, int16_t colonne, const std::string& sql,
+                                              const Variant& valori) = 0;
 
 protected:
     ~IclsDB() = default;

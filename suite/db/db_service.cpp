@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <span>
 
 #include "platform/com/vb.h"
 #include "suite/db/batch_writer.h"
@@ -115,6 +116,10 @@ std::shared_ptr<const ReadShape> readShape(UseConnection& c, const std::string& 
     return shape;
 }
 
+// The recordset of a query's rows, kept by the read cache.
+Ref<ado::Recordset> recordsetOf(UseConnection& c, const std::string& sql, std::span<const Variant> values, Rows& rows,
+                                bool inTransaction);
+
 Ref<ado::Recordset> readRecordset(TransactionState& t, const std::string& sql, const Variant& valori) {
     auto values = parameterValues(valori);
     UseConnection c(t);
@@ -122,13 +127,19 @@ Ref<ado::Recordset> readRecordset(TransactionState& t, const std::string& sql, c
     const bool inTransaction = c.session().transactionOpen;
     if (auto known = kept.find(sql, values, inTransaction)) return known;
     auto rows = c->query(sql, values);
-    auto shape = readShape(c, sql, rows->columnSet());
+    return recordsetOf(c, sql, values, *rows, inTransaction);
+}
+
+Ref<ado::Recordset> recordsetOf(UseConnection& c, const std::string& sql, std::span<const Variant> values, Rows& rows,
+                                bool inTransaction) {
+    ReadCache& kept = c.session().reads;
+    auto shape = readShape(c, sql, rows.columnSet());
     auto rs = ado::Recordset::create(shape->layout);
     rs->Open();
     ado::RowWriter out(*rs);
-    while (rows->next()) {
+    while (rows.next()) {
         out.begin();
-        rows->readRow(out);
+        rows.readRow(out);
         out.end();
     }
     if (!shape->uniqueTable.empty()) rs->setProperty("Unique Table", Variant(shape->uniqueTable));
@@ -231,6 +242,31 @@ Ref<ado::Recordset> clsDB::AggiornaBatch(Variant& transazione, const Ref<ado::Re
     return rs;
 }
 
+Ref<ado::Recordset> clsDB::WriteThenRead(Variant& transazione, const Ref<ado::Recordset>& rs, const std::string&,
+                                         int16_t, const std::string& sql, const Variant& valori) {
+    TransactionState& t = transactionOf(transazione);
+    if (!rs) throw vbError(vberr::ObjectVariableNotSet, "AggiornaBatch: the recordset is Nothing", kSource);
+    UseConnection c(t);
+    ReadCache& kept = c.session().reads;
+    if (Variant unique = rs->Properties("Unique Table"); unique.isString()) kept.wroteTable(unique.asString());
+    // Values the read refuses, or a read the cache answers, leave the write alone.
+    std::vector<Variant> values;
+    bool readable = true;
+    try {
+        values = parameterValues(valori);
+    } catch (const ComError&) {
+        readable = false;
+    }
+    if (!readable || kept.find(sql, values, c.session().transactionOpen)) {
+        writeBatch(c.session(), *rs);
+        return {};
+    }
+    FollowingRead next{sql, values, {}};
+    writeBatch(c.session(), *rs, &next);
+    if (!next.rows) return {};
+    return recordsetOf(c, sql, values, *next.rows, c.session().transactionOpen);
+}
+
 void clsDB::IniziaTransazione(Variant& transazione) { transactionOf(transazione).session().begin(); }
 
 void clsDB::TerminaTransazione(Variant& transazione, bool conferma) {
@@ -261,7 +297,14 @@ Variant clsDB::EseguiStoredProcedure(Variant& transazione, const std::string& no
     const Procedure* proc = findProcedure(vb::Trim(nome));
     if (!proc) throw ComError(dberr::Command, "EseguiStoredProcedure: no procedure \"" + nome + "\"", kSource);
     UseConnection c(t);
-    c.session().reads.transactionChanged();  // a procedure may write anything
+    // What the procedure runs forgets what it may change, as each statement
+    // through the session does.
+    ReadCache& kept = c.session().reads;
+    c->watchStatements([&kept](std::string_view sql) { kept.wrote(sql); });
+    struct Unwatch {
+        Connection& c;
+        ~Unwatch() { c.watchStatements({}); }
+    } unwatch{*c};
     atomically(*c, [&] { (*proc)(*c, values); });
     return Variant::nothing();
 }
@@ -295,8 +338,7 @@ bool clsDB::Savepoint(Variant& transazione, const std::string& nome) {
     checkSavepointName(nome);
     Session& s = transactionOf(transazione).session();
     if (!s.connection || !s.transactionOpen) return false;
-    s.connection->savepoint(nome);
-    s.reads.transactionChanged();
+    s.connection->savepoint(nome);  // it changes no data: what the session keeps still holds
     return true;
 }
 
@@ -307,7 +349,8 @@ void clsDB::EndSavepoint(Variant& transazione, const std::string& nome, bool kee
         throw stateError("EndSavepoint: no transaction is open on the transaction object");
     if (!keep) s.connection->rollbackTo(nome);
     s.connection->release(nome);
-    s.reads.transactionChanged();
+    // Only an undone unit may take back what the session read since it began.
+    if (!keep) s.reads.transactionChanged();
 }
 
 const ClassInfo& clsDB::classInfo() {

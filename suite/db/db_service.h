@@ -22,6 +22,8 @@ public:
     Ref<ado::Recordset> ApriRecordset(Variant& transazione, const std::string& sql, const Variant& valori) override;
     Ref<ado::Recordset> AggiornaBatch(Variant& transazione, const Ref<ado::Recordset>& rs, const std::string& utente,
                                       int16_t colonne) override;
+    Ref<ado::Recordset> WriteThenRead(Variant& transazione, const Ref<ado::Recordset>& rs, const std::string& utente,
+                                      int16_t colonne, const std::string& sql, const Variant& valori) override;
     void IniziaTransazione(Variant& transazione) override;
     void TerminaTransazione(Variant& transazione, bool conferma) override;
     int32_t EseguiSQL(Variant& transazione, const std::string& sql, const Variant& valori) override;

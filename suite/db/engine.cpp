@@ -27,6 +27,7 @@ std::string_view reportedText(std::string_view description) {
 }
 
 void Connection::countStatement(std::string_view sql) {
+    if (watch_) watch_(sql);
     if (failAt_ > 0 && --failAt_ == 0) throw engineError(dberr::Command, "injected statement failure", sql);
 }
 

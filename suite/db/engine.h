@@ -98,6 +98,19 @@ public:
     virtual int64_t execute(std::string_view sql, std::span<const Variant> params) = 0;
     // Runs one query; rows stay readable until the Rows object goes.
     virtual std::unique_ptr<Rows> query(std::string_view sql, std::span<const Variant> params) = 0;
+    // Runs the statement `sql`, then the query `next` in the same exchange
+    // where the engine can (PostgreSQL inside a transaction: one round trip
+    // for both); the count of rows the statement changed. `rows` gets the
+    // query's rows, or stays empty when the query did not run with the
+    // statement or failed: the caller then runs it by itself, which reports
+    // its failure as before. A failing statement raises as execute does.
+    virtual int64_t executeThenQuery(std::string_view sql, std::span<const Variant> params, std::string_view next,
+                                     std::span<const Variant> nextParams, std::unique_ptr<Rows>& rows) {
+        (void)next;
+        (void)nextParams;
+        (void)rows;
+        return execute(sql, params);
+    }
 
     // A table as the database itself describes it (columns in order with their
     // declared types, the primary key); an empty name when there is no such table.
@@ -108,6 +121,9 @@ public:
     // savepoint turns it off for that run.
     void statementSavepoints(bool on) noexcept { statementSavepoints_ = on; }
     bool statementSavepoints() const noexcept { return statementSavepoints_; }
+
+    // While set, `watch` sees the text of each statement before it runs.
+    void watchStatements(std::function<void(std::string_view)> watch) { watch_ = std::move(watch); }
 
     // Test hook: the k-th statement from now (1 = the next) fails as the engine would.
     void failStatement(int k) { failAt_ = k; }
@@ -120,10 +136,13 @@ protected:
 
     // Called before each statement; raises the injected failure when due.
     void countStatement(std::string_view sql);
+    // Whether an injected failure is due within the next `statements` statements.
+    bool failureDue(int statements) const noexcept { return failAt_ > 0 && failAt_ <= statements; }
 
 private:
     int failAt_ = 0;
     bool statementSavepoints_ = true;
+    std::function<void(std::string_view)> watch_;
 };
 
 // Opens the connection a setting names: "sqlite:PATH" or a postgresql:// URI

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/ado/row_writer.h"
@@ -180,14 +181,58 @@ public:
     void rollbackTo(const std::string& n) override { inside("ROLLBACK TO SAVEPOINT " + n); }
 
     int64_t execute(std::string_view sql, std::span<const Variant> params) override {
-        auto r = guarded(sql, params);
-        const char* n = PQcmdTuples(r.get());
-        return n && *n ? std::strtoll(n, nullptr, 10) : 0;
+        return changedBy(guarded(sql, params));
     }
 
     std::unique_ptr<Rows> query(std::string_view sql, std::span<const Variant> params) override {
         std::string name;
         auto r = guarded(sql, params, &name);
+        return rowsOf(std::move(r), name);
+    }
+
+    int64_t executeThenQuery(std::string_view sql, std::span<const Variant> params, std::string_view next,
+                             std::span<const Variant> nextParams, std::unique_ptr<Rows>& rows) override {
+        // Outside a transaction, or with an injected failure due in either, each goes by itself.
+        if (failureDue(2) || !statementSavepoints() || !inTransaction() ||
+            PQtransactionStatus(conn_.get()) == PQTRANS_INERROR)
+            return execute(sql, params);
+        std::optional<Call> read;
+        try {
+            read = prepared(next, nextParams, true);
+        } catch (const ComError&) {  // the caller's own read reports it
+        }
+        if (!read) return execute(sql, params);
+        countStatement(sql);
+        Call write = prepared(sql, params, true);
+        ResultPtr readResult;
+        ResultPtr r = inPipeline(write, &*read, &readResult);
+        if (!succeeded(r.get())) {
+            // The write failed and the read was skipped: as a failing execute.
+            auto err = engineError(numberOf(r.get()), messageOf(r.get(), conn_.get()), sql);
+            try {
+                run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");
+            } catch (...) {
+            }
+            if (stalePlan(r.get()) && PQtransactionStatus(conn_.get()) != PQTRANS_INERROR) {
+                forget(write);
+                return changedBy(attempt(sql, params));
+            }
+            throw err;
+        }
+        if (readResult && succeeded(readResult.get())) {
+            countStatement(next);
+            rows = rowsOf(std::move(readResult), read->name);
+        } else if (PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) {
+            // The read failed after the write: back to before the read, the write kept.
+            try {
+                run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");
+            } catch (...) {
+            }
+        }
+        return changedBy(r);
+    }
+
+    std::unique_ptr<Rows> rowsOf(ResultPtr r, const std::string& name) {
         // A prepared statement's results keep one shape (PostgreSQL refuses to
         // change it), so its columns are described once.
         auto& known = columnsOf_[name];
@@ -265,13 +310,26 @@ private:
     // guard costs no extra round trip.
     ResultPtr guarded(std::string_view sql, std::span<const Variant> params, std::string* name = nullptr) {
         countStatement(sql);
+        return attempt(sql, params, name);
+    }
+
+    static bool succeeded(const PGresult* r) {
+        auto st = PQresultStatus(r);
+        return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    }
+    static int64_t changedBy(const ResultPtr& r) {
+        const char* n = PQcmdTuples(r.get());
+        return n && *n ? std::strtoll(n, nullptr, 10) : 0;
+    }
+
+    // The run of a counted statement, prepared again once when its plan went stale.
+    ResultPtr attempt(std::string_view sql, std::span<const Variant> params, std::string* name = nullptr) {
         for (bool retried = false;; retried = true) {
             bool sp = statementSavepoints() && inTransaction() && PQtransactionStatus(conn_.get()) != PQTRANS_INERROR;
             Call call = prepared(sql, params, sp);
             if (!sp) sendBegin();
             ResultPtr r = sp ? inPipeline(call) : call.run(conn_.get());
-            auto st = PQresultStatus(r.get());
-            if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+            if (succeeded(r.get())) {
                 if (name) *name = call.name;
                 return r;
             }
@@ -367,31 +425,38 @@ private:
     }
 
     // SAVEPOINT, the statement and RELEASE in one pipeline, after a pending
-    // BEGIN; the statement's result (its error when it failed: what follows is
-    // then skipped).
-    ResultPtr inPipeline(const Call& call) {
+    // BEGIN, and as much for `then` when given; each statement's result (its
+    // error when it failed: what follows is then skipped) in the return value
+    // and in `thenResult`.
+    ResultPtr inPipeline(const Call& call, const Call* then = nullptr, ResultPtr* thenResult = nullptr) {
         PGconn* c = conn_.get();
         auto lost = [&] { return engineError(dberr::Connection, PQerrorMessage(c), "pipeline"); };
         if (!PQenterPipelineMode(c)) throw lost();
         const bool withBegin = beginPending_;
-        const int commands = withBegin ? 4 : 3, statementAt = commands - 2;
-        ResultPtr statement, failure;
+        const Call* calls[] = {&call, then};
+        const int count = then ? 2 : 1, first = withBegin ? 1 : 0, commands = first + 3 * count;
+        ResultPtr statement[2], failure[2];
         bool begun = false;
         try {
             auto send = [&](const char* sql) { return PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0); };
-            if ((withBegin && !send("BEGIN")) || !send("SAVEPOINT orv_stmt") ||
-                !PQsendQueryPrepared(c, call.name.c_str(), static_cast<int>(call.values.size()), call.values.data(),
-                                     nullptr, nullptr, 0) ||
-                !send("RELEASE SAVEPOINT orv_stmt") || !PQpipelineSync(c))
-                throw lost();
+            if (withBegin && !send("BEGIN")) throw lost();
+            for (int i = 0; i < count; ++i)
+                if (!send("SAVEPOINT orv_stmt") ||
+                    !PQsendQueryPrepared(c, calls[i]->name.c_str(), static_cast<int>(calls[i]->values.size()),
+                                         calls[i]->values.data(), nullptr, nullptr, 0) ||
+                    !send("RELEASE SAVEPOINT orv_stmt"))
+                    throw lost();
+            if (!PQpipelineSync(c)) throw lost();
             // The commands, each ending with a null result, then the sync.
             for (int command = 0; command < commands; ++command) {
+                const int at = command < first ? 0 : (command - first) / 3;
+                const bool isStatement = command >= first && (command - first) % 3 == 1;
                 while (PGresult* raw = PQgetResult(c)) {
                     ResultPtr r(raw);
                     auto st = PQresultStatus(raw);
                     if (withBegin && command == 0 && st == PGRES_COMMAND_OK) begun = true;
-                    if (command == statementAt && !statement) statement = std::move(r);
-                    else if (st == PGRES_FATAL_ERROR && !failure) failure = std::move(r);
+                    if (isStatement && !statement[at]) statement[at] = std::move(r);
+                    else if (st == PGRES_FATAL_ERROR && !failure[at]) failure[at] = std::move(r);
                 }
             }
             while (PGresult* raw = PQgetResult(c)) {
@@ -405,14 +470,16 @@ private:
         }
         if (begun) beginPending_ = false;
         if (!PQexitPipelineMode(c)) throw lost();
-        // The statement's own error first; else the savepoint's or the release's.
-        if (statement && PQresultStatus(statement.get()) != PGRES_PIPELINE_ABORTED) {
-            if (failure && (PQresultStatus(statement.get()) == PGRES_COMMAND_OK ||
-                            PQresultStatus(statement.get()) == PGRES_TUPLES_OK))
-                return failure;
-            return statement;
-        }
-        return failure ? std::move(failure) : std::move(statement);
+        // The statement's own error first; else its savepoint's or its release's.
+        auto outcome = [&](int i) {
+            if (statement[i] && PQresultStatus(statement[i].get()) != PGRES_PIPELINE_ABORTED) {
+                if (failure[i] && succeeded(statement[i].get())) return std::move(failure[i]);
+                return std::move(statement[i]);
+            }
+            return failure[i] ? std::move(failure[i]) : std::move(statement[i]);
+        };
+        if (then && thenResult) *thenResult = outcome(1);
+        return outcome(0);
     }
 
     const Relation& relation(Oid oid) {

@@ -72,6 +72,19 @@ std::string dateText(Date d) {
         days += d.serial < 0 ? -1 : 1;
     }
     Civil c = civilFromDays(days + kOleEpoch);
+    if (c.y >= 0 && c.y <= 9999) {  // the usual case, without the cost of a format
+        std::string out = "0000-00-00 00:00:00";
+        auto put = [&](size_t at, int64_t v, int width) {
+            for (int i = width - 1; i >= 0; --i, v /= 10) out[at + static_cast<size_t>(i)] = static_cast<char>('0' + v % 10);
+        };
+        put(0, c.y, 4);
+        put(5, c.m, 2);
+        put(8, c.d, 2);
+        put(11, secs / 3600, 2);
+        put(14, secs / 60 % 60, 2);
+        put(17, secs % 60, 2);
+        return out;
+    }
     char buf[128];
     std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02lld:%02lld:%02lld", static_cast<long long>(c.y), c.m, c.d,
                   static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ado/recordset.h"
+#include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 #include "suite/db/database_service.h"
@@ -436,6 +437,70 @@ TEST_P(DbService, ARowChangedByAnotherUserRefusesTheWholeBatch) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 2);  // C3 not written either
     EXPECT_EQ(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'C1'").asString(), "THEIRS");
     EXPECT_EQ(rs->pendingRows().size(), 2u);  // still pending
+}
+
+// A write with the read that follows it, in the caller's transaction (on
+// PostgreSQL both go in one round trip): the read returns what the database
+// holds, joined columns and the row version the write set included; a read
+// that fails leaves the write and the transaction whole and is reported by
+// the caller's own read; a write that fails raises and reads nothing.
+TEST_P(DbService, AWriteWithTheReadThatFollowsItReadsWhatTheDatabaseHolds) {
+    insertCarrier("W1", "T1");
+    const std::string joined =
+        "SELECT m.cod_vettore, m.sig_targa, m.cod_propr, m.prg_net, v.sig_targa AS targa_vettore "
+        "FROM CO_VETTORI_MEZ m LEFT OUTER JOIN CO_VETTORI v ON v.cod_vettore = m.cod_vettore "
+        "WHERE m.cod_vettore = ? ORDER BY m.sig_targa";
+    auto service = CreateObjectAs<IclsDB>("ORVDB.clsDB");
+    auto newRow = [&](const char* plate) {
+        auto rs = read("SELECT * FROM CO_VETTORI_MEZ WHERE 1 = 2");
+        rs->setProperty("Unique Table", Variant("CO_VETTORI_MEZ"));
+        rs->AddNew();
+        rs->Fields("cod_vettore").setValue(Variant("W1"));
+        rs->Fields("sig_targa").setValue(Variant(plate));
+        rs->Fields("cod_propr").setValue(Variant("P"));
+        rs->Update();
+        return rs;
+    };
+    const Variant code(SafeArray::of({Variant("W1")}));
+    int32_t mode = service->ApriCn(tx_, "");
+    service->IniziaTransazione(tx_);
+
+    auto back = service->WriteThenRead(tx_, newRow("M1"), "", 0, joined, code);
+    if (engine() == Engine::PostgreSQL) {
+        ASSERT_TRUE(back);  // SQLite reads by itself
+    }
+    if (!back) back = service->ApriRecordset(tx_, joined, code);
+    ASSERT_EQ(back->RecordCount(), 1);
+    EXPECT_EQ(vb::CStr(back->Fields("sig_targa").Value()), "M1");
+    EXPECT_EQ(vb::CStr(back->Fields("targa_vettore").Value()), "T1");
+    EXPECT_EQ(vb::CLng(back->Fields("prg_net").Value()), 1);  // set by the write, not given by the row
+    EXPECT_EQ(vb::CStr(back->Properties("Unique Table")), "");  // two tables joined
+
+    // A read the database refuses, when prepared or only when it runs (a
+    // cast PostgreSQL checks per row): the write stands, the transaction goes on.
+    struct Wrong {
+        const char* plate;
+        std::string sql;
+        bool postgresOnly;
+    } wrongs[] = {
+        {"M2", "SELECT no_such_column FROM CO_VETTORI_MEZ WHERE cod_vettore = ?", false},
+        {"M3", "SELECT CAST(m.cod_vettore AS INTEGER) AS n FROM CO_VETTORI_MEZ m WHERE m.cod_vettore = ?", true},
+    };
+    int64_t written = 1;
+    for (const Wrong& w : wrongs) {
+        if (w.postgresOnly && engine() != Engine::PostgreSQL) continue;
+        SCOPED_TRACE(w.sql);
+        EXPECT_FALSE(service->WriteThenRead(tx_, newRow(w.plate), "", 0, w.sql, code));
+        ++written;
+        EXPECT_THROW(service->ApriRecordset(tx_, w.sql, code), ComError);
+    }
+
+    // A write the database refuses (the key is there): it raises as AggiornaBatch does.
+    EXPECT_THROW(service->WriteThenRead(tx_, newRow("M1"), "", 0, joined, code), ComError);
+
+    service->TerminaTransazione(tx_, true);
+    service->ChiudiCn(tx_, mode);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI_MEZ WHERE cod_vettore = 'W1'").asLong(), written);
 }
 
 TEST_P(DbService, AnOverlongValueIsRefusedAndNothingIsWritten) {

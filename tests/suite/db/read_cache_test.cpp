@@ -156,12 +156,32 @@ TEST_P(ReadCache, ConfigurationReadsAreKeptForOneTransactionAndForgottenOnAWrite
     EXPECT_EQ(rules(), 3u);
     run("EndSavepoint", {Variant("orv_unit_test"), Variant(false)});
     EXPECT_EQ(rules(), 2u);  // the undone unit's rule is gone from what is kept too
+    // A unit kept undoes nothing: setting it and releasing it forget nothing.
+    EXPECT_FALSE(reachesEngine([&] {
+        ASSERT_TRUE(run("Savepoint", {Variant("orv_unit_test")}).asBool());
+        EXPECT_EQ(rules(), 2u);
+        run("EndSavepoint", {Variant("orv_unit_test"), Variant(true)});
+        EXPECT_EQ(rules(), 2u);
+    }));
     run("TerminaTransazione", {Variant(true)});
 
     EXPECT_TRUE(reachesEngine([&] { rules(); }));  // the transaction's end forgets
     raw().execute("DELETE FROM SY_REGOLE_VALIDAZIONE WHERE cod_campo = 'a'", {});
     run("IniziaTransazione", {});
     EXPECT_EQ(rules(), 1u);  // a new transaction reads what another connection changed
+    run("TerminaTransazione", {Variant(false)});
+}
+
+// A procedure forgets what its own statements may change, as any statement
+// through the session does: one that writes a trace line keeps the rules.
+TEST_P(ReadCache, AProcedureThatWritesNoConfigurationTableKeepsWhatWasRead) {
+    addRule("a");
+    run("IniziaTransazione", {});
+    EXPECT_EQ(rules(), 1u);
+    run("EseguiStoredProcedure", {Variant("P_CG_RICOSTRUISCI"), Variant(SafeArray(0, -1)), Variant(SafeArray(0, -1)),
+                                  Variant(int32_t{0})});
+    EXPECT_EQ(read("SELECT des_trace FROM SY_TRACE")->RecordCount(), 1);
+    EXPECT_FALSE(reachesEngine([&] { EXPECT_EQ(rules(), 1u); }));
     run("TerminaTransazione", {Variant(false)});
 }
 

@@ -95,7 +95,8 @@ TEST(ValueCodec, DatesHaveOneCanonicalText) {
         const char* text;
     };
     for (auto d : {D{0.0, "1899-12-30 00:00:00"}, D{45351.5, "2024-02-29 12:00:00"}, D{-1.25, "1899-12-29 06:00:00"},
-                   D{2.0 / 86400.0, "1899-12-30 00:00:02"}}) {
+                   D{2.0 / 86400.0, "1899-12-30 00:00:02"}, D{-657434.0, "0100-01-01 00:00:00"},
+                   D{2958465.0 + 86399.0 / 86400.0, "9999-12-31 23:59:59"}}) {
         EXPECT_EQ(dateText(Date{d.serial}), d.text);
         auto back = parseDate(d.text);
         ASSERT_TRUE(back) << d.text;
