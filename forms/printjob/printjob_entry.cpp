@@ -211,21 +211,24 @@ ClassInfo PrintJobEntry::buildInfo(const EntryDescriptor& d) {
         return Variant();
     });
     m.get("Hwnd", {}, VT::Long, [](E& o, CallArgs&) { return Variant(o.Hwnd()); });
-    m.get("i_blnUsaUltimeImpoStampa", {}, VT::Boolean, [](E& o, CallArgs&) { return Variant(o.i_blnUsaUltimeImpoStampa); });
+    m.get("i_blnUsaUltimeImpoStampa", {}, VT::Boolean, [](E& o, CallArgs&) { return Variant(o.i_blnUsaUltimeImpoStampa); },
+          dispid::UsaUltimeImpoStampa);
     m.let("i_blnUsaUltimeImpoStampa", {param("v", VT::Boolean)}, [](E& o, CallArgs& a) {
         o.i_blnUsaUltimeImpoStampa = CBool(a[0]);
         return Variant();
-    });
-    m.method("NumeroPagineStampate", {}, VT::Long, [](E& o, CallArgs&) { return Variant(o.NumeroPagineStampate()); });
-    m.get("StampaDefinitiva", {}, VT::Boolean, [](E& o, CallArgs&) { return Variant(o.StampaDefinitiva()); });
+    }, dispid::UsaUltimeImpoStampa);
+    m.method("NumeroPagineStampate", {}, VT::Long, [](E& o, CallArgs&) { return Variant(o.NumeroPagineStampate()); },
+             dispid::NumeroPagineStampate);
+    m.get("StampaDefinitiva", {}, VT::Boolean, [](E& o, CallArgs&) { return Variant(o.StampaDefinitiva()); },
+          dispid::StampaDefinitiva);
     m.let("StampaDefinitiva", {param("a_vntNewValue", VT::Boolean)}, [](E& o, CallArgs& a) {
         o.setStampaDefinitiva(CBool(a[0]));
         return Variant();
-    });
+    }, dispid::StampaDefinitiva);
     m.method("Chiusura", {}, VT::Empty, [](E& o, CallArgs&) {
         o.Chiusura();
         return Variant();
-    });
+    }, dispid::Chiusura);
     m.method("IUserObjectApplElab_AvviaElaborazioneRichiamataAppl",
              {byRefParam("a_objUserCallBack"), param("a_strSubVoce_DaChiamare", VT::String),
               param("a_strSubVoce_Chiamante", VT::String), byRefParam("a_objLibraries"), optByRefParam("a_vntErrori"),
@@ -248,9 +251,9 @@ ClassInfo PrintJobEntry::buildInfo(const EntryDescriptor& d) {
                  o.IUserObjectApplElab_AvviaElaborazioneRichiamataAppl(args);
                  return Variant();
              },
-             static_cast<DispId>(0x6003000e));
+             dispid::AvviaElaborazioneRichiamataAppl);
     m.method("frmAvvioStampaElab", {}, VT::Object,
-             [](E& o, CallArgs&) { return o.form ? asVariant(o.form.get()) : Variant::nothing(); });
+             [](E& o, CallArgs&) { return o.form ? asVariant(o.form.get()) : Variant::nothing(); }, dispid::frmAvvioStampaElab);
     return m.build();
 }
 

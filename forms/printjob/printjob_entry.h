@@ -24,6 +24,16 @@ struct EntryDescriptor {
     std::string_view tipoChiamanteAppl = "Z";
 };
 
+// The DISPIDs of the entry class's own members on its default interface.
+namespace dispid {
+inline constexpr DispId UsaUltimeImpoStampa = 0x40030001;  // i_blnUsaUltimeImpoStampa
+inline constexpr DispId StampaDefinitiva = 0x68030000;
+inline constexpr DispId NumeroPagineStampate = 0x60030008;
+inline constexpr DispId Chiusura = 0x60030009;
+inline constexpr DispId frmAvvioStampaElab = 0x6003000a;
+inline constexpr DispId AvviaElaborazioneRichiamataAppl = 0x6003000e;  // IUserObjectApplElab_AvviaElaborazioneRichiamataAppl
+}  // namespace dispid
+
 // The suite's interface of a print/processing entry.
 inline constexpr Guid kIUserStampaElabBKG = guid("{7C569D24-95D1-4DD9-B2C4-03EEBB0D0A0D}");
 

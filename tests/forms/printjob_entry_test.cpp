@@ -7,8 +7,10 @@
 // again, and a sub-item code with a quote matched as it stands.
 #include <gmock/gmock.h>
 
+#include "forms/printjob/printjob_entry.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/forms/answer_source.h"
+#include "platform/forms/toolbar.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
 #include "tests/support/expect_error.h"
 
@@ -187,6 +189,50 @@ TEST_P(PrintJobEntry, TheWindowOpensForTheCallerAndGivesItBackWhenItCloses) {
     EXPECT_THAT(app_->calls, ElementsAre("AbilChiamanteZoom(False)"));
     callWith(entry_, "Termina", {Variant(false)});
     EXPECT_THAT(app_->calls, ElementsAre("AbilChiamanteZoom(False)", "AbilChiamanteZoom(True)", "ChiusuraUser"));
+}
+
+// The entry's own members answer by the DISPIDs of its default interface,
+// before a window exists and on the window once started.
+TEST_P(PrintJobEntry, TheMembersAnswerByTheirDispids) {
+    namespace id = printjob::dispid;
+    auto byId = [](const Variant& entry, DispId member, InvokeKind kind, std::vector<Variant> args = {}) {
+        return query<IDispatch>(entry.asUnknown())->invoke(member, kind, args);
+    };
+    entry_ = Variant(CreateObject(kEntry));
+    struct Row {
+        const char* name;
+        DispId id;
+    };
+    for (const Row& r : {Row{"i_blnUsaUltimeImpoStampa", id::UsaUltimeImpoStampa}, Row{"NumeroPagineStampate", id::NumeroPagineStampate},
+                         Row{"StampaDefinitiva", id::StampaDefinitiva}, Row{"Chiusura", id::Chiusura},
+                         Row{"frmAvvioStampaElab", id::frmAvvioStampaElab},
+                         Row{"IUserObjectApplElab_AvviaElaborazioneRichiamataAppl", id::AvviaElaborazioneRichiamataAppl}})
+        EXPECT_EQ(query<IDispatch>(entry_.asUnknown())->getIdOfName(r.name), r.id) << r.name;
+    // Without a window.
+    byId(entry_, id::UsaUltimeImpoStampa, InvokeKind::PropertyLet, {Variant(true)});
+    EXPECT_TRUE(vb::CBool(byId(entry_, id::UsaUltimeImpoStampa, InvokeKind::PropertyGet)));
+    EXPECT_EQ(vb::CLng(byId(entry_, id::NumeroPagineStampate, InvokeKind::Method)), 0);
+    EXPECT_TRUE(byId(entry_, id::frmAvvioStampaElab, InvokeKind::Method).isNothing());
+    EXPECT_NO_THROW(byId(entry_, id::Chiusura, InvokeKind::Method));
+    expectError([&] { byId(entry_, id::StampaDefinitiva, InvokeKind::PropertyLet, {Variant(true)}); }, vberr::ObjectVariableNotSet);
+    EXPECT_FALSE(vb::CBool(byId(entry_, id::StampaDefinitiva, InvokeKind::PropertyGet)));
+    // With a window.
+    grant("STLIQ", "LMIC");
+    subVoce("STLIQ", "R", "", "liquidazione.rpt");
+    queryUtente(7, "STLIQ", "Liquidazione", "");
+    raw().execute("UPDATE SY_QUERY_VOCE SET txt_querydef = 'SELECT cod_azienda FROM SY_AZIENDE' WHERE cdn_query = 7", {});
+    startAppl("STLIQ", true);
+    const Variant form = byId(entry_, id::frmAvvioStampaElab, InvokeKind::Method);
+    ASSERT_FALSE(form.isNothing());
+    letProperty(form, "NumeroPagineStampate", Variant(int32_t{3}));
+    EXPECT_EQ(vb::CLng(byId(entry_, id::NumeroPagineStampate, InvokeKind::Method)), 3);
+    byId(entry_, id::StampaDefinitiva, InvokeKind::PropertyLet, {Variant(true)});
+    EXPECT_TRUE(vb::CBool(byId(entry_, id::StampaDefinitiva, InvokeKind::PropertyGet)));
+    const Ref<forms::Form> window = query<forms::Form>(form.asUnknown());
+    EXPECT_FALSE(window->control<forms::Toolbar>("ActGestione").tool("tlbStandard", "mnuAnteprimaStampa").enabled);
+    byId(entry_, id::Chiusura, InvokeKind::Method);
+    EXPECT_FALSE(window->loaded());
+    EXPECT_FALSE(byId(entry_, id::frmAvvioStampaElab, InvokeKind::Method).isNothing());  // the reference stays
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PrintJobEntry, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
