@@ -15,6 +15,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/settings/settings.h"
+#include "suite/appparams/app_parameters.h"
 #include "suite/client/archive_services.h"
 #include "suite/client/job_launch.h"
 #include "suite/client/save_phase.h"
@@ -334,6 +335,7 @@ public:
             m.method("PathFileImpostazioneActiveBar", {optByRefParam("a_objTransazione")}, VT::String,
                      [](clsClient&, CallArgs&) { return Variant(""); });
             launch::addParameterMembers(m);
+            addValoreParametro(m);
             m.get("Chiamate", {}, VT::String, [](clsClient& o, CallArgs&) { return o.chiamate(); });
             return m.build();
         }();
