@@ -22,9 +22,11 @@ table CA_IVA key cod_iva
 # The San Marino goods types (A purchases, C sales).
 table CA_TIPO_MERCE_RSM key cod_tipo_merce_rsm
   cod_tipo_merce_rsm:text(3) des_tipo_merce:text(60) ind_acq_ces
-# The related programs of a sub-item (its band of related programs).
+# The related programs of a sub-item (its band of related programs): the columns of the
+# record on show whose values, comma-separated in this order, open it; flg_sincrona "1" for one
+# that follows the record on show.
 table SY_SUBVOCE_CORR key cod_subvoce,cod_subvoce_corr
-  cod_subvoce cod_subvoce_corr
+  cod_subvoce cod_subvoce_corr des_campi_chiave:text(200) flg_sincrona
 # The lookup query a field of a component opens, by level of personalisation.
 table SY_QUERY_LOOKUP key cod_userservice,cod_controllo,des_personalizza,num_livello
   cod_userservice:text(80) cod_controllo:text(40) des_personalizza cod_subvoce cdn_query num_livello
