@@ -28,6 +28,7 @@ const TextProperty kTextProperties[] = {
     {"CodAzienda", &IclsInfoSystem::CodAzienda, &IclsInfoSystem::CodAzienda},
     {"CodPuntoVendita", &IclsInfoSystem::CodPuntoVendita, &IclsInfoSystem::CodPuntoVendita},
     {"ModuliAttivi", &IclsInfoSystem::ModuliAttivi, &IclsInfoSystem::ModuliAttivi},
+    {"ParametroSessione", &IclsInfoSystem::ParametroSessione, &IclsInfoSystem::ParametroSessione},
 };
 
 }  // namespace
@@ -37,6 +38,7 @@ clsInfoSystem::clsInfoSystem() {
     s_.azienda = env("ORV_AZIENDA");
     s_.puntoVendita = env("ORV_PUNTO_VENDITA");
     s_.moduli = env("ORV_MODULI_ATTIVI");
+    s_.parametroSessione = env("ORV_PARAMETRO_SESSIONE");
     if (std::string m = env("ORV_MODALITA_OPERATIVA"); !m.empty()) {
         try {
             s_.modalita = vb::CInt(Variant(m));

@@ -2,7 +2,7 @@
 // company and point of sale, the installation setting (ModalitaOperativa,
 // which callers compare with 32) and the active modules ("|"-separated codes).
 // A new object starts from the environment (ORV_UTENTE, else USER; ORV_AZIENDA;
-// ORV_PUNTO_VENDITA; ORV_MODALITA_OPERATIVA; ORV_MODULI_ATTIVI); every property
+// ORV_PUNTO_VENDITA; ORV_MODALITA_OPERATIVA; ORV_MODULI_ATTIVI; ORV_PARAMETRO_SESSIONE, the session's second text); every property
 // is settable. Its XML form is one element <InfoSystem> with one attribute per
 // property; ImpostaDaXml takes the attributes present and changes nothing when
 // any is bad.
@@ -29,6 +29,9 @@ struct IclsInfoSystem : IDispatch {
     virtual void CodPuntoVendita(const std::string& v) = 0;
     virtual std::string ModuliAttivi() = 0;
     virtual void ModuliAttivi(const std::string& v) = 0;
+    // The session's second text, handed on to the text fields as they are made.
+    virtual std::string ParametroSessione() = 0;
+    virtual void ParametroSessione(const std::string& v) = 0;
     virtual int16_t ModalitaOperativa() = 0;
     virtual void ModalitaOperativa(int16_t v) = 0;
     // Whether `modulo` is among the active modules (compared without regard to
@@ -59,6 +62,8 @@ public:
     void CodPuntoVendita(const std::string& v) override { s_.puntoVendita = v; }
     std::string ModuliAttivi() override { return s_.moduli; }
     void ModuliAttivi(const std::string& v) override { s_.moduli = v; }
+    std::string ParametroSessione() override { return s_.parametroSessione; }
+    void ParametroSessione(const std::string& v) override { s_.parametroSessione = v; }
     int16_t ModalitaOperativa() override { return s_.modalita; }
     void ModalitaOperativa(int16_t v) override { s_.modalita = v; }
     bool ModuloAttivo(const std::string& modulo) override;
@@ -70,7 +75,7 @@ public:
 
 private:
     struct State {
-        std::string utente, tipoUtente, azienda, puntoVendita, moduli;
+        std::string utente, tipoUtente, azienda, puntoVendita, moduli, parametroSessione;
         int16_t modalita = 0;
     };
     State s_;
