@@ -23,7 +23,7 @@ using namespace orv::vb;
 namespace {
 
 using VT = orv::VarType;
-constexpr std::string_view kStandard = "tlbStandard", kCorrelati = "tlbProgCorrelati";
+constexpr std::string_view kStandard = "tlbStandard", kCorrelati = kBandaCorrelati;
 constexpr std::streamsize kXmlLimit = 4 * 1024 * 1024;  // a record file is a few kilobytes
 
 Variant self(MaintenanceForm& f) { return asVariant(&f); }
@@ -403,7 +403,7 @@ void MaintenanceForm::AggiornaStatoOnOff(const Ref<ado::Recordset>& rs, bool nuo
 void MaintenanceForm::i_Stato_AbilitaDisabilitaGestioniCorrelate() {
     const Variant& table = i_avntGestioniCorrelate.deref();
     if (!table.isArray() || !table.asArray().allocated()) return;
-    auto& bar = control<Toolbar>("actGestione");
+    ToolbarWrapper& bar = cvActGest();
     const SafeArray& t = table.asArray();
     const bool nuovo = i_Stato->isNew();
     for (int32_t r = t.lbound(2); r <= t.ubound(2); ++r) {
@@ -415,7 +415,7 @@ void MaintenanceForm::i_Stato_AbilitaDisabilitaGestioniCorrelate() {
         }
         // A related program needs a stored record and is offered once at a time.
         try {
-            bar.tool(kCorrelati, tool).enabled = !nuovo && !open;
+            bar.enable(tool, !nuovo && !open, kCorrelati);
         } catch (const ComError&) {  // a program of the table without its tool
         }
     }
@@ -432,13 +432,8 @@ void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
         if (row < 0) throw ComError(msg::MenuMancante, "SY_SUBVOCE_CORR", std::string(d_.component));
         const SafeArray& t = table.asArray();
         if (CStr(t.at(4, row)) == "1") i_blnCorrelataSincrona = true;
-        auto menu = menuQuery(
-                        "SELECT SY_SUBVOCE.cod_subvoce, SY_SUBVOCE.cod_userservice, SY_SUBVOCE.des_parametri_bs, "
-                        "SY_SUBVOCE.des_parametri_us, SY_SUBVOCE.ind_tipo_elab, SY_SUBVOCE.des_rpt, SY_SUBVOCE.des_parametri_rpt, "
-                        "SY_SUBVOCE.txt_where_rpt FROM SY_SUBVOCE "
-                        "INNER JOIN SY_SUBVOCE_CORR ON SY_SUBVOCE.cod_subvoce = SY_SUBVOCE_CORR.cod_subvoce_corr "
-                        "WHERE SY_SUBVOCE_CORR.cod_subvoce = ? AND SY_SUBVOCE_CORR.cod_subvoce_corr = ?",
-                        {Variant(subVoce_), Variant(name.substr(3))})
+        auto menu = menuQuery(std::string(kSqlProgrammiCorrelati) + " AND SY_SUBVOCE_CORR.cod_subvoce_corr = ?",
+                              {Variant(subVoce_), Variant(name.substr(3))})
                         .asObject<ado::Recordset>();
         if (!menu || menu->Eof()) throw ComError(msg::MenuMancante, "SY_SUBVOCE", std::string(d_.component));
         auto names = pieces(CStr(t.at(2, row)), ",");
@@ -452,7 +447,7 @@ void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
             return;
         }
         Variant program(CreateObject(CStr(t.at(1, row))));
-        control<Toolbar>("actGestione").tool(kCorrelati, name).enabled = false;
+        cvActGest().enable(name, false, kCorrelati);
         Variant rsMenu(menu), kv(std::move(keys)), toolVar = tool.deref();
         std::vector<Variant> args{self(*this), Variant(caption()), byRef(rsMenu), toolVar, byRef(kv), byRef(i_colGestCollAttive),
                                   byRef(libraries_), Variant(m.report), Variant(m.where), m.parametriReport, m.parametriUs,
@@ -462,8 +457,8 @@ void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
         // A start that failed leaves no synchronous program behind and its tool usable again.
         i_blnCorrelataSincrona = false;
         try {
-            control<Toolbar>("actGestione").tool(kCorrelati, name).enabled = true;
-        } catch (const ComError&) {
+            cvActGest().enable(name, true, kCorrelati);
+        } catch (const ComError&) {  // no wrapper, or a program of the table without its tool
         }
         report(e, "Ricerca_GestCorr_Da_Toolbar");
     }
@@ -481,7 +476,7 @@ void MaintenanceForm::RitornaAToolbarChiamante(const Variant& tool) {
         Sincronizza(keys, nullptr, nullptr, true, bag());
     }
     try {
-        control<Toolbar>("actGestione").tool(kCorrelati, name).enabled = !i_Stato->isNew();
+        cvActGest().enable(name, !i_Stato->isNew(), kCorrelati);
     } catch (const ComError&) {
     }
 }

@@ -20,17 +20,9 @@ namespace {
 
 using VT = orv::VarType;
 constexpr std::string_view kStandard = "tlbStandard";
-// The switch of archiving for the record shown: a tool with a check mark.
-constexpr std::string_view kArchiviazione = "mnuArchiviazione";
 
 struct ToolRow {
     std::string_view name, caption;
-};
-constexpr ToolRow kArchiveTools[] = {
-    {kArchiviazione, "Archiviazione"},       {"mnuDocumentaleSfoglia", "Archivia documento"},
-    {"mnuDocumentaleGest", "Allegati"},      {"mnuDocumentaleLink", "Apri documento"},
-    {"mnuDownload", "Scarica"},              {"mnuDocumentaleInfo", "Info documentale"},
-    {"mnuDocumentaleErrSosp", "Documenti in attesa"},
 };
 
 // The texts the message service falls back on, and the buttons of each question.
@@ -103,9 +95,6 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
     for (const ToolRow& t : kTools) bar.addTool(std::string(kStandard), std::string(t.name), ToolKind::Button, std::string(t.caption));
     bar.tool(kStandard, "mnuOnOff").visible = false;
     bar.addTool(std::string(kStandard), "mnuQueryDisponibili", ToolKind::Combo);
-    // The archive's tools, shown by the load when the sub-item's archive is managed and enabled.
-    for (const ToolRow& t : kArchiveTools)
-        bar.addTool(std::string(kStandard), std::string(t.name), ToolKind::Button, std::string(t.caption)).visible = false;
 
     std::vector<std::string> pages(d.pages.begin(), d.pages.end());
     if (pages.empty()) pages.push_back("Generale");
@@ -235,13 +224,7 @@ Variant& MaintenanceForm::bag() {
     return i_objObjectParam;
 }
 
-Variant MaintenanceForm::menuQuery(const std::string& sql, std::vector<Variant> values) {
-    Variant db(CreateObject("ORVMenuDB.clsMenuDB"));
-    SafeArray p(0, static_cast<int32_t>(values.size()) - 1);
-    for (size_t i = 0; i < values.size(); ++i) p.set(static_cast<int32_t>(i), values[i]);
-    std::vector<Variant> args{byRef(tr_), Variant(sql), Variant(std::move(p))};
-    return call(db, "ApriRsSistema", args);
-}
+Variant MaintenanceForm::menuQuery(const std::string& sql, std::vector<Variant> values) { return menuRows(tr_, sql, values); }
 
 // A macro event through the binding, while macros are on; false when it was not raised.
 bool MaintenanceForm::fire(std::string_view event, std::vector<Variant>& args) {
@@ -320,6 +303,7 @@ void MaintenanceForm::Form_Load() {
     step([&] { i_objCorrelazione = CreateObjectAs<ICorrelation>(d_.correlation); });
     step([&] { ImpostaForm(); });
     step([&] { ImpostaCampi(); });
+    step([&] { ImpostaDipendenze(); });
     step([&] {
         // The module tests: a field is hidden (Visible, then Enabled), a page through its visibility.
         auto& tab = control<TabControl>(d_.tabControl);
@@ -343,12 +327,6 @@ void MaintenanceForm::Form_Load() {
             call(client, "ImpostaIconaProdotto", args);
         }
     });
-    step([&] {
-        if (!ArchiviazioneGestitaEAbilitata()) return;
-        auto& bar = control<Toolbar>("actGestione");
-        for (const ToolRow& t : kArchiveTools) bar.tool(kStandard, t.name).visible = true;
-        bar.tool(kStandard, "mnuDocumentaleSfoglia").enabled = false;  // until archiving is switched on
-    });
     control(d_.tabControl).setTabStop(false);
     i_lngLarghezzaMin = geometry().width;
     i_lngAltezzaMin = geometry().height;
@@ -371,16 +349,10 @@ void MaintenanceForm::ImpostaForm() {
     i_Stato->events().connect(query<IUnknown>(sink));
     if (Variant info = info_; isObject(info))
         control<StatusBar>("staBarraStato").setPanelText(1, CStr(optional(info, "CodAzienda", Variant(""))));
-    creaCampi();
+    // The form's own handlers of its toolbar and tab control answer whatever the fields' creation does.
     auto& tb = control<Toolbar>("actGestione");
     on(tb, toolev::ToolClick, [this](std::span<Variant> a) {
-        // The archive switch belongs to the toolbar: its mark flips and the form is told.
-        if (CStr(getProperty(a[0], "Name")) == kArchiviazione) {
-            const bool on = !CBool(getProperty(a[0], "Checked"));
-            letProperty(a[0], "Checked", Variant(on));
-            cvActGest_archiviazioneSelezionata(on);
-            return;
-        }
+        if (cvActGest_ && cvActGest_->handles(a[0])) return;
         toolClick(a[0]);
     });
     on(tb, toolev::ComboChange, [this](std::span<Variant> a) {
@@ -403,11 +375,43 @@ void MaintenanceForm::ImpostaForm() {
     on(tab, ctlev::GotFocus, [tabIndex](std::span<Variant>) { tabIndex(false); });
     on(tab, ctlev::Click, [tabIndex](std::span<Variant>) { tabIndex(false); });
     on(tab, ctlev::LostFocus, [tabIndex](std::span<Variant>) { tabIndex(true); });
+    CreaClassiVisuali();
+    cvActGest_ = std::make_unique<ToolbarWrapper>(tb, name(), tr_, [this](bool on) { cvActGest_archiviazioneSelezionata(on); });
+}
+
+ToolbarWrapper& MaintenanceForm::cvActGest() const {
+    if (!cvActGest_) throw vbError(vberr::ObjectVariableNotSet, "the form has no toolbar wrapper");
+    return *cvActGest_;
+}
+
+void MaintenanceForm::ImpostaBarra(const Variant& contenitore) {
+    ToolbarWrapper& bar = cvActGest();
+    bar.SubVoce = subVoce_;
+    bar.Configura(Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(i_Stato.get())))), contenitore, "");
+    Variant app = service("ORVClientApp_clsClientApp"), parametri = service("ParametriAppMTS_clsParametriAppMTS");
+    std::vector<Variant> bitmap{byRef(tr_)};
+    bar.PercorsoBitmap = CStr(getProperty(app, "PercorsoInstallazione")) + CStr(call(parametri, "PathBitmap", bitmap));
+    bar.CaricaGestioniCorrelate(i_avntGestioniCorrelate);
+    if (VBAEnabled) bar.AggiungiStrumentiVBA(tr_, service("ORVSystem_clsVbaSystem"), vbaGest_, info_);
+    if (ArchiviazioneGestitaEAbilitata()) bar.AggiungiStrumentiArchiviazione();
 }
 
 // The field wrappers of the form's fields, and the bound ones with their names.
-void MaintenanceForm::creaCampi() {
-    for (const FieldSpec& s : d_.fields) {
+// A text wrapper takes the application parameter, the company and the
+// session's second text (each read anew for it), the state manager, the
+// libraries and the macro objects; a combo the parameter and the state
+// manager; a check the state manager after its control; a label the
+// transaction. What InizializzaControllo hands back is kept.
+void MaintenanceForm::creaCampi(const std::function<void(size_t, const Ref<FieldWrapper>&)>& creato) {
+    const Variant self = asVariant(this);
+    Variant vbaSystem = service("ORVSystem_clsVbaSystem"), activator = service("ORVVBAIdeManager_clsVBA_Activator");
+    auto parametro = [this] {
+        Variant parametri = service("ParametriAppMTS_clsParametriAppMTS");
+        std::vector<Variant> args{byRef(tr_), byRef(info_), Variant(int32_t{0}), Variant(int32_t{1})};
+        return Variant(CLng(call(parametri, "ValoreParametroApplicativo", args)));
+    };
+    for (size_t i = 0; i < d_.fields.size(); ++i) {
+        const FieldSpec& s = d_.fields[i];
         Ref<FieldWrapper> w;
         switch (s.kind) {
         case WrapperKind::Edit: w = make<clsEdit>(); break;
@@ -415,14 +419,42 @@ void MaintenanceForm::creaCampi() {
         case WrapperKind::Combo: w = make<clsCombo>(); break;
         case WrapperKind::Label: w = make<clsLabel>(); break;
         }
-        w->bind(control(s.control));
-        w->setGestoreStato(i_Stato);
         wrappers_.push_back(w);
+        Variant o(Ref<IUnknown>(query<IUnknown>(w.get())));
+        Variant ctl = asVariant(&control(s.control)), form = self;
+        std::vector<Variant> init{byRef(ctl), byRef(form)};
+        switch (s.kind) {
+        case WrapperKind::Edit:
+            letProperty(o, "ParametroApplicativo", parametro());
+            letProperty(o, "CodiceAzienda", getProperty(info_, "CodAzienda"));
+            letProperty(o, "ParametroSessione", getProperty(info_, "ParametroSessione"));
+            w->setGestoreStato(i_Stato);
+            setProperty(o, "Librerie", libraries_);
+            for (Variant* v : {&libraries_, &vbaGest_, &vbaSystem, &activator}) init.push_back(byRef(*v));
+            call(o, "InizializzaControllo", init);
+            break;
+        case WrapperKind::Combo:
+            letProperty(o, "ParametroApplicativo", parametro());
+            w->setGestoreStato(i_Stato);
+            init.push_back(byRef(libraries_));
+            call(o, "InizializzaControllo", init);
+            break;
+        case WrapperKind::Check:
+            call(o, "InizializzaControllo", init);
+            w->setGestoreStato(i_Stato);
+            break;
+        case WrapperKind::Label:
+            setProperty(o, "Transazione", tr_);
+            init.push_back(byRef(libraries_));
+            call(o, "InizializzaControllo", init);
+            break;
+        }
         if (!s.column.empty()) {
-            letProperty(Variant(Ref<IUnknown>(query<IUnknown>(w.get()))), "NomeCampo", Variant(std::string(s.column)));
+            letProperty(o, "NomeCampo", Variant(std::string(s.column)));
             bound_.push_back(w);
             boundNames_.push_back(std::string(d_.table) + "." + std::string(s.column));
         }
+        if (creato) creato(i, w);
     }
 }
 
@@ -576,6 +608,7 @@ void MaintenanceForm::Form_Unload(int16_t& Cancel) {
     quietly([&] { closeStarted(); });
     quietly([&] { SalvaPosizioneForm(); });
     i_objCorrelazione = {};
+    cvActGest_.reset();
     for (auto& w : wrappers_) quietly([&] { w->Termina(); });
     wrappers_.clear();
     bound_.clear();

@@ -9,11 +9,14 @@
 // caller (IUserCallback) and the services are reached by late binding.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "forms/maintenance/maintenance_descriptor.h"
+#include "forms/maintenance/toolbar_wrapper.h"
 #include "platform/ado/recordset.h"
 #include "platform/forms/field_wrapper.h"
 #include "platform/forms/form.h"
@@ -103,6 +106,8 @@ public:
     void setStatoOnOff(bool on);
 
     // ---- Toolbar -------------------------------------------------------------------------
+    // The toolbar wrapper, created by the set-up after the fields; 91 before (or when the fields failed).
+    ToolbarWrapper& cvActGest() const;
     void toolClick(const Variant& tool);
     void ComandoMacro(std::string_view tool);
     void SalvaNuovo();
@@ -175,12 +180,23 @@ protected:
     void Form_Unload(int16_t& Cancel) override;
 
     // The hooks of a form's own field layer: its field settings and dependencies
-    // after the set-up, its load steps after the module tests, and the record
+    // after the set-up (each reported and passed over when it fails), its load steps after the module tests, and the record
     // on show into its fields (by default the binding alone), which runs while
     // the state manager is loading.
     virtual void ImpostaCampi() {}
+    virtual void ImpostaDipendenze() {}
     virtual void DopoModuli() {}
     virtual void CampiDaRecord() { BindControls(); }
+    // The form's field wrappers, created by the set-up; by default the framework's creation alone.
+    virtual void CreaClassiVisuali() { creaCampi({}); }
+    // Creates the wrappers of the descriptor's fields in order, each by the
+    // protocol of its kind, and calls `creato` with the field's position after
+    // each; an error stops it there, the wrappers made so far kept.
+    void creaCampi(const std::function<void(size_t, const Ref<forms::FieldWrapper>&)>& creato);
+    // The toolbar wrapper's set-up for the sub-item: the state manager and the
+    // container, the bitmap path, the related programs, the macro tools while
+    // macros are on and the archive tools while the archive is offered.
+    void ImpostaBarra(const Variant& contenitore);
     // What those hooks use of the framework; every by-reference call stores back into these.
     void BindControls();
     Variant service(std::string_view key) const;
@@ -193,7 +209,6 @@ protected:
 private:
     using clsGestStatoRef = Ref<forms::clsGestStato>;
     void ImpostaForm();
-    void creaCampi();
     void RecordAControlli();
     bool SincronizzaRecord(Variant& chiavi, Variant* errori, Variant* warning, bool bloccanti, Variant& bag,
                            int32_t domanda, bool ripristino);
@@ -254,6 +269,7 @@ private:
     Variant tr_ = Variant::nothing(), info_ = Variant::nothing(), binding_ = Variant::nothing(), vbaGest_ = Variant::nothing();
     Variant validazione_ = Variant::nothing(), rights_ = Variant::nothing(), snapshot_ = Variant::nothing();
     clsGestStatoRef i_Stato;
+    std::unique_ptr<ToolbarWrapper> cvActGest_;
     Ref<ICorrelation> i_objCorrelazione;
     Variant i_arstRecord;
     std::vector<Ref<forms::FieldWrapper>> wrappers_, bound_;

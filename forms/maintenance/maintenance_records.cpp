@@ -240,7 +240,7 @@ void MaintenanceForm::SincronizzaGestioniCollegate() {
             Variant kv(std::move(keys));
             std::vector<Variant> args{byRef(kv)};
             call(child, "Sincronizza", args);
-            control<Toolbar>("actGestione").tool(std::string_view("tlbProgCorrelati"), CStr(t.at(0, r))).enabled = false;
+            cvActGest().enable(CStr(t.at(0, r)), false, kBandaCorrelati);
         }
     }
 }

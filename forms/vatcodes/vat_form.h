@@ -79,15 +79,15 @@ public:
     const ClassInfo& info() const override;
 
 protected:
+    void CreaClassiVisuali() override;
     void ImpostaCampi() override;
+    void ImpostaDipendenze() override;
     void DopoModuli() override;
     void CampiDaRecord() override;
     void Form_Unload(int16_t& Cancel) override;
 
 private:
-    void CreaClassiVisuali();
     void ImpostaClassiVisuali();
-    void ImpostaDipendenze();
     void connectHandlers();
     Ref<forms::FieldWrapper> cv(std::string_view control) const { return wrapper(control); }
     Variant valore(std::string_view control) const;

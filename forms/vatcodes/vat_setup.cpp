@@ -74,32 +74,33 @@ const ClassInfo& frmURIva::info() const {
     return table;
 }
 
-void frmURIva::ImpostaCampi() {
-    // The currency data of the amount field and of the validator's checks.
-    i_clsDatiValuta = Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(make<utilities::clsDatiValuta>().get()))));
-    CreaClassiVisuali();
-    ImpostaClassiVisuali();
-    ImpostaDipendenze();
-}
+void frmURIva::ImpostaCampi() { ImpostaClassiVisuali(); }
 
-// The 41 registered wrappers and their "CA_IVA." names, the labels' fields.
+// The wrappers in catalogue order and the 41 registered ones with their
+// "CA_IVA." names; a field followed by its label is registered after the
+// label's own steps, so a failure there leaves it created but unregistered.
 void frmURIva::CreaClassiVisuali() {
+    // The currency data of the amount field and of the validator's checks, made by the set-up before the wrappers.
+    i_clsDatiValuta = Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(make<utilities::clsDatiValuta>().get()))));
     SafeArray wrappers(0, kClassiVisualiUBound), names(0, kClassiVisualiUBound);
     for (int32_t i = 0; i <= kClassiVisualiUBound; ++i) wrappers.set(i, Variant::nothing());
-    i_intNumClassiVisuali = 0;
-    for (const VatField& f : kVatFields) {
-        if (f.kind == WrapperKind::Label) {
-            if (f.associated) setProperty(asObject(cv(f.control)), "CampoAssociato", asObject(cv(f.labelOf)));
-            setProperty(asObject(cv(f.control)), "Transazione", transazione());
-            continue;
-        }
-        if (f.index < 0) continue;
-        wrappers.set(i_intNumClassiVisuali, asObject(cv(f.control)));
-        names.set(i_intNumClassiVisuali, Variant("CA_IVA." + std::string(f.nomeCampo)));
-        ++i_intNumClassiVisuali;
-    }
     i_aobjClassiVisuali = Variant(std::move(wrappers));
     i_avntCampiClassiVisuali = Variant(std::move(names));
+    auto registra = [this](const VatField& f) {
+        i_aobjClassiVisuali.asArray().set(i_intNumClassiVisuali, asObject(cv(f.control)));
+        i_avntCampiClassiVisuali.asArray().set(i_intNumClassiVisuali, Variant("CA_IVA." + std::string(f.nomeCampo)));
+        ++i_intNumClassiVisuali;
+    };
+    creaCampi([&](size_t i, const Ref<FieldWrapper>& w) {
+        const VatField& f = kVatFields[i];
+        if (f.kind == WrapperKind::Label) {
+            if (f.associated) setProperty(asObject(w), "CampoAssociato", asObject(cv(f.labelOf)));
+            if (const VatField& field = kVatFields[i - 1]; field.control == f.labelOf && field.index >= 0) registra(field);
+            return;
+        }
+        const bool labelFollows = i + 1 < kVatFields.size() && kVatFields[i + 1].labelOf == f.control;
+        if (f.index >= 0 && !labelFollows) registra(f);
+    });
 }
 
 Variant frmURIva::lista(std::string_view colonna) {
@@ -110,6 +111,9 @@ Variant frmURIva::lista(std::string_view colonna) {
 
 // Every wrapper's settings, the free indicators and the pages shown.
 void frmURIva::ImpostaClassiVisuali() {
+    // The toolbar first; the header frame is its container where the layout has one.
+    Control* header = find("fraGestione");
+    ImpostaBarra(header ? maintenance::asVariant(header) : Variant::nothing());
     Variant info = infoSystem();
     Variant status = Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&control("staBarraStato")))));
     Variant tab = Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&control("tabCodiciIVA")))));
@@ -145,7 +149,6 @@ void frmURIva::ImpostaClassiVisuali() {
                 if (isObject(i_clsDatiValuta)) setProperty(o, "DatiValuta", i_clsDatiValuta);
                 letProperty(o, "OpzioneValuta", Variant(int16_t{0}));
             }
-            setProperty(o, "Librerie", libs);
             if (lookupField(f)) {
                 const std::string key = f.text == TextKind::GoodsCode ? "cod_tipo_merce_rsm" : "cod_iva";
                 letProperty(o, "GestioneCorrelataAbilitata", Variant(true));

@@ -64,6 +64,16 @@ TEST_P(MacroHost, ALibraryThatDoesNotLoadOrIsNoMacroProjectFailsTheStartWithItsR
     }
 }
 
+TEST_P(MacroHost, TheToolbarOffersTheMacroListWhileMacrosAreOn) {
+    Outcome r = form(macroLibrary().string(), "", {click("mnuChiudi")});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    const std::string first = r.out.substr(0, r.out.find('\n'));
+    EXPECT_NE(first.find(R"({"name":"mnu_VBA_MACRO","kind":"button","caption":"Macro",)"), std::string::npos) << first;
+    // The debugger and the editor belong to the development mode only.
+    EXPECT_EQ(first.find("mnu_VBA_DEBUG"), std::string::npos);
+    EXPECT_EQ(first.find("mnuVBA_IDE"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MacroHost, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace

@@ -437,6 +437,26 @@ TEST_P(Macros, APrintHandsTheLauncherItsOwnAdmittedDescriptor) {
     EXPECT_TRUE(mentions(macroEvents(), "VBAStampaPost"));
 }
 
+TEST_P(Macros, TheToolbarsMacroToolsFollowTheMacroSystemsMode) {
+    struct Case {
+        bool ide;
+        std::vector<std::string> tools;
+    } cases[] = {{false, {"mnu_VBA_MACRO"}}, {true, {"mnu_VBA_MACRO", "mnu_VBA_DEBUG", "mnuVBA_IDE"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ide ? "development mode" : "plain mode");
+        Variant system = callWith(libraries_, "Item", {Variant("ORVSystem_clsVbaSystem")});
+        letProperty(system, "ModalitaIDE", Variant(c.ide));
+        startNewWithMacros("");
+        std::vector<std::string> found;
+        for (const auto& band : form()->control<forms::Toolbar>("actGestione").bands())
+            for (const auto& t : band.tools)
+                if (t->name.find("VBA") != std::string::npos) found.push_back(t->name);
+        EXPECT_EQ(found, c.tools);
+        callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
+        letProperty(system, "ModalitaIDE", Variant(false));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SQLite, Macros, ::testing::Values(Engine::SQLite), engineName);
 
 }  // namespace

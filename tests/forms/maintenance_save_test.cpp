@@ -194,7 +194,7 @@ TEST_P(VatSave, StartedProgramsGetANewDescriptorForThemOnlyWhileMacrosRun) {
     raw().execute("INSERT INTO SY_QUERY_LOOKUP (cod_userservice, cod_controllo, des_personalizza, cod_subvoce, cdn_query, num_livello) "
                   "VALUES ('ORVURIva.clsUrIva', 'txtcod_iva_detr', '0', 'PROVA', NULL, 0)",
                   {});
-    raw().execute("INSERT INTO SY_SUBVOCE_CORR (cod_subvoce, cod_subvoce_corr) VALUES ('CAGSIVA', 'PROVA')", {});
+    raw().execute("INSERT INTO SY_SUBVOCE_CORR (cod_subvoce, cod_subvoce_corr, des_campi_chiave) VALUES ('CAGSIVA', 'PROVA', 'cod_iva')", {});
     raw().execute("INSERT INTO SY_METAUSDETAIL (cod_userservice, des_cvgriglia, cod_userservice_de, num_livello, des_moduli_abil) "
                   "VALUES ('ORVURIva.clsUrIva', 'grdIva', 'ORVProva.clsUrProva', 0, '')",
                   {});
@@ -202,14 +202,8 @@ TEST_P(VatSave, StartedProgramsGetANewDescriptorForThemOnlyWhileMacrosRun) {
         std::vector<Variant> a{Variant("txtcod_iva_detr")};
         callWith(formVar_, "RicercaGestioneCorrelata", {getProperty(formVar_, "FieldWrapper", a)});
     };
-    auto related = [&] {
-        SafeArray table({{0, 5}, {0, 1}});
-        const char* row[] = {"CorPROVA", "ORVProva.clsUrProva", "cod_iva", "", "0"};
-        for (int c = 0; c < 5; ++c) table.at(c, 0) = Variant(row[c]);
-        letProperty(formVar_, "i_avntGestioniCorrelate", Variant(std::move(table)));
-        bar().addTool("tlbProgCorrelati", "CorPROVA");
-        bar().click("tlbProgCorrelati", "CorPROVA");
-    };
+    // The toolbar wrapper made the tool and the table's row from the sub-item's related program.
+    auto related = [&] { bar().click("tlbProgCorrelati", "CorPROVA"); };
     auto zoom = [&] {
         Variant rows = prop("i_arstRecord");
         callWith(formVar_, "RicercaZoom", {Variant::byRef(rows), Variant(int32_t{1}), Variant("grdIva")});

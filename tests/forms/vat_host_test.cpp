@@ -141,6 +141,26 @@ TEST_P(VatHost, BadInputIsRefusedWithAMessageAndTheFormGoesOnToSaveTheGoodValue)
     }
 }
 
+TEST_P(VatHost, TheSubItemsRelatedProgramsStandInTheToolbarAndFollowTheRecord) {
+    addCode("22", "Iva 22%", 22);
+    raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice, ind_tipo_elab) "
+                  "VALUES ('CAGSIVAPLAF', 'CAGSIVAPLAF', 'Plafond', 'ORVURPlafond.clsUrPlafond', 'G')",
+                  std::vector<Variant>{});
+    raw().execute("INSERT INTO SY_SUBVOCE_CORR (cod_subvoce, cod_subvoce_corr, des_campi_chiave, flg_sincrona) "
+                  "VALUES ('CAGSIVA', 'CAGSIVAPLAF', 'cod_iva', '1')",
+                  std::vector<Variant>{});
+    const std::string band = R"({"name":"tlbProgCorrelati","tools":[{"name":"CorCAGSIVAPLAF","kind":"button","caption":"Plafond",)";
+    // A stored record offers the program; a new one does not; no macro tool without macros.
+    const std::initializer_list<std::pair<std::vector<std::string>, bool>> starts{{{"CAGSIVA", "22"}, true}, {{}, false}};
+    for (const auto& [args, enabled] : starts) {
+        Outcome r = form(args, {click("mnuChiudi")});
+        ASSERT_EQ(r.rc, 0) << r.out << r.err;
+        const std::string first = r.out.substr(0, r.out.find('\n'));
+        EXPECT_NE(first.find(band + R"("toolTipText":"","enabled":)" + (enabled ? "true" : "false")), std::string::npos) << first;
+        EXPECT_EQ(first.find("mnu_VBA_MACRO"), std::string::npos);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VatHost, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
