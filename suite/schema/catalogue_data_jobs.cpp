@@ -41,9 +41,13 @@ table MG_ARTICOLI key cod_art,prg_art
 table MG_COMMESSE_RIG key prg_riga
   prg_riga cod_comm cod_caumag cod_art prg_art qta_merce:dec(18,6) des_campo_libero1
 # The companies of the installation, the companies each user may work on, and the
-# application modules of each company (the multi-company runs read them).
+# application modules of each company (the multi-company runs read them). A
+# company of a VAT group names the company that files the group's annual VAT
+# return (cod_dichiar_iva, the head names itself); flg_sogg_esti marks a member
+# whose selection follows its head, and flg_sogg_agg other than 0 a member the
+# company list keeps out of sight.
 table SY_AZIENDE key cod_azienda
-  cod_azienda:text(10) des_azienda:text(80)
+  cod_azienda:text(10) des_azienda:text(80) cod_dichiar_iva:text(10) flg_sogg_esti flg_sogg_agg:int
 table SY_UTEAZI key cod_utente,cod_azienda
   cod_utente cod_azienda:text(10)
 table SY_MODULAZI key cod_azienda,cod_modulo
