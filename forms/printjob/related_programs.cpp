@@ -1,16 +1,18 @@
 // The related programs of a print/processing form's fields: the program the
 // menu tables name for the component and control (the highest level first),
 // created by ProgID and started through IUserObject with the form as its
-// callback and the field's key; the code chosen there comes back into the
-// calling field, and a program opened from the related-programs band gives its
-// tool back when it closes. The component and the control name are bound in
-// the menu query, never spliced into it.
+// callback and the field's key (while macros run, with a macro descriptor of
+// its own that the activator must admit); the code chosen there comes back
+// into the calling field, and a program opened from the related-programs band
+// gives its tool back when it closes. The component and the control name are
+// bound in the menu query, never spliced into it.
 #include "forms/maintenance/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/toolbar.h"
+#include "suite/macro/started_descriptor.h"
 
 namespace orv::printjob {
 
@@ -63,7 +65,14 @@ void PrintJobForm::RicercaGestioneCorrelata(const Variant& edit) {
             return;
         }
         auto field = [&](const char* name) { return text(rs->Fields(Variant(name)).Value()); };
-        i_objGestioneRichiamata = Variant(CreateObject(field("cod_userservice")));
+        // With macros the program gets a descriptor of its own, which the
+        // activator must admit; refused, nothing is created or started.
+        const std::string programma = field("cod_userservice");
+        std::optional<Variant> descrittore =
+            macro::descrittoreChiamato(info_, vbaGest_, service("ORVVBAIdeManager_clsVBA_Activator"), service("ORVSystem_clsVbaSystem"),
+                                       programma);
+        if (!descrittore) return;
+        i_objGestioneRichiamata = Variant(CreateObject(programma));
         Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS"), fmt = service("ORVFormattazioni_clsFormattazioni");
         auto collezione = [&](const char* colonna) {
             Variant t(field(colonna));
@@ -77,7 +86,7 @@ void PrintJobForm::RicercaGestioneCorrelata(const Variant& edit) {
         callWith(program, "AvviaGestioneRichiamata",
                  {asVariant(this), Variant(caption()), byRef(rsv), edit, Variant(field("ind_tipo_elab")), byRef(valori),
                   byRef(libraries_), Variant(field("des_rpt")), Variant(field("txt_where_rpt")), parametriRpt, parametriUs,
-                  byRef(bag), Variant::nothing()});
+                  byRef(bag), *descrittore});
     } catch (const ComError& e) {
         setEnabled(true);
         if (e.number() == kNessunInserimento) return;

@@ -4,21 +4,25 @@
 // clsUrProvaMulti created by ProgID over a real database: the menu row of the
 // highest level is started, a field without one says so, the chosen row
 // fills the calling field, a closing band program whose tool the form
-// never recorded is no error, and the lookups take the user's companies with
-// the user's code as a quoted value.
+// never recorded is no error, the lookups take the user's companies with
+// the user's code as a quoted value, and a related program's macros need
+// the activator's consent.
 #include <gmock/gmock.h>
 
+#include "forms/printjob/printjob_form.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/field_wrapper.h"
 #include "platform/forms/form.h"
 #include "platform/forms/toolbar.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/support/stand_in.h"
 
 namespace orv::test {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using VT = VarType;
 
 Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
@@ -47,6 +51,33 @@ public:
     std::string scelta;
 };
 
+// A related program: each start with the macro descriptor it was handed,
+// "Componente/CodPersonalizzazione", or "-" without one.
+constexpr const char* kCorrelato = "ORVTestCorrelato.clsCorrelato";
+class Correlato final : public DispatchObject<Correlato, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info = [] {
+            Members<Correlato> m("Correlato", "", guid("{6A0C5E21-3B7D-4F19-8C2E-9D4A1B6F7E30}"), Guid{});
+            std::vector<ParamInfo> args;
+            for (int i = 0; i < 13; ++i) args.push_back(optByRefParam("a" + std::to_string(i)));
+            m.method("AvviaGestioneRichiamata", args, VT::Empty, [](Correlato&, CallArgs& a) {
+                const Variant& d = a[12].deref();
+                starts().push_back(d.isObject() && !d.isNothing()
+                                       ? vb::CStr(getProperty(d, "Componente")) + "/" + vb::CStr(getProperty(d, "CodPersonalizzazione"))
+                                       : "-");
+                return Variant();
+            });
+            return m.build();
+        }();
+        return info;
+    }
+    static std::vector<std::string>& starts() {
+        static std::vector<std::string> s;
+        return s;
+    }
+};
+
 class PrintJobLookups : public CorrelationTest {
 protected:
     void SetUp() override {
@@ -68,7 +99,7 @@ protected:
         forms::answers().clear();
         CorrelationTest::TearDown();
     }
-    void start(const char* progId, int32_t codQuery = 0) {
+    void start(const char* progId, int32_t codQuery = 0, Variant vbaGest = Variant::nothing()) {
         Variant opzioni(CreateObject("ORVSystem.clsElabOpzioni"));
         letProperty(opzioni, "CodiceSubvoce", Variant("VNSTANTICIPI"));
         letProperty(opzioni, "DesQueryUte", Variant("Stampa anticipi"));
@@ -79,10 +110,11 @@ protected:
         Variant caller = Variant::nothing(), ind(int16_t{0}), pianifica = Variant::nothing();
         callWith(entry_, "Avvia",
                  {Variant::byRef(caller), Variant(codQuery), Variant(""), Variant(""), Variant::nothing(), Variant::nothing(),
-                  Variant::byRef(libraries_), Variant::byRef(opzioni)});
+                  Variant::byRef(libraries_), Variant::byRef(opzioni), Variant(false), vbaGest});
         formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
     }
     Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
+    printjob::PrintJobForm& printForm() const { return static_cast<printjob::PrintJobForm&>(*form()); }
     // The wrapper of a field of the form, as the form's related programs receive it.
     Variant wrapper(const char* controllo) {
         auto w = make<forms::clsEdit>();
@@ -149,6 +181,38 @@ TEST_P(PrintJobLookups, TheChosenRowFillsTheCallingFieldUnlessNothingWasChosen) 
     EXPECT_EQ(nota(), "");
     back(edit, 0);
     EXPECT_EQ(nota(), "N7");
+}
+
+// While macros run, a related program gets a descriptor of its own for its
+// ProgID with the form's personalisation code, once the activator admits it;
+// refused, nothing starts and nothing is said.
+TEST_P(PrintJobLookups, ARelatedProgramRunsWithMacrosOnlyWhenTheActivatorAdmitsIt) {
+    StandIn program(kCorrelato, classEntry<Correlato>());
+    correlata("txtdes_nota", "NOTE", kCorrelato, 10);
+    Variant descrittore(CreateObject("ORVSystem.clsVbaGest"));
+    letProperty(descrittore, "Name", Variant("Progetto"));
+    letProperty(descrittore, "CodPersonalizzazione", Variant("P7"));
+    start("ORVTestPrintJob.clsUrProva", 0, descrittore);
+    Variant activator = callWith(libraries_, "Item", {Variant("ORVVBAIdeManager_clsVBA_Activator")});
+    struct Case {
+        bool macros;
+        const char* rifiutati;
+        std::vector<std::string> starts;
+    };
+    const std::vector<Case> cases{{false, kCorrelato, {"-"}},
+                                  {true, "ORVAltro.clsAltro", {std::string(kCorrelato) + "/P7"}},
+                                  {true, "ORVAltro.clsAltro, orvtestcorrelato.clscorrelato", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.macros ? "macros, refused: " : "no macros, refused: ") + c.rifiutati);
+        letProperty(info_, "VBAAbilitato", Variant(c.macros));
+        letProperty(activator, "Rifiutati", Variant(c.rifiutati));
+        Correlato::starts().clear();
+        printForm().i_objGestioneRichiamata = Variant::nothing();
+        callWith(formVar_, "RicercaGestioneCorrelata", {wrapper("txtdes_nota")});
+        EXPECT_EQ(Correlato::starts(), c.starts);
+        EXPECT_EQ(printForm().i_objGestioneRichiamata.isNothing(), c.starts.empty()) << "a refused program is not even created";
+        EXPECT_THAT(asked(), IsEmpty());
+    }
 }
 
 TEST_P(PrintJobLookups, ABandProgramThatClosesNeedsNoRecordOfItsTool) {
