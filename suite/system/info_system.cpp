@@ -31,6 +31,27 @@ const TextProperty kTextProperties[] = {
     {"ParametroSessione", &IclsInfoSystem::ParametroSessione, &IclsInfoSystem::ParametroSessione},
 };
 
+// The whole-number properties, with the environment variable a new object starts from.
+struct NumberProperty {
+    const char* name;
+    const char* variable;
+    int16_t (IclsInfoSystem::*get)();
+    void (IclsInfoSystem::*let)(int16_t);
+};
+const NumberProperty kNumberProperties[] = {
+    {"ModalitaOperativa", "ORV_MODALITA_OPERATIVA", &IclsInfoSystem::ModalitaOperativa, &IclsInfoSystem::ModalitaOperativa},
+    {"TipoSessione", "ORV_TIPO_SESSIONE", &IclsInfoSystem::TipoSessione, &IclsInfoSystem::TipoSessione},
+};
+
+// A whole number of a setting; 13 naming the setting otherwise.
+int16_t wholeNumber(const Variant& v, const std::string& what) {
+    try {
+        return vb::CInt(v);
+    } catch (const ComError&) {
+        throw ComError(vberr::TypeMismatch, what + " is not a whole number: " + vb::CStr(v), "ORVSystem.clsInfoSystem");
+    }
+}
+
 }  // namespace
 
 clsInfoSystem::clsInfoSystem() {
@@ -39,14 +60,9 @@ clsInfoSystem::clsInfoSystem() {
     s_.puntoVendita = env("ORV_PUNTO_VENDITA");
     s_.moduli = env("ORV_MODULI_ATTIVI");
     s_.parametroSessione = env("ORV_PARAMETRO_SESSIONE");
-    if (std::string m = env("ORV_MODALITA_OPERATIVA"); !m.empty()) {
-        try {
-            s_.modalita = vb::CInt(Variant(m));
-        } catch (const ComError&) {
-            throw ComError(vberr::TypeMismatch, "ORV_MODALITA_OPERATIVA is not a whole number: " + m,
-                           "ORVSystem.clsInfoSystem");
-        }
-    }
+    for (const NumberProperty& p : kNumberProperties)
+        if (std::string m = env(p.variable); !m.empty())
+            (static_cast<IclsInfoSystem&>(*this).*p.let)(wholeNumber(Variant(m), p.variable));
 }
 
 bool clsInfoSystem::ModuloAttivo(const std::string& modulo) {
@@ -82,14 +98,9 @@ void clsInfoSystem::ImpostaDaXml(const std::string& xml) {
         for (const TextProperty& p : kTextProperties)
             if (Variant v = root.getAttribute(p.name); !v.isNull())
                 (static_cast<IclsInfoSystem&>(*this).*p.let)(v.asString());
-        if (Variant v = root.getAttribute("ModalitaOperativa"); !v.isNull()) {
-            try {
-                s_.modalita = vb::CInt(v);
-            } catch (const ComError&) {
-                throw ComError(vberr::TypeMismatch,
-                               "ImpostaDaXml: ModalitaOperativa is not a whole number: " + v.asString(), kSource);
-            }
-        }
+        for (const NumberProperty& p : kNumberProperties)
+            if (Variant v = root.getAttribute(p.name); !v.isNull())
+                (static_cast<IclsInfoSystem&>(*this).*p.let)(wholeNumber(v, std::string("ImpostaDaXml: ") + p.name));
     } catch (...) {
         s_ = before;
         throw;
@@ -101,7 +112,8 @@ std::string clsInfoSystem::XmlInfoSystem() {
     xml::Node root = doc->appendChild(doc->createElement(kRoot));
     for (const TextProperty& p : kTextProperties)
         root.setAttribute(p.name, (static_cast<IclsInfoSystem&>(*this).*p.get)());
-    root.setAttribute("ModalitaOperativa", std::to_string(s_.modalita));
+    for (const NumberProperty& p : kNumberProperties)
+        root.setAttribute(p.name, std::to_string((static_cast<IclsInfoSystem&>(*this).*p.get)()));
     return root.xml();
 }
 
@@ -118,12 +130,14 @@ const ClassInfo& clsInfoSystem::classInfo() {
                 return Variant();
             });
         }
-        m.get("ModalitaOperativa", {}, VarType::Integer,
-              [](T& o, CallArgs&) { return Variant(o.ModalitaOperativa()); });
-        m.let("ModalitaOperativa", {param("v", VarType::Integer)}, [](T& o, CallArgs& a) {
-            o.ModalitaOperativa(a[0].asInteger());
-            return Variant();
-        });
+        for (const NumberProperty& p : kNumberProperties) {
+            m.get(p.name, {}, VarType::Integer,
+                  [get = p.get](T& o, CallArgs&) { return Variant((static_cast<IclsInfoSystem&>(o).*get)()); });
+            m.let(p.name, {param("v", VarType::Integer)}, [let = p.let](T& o, CallArgs& a) {
+                (static_cast<IclsInfoSystem&>(o).*let)(a[0].asInteger());
+                return Variant();
+            });
+        }
         m.get("VBAAbilitato", {}, VarType::Boolean, [](T& o, CallArgs&) { return Variant(o.VBAAbilitato); });
         m.let("VBAAbilitato", {param("v", VarType::Boolean)}, [](T& o, CallArgs& a) {
             o.VBAAbilitato = a[0].asBool();

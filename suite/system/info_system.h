@@ -1,8 +1,10 @@
 // The system-information object ORVSystem.clsInfoSystem: who works, for which
 // company and point of sale, the installation setting (ModalitaOperativa,
-// which callers compare with 32) and the active modules ("|"-separated codes).
+// which callers compare with 32), the session kind (TipoSessione: 8 is a
+// multi-company session) and the active modules ("|"-separated codes).
 // A new object starts from the environment (ORV_UTENTE, else USER; ORV_AZIENDA;
-// ORV_PUNTO_VENDITA; ORV_MODALITA_OPERATIVA; ORV_MODULI_ATTIVI; ORV_PARAMETRO_SESSIONE, the session's second text); every property
+// ORV_PUNTO_VENDITA; ORV_MODALITA_OPERATIVA; ORV_TIPO_SESSIONE;
+// ORV_MODULI_ATTIVI; ORV_PARAMETRO_SESSIONE, the session's second text); every property
 // is settable. Its XML form is one element <InfoSystem> with one attribute per
 // property; ImpostaDaXml takes the attributes present and changes nothing when
 // any is bad.
@@ -34,6 +36,8 @@ struct IclsInfoSystem : IDispatch {
     virtual void ParametroSessione(const std::string& v) = 0;
     virtual int16_t ModalitaOperativa() = 0;
     virtual void ModalitaOperativa(int16_t v) = 0;
+    virtual int16_t TipoSessione() = 0;
+    virtual void TipoSessione(int16_t v) = 0;
     // Whether `modulo` is among the active modules (compared without regard to
     // case).
     virtual bool ModuloAttivo(const std::string& modulo) = 0;
@@ -66,6 +70,8 @@ public:
     void ParametroSessione(const std::string& v) override { s_.parametroSessione = v; }
     int16_t ModalitaOperativa() override { return s_.modalita; }
     void ModalitaOperativa(int16_t v) override { s_.modalita = v; }
+    int16_t TipoSessione() override { return s_.sessione; }
+    void TipoSessione(int16_t v) override { s_.sessione = v; }
     bool ModuloAttivo(const std::string& modulo) override;
     void ImpostaDaXml(const std::string& xml) override;
     std::string XmlInfoSystem() override;
@@ -76,7 +82,7 @@ public:
 private:
     struct State {
         std::string utente, tipoUtente, azienda, puntoVendita, moduli, parametroSessione;
-        int16_t modalita = 0;
+        int16_t modalita = 0, sessione = 0;
     };
     State s_;
 };
