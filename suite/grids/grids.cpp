@@ -1,5 +1,9 @@
 #include "suite/grids/grids.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "platform/com/class_registry.h"
 #include "platform/com/safe_array.h"
 #include "platform/com/vb.h"
 
@@ -24,6 +28,46 @@ const SafeArray& oneDimension(const Variant& v, const char* what) {
 }
 
 std::string text(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
+
+Variant call(const Variant& obj, std::string_view name, std::vector<Variant> args) {
+    return orv::call(obj, name, std::span<Variant>(args));
+}
+
+bool present(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
+
+// The pieces of a "|"-separated list; none for an empty text.
+std::vector<std::string> pieces(const std::string& t) {
+    std::vector<std::string> out;
+    if (t.empty()) return out;
+    size_t start = 0;
+    for (size_t bar = t.find('|'); ; bar = t.find('|', start)) {
+        out.push_back(t.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) return out;
+        start = bar + 1;
+    }
+}
+
+// A report parameter of a run: its formula's name, the value and the value's description.
+class clsParametroReport final : public DispatchObject<clsParametroReport, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        using T = clsParametroReport;
+        static const ClassInfo info = [] {
+            Members<T> m("clsParametroReport", "", Guid{}, guid("{877E5B41-9898-4706-AEDE-7C95F5C90973}"));
+            for (auto field : {&T::nome, &T::valore, &T::descrizione}) {
+                const char* name = field == &T::nome ? "Nome" : field == &T::valore ? "Valore" : "Descrizione";
+                m.get(name, {}, VarType::String, [field](T& o, CallArgs&) { return Variant(o.*field); });
+                m.let(name, {param("v")}, [field](T& o, CallArgs& a) {
+                    o.*field = text(a[0].deref());
+                    return none();
+                });
+            }
+            return m.build();
+        }();
+        return info;
+    }
+    std::string nome, valore, descrizione;
+};
 
 }  // namespace
 
@@ -57,6 +101,80 @@ Variant usrGrigliaParametri::Parametri() const {
     return Variant(arrayOf(rows));
 }
 
+bool usrGrigliaParametri::CaricaParametriReport(int32_t codice) {
+    if (!present(libraries)) throw vbError(vberr::ObjectVariableNotSet, "CaricaParametriReport: the grid has no libraries");
+    Variant tr = call(libraries, "Item", {Variant("ORVTransazione_clsTransazione")});
+    Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
+    auto rs = call(menu, "ApriRsSistema",
+                   {Variant::byRef(tr),
+                    Variant("SELECT SY_METAREPORT.cod_formula, SY_METAREPORT.des_valori, SY_METAREPORT.des_descrizioni "
+                            "FROM SY_METAREPORT INNER JOIN SY_SUBVOCE ON SY_SUBVOCE.cdn_metareport = SY_METAREPORT.cdn_metareport "
+                            "INNER JOIN SY_QUERY_VOCE ON SY_QUERY_VOCE.cod_subvoce = SY_SUBVOCE.cod_subvoce "
+                            "WHERE SY_QUERY_VOCE.cdn_query = ? ORDER BY SY_METAREPORT.cod_formula"),
+                    Variant(SafeArray::of({Variant(codice)}))})
+                  .asObject<ado::Recordset>();
+    std::vector<std::pair<std::string, std::string>> loaded;
+    std::vector<ValoriFormula> lists;
+    if (!rs) throw vbError(vberr::ObjectVariableNotSet, "CaricaParametriReport: no recordset");
+    for (; !rs->Eof(); rs->MoveNext()) {
+        ValoriFormula v{text(rs->Fields(Variant("cod_formula")).Value()), pieces(text(rs->Fields(Variant("des_valori")).Value())),
+                        pieces(text(rs->Fields(Variant("des_descrizioni")).Value()))};
+        std::string valore = v.valori.empty() ? std::string() : v.valori.front();
+        for (const auto& [n, old] : parametri)
+            if (n == v.formula) valore = old;
+        loaded.emplace_back(v.formula, valore);
+        lists.push_back(std::move(v));
+    }
+    parametri = std::move(loaded);
+    elenchi = std::move(lists);
+    return !parametri.empty();
+}
+
+bool usrGrigliaParametri::ValidaParametri(std::string& testo) const {
+    for (const auto& [n, v] : parametri)
+        for (const ValoriFormula& e : elenchi) {
+            if (e.formula != n || e.valori.empty()) continue;
+            if (std::find(e.valori.begin(), e.valori.end(), v) != e.valori.end()) continue;
+            testo = "Valore non ammesso per il parametro " + n + ": " + v;
+            return false;
+        }
+    return true;
+}
+
+Variant usrGrigliaParametri::Formule() const {
+    std::vector<Variant> out;
+    for (const auto& [n, v] : parametri) {
+        Variant f(CreateObject("ORVStampeWeb.clsFormula"));
+        call(f, "Imposta", {Variant(n + ";" + v + ";1")});
+        out.push_back(f);
+    }
+    return out.empty() ? Variant(SafeArray(VarType::Variant)) : Variant(arrayOf(out));
+}
+
+void usrGrigliaParametri::CaricaParametri(Variant& out, Variant& lista) const {
+    std::vector<Variant> objects, pairs;
+    for (const auto& [n, v] : parametri) {
+        auto p = make<clsParametroReport>();
+        p->nome = n;
+        p->valore = p->descrizione = v;
+        for (const ValoriFormula& e : elenchi)
+            for (size_t i = 0; e.formula == n && i < e.valori.size() && i < e.descrizioni.size(); ++i)
+                if (e.valori[i] == v) p->descrizione = e.descrizioni[i];
+        objects.emplace_back(query<IDispatch>(p));
+        pairs.emplace_back(arrayOf({Variant(n), Variant(v)}));
+    }
+    auto list = [](const std::vector<Variant>& items) {
+        return items.empty() ? Variant(SafeArray(VarType::Variant)) : Variant(arrayOf(items));
+    };
+    out.deref().assign(list(objects));
+    lista.deref().assign(list(pairs));
+}
+
+void usrGrigliaParametri::Termina() {
+    libraries = Variant::nothing();
+    elenchi.clear();
+}
+
 const ClassInfo& usrGrigliaParametri::own() const {
     using T = usrGrigliaParametri;
     static const ClassInfo info = Members<GridControl>("usrGrigliaParametri", "", Guid{}, Guid{})
@@ -67,6 +185,43 @@ const ClassInfo& usrGrigliaParametri::own() const {
                 }, kFirst)
         .get("Parametri", {}, VarType::Variant, [](GridControl& o, CallArgs&) { return static_cast<T&>(o).Parametri(); },
              kFirst + 1)
+        // The session's libraries; the grid hands back the object it keeps.
+        .method("Inizializza", {byRefParam("a_objLibraries")}, VarType::Empty,
+                [](GridControl& o, CallArgs& a) {
+                    static_cast<T&>(o).libraries = a[0].deref();
+                    return none();
+                }, kFirst + 2)
+        .method("CaricaParametriReport", {byRefParam("a_lngCodQuery")}, VarType::Boolean,
+                [](GridControl& o, CallArgs& a) { return Variant(static_cast<T&>(o).CaricaParametriReport(vb::CLng(a[0].deref()))); },
+                kFirst + 3)
+        .method("ImpostaQuery", {byRefParam("a_lngCodQuery"), param("a_intModo"), byRefParam("a_lngCodMetaQuery")},
+                VarType::Empty,
+                [](GridControl& o, CallArgs& a) {
+                    auto& g = static_cast<T&>(o);
+                    g.codQuery = vb::CLng(a[0].deref());
+                    g.modo = vb::CLng(a[1].deref());
+                    g.codMetaQuery = vb::CLng(a[2].deref());
+                    return none();
+                }, kFirst + 4)
+        .method("ValidaParametri", {byRefParam("a_strTesto")}, VarType::Boolean,
+                [](GridControl& o, CallArgs& a) {
+                    std::string t;
+                    const bool ok = static_cast<T&>(o).ValidaParametri(t);
+                    a[0].assign(Variant(t));
+                    return Variant(ok);
+                }, kFirst + 5)
+        .get("Formule", {}, VarType::Variant, [](GridControl& o, CallArgs&) { return static_cast<T&>(o).Formule(); },
+             kFirst + 6)
+        .method("CaricaParametri", {byRefParam("a_colParametri"), byRefParam("a_colParametriGriglia")}, VarType::Empty,
+                [](GridControl& o, CallArgs& a) {
+                    static_cast<T&>(o).CaricaParametri(a[0], a[1]);
+                    return none();
+                }, kFirst + 7)
+        .method("Termina", {}, VarType::Empty,
+                [](GridControl& o, CallArgs&) {
+                    static_cast<T&>(o).Termina();
+                    return none();
+                }, kFirst + 8)
         .build();
     return info;
 }
@@ -88,8 +243,112 @@ Variant usrGrigliaSelezioni::Righe() const {
     return Variant(arrayOf(rows));
 }
 
+namespace {
+enum Colonna : size_t { Logico, Aperte, Campo, Negazione, Confronto, Operandi, Chiuse };
+constexpr std::array<std::string_view, 9> kConfronti{"=", "<>", "<", ">", "<=", ">=", "LIKE", "BETWEEN", "IN"};
+
+bool identifier(std::string_view t) {
+    bool start = true;
+    for (char c : t) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '.' && !start) {
+            start = true;
+            continue;
+        }
+        if (!(std::isalpha(u) || c == '_' || (!start && std::isdigit(u)))) return false;
+        start = false;
+    }
+    return !t.empty() && !start;
+}
+bool only(std::string_view t, char c) { return t.find_first_not_of(c) == std::string_view::npos; }
+std::string upper(const std::string& t) { return vb::UCase(vb::Trim(t)); }
+
+// The operands of a row: one for a plain comparison, ";"-separated for IN and BETWEEN.
+std::vector<std::string> operandsOf(const RigaSelezione& r) {
+    const std::string op = upper(r[Confronto]);
+    if (op != "IN" && op != "BETWEEN") return {r[Operandi]};
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t semi = r[Operandi].find(';');; semi = r[Operandi].find(';', start)) {
+        out.push_back(r[Operandi].substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+        if (semi == std::string::npos) return out;
+        start = semi + 1;
+    }
+}
+std::string literal(const std::string& v) { return "'" + vb::Replace(v, "'", "''") + "'"; }
+}  // namespace
+
+bool usrGrigliaSelezioni::ValidaSelezioni(std::string& testo) const {
+    for (size_t i = 0; i < righe.size(); ++i) {
+        const RigaSelezione& r = righe[i];
+        const std::string riga = "selezione " + std::to_string(i + 1) + ": ";
+        const std::string logico = upper(r[Logico]), neg = upper(r[Negazione]), op = upper(r[Confronto]);
+        if (!identifier(vb::Trim(r[Campo]))) testo = riga + "campo non valido " + r[Campo];
+        else if (std::find(kConfronti.begin(), kConfronti.end(), op) == kConfronti.end())
+            testo = riga + "operatore non valido " + r[Confronto];
+        else if (!logico.empty() && logico != "AND" && logico != "OR") testo = riga + "operatore logico non valido " + r[Logico];
+        else if (!neg.empty() && neg != "NOT") testo = riga + "negazione non valida " + r[Negazione];
+        else if (!only(vb::Trim(r[Aperte]), '(') || !only(vb::Trim(r[Chiuse]), ')')) testo = riga + "parentesi non valide";
+        else continue;
+        return false;
+    }
+    return true;
+}
+
+bool usrGrigliaSelezioni::ValidaOperandi(std::string& testo) const {
+    int depth = 0;
+    for (size_t i = 0; i < righe.size(); ++i) {
+        const RigaSelezione& r = righe[i];
+        const std::string riga = "selezione " + std::to_string(i + 1) + ": ";
+        const std::vector<std::string> ops = operandsOf(r);
+        depth += static_cast<int>(vb::Trim(r[Aperte]).size());
+        depth -= static_cast<int>(vb::Trim(r[Chiuse]).size());
+        if (r[Operandi].empty()) testo = riga + "valore mancante per " + r[Campo];
+        else if (upper(r[Confronto]) == "BETWEEN" && ops.size() != 2) testo = riga + "BETWEEN vuole due valori separati da ;";
+        else if (depth < 0) testo = riga + "parentesi chiuse in eccesso";
+        else continue;
+        return false;
+    }
+    if (depth != 0) {
+        testo = "parentesi non bilanciate nelle selezioni";
+        return false;
+    }
+    return true;
+}
+
+std::string usrGrigliaSelezioni::WhereSelezioni() const {
+    std::string t;
+    if (!ValidaSelezioni(t) || !ValidaOperandi(t)) throw vbError(vberr::InvalidCall, "WhereSelezioni: " + t);
+    std::string rows;
+    for (const RigaSelezione& r : righe) {
+        if (!rows.empty()) rows += " " + (upper(r[Logico]).empty() ? std::string("AND") : upper(r[Logico])) + " ";
+        const std::string op = upper(r[Confronto]);
+        const std::vector<std::string> ops = operandsOf(r);
+        std::string operand;
+        if (op == "BETWEEN") operand = literal(ops[0]) + " AND " + literal(ops[1]);
+        else if (op == "IN")
+            for (size_t i = 0; i < ops.size(); ++i) operand += (i ? ", " : "(") + literal(ops[i]) + (i + 1 == ops.size() ? ")" : "");
+        else operand = literal(ops[0]);
+        rows += vb::Trim(r[Aperte]) + (upper(r[Negazione]).empty() ? "" : "NOT ") + vb::Trim(r[Campo]) + " " + op + " " +
+                operand + vb::Trim(r[Chiuse]);
+    }
+    if (where.empty()) return rows;
+    if (rows.empty()) return where;
+    return "(" + where + ") AND (" + rows + ")";
+}
+
+void usrGrigliaSelezioni::Termina() { libraries = Variant::nothing(); }
+
 const ClassInfo& usrGrigliaSelezioni::own() const {
     using T = usrGrigliaSelezioni;
+    auto validation = [](bool (T::*check)(std::string&) const) {
+        return [check](GridControl& o, CallArgs& a) {
+            std::string t;
+            const bool ok = (static_cast<T&>(o).*check)(t);
+            a[0].assign(Variant(t));
+            return Variant(ok);
+        };
+    };
     static const ClassInfo info = Members<GridControl>("usrGrigliaSelezioni", "", Guid{}, Guid{})
         .method("ModificaValoreXArray", {byRefParam("a_vntRiga")}, VarType::Empty,
                 [](GridControl& o, CallArgs& a) {
@@ -98,6 +357,36 @@ const ClassInfo& usrGrigliaSelezioni::own() const {
                 }, kFirst)
         .get("Righe", {}, VarType::Variant, [](GridControl& o, CallArgs&) { return static_cast<T&>(o).Righe(); },
              kFirst + 1)
+        // Set up on the user query, the session's libraries and the WHERE part of the query's definition.
+        .method("Inizializza", {byRefParam("a_lngCodQuery"), byRefParam("a_objLibraries"), byRefParam("a_strWhere")},
+                VarType::Empty,
+                [](GridControl& o, CallArgs& a) {
+                    auto& g = static_cast<T&>(o);
+                    g.codQuery = vb::CLng(a[0].deref());
+                    g.libraries = a[1].deref();
+                    g.where = vb::Trim(text(a[2].deref()));
+                    return none();
+                }, kFirst + 2)
+        .method("EsistonoSelezioni", {optByRefParam("a_lngCodQuery"), optByRefParam("a_objLibraries")}, VarType::Boolean,
+                [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).EsistonoSelezioni()); }, kFirst + 3)
+        .method("ValidaSelezioni", {byRefParam("a_strTesto")}, VarType::Boolean, validation(&T::ValidaSelezioni), kFirst + 4)
+        .method("ValidaParametri", {byRefParam("a_strTesto")}, VarType::Boolean, validation(&T::ValidaOperandi), kFirst + 5)
+        .get("WhereSelezioni", {}, VarType::String,
+             [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).WhereSelezioni()); }, kFirst + 6)
+        .get("Where", {}, VarType::String, [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).where); },
+             kFirst + 7)
+        .get("OrderBy", {}, VarType::String, [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).orderBy); },
+             kFirst + 8)
+        .let("OrderBy", {param("v", VarType::String)},
+             [](GridControl& o, CallArgs& a) {
+                 static_cast<T&>(o).orderBy = text(a[0].deref());
+                 return none();
+             }, kFirst + 8)
+        .method("Termina", {}, VarType::Empty,
+                [](GridControl& o, CallArgs&) {
+                    static_cast<T&>(o).Termina();
+                    return none();
+                }, kFirst + 9)
         .build();
     return info;
 }
@@ -150,23 +439,117 @@ const ClassInfo& ORVSelezione::own() const {
 
 int32_t clsGridDettWeb::RowCount() const { return dataSource ? dataSource->RecordCount() : 0; }
 
+void clsGridDettWeb::AggiungiRiga() {
+    if (!dataSource) return;
+    dataSource->AddNew();
+    dataSource->Update();
+}
+
+void clsGridDettWeb::EliminaRiga() {
+    if (!dataSource || dataSource->Bof() || dataSource->Eof()) return;
+    dataSource->Delete();
+}
+
+void clsGridDettWeb::ModificaCella(const std::string& colonna, const Variant& valore) {
+    if (!dataSource || dataSource->Bof() || dataSource->Eof()) throw vbError(vberr::InvalidCall, "the grid has no current row");
+    dataSource->Fields(Variant(colonna)).setValue(valore);
+    std::array<Variant, 1> args{Variant(colonna)};
+    raise(gridev::ColonnaModificata, args);
+}
+
+void clsGridDettWeb::Termina() {
+    dataSource = nullptr;
+    sessione = SessioneGriglia{};
+    inizializzata = false;
+}
+
 const ClassInfo& clsGridDettWeb::own() const {
     using T = clsGridDettWeb;
     auto source = [](GridControl& o, CallArgs&) {
         auto& g = static_cast<T&>(o);
         return g.dataSource ? Variant(g.dataSource) : Variant::nothing();
     };
-    static const ClassInfo info = Members<GridControl>("clsGridDettWeb", "", Guid{}, Guid{})
-        .get("ADODBDataSource", {}, VarType::Object, source, kFirst)
-        .get("DataSource", {}, VarType::Object, source, kFirst + 1)
-        .set("DataSource", {param("v", VarType::Object)},
-             [](GridControl& o, CallArgs& a) {
-                 static_cast<T&>(o).dataSource = a[0].deref().asObject<ado::Recordset>();
-                 return none();
-             }, kFirst + 1)
-        .get("RowCount", {}, VarType::Long, [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).RowCount()); },
-             kFirst + 2)
-        .build();
+    // A window the grid would open (the find box, a layout window): recorded with the level it was given.
+    auto recorded = [](const char* name, size_t livello) {
+        return [name, livello](GridControl& o, CallArgs& a) {
+            const Variant& l = a[livello].deref();
+            static_cast<T&>(o).chiamate.push_back(std::string(name) + "(" + (l.isMissing() ? std::string() : vb::CStr(l)) + ")");
+            return none();
+        };
+    };
+    auto step = [](void (T::*f)()) {
+        return [f](GridControl& o, CallArgs&) {
+            (static_cast<T&>(o).*f)();
+            return none();
+        };
+    };
+    static const ClassInfo info = [&] {
+        Members<GridControl> m("clsGridDettWeb", "", Guid{}, Guid{});
+        m.get("ADODBDataSource", {}, VarType::Object, source, kFirst);
+        m.get("DataSource", {}, VarType::Object, source, kFirst + 1);
+        m.set("DataSource", {param("v", VarType::Object)},
+              [](GridControl& o, CallArgs& a) {
+                  static_cast<T&>(o).dataSource = a[0].deref().asObject<ado::Recordset>();
+                  return none();
+              }, kFirst + 1);
+        m.get("RowCount", {}, VarType::Long, [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).RowCount()); },
+              kFirst + 2);
+        // The component, sub-item and session services; the grid keeps only the names, never the form.
+        m.method("Inizializza",
+                 {param("a_strNomeComponente", VarType::String), param("a_strCodSubvoce", VarType::String),
+                  optParam("a_objDettaglio"), optParam("a_frmForm"), optParam("a_objBarraStato"), optParam("a_colColonne"),
+                  optParam("a_clsDatiValuta"), optByRefParam("a_objLibraries"), optParam("a_colChiavi"),
+                  optByRefParam("a_objAbilitazioni")},
+                 VarType::Empty,
+                 [](GridControl& o, CallArgs& a) {
+                     auto& g = static_cast<T&>(o);
+                     g.sessione.nomeComponente = text(a[0].deref());
+                     g.sessione.codSubvoce = text(a[1].deref());
+                     g.inizializzata = true;
+                     return none();
+                 }, kFirst + 3);
+        m.method("ImpostaSessione",
+                 {param("a_strCodAzienda", VarType::String), param("a_strCodUtente", VarType::String),
+                  param("a_strTipoUtente", VarType::String), param("a_strModuli", VarType::String),
+                  param("a_blnVBAEnabled", VarType::Boolean)},
+                 VarType::Empty,
+                 [](GridControl& o, CallArgs& a) {
+                     SessioneGriglia& s = static_cast<T&>(o).sessione;
+                     s.codAzienda = text(a[0].deref());
+                     s.codUtente = text(a[1].deref());
+                     s.tipoUtente = text(a[2].deref());
+                     s.moduli = text(a[3].deref());
+                     s.vbaEnabled = vb::CBool(a[4].deref());
+                     return none();
+                 }, kFirst + 4);
+        m.method("ImpostaTab", {param("a_objTab"), param("a_intPagina", VarType::Integer)}, VarType::Empty,
+                 [](GridControl& o, CallArgs& a) {
+                     SessioneGriglia& s = static_cast<T&>(o).sessione;
+                     s.tab = present(a[0]) ? vb::CStr(getProperty(a[0].deref(), "Name")) : std::string();
+                     s.pagina = vb::CInt(a[1].deref());
+                     return none();
+                 }, kFirst + 5);
+        m.method("AggiungiRiga", {}, VarType::Empty, step(&T::AggiungiRiga), kFirst + 6);
+        m.method("InserisciRiga", {}, VarType::Empty, step(&T::AggiungiRiga), kFirst + 7);
+        m.method("EliminaRiga", {}, VarType::Empty, step(&T::EliminaRiga), kFirst + 8);
+        m.method("ApriBoxTrova", {optParam("a_vntLivello")}, VarType::Empty, recorded("ApriBoxTrova", 0), kFirst + 9);
+        m.method("PersonalizzaLayOut",
+                 {optParam("a1"), optParam("a2"), optParam("a3"), optParam("a4"), optParam("a5"), optParam("a6"),
+                  optParam("a_intLivello")},
+                 VarType::Empty, recorded("PersonalizzaLayOut", 6), kFirst + 10);
+        m.method("SetLayout", {optParam("a_objLayout"), param("a_intLivello")}, VarType::Empty, recorded("SetLayout", 1),
+                 kFirst + 11);
+        m.method("SalvaLayoutCorrente", {optParam("a_vntNome"), param("a_intLivello")}, VarType::Empty,
+                 recorded("SalvaLayoutCorrente", 1), kFirst + 12);
+        m.get("Chiamate", {}, VarType::String,
+              [](GridControl& o, CallArgs&) {
+                  std::string t;
+                  for (const std::string& c : static_cast<T&>(o).chiamate) t += c + "\n";
+                  return Variant(t);
+              }, kFirst + 13);
+        m.method("Termina", {}, VarType::Empty, step(&T::Termina), kFirst + 14);
+        return m.build();
+    }();
     return info;
 }
 

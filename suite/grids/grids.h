@@ -6,6 +6,18 @@
 // hand it and read back; late-bound callers reach the same members by name
 // beside the members every control answers. Built as a static library that
 // the forms and their tests link.
+// What the forms hand the grids and ask of them:
+// - the parameter grid loads the report parameters of a user query from the
+//   values its sub-item's report lists for each formula (SY_METAREPORT), keeps
+//   the values the user set, and answers the formulas and report parameters
+//   of a run; a value outside a formula's listed values fails its validation;
+// - the selection grid starts from the WHERE part of the user query's
+//   definition and adds the user's selection rows, each checked (a plain
+//   column name, an operator of a fixed set) and its operands written as
+//   quoted literals, so that what the user types never becomes SQL;
+// - the detail grid shows one recordset, takes the form's session values,
+//   adds, inserts and deletes rows and records the calls that open windows
+//   (the find box, the layout commands) for callers to read.
 #pragma once
 
 #include <array>
@@ -30,14 +42,34 @@ protected:
 };
 
 // Report parameters (name, value) in the order they were first set.
+// The values a formula may take, with their descriptions (empty: any value).
+struct ValoriFormula {
+    std::string formula;
+    std::vector<std::string> valori, descrizioni;
+};
+
 class usrGrigliaParametri final : public GridControl {
 public:
     explicit usrGrigliaParametri(std::string name) : GridControl("usrGrigliaParametri", std::move(name)) {}
     std::vector<std::pair<std::string, std::string>> parametri;
+    std::vector<ValoriFormula> elenchi;   // the listed values of the loaded parameters
+    Variant libraries = Variant::nothing();
+    int32_t codQuery = 0, modo = 0, codMetaQuery = 0;  // what ImpostaQuery handed the grid
     // Sets the value of the parameter `formula`, adding it when the grid lacks it.
     void ModificaValoreXArray(const std::string& formula, const std::string& valore);
     // The parameters as an array of (name, value) arrays.
     Variant Parametri() const;
+    // The report parameters of the user query: one per formula that its sub-item's
+    // report lists, in formula order; a value the user set stays, a new parameter
+    // takes the first listed value. Answers whether there are any.
+    bool CaricaParametriReport(int32_t codQuery);
+    // False with a text naming the parameter when a value is not among its listed values.
+    bool ValidaParametri(std::string& testo) const;
+    // The report formulas (ORVStampeWeb.clsFormula), one per parameter.
+    Variant Formule() const;
+    // The report parameters (name, value, description) and the (name, value) list.
+    void CaricaParametri(Variant& parametri, Variant& lista) const;
+    void Termina();
 
 protected:
     const ClassInfo& own() const override;
@@ -54,9 +86,22 @@ class usrGrigliaSelezioni final : public GridControl {
 public:
     explicit usrGrigliaSelezioni(std::string name) : GridControl("usrGrigliaSelezioni", std::move(name)) {}
     std::vector<RigaSelezione> righe;
+    Variant libraries = Variant::nothing();
+    int32_t codQuery = 0;
+    std::string where, orderBy;  // the WHERE part of the query's definition; the order of the rows
     // Appends a row given as an array of eight texts (indices 0 to 7); 5 otherwise.
     void ModificaValoreXArray(const Variant& riga);
     Variant Righe() const;  // an array of eight-text arrays
+    // The query has selections: its definition has a WHERE part, or the user added rows.
+    bool EsistonoSelezioni() const { return !where.empty() || !righe.empty(); }
+    // The rows' shape: a plain column, a known comparison, AND/OR, NOT, brackets only.
+    bool ValidaSelezioni(std::string& testo) const;
+    // The rows' operands: present, two for BETWEEN, and the brackets balanced.
+    bool ValidaOperandi(std::string& testo) const;
+    // The query's WHERE part and the rows' condition, each in parentheses, joined by AND.
+    // Raises 5 on rows that do not validate.
+    std::string WhereSelezioni() const;
+    void Termina();
 
 protected:
     const ClassInfo& own() const override;
@@ -84,13 +129,38 @@ protected:
 
 // The detail grid shows one recordset (its data source); the walk flag and
 // the emptied flag are kept for the form, which sets them.
+// The session values a detail grid is given by its form.
+struct SessioneGriglia {
+    std::string nomeComponente, codSubvoce, codAzienda, codUtente, tipoUtente, moduli;
+    bool vbaEnabled = false;
+    std::string tab;      // the tab control that holds the grid
+    int16_t pagina = -1;  // and the grid's page
+};
+
+// The detail grid's event after a cell of the current row changed: the column's name.
+namespace gridev {
+inline constexpr DispId ColonnaModificata = 0x6100;
+}
+
 class clsGridDettWeb final : public GridControl {
 public:
     explicit clsGridDettWeb(std::string name) : GridControl("clsGridDettWeb", std::move(name)) {}
     Ref<ado::Recordset> dataSource;
     bool scorrimento = false;  // the form walks the rows
     bool svuotata = false;     // the grid was emptied
+    bool inizializzata = false;
+    SessioneGriglia sessione;
+    std::vector<std::string> chiamate;  // the find box and layout commands, as "Name(level)"
     int32_t RowCount() const;  // 0 without a data source
+    // A new row at the end, or (InserisciRiga) before the current row; the recordset
+    // appends every new row, so both add one at its end. Nothing without a data source.
+    void AggiungiRiga();
+    // Deletes the current row; nothing without a data source or current row.
+    void EliminaRiga();
+    // The user's edit of a cell: `colonna` of the current row takes `valore`, then
+    // ColonnaModificata is raised with the column's name. 5 without a current row.
+    void ModificaCella(const std::string& colonna, const Variant& valore);
+    void Termina();  // drops the data source and the session values
 
 protected:
     const ClassInfo& own() const override;
