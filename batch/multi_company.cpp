@@ -3,10 +3,12 @@
 #include "batch/batch_object.h"
 #include "batch/deliverable.h"
 #include "batch/job_contract.h"
+#include "batch/selected_companies.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/db/database_service.h"
+#include "suite/params/parameter_bag.h"
 
 namespace orv::batch {
 
@@ -18,7 +20,7 @@ std::string shown(const Variant& v) {
 }  // namespace
 
 std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& da, const std::string& a) {
-    std::string sql = "SELECT cod_azienda, des_azienda FROM SY_AZIENDE WHERE 1 = 1";
+    std::string sql = "SELECT cod_azienda, des_azienda, cod_dichiar_iva, flg_sogg_esti, flg_sogg_agg FROM SY_AZIENDE WHERE 1 = 1";
     std::vector<Variant> p;
     if (!da.empty()) {
         sql += " AND cod_azienda >= ?";
@@ -47,9 +49,41 @@ std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& 
     db->ChiudiCn(transazione, modo);
     std::vector<Azienda> out;
     if (rows && !(rows->Bof() && rows->Eof()))
-        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
-            out.push_back({shown(rows->Fields(Variant("cod_azienda")).Value()), shown(rows->Fields(Variant("des_azienda")).Value())});
+        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+            auto f = [&](const char* name) { return rows->Fields(Variant(name)).Value(); };
+            Azienda az;
+            az.codice = shown(f("cod_azienda"));
+            az.descrizione = shown(f("des_azienda"));
+            az.dichiaranteIva = shown(f("cod_dichiar_iva"));
+            if (shown(f("flg_sogg_esti")) == "1") az.soggettoEsteso = "1";
+            if (const Variant agg = f("flg_sogg_agg"); !agg.isNull() && !agg.isEmpty()) az.soggettoAggregato = vb::CLng(agg);
+            out.push_back(std::move(az));
+        }
     return out;
+}
+
+Variant listaAziende(Variant& transazione, const Variant& controlli, bool gruppiIva) {
+    Ref<IclsParametriManager> c = hasObject(controlli) ? controlli.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
+    auto v = [&](const char* key) { return c && c->Esiste(key) ? vb::Trim(shown(c->Valore(key))) : std::string(); };
+    auto out = ado::Recordset::create();
+    out->Fields().Append("cod_azienda", ado::DataType::VarWChar, 10);
+    out->Fields().Append("des_azienda", ado::DataType::VarWChar, 80);
+    out->Fields().Append("flg_flag", ado::DataType::VarWChar, 1);
+    if (gruppiIva) {
+        out->Fields().Append("cod_dichiar_iva", ado::DataType::VarWChar, 10);
+        out->Fields().Append("flg_sogg_esti", ado::DataType::VarWChar, 1);
+        out->Fields().Append("flg_sogg_agg", ado::DataType::Integer, 0);
+    }
+    out->Open();
+    for (const Azienda& az : aziendeIntervallo(transazione, v("cod_azienda_da"), v("cod_azienda_a"))) {
+        if (gruppiIva)
+            out->appendRow({Variant(az.codice), Variant(az.descrizione), Variant("0"), Variant(az.dichiaranteIva),
+                            Variant(az.soggettoEsteso), Variant(az.soggettoAggregato)});
+        else
+            out->appendRow({Variant(az.codice), Variant(az.descrizione), Variant("0")});
+    }
+    if (out->RecordCount() > 0) out->MoveFirst();
+    return Variant(out);
 }
 
 Variant correlationBag(std::string_view correlation, std::string_view member, Variant& transazione, Variant& infoSystem) {
@@ -78,6 +112,8 @@ std::vector<ParamInfo> avviaElaboraMultiAziParams() {
 }
 
 Variant avviaElaboraMultiAzi(std::string_view frame, CallArgs& a) {
+    if (hasObject(a[0]))
+        if (auto c = a[0].deref().asObject<IclsParametriManager>()) conAziendeSelezionate(*c, a[12]);
     Variant job(CreateObject(std::string(frame)));
     Variant app(CreateObject("ORVClientApp.clsClientApp"));
     a[4].deref().assign(Variant(vb::CLng(a[4].deref()) & ~azione::MultiAzienda));

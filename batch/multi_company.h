@@ -2,7 +2,8 @@
 // companies of a code range (SY_AZIENDE, an empty end open, in code order)
 // and the run for the selected companies, which goes through the client
 // framework's run (at once, or prepared and queued for the job server) with
-// the multi-company bit cleared; the companies travel in the controls bag.
+// the multi-company bit cleared; the selected companies travel in the controls
+// bag as text, which a queued run keeps.
 #pragma once
 
 #include <string>
@@ -15,9 +16,18 @@ namespace orv::batch {
 
 struct Azienda {
     std::string codice, descrizione;
+    // Its VAT group: the company filing the group's return, a member that follows its head, a hidden member.
+    std::string dichiaranteIva, soggettoEsteso = "0";
+    int32_t soggettoAggregato = 0;
 };
 
 std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& da, const std::string& a);
+
+// The company list LeggiAziende hands out: the companies of the range in the
+// controls bag ("cod_azienda_da", "cod_azienda_a"), every row unticked; with
+// `gruppiIva` also the VAT-group columns cod_dichiar_iva, flg_sogg_esti and
+// flg_sogg_agg.
+Variant listaAziende(Variant& transazione, const Variant& controlli, bool gruppiIva);
 
 // A bag the job correlation `correlation` hands out: its parameters ("TornaParametri") or its controls ("TornaControlli").
 Variant correlationBag(std::string_view correlation, std::string_view member, Variant& transazione, Variant& infoSystem);

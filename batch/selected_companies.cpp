@@ -1,5 +1,7 @@
 #include "batch/selected_companies.h"
 
+#include <algorithm>
+
 #include "batch/batch_object.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/vb.h"
@@ -7,13 +9,28 @@
 namespace orv::batch {
 
 namespace {
+
+constexpr const char* kAziende = "aziende_selezionate";
+
 std::string shown(const Variant& v) {
     const Variant& d = v.deref();
     return d.isNull() || d.isEmpty() || d.isObject() ? std::string() : vb::CStr(d);
 }
+
+std::vector<std::string> codici(const std::string& testo) {
+    std::vector<std::string> out;
+    for (size_t from = 0; !testo.empty() && from <= testo.size();) {
+        const size_t bar = std::min(testo.find('|', from), testo.size());
+        out.push_back(testo.substr(from, bar - from));
+        from = bar + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::string> aziendeSelezionate(IclsParametriManager& c) {
+    if (c.Esiste(kAziende)) return codici(shown(c.Valore(kAziende)));
     std::vector<std::string> out;
     if (c.Esiste("detMultiAzi")) {
         const Variant list = c.Valore("detMultiAzi");
@@ -30,6 +47,21 @@ std::vector<std::string> aziendeSelezionate(IclsParametriManager& c) {
     }
     if (c.Esiste("cod_azienda_da")) out.push_back(shown(c.Valore("cod_azienda_da")));
     return out;
+}
+
+void conAziendeSelezionate(IclsParametriManager& c, const Variant& aziende) {
+    Ref<ado::Recordset> rs = hasObject(aziende) ? aziende.deref().asObject<ado::Recordset>() : Ref<ado::Recordset>();
+    if (!rs) {
+        c.Rimuovi(kAziende);
+        return;
+    }
+    std::string testo;
+    if (rs->RecordCount() > 0) {
+        Ref<ado::Recordset> view = rs->Clone();
+        for (view->MoveFirst(); !view->Eof(); view->MoveNext())
+            testo += (testo.empty() ? "" : "|") + shown(view->Fields(Variant("cod_azienda")).Value());
+    }
+    c.AggiungiVoce(kAziende, 0, false, "Aziende selezionate", 3, Variant(testo));
 }
 
 }  // namespace orv::batch

@@ -2,7 +2,6 @@
 
 #include "batch/multi_company.h"
 #include "batch/selected_companies.h"
-#include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/params/parameter_bag.h"
@@ -85,8 +84,7 @@ bool TfRedditiJob::Elabora(JobArgs& a) {
 }
 
 void TfRedditiJob::run(JobArgs& a) {
-    Ref<IclsParametriManager> c =
-        hasObject(a.controlli) ? a.controlli.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
+    auto c = bagOf(a.controlli);
     if (!c) throw vbError(vberr::ObjectVariableNotSet, "a_colControlliUser", kProgId);
     auto v = [&](const char* key) { return c->Esiste(key) ? shown(c->Valore(key)) : std::string(); };
     std::string dichiarazioni;
@@ -124,20 +122,7 @@ Variant clsMultiAziRedditi::TornaControlliMultiAzi(Variant& transazione, Variant
 }
 
 Variant clsMultiAziRedditi::LeggiAziende(Variant& transazione, Variant& controlli) {
-    auto c = bagOf(controlli);
-    auto v = [&](const char* key) { return c && c->Esiste(key) ? vb::Trim(shown(c->Valore(key))) : std::string(); };
-    auto out = ado::Recordset::create();
-    out->Fields().Append("cod_azienda", ado::DataType::VarWChar, 10);
-    out->Fields().Append("des_azienda", ado::DataType::VarWChar, 80);
-    out->Fields().Append("flg_flag", ado::DataType::VarWChar, 1);
-    out->Fields().Append("cod_dichiar_iva", ado::DataType::VarWChar, 10);
-    out->Fields().Append("flg_sogg_esti", ado::DataType::VarWChar, 1);
-    out->Fields().Append("flg_sogg_agg", ado::DataType::Integer, 0);
-    out->Open();
-    for (const Azienda& a : aziendeIntervallo(transazione, v("cod_azienda_da"), v("cod_azienda_a")))
-        out->appendRow({Variant(a.codice), Variant(a.descrizione), Variant("0"), Variant(""), Variant("0"), Variant(int32_t{0})});
-    if (out->RecordCount() > 0) out->MoveFirst();
-    return Variant(out);
+    return listaAziende(transazione, controlli, true);
 }
 
 void clsMultiAziRedditi::ImpostaControlliChiamante(Variant& controlli, const std::string& numEsercizio,

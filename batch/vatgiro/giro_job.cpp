@@ -1,10 +1,7 @@
 #include "batch/vatgiro/giro_job.h"
 
-#include <algorithm>
-
 #include "batch/multi_company.h"
 #include "batch/selected_companies.h"
-#include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/params/parameter_bag.h"
@@ -14,9 +11,6 @@ namespace orv::batch {
 namespace {
 
 constexpr const char* kProgId = "ORVBGGenGiroIva.clsCrGenGiroIva";
-// The companies of a run as text, "|" between codes: unlike the company list,
-// a text survives the queueing of the run for the job server.
-constexpr const char* kAziende = "aziende_selezionate";
 
 constexpr Control kControls[] = {
     {"ind_tipo_elab", "Tipo Elaborazione"},
@@ -56,26 +50,6 @@ Ref<IclsParametriManager> bagOf(const Variant& v) {
     return hasObject(v) ? v.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
 }
 
-std::vector<std::string> codici(const std::string& testo) {
-    std::vector<std::string> out;
-    for (size_t from = 0; !testo.empty() && from <= testo.size();) {
-        const size_t bar = std::min(testo.find('|', from), testo.size());
-        out.push_back(testo.substr(from, bar - from));
-        from = bar + 1;
-    }
-    return out;
-}
-
-// The codes of the rows of the selected-company recordset, in its order.
-std::string testoAziende(const Ref<ado::Recordset>& rs) {
-    std::string out;
-    if (!rs || rs->RecordCount() == 0) return out;
-    Ref<ado::Recordset> view = rs->Clone();
-    for (view->MoveFirst(); !view->Eof(); view->MoveNext())
-        out += (out.empty() ? "" : "|") + shown(view->Fields(Variant("cod_azienda")).Value());
-    return out;
-}
-
 }  // namespace
 
 GiroJob::GiroJob() : JobCorrelation(kProgId, kControls) {}
@@ -95,7 +69,7 @@ void GiroJob::run(JobArgs& a) {
                                 v("ind_trim_fin") + "/" + v("ind_anno_fine_trim");
     const std::string opzioni = "opzioni " + v("flg_elab_contsem") + v("flg_cont_destrim") + v("flg_cont_intrim") +
                                 v("flg_reg_fineliq") + v("flg_reg_mese") + " | data " + v("dat_registrazione");
-    for (const std::string& azienda : c->Esiste(kAziende) ? codici(shown(c->Valore(kAziende))) : aziendeSelezionate(*c))
+    for (const std::string& azienda : aziendeSelezionate(*c))
         db().ScriviTrace(a.transazione, "ORVBGGenGiroIva | " + tipo + " | azienda " + azienda + " | " + periodo + " | " + opzioni, "");
 }
 
@@ -122,19 +96,7 @@ Variant clsMultiAzi::TornaControlliMultiAzi(Variant& transazione, Variant& infoS
 }
 
 // The companies of the range in the controls bag (an empty end is open), every row unticked.
-Variant clsMultiAzi::LeggiAziende(Variant& transazione, Variant& controlli) {
-    auto c = bagOf(controlli);
-    auto v = [&](const char* key) { return c && c->Esiste(key) ? vb::Trim(shown(c->Valore(key))) : std::string(); };
-    auto out = ado::Recordset::create();
-    out->Fields().Append("cod_azienda", ado::DataType::VarWChar, 10);
-    out->Fields().Append("des_azienda", ado::DataType::VarWChar, 80);
-    out->Fields().Append("flg_flag", ado::DataType::VarWChar, 1);
-    out->Open();
-    for (const Azienda& az : aziendeIntervallo(transazione, v("cod_azienda_da"), v("cod_azienda_a")))
-        out->appendRow({Variant(az.codice), Variant(az.descrizione), Variant("0")});
-    if (out->RecordCount() > 0) out->MoveFirst();
-    return Variant(out);
-}
+Variant clsMultiAzi::LeggiAziende(Variant& transazione, Variant& controlli) { return listaAziende(transazione, controlli, false); }
 
 const ClassInfo& clsMultiAzi::classInfo() {
     using T = clsMultiAzi;
@@ -148,14 +110,8 @@ const ClassInfo& clsMultiAzi::classInfo() {
                  [](T& o, CallArgs& a) { return o.TornaControlliMultiAzi(a[0].deref(), a[1].deref()); });
         m.method("LeggiAziende", leggiAziendeParams(), VT::Object,
                  [](T& o, CallArgs& a) { return o.LeggiAziende(a[0].deref(), a[6].deref()); });
-        // The selected companies also go with the controls as text, so that a
-        // queued run (whose bag keeps no objects) posts for them too.
-        m.method("AvviaElaboraMultiAzi", avviaElaboraMultiAziParams(), VT::Boolean, [](T&, CallArgs& a) {
-            if (auto c = bagOf(a[0]); c && hasObject(a[12]))
-                c->AggiungiVoce(kAziende, 0, false, "Aziende selezionate", 3,
-                                Variant(testoAziende(a[12].deref().asObject<ado::Recordset>())));
-            return avviaElaboraMultiAzi(kGenGiroIva.frame, a);
-        });
+        m.method("AvviaElaboraMultiAzi", avviaElaboraMultiAziParams(), VT::Boolean,
+                 [](T&, CallArgs& a) { return avviaElaboraMultiAzi(kGenGiroIva.frame, a); });
         return m.build();
     }();
     return info;

@@ -300,25 +300,11 @@ void frmUrTfRedditi::CreaControlli() {
         c->setGeometry(d.posizione);
         if (d.tipo == Tipo::Riquadro) contenitori[d.nome] = c;
     }
-    on(control("cmdRicercaAziende"), ctlev::Click, [this](std::span<Variant>) { CaricaListaAziende(); });
-    on(control("cmdSelect"), ctlev::Click, [this](std::span<Variant>) { aziende_.SelezionaAziende(true); });
-    on(control("cmdDeselect"), ctlev::Click, [this](std::span<Variant>) { aziende_.SelezionaAziende(false); });
-    aziende_.grid = &control<grids::clsGridDettWeb>("cvdetMultiAzi");
-    aziende_.cmdSelect = &control("cmdSelect");
-    aziende_.cmdDeselect = &control("cmdDeselect");
-    aziende_.multiAzi = i_objMultiAzi;
-    aziende_.transazione = service("ORVTransazione_clsTransazione");
-    aziende_.infoSystem = service("ORVSystem_clsInfoSystem");
-    aziende_.controlliToParametri = [this] { ControlliToParametri(); };
-    aziende_.caricaWhere = [this](Variant& where, Variant& orderBy) {
-        Variant parametri(CreateObject("ORVClientApp.clsCollection"));
-        if (TipoChiamante == "P") CaricaWhereGestioni(where, orderBy, parametri);
-        else CaricaWhereParametri(where, orderBy, parametri);
-    };
-    aziende_.messaggio = [this](int32_t numero) { ask(numero, forms::mb::OKOnly); };
-    aziende_.gruppiIva = true;
-    aziende_.soloIvaSelezionata = [this] { return SoloIvaSelezionata(leggi()); };
-    aziende_.ivaSpuntata = [this] { return cv("chkflg_iva")->Value() == 1; };
+    // The template's company list, with the VAT groups of this form.
+    collegaListaAziende();
+    i_listaAziende.gruppiIva = true;
+    i_listaAziende.soloIvaSelezionata = [this] { return SoloIvaSelezionata(leggi()); };
+    i_listaAziende.ivaSpuntata = [this] { return cv("chkflg_iva")->Value() == 1; };
     CreaClassiVisuali();
     ImpostaClassiVisuali();
 }
@@ -618,21 +604,21 @@ void frmUrTfRedditi::ControlliToParametri() {
     }
     b->ImpostaValore("des_azienda_da", cv("txtdes_azienda_da")->Valore());
     b->ImpostaValore("des_azienda_a", cv("txtdes_azienda_a")->Valore());
-    b->AggiungiVoce("detMultiAzi", 4, true, "Elenco Aziende", 3, aziende_.aziende ? Variant(aziende_.aziende) : Variant::nothing());
+    b->AggiungiVoce("detMultiAzi", 4, true, "Elenco Aziende", 3, i_listaAziende.aziende ? Variant(i_listaAziende.aziende) : Variant::nothing());
     b->Rimuovi("detMultiAziNoFilt");
     // The unfiltered copy is the bag's own; the user's list keeps its filter.
     Variant copia = Variant::nothing();
-    if (aziende_.aziende) {
-        const Variant filtro = aziende_.aziende->Filter();
-        aziende_.aziende->setFilter(Variant(""));
+    if (i_listaAziende.aziende) {
+        const Variant filtro = i_listaAziende.aziende->Filter();
+        i_listaAziende.aziende->setFilter(Variant(""));
         Variant util(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
         try {
-            callWith(util, "CopiaRecordset", {Variant(aziende_.aziende), byRef(copia), Variant(int32_t{0}), Variant("")});
+            callWith(util, "CopiaRecordset", {Variant(i_listaAziende.aziende), byRef(copia), Variant(int32_t{0}), Variant("")});
         } catch (...) {
-            aziende_.aziende->setFilter(filtro);
+            i_listaAziende.aziende->setFilter(filtro);
             throw;
         }
-        aziende_.aziende->setFilter(filtro);
+        i_listaAziende.aziende->setFilter(filtro);
     }
     b->AggiungiVoce("detMultiAziNoFilt", 4, true, "Elenco Aziende", 3, copia);
 }
@@ -715,8 +701,8 @@ void frmUrTfRedditi::PresetControlli() {
 // ---- Load and launch ------------------------------------------------------------------------------
 
 void frmUrTfRedditi::RegoleCaricamento() {
-    aziende_.controlli = bag();
-    aziende_.SvuotaGrigliaAnagrafiche();
+    i_listaAziende.controlli = bag();
+    i_listaAziende.SvuotaGrigliaAnagrafiche();
     regola([](incometransfer::Stato& s) {
         AreaAttivitaPerModuli(s);
         AbilitaSimulazioneImposte(s);
@@ -737,7 +723,7 @@ void frmUrTfRedditi::RegoleCaricamento() {
     cv("chkflg_tf_tesmo")->control().setVisible(false);
     control("cmdSelect").setEnabled(false);
     control("cmdDeselect").setEnabled(false);
-    if (aziende_.aziende && aziende_.aziende->RecordCount() > 0) {
+    if (i_listaAziende.aziende && i_listaAziende.aziende->RecordCount() > 0) {
         control("cmdSelect").setEnabled(true);
         control("cmdDeselect").setEnabled(true);
     }
@@ -753,18 +739,33 @@ bool frmUrTfRedditi::ConfermaLancio() {
 // ---- Companies ------------------------------------------------------------------------------------
 
 void frmUrTfRedditi::CaricaListaAziende() {
-    aziende_.controlli = bag();
-    aziende_.CaricaListaAziende(MultiAzi());
-    controlli_ = aziende_.controlli;
+    i_listaAziende.controlli = bag();
+    i_listaAziende.CaricaListaAziende(MultiAzi());
+    controlli_ = i_listaAziende.controlli;
 }
 
 bool frmUrTfRedditi::TornaAziendeSelezionate(Variant& aziende) {
     const bool multiSessione =
         CLng(optional(service("ORVSystem_clsInfoSystem"), "TipoSessione", Variant(int32_t{0}))) == kSessioneMultiAzienda;
-    aziende_.controlli = bag();
-    const bool ok = aziende_.TornaAziendeSelezionate(aziende, !multiSessione || TipoChiamante == "Z", MultiAzi());
-    controlli_ = aziende_.controlli;
+    i_listaAziende.controlli = bag();
+    const bool ok = i_listaAziende.TornaAziendeSelezionate(aziende, !multiSessione || TipoChiamante == "Z", MultiAzi());
+    controlli_ = i_listaAziende.controlli;
     return ok;
+}
+
+// ---- Related programs ------------------------------------------------------------------------------
+
+std::vector<printjob::PrintJobForm::CampoRegistrato> frmUrTfRedditi::campiRegistrati() {
+    std::vector<CampoRegistrato> out;
+    for (size_t i = 0; i < kSlotClassiVisuali; ++i)
+        if (i_arrClassiVisuali[i]) out.push_back({i_arrNomiClassiVisuali[i], i_arrClassiVisuali[i]});
+    return out;
+}
+
+std::vector<printjob::PrintJobForm::CampoColonna> frmUrTfRedditi::campiCorrelati(const std::string& controllo) {
+    if (controllo == "txtcod_area") return {{"cod_area", "cod_area"}};
+    if (controllo == "txtcod_attivita") return {{"cod_attivita", "cod_attivita"}};
+    return {};
 }
 
 // A subject code of the range: its name into the description box. A code that names no
@@ -788,7 +789,7 @@ void frmUrTfRedditi::DecodificaIntervallo(const std::string& campo, Variant& val
         if (e.number() == static_cast<int32_t>(msgCodiceInesistente)) {
             const std::string utente = textOf(optional(service("ORVSystem_clsInfoSystem"), "CodUtente", Variant("")));
             ask(msgSoggettoNonDecodificato, forms::mb::OKOnly, codice, utente);
-        } else {
+        } else if (e.number() != static_cast<int32_t>(msgCodiceObsoleto)) {  // an obsolete code is emptied silently
             ask(e.number(), forms::mb::OKOnly);
         }
         w->setValore(Variant(""));
@@ -839,6 +840,7 @@ const ClassInfo& frmUrTfRedditi::info() const {
         });
         std::vector<MemberInfo> rows = forms::formMembers();
         for (MemberInfo& r : printjob::printJobMembers()) rows.push_back(std::move(r));
+        for (MemberInfo& r : printjob::relatedProgramMembers()) rows.push_back(std::move(r));
         const ClassInfo built = m.build();
         for (MemberInfo& r : built.membersToJoin()) rows.push_back(std::move(r));
         return ClassInfo("frmUrTfRedditi", "", Guid{}, guid("{3E8C1F52-7A46-4B9D-8E21-5D0C6F7A9B33}"), std::move(rows));

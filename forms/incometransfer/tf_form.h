@@ -16,7 +16,6 @@
 
 #include "forms/incometransfer/tf_controls.h"
 #include "forms/incometransfer/tf_state.h"
-#include "forms/printjob/company_list.h"
 #include "forms/printjob/printjob_entry.h"
 #include "platform/forms/field_wrapper.h"
 
@@ -42,13 +41,18 @@ public:
     void ParametriToControlli() override;
     void RegoleCaricamento() override;
     bool ConfermaLancio() override;
-    bool TornaAziendeSelezionate(Variant& aziende) override;
+    // The registered wrappers by their keys, and the fields the related programs of the
+    // area and the activity open on and fill (each its own key and column).
+    std::vector<CampoRegistrato> campiRegistrati() override;
+    std::vector<CampoColonna> campiCorrelati(const std::string& controllo) override;
     // The registered wrappers, for the template's walks of every control (snapshot, layout defaults, saved settings).
     printjob::WrapperSlots classiVisuali() override { return {i_arrClassiVisuali.begin(), i_arrClassiVisuali.end()}; }
 
-    // ---- The company list of the subject range ---------------------------------------------------
+    // ---- The company list of the subject range (the template's, with VAT groups) ----------------
     void CaricaListaAziende();
-    printjob::CompanyList& listaAziende() noexcept { return aziende_; }
+    // The "Multi azienda" page is hidden outside a multi-company session and for another
+    // application's start: the list is then loaded, and every row ticked, first.
+    bool TornaAziendeSelezionate(Variant& aziende) override;
 
     // The wrapper of a control (error 5 for a control without one).
     Ref<forms::FieldWrapper> cv(std::string_view control) const;
@@ -79,7 +83,6 @@ private:
     std::vector<Ref<forms::FieldWrapper>> tutti_;        // the 53 wrappers in creation order
     std::map<std::string, std::vector<Voce>> voci_;       // each combo wrapper's entries, by key
     std::map<std::string, std::vector<Voce>> servizio_;   // the indicator-list service's lists, by key
-    printjob::CompanyList aziende_;
     bool presetFatto_ = false;
 };
 

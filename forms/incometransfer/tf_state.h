@@ -47,6 +47,7 @@ struct Messaggio {
 inline constexpr uint32_t msgValoreNonAmmesso = 0x80042296;
 inline constexpr uint32_t msgAnnoNonSuccessivo = 0x80041FFE;
 inline constexpr uint32_t msgCodiceInesistente = 0x80041390;
+inline constexpr uint32_t msgCodiceObsoleto = 0x80041391;
 
 struct Stato {
     std::map<std::string, Controllo> c;

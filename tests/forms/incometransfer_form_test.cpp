@@ -8,10 +8,12 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "forms/printjob/printjob_form.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/control.h"
+#include "platform/forms/field_wrapper.h"
 #include "platform/forms/form.h"
 #include "suite/grids/grids.h"
 #include "tests/host/host_run.h"
@@ -60,6 +62,7 @@ protected:
             }
         }
         formVar_ = entry_ = libraries_ = opzioni_ = Variant();
+        wrappers_.clear();
         forms::answers().clear();
         CorrelationTest::TearDown();
     }
@@ -106,6 +109,7 @@ protected:
     Variant bagValue(const char* key) { return callWith(getProperty(formVar_, "ControlliUser"), "Valore", {Variant(key)}); }
 
     Variant libraries_, entry_, opzioni_, formVar_ = Variant::nothing();
+    std::vector<Ref<forms::clsEdit>> wrappers_;
 };
 
 TEST_P(IncomeTransferForm, AMenuStartLaysOutTheControlsWithTheirSettingsAndDefaults) {
@@ -180,6 +184,81 @@ TEST_P(IncomeTransferForm, ASubjectCodeThatNamesNoSubjectIsRefusedAndEmptied) {
     EXPECT_EQ(textOf("txtdes_azienda_da"), "");
 }
 
+// What a related program of the area or the activity hands back fills the
+// field of the calling control's own key, unless nothing was chosen.
+TEST_P(IncomeTransferForm, WhatTheAreaAndActivityRelatedProgramsHandBackFillsTheirOwnField) {
+    start();
+    auto edit = [&](const char* controllo) {
+        auto w = make<forms::clsEdit>();
+        w->bind(form()->control(controllo));
+        wrappers_.push_back(w);
+        return Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(w.get()))));
+    };
+    auto rs = ado::Recordset::create();
+    rs->Fields().Append("cod_area", ado::DataType::VarWChar, 3);
+    rs->Fields().Append("cod_attivita", ado::DataType::VarWChar, 2);
+    rs->Open();
+    rs->appendRow({Variant("N1"), Variant("07")});
+    rs->MoveFirst();
+    struct Case {
+        const char* controllo;
+        int32_t flags;
+        const char* area;
+        const char* attivita;
+    };
+    const Case cases[] = {{"txtcod_area", 2, "", ""},        // nothing chosen
+                          {"txtdes_area", 0, "", ""},        // a control with no mapping
+                          {"txtcod_area", 0, "N1", ""},      // the area only
+                          {"txtcod_attivita", 0, "N1", "07"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.controllo) + " " + std::to_string(c.flags));
+        Variant recordsets(SafeArray::of({Variant(rs)}));
+        callWith(formVar_, "RitornaCampoChiamante", {edit(c.controllo), Variant::byRef(recordsets), Variant(c.flags), Variant::nothing()});
+        EXPECT_EQ(textOf("txtcod_area"), c.area);
+        EXPECT_EQ(textOf("txtcod_attivita"), c.attivita);
+    }
+}
+
+// Companies of a VAT group: a head, a member that follows it whatever the
+// declarations and one that follows it only while the VAT return is ticked
+// with another declaration; both members are out of sight in the grid. A
+// launch covers the members as the declarations say, whoever ticked them.
+TEST_P(IncomeTransferForm, TheMembersOfAVatGroupFollowTheirHeadAsTheDeclarationsSay) {
+    for (auto [code, dichiarante, esti, agg] : {std::tuple{"G1", "G1", "0", 0}, std::tuple{"G2", "G1", "1", 1},
+                                                 std::tuple{"G3", "G1", "1", 2}, std::tuple{"G4", "", "0", 0}}) {
+        raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda, cod_dichiar_iva, flg_sogg_esti, flg_sogg_agg) VALUES (?, ?, ?, ?, ?)",
+                      std::vector<Variant>{Variant(code), Variant(code), Variant(dichiarante), Variant(esti), Variant(int32_t{agg})});
+        raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc) VALUES (?, ?)", std::vector<Variant>{Variant(code), Variant(code)});
+    }
+    struct Case {
+        const char* name;
+        int16_t iva, unicosc;
+        std::vector<std::string> aziende;
+    };
+    const Case cases[] = {{"the VAT return only", 1, 0, {"G1", "G2", "G3", "G4"}},
+                          {"the VAT return and Unico SC", 1, 1, {"G1", "G2", "G4"}},
+                          {"Unico SC only", 0, 1, {"G1", "G4"}}};
+    start();
+    type("txtcod_azienda_da", "G1");
+    type("txtcod_azienda_a", "G4");
+    type("txtperiodo_anno", "2015");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        raw().execute("DELETE FROM SY_TRACE", {});
+        tick("chkflg_iva", c.iva);
+        tick("chkflg_unicosc", c.unicosc);
+        launch();
+        EXPECT_THAT(forms::answers().asked(), IsEmpty());
+        std::vector<std::string> aziende;
+        for (const std::string& t : transfers()) aziende.push_back(t.substr(t.find("azienda ") + 8, 2));
+        EXPECT_THAT(aziende, ::testing::UnorderedElementsAreArray(c.aziende));
+        // The grid shows the head and the company of no group only.
+        const auto& grid = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi");
+        ASSERT_TRUE(grid.dataSource);
+        EXPECT_EQ(grid.RowCount(), 2);
+    }
+}
+
 TEST_P(IncomeTransferForm, ATransferToThe770AsksFirstAndNoRunsNothing) {
     start();
     type("txtcod_azienda_da", "A1");
@@ -197,7 +276,7 @@ TEST_P(IncomeTransferForm, ATransferToThe770AsksFirstAndNoRunsNothing) {
     EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2015 | dichiarazioni ritenute")));
 }
 
-TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServer) {
+TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServerForEveryTickedCompany) {
     start("1");
     ASSERT_TRUE(vb::CBool(getProperty(formVar_, "BKG")));
     type("txtcod_azienda_da", "B2");
@@ -213,8 +292,8 @@ TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServer) {
     Outcome r = orvhost({"jobs", "--drain", "--poll", "50"});
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr("1 done, 0 failed"));
-    // The queue keeps no list: the job covers the range's first subject.
-    EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda B2 | periodo 2016")));
+    // The queue keeps no objects: the ticked companies reach the job as text, every one of them.
+    EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda B2 | periodo 2016"), HasSubstr("azienda C3 | periodo 2016")));
 }
 
 // The external tax product names its hand-over file in the caller's bag: the
