@@ -271,7 +271,9 @@ void frmUrGenGiroIva::CreaControlli() {
     addIn<CommandButton>(&tab, 4, "cmdRicercaAziende", "&Ricerca Aziende").setGeometry({8424, 780, 1485, 315});
     addIn<CommandButton>(&tab, 4, "cmdSelect", "&Seleziona tutto").setGeometry({60, 4914, 1485, 315});
     addIn<CommandButton>(&tab, 4, "cmdDeselect", "&Deseleziona tutto").setGeometry({1890, 4914, 1485, 315});
-    addIn<grids::clsGridDettWeb>(&tab, 4, "cvdetMultiAzi").setGeometry({0, 1170, 10296, 3731});
+    auto& griglia = addIn<grids::clsGridDettWeb>(&tab, 4, "cvdetMultiAzi");
+    griglia.setGeometry({0, 1170, 10296, 3731});
+    on(griglia, grids::gridev::ColonnaModificata, [this](std::span<Variant> a) { colonnaGrigliaModificata(CStr(a[0])); });
     collegaListaAziende();
 
     // The wrappers: the 18 registered ones in cells 0 to 17, then the descriptions and the labels.

@@ -62,6 +62,7 @@ public:
     void cvchkflg_reg_mese_DopoModificato();
     void CalcolaDataRegistrazione();
     void TornaDefaultdaParametri();
+    // The company grid's column event: "flg_flag" (as written) runs the processing-type rule again.
     void colonnaGrigliaModificata(const std::string& colonna);
 
     // ---- Company range ---------------------------------------------------------------------------

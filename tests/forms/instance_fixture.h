@@ -85,7 +85,7 @@ protected:
         entry_ = Variant(CreateObject(instance.progId));
         Variant ind(int16_t{0}), pianifica = Variant::nothing(), caller = Variant::nothing();
         callWith(entry_, "Avvia",
-                 {Variant::byRef(caller), Variant(int32_t{0}), Variant(tipoChiamante), Variant(""), Variant::nothing(), parametriUs,
+                 {Variant::byRef(caller), Variant(codQuery_), Variant(tipoChiamante), Variant(""), Variant::nothing(), parametriUs,
                   Variant::byRef(libraries_), Variant::byRef(opzioni_), Variant(false), Variant::nothing(), Variant::byRef(ind),
                   Variant::byRef(pianifica), Variant(false), Variant(defaultBKG)});
         formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
@@ -128,6 +128,7 @@ protected:
 
     const InstanceEntry instance;
     Variant libraries_, entry_, opzioni_, formVar_ = Variant::nothing();
+    int32_t codQuery_ = 0;  // the user query the entry starts on
 };
 
 }  // namespace orv::test

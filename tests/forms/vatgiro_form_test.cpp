@@ -15,6 +15,7 @@
 #include "platform/forms/control.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
+#include "suite/grids/grids.h"
 #include "tests/forms/instance_fixture.h"
 
 namespace orv::test {
@@ -328,7 +329,8 @@ protected:
         raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice, ind_tipo_elab, des_rpt, "
                       "cdn_metaquery) VALUES (?, 'CGGIRO', 'Giroconti liquidazione IVA', ?, 'B', 'giro.rpt', 4)",
                       std::vector<Variant>{Variant(kSubVoce), Variant(kEntry)});
-        raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, des_query, des_rpt) VALUES (7, ?, 'Giroconti', '')",
+        raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, des_query, des_rpt, txt_querydef) "
+                      "VALUES (7, ?, 'Giroconti', '', 'SELECT * FROM SY_AZIENDE')",
                       std::vector<Variant>{Variant(kSubVoce)});
         raw().execute("INSERT INTO SY_QUERY_UTEAZI (cod_voce, cdn_query, des_queryute, prg_queryute, cod_utente, cod_azienda) "
                       "VALUES ('CGGIRO', 7, 'Giroconti IVA multi-azi.', 1, '', '')",
@@ -478,6 +480,32 @@ TEST_P(VatGiro, ThePagesFollowTheEntryAndTheCaller) {
         form()->Unload();
         formVar_ = Variant::nothing();
     }
+}
+
+// The company grid's column event runs the processing-type rule again for
+// the selection column only, its name compared as written.
+TEST_P(VatGiro, OnlyAChangeInTheCompanyGridsSelectionColumnRunsTheProcessingTypeRuleAgain) {
+    start();
+    form()->control("cmdRicercaAziende").raise(forms::ctlev::Click);
+    auto& griglia = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi");
+    ASSERT_GT(griglia.RowCount(), 0);
+    griglia.dataSource->MoveFirst();  // the row the user edits
+    struct Case {
+        const char* colonna;
+        const char* valore;
+        bool regola;
+    };
+    const Case cases[] = {{"flg_flag", "0", true}, {"FLG_FLAG", "1", false}, {"des_azienda", "Altra Spa", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colonna);
+        // A posting: the rule turns the run tool on.
+        form()->control<forms::Toolbar>("ActGestione").tool("tlbStandard", "mnuElabora").enabled = false;
+        griglia.ModificaCella(c.colonna, Variant(c.valore));
+        EXPECT_EQ(tool("mnuElabora"), c.regola);
+    }
+    // Without a current row there is no cell to change.
+    griglia.dataSource = nullptr;
+    EXPECT_THROW(griglia.ModificaCella("flg_flag", Variant("1")), ComError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VatGiroFromProgram, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
