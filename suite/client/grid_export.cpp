@@ -1,0 +1,113 @@
+#include "suite/client/grid_export.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/ado/recordset.h"
+#include "platform/com/vb.h"
+#include "platform/xml/dom_document.h"
+#include "suite/client/job_launch.h"
+
+namespace orv::client::exports {
+namespace {
+
+using Table = std::vector<std::vector<std::string>>;  // the heading row first
+
+std::string cell(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
+
+Table rowsOf(const Variant& griglia) {
+    const Variant& g = griglia.deref();
+    if (!g.isObject() || g.isNothing()) throw vbError(vberr::ObjectVariableNotSet, "no grid to export");
+    const Variant source = getProperty(g, "ADODBDataSource");
+    auto rs = source.isObject() && !source.isNothing() ? source.asObject<ado::Recordset>() : Ref<ado::Recordset>();
+    if (!rs) throw vbError(vberr::ObjectVariableNotSet, "the grid " + vb::CStr(getProperty(g, "Name")) + " shows no rows");
+    Ref<ado::Recordset> c = rs->Clone();
+    const ado::Fields fields = c->Fields();
+    Table t(1);
+    for (int32_t i = 0; i < fields.Count(); ++i) t[0].push_back(fields.Item(Variant(i)).Name());
+    if (c->RecordCount() > 0) c->MoveFirst();
+    for (; !c->Eof(); c->MoveNext()) {
+        std::vector<std::string>& row = t.emplace_back();
+        for (int32_t i = 0; i < fields.Count(); ++i) row.push_back(cell(c->Fields(Variant(i)).Value()));
+    }
+    return t;
+}
+
+std::string quoted(const std::string& v) {
+    if (v.find_first_of(";\"\r\n") == std::string::npos) return v;
+    return "\"" + vb::Replace(v, "\"", "\"\"") + "\"";
+}
+
+std::string separated(const Table& t, const char* sep, bool quote) {
+    std::string out;
+    for (const auto& row : t) {
+        for (size_t i = 0; i < row.size(); ++i) out += (i ? sep : "") + (quote ? quoted(row[i]) : row[i]);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string fixedWidth(const Table& t) {
+    std::vector<size_t> width(t[0].size(), 0);
+    for (const auto& row : t)
+        for (size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], static_cast<size_t>(vb::Len(row[i])));
+    std::string out;
+    for (const auto& row : t) {
+        std::string line;
+        for (size_t i = 0; i < row.size(); ++i)
+            line += row[i] + std::string(width[i] - static_cast<size_t>(vb::Len(row[i])) + (i + 1 < row.size() ? 1 : 0), ' ');
+        out += vb::RTrim(line) + "\r\n";
+    }
+    return out;
+}
+
+std::string spreadsheet(const Table& t, const std::string& sheet) {
+    constexpr const char* ns = "urn:schemas-microsoft-com:office:spreadsheet";
+    auto doc = xml::DomDocument::create();
+    xml::Node book = doc->appendChild(doc->createElement("Workbook"));
+    book.setAttribute("xmlns", ns);
+    book.setAttribute("xmlns:ss", ns);
+    xml::Node ws = book.appendChild(doc->createElement("Worksheet"));
+    ws.setAttribute("ss:Name", sheet);
+    xml::Node table = ws.appendChild(doc->createElement("Table"));
+    for (const auto& row : t) {
+        xml::Node r = table.appendChild(doc->createElement("Row"));
+        for (const std::string& v : row) {
+            xml::Node data = r.appendChild(doc->createElement("Cell")).appendChild(doc->createElement("Data"));
+            data.setAttribute("ss:Type", "String");
+            data.appendChild(doc->createTextNode(v));
+        }
+    }
+    return "<?xml version=\"1.0\"?>\n" + book.xml();
+}
+
+}  // namespace
+
+std::string esporta(const Variant& griglia, Formato formato) {
+    const Table t = rowsOf(griglia);
+    const std::string nome = vb::CStr(getProperty(griglia.deref(), "Name"));
+    static constexpr const char* kExt[] = {".xls", ".txt", ".csv", ".prn"};
+    const std::filesystem::path folder(launch::exportFolder());
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / (nome + kExt[static_cast<int>(formato)]);
+    std::string body;
+    switch (formato) {
+        case Formato::XLS: body = spreadsheet(t, nome); break;
+        case Formato::ASCII: body = separated(t, "\t", false); break;
+        case Formato::CSV: body = separated(t, ";", true); break;
+        case Formato::PRN: body = fixedWidth(t); break;
+    }
+    // Written beside the target and renamed, so that a failed write leaves no half file.
+    const std::filesystem::path part = path.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << body;
+        if (!out.flush()) throw vbError(vberr::InvalidCall, "cannot write " + part.string());
+    }
+    std::filesystem::rename(part, path);
+    return path.string();
+}
+
+}  // namespace orv::client::exports
