@@ -17,7 +17,7 @@
 #include "platform/forms/form.h"
 #include "suite/grids/grids.h"
 #include "tests/host/host_run.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/forms/instance_fixture.h"
 
 namespace orv::test {
 namespace {
@@ -29,14 +29,12 @@ using ::testing::IsEmpty;
 constexpr const char* kEntry = "ORVURTfRedditi.clsUrTfRedditi";
 constexpr const char* kSubVoce = "TFREDDITI";
 
-Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
-
-class IncomeTransferForm : public CorrelationTest {
+class IncomeTransferForm : public InstanceFixture {
 protected:
+    IncomeTransferForm() : InstanceFixture({kEntry, kSubVoce, "Trasferimento dati redditi"}) {}
     void SetUp() override {
-        CorrelationTest::SetUp();
+        InstanceFixture::SetUp();
         if (HasFatalFailure()) return;
-        grant(kSubVoce, "LMIC");
         for (auto [code, des] : {std::pair{"A1", "Alfa Spa"}, std::pair{"B2", "Beta Srl"}, std::pair{"C3", "Gamma Snc"}}) {
             raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES (?, ?)",
                           std::vector<Variant>{Variant(code), Variant(des)});
@@ -44,38 +42,11 @@ protected:
                           std::vector<Variant>{Variant(code), Variant(des)});
         }
         letProperty(info_, "CodAzienda", Variant("A1"));
-        libraries_ = Variant(CreateObject("ORVClientApp.clsLibraries"));
-        callWith(libraries_, "Inizializza", {Variant::byRef(tx_), Variant::byRef(info_)});
-        opzioni_ = Variant(CreateObject("ORVSystem.clsElabOpzioni"));
-        letProperty(opzioni_, "CodiceSubvoce", Variant(kSubVoce));
-        letProperty(opzioni_, "NomeReport", Variant(""));
-        letProperty(opzioni_, "DesQueryUte", Variant("Trasferimento dati redditi"));
-        letProperty(opzioni_, "IndTipoElab", Variant("B"));
-        letProperty(opzioni_, "ModalitaEsecuzioneForm", Variant(int32_t{3}));  // loaded, not shown
-        forms::answers().clear();
     }
     void TearDown() override {
-        if (formVar_.isObject() && !formVar_.isNothing() && form()->loaded()) {
-            try {
-                form()->Unload();
-            } catch (const ComError&) {
-            }
-        }
-        formVar_ = entry_ = libraries_ = opzioni_ = Variant();
         wrappers_.clear();
-        forms::answers().clear();
-        CorrelationTest::TearDown();
+        InstanceFixture::TearDown();
     }
-    void start(const std::string& defaultBKG = "0", Variant parametriUs = Variant::nothing(), const std::string& tipoChiamante = "") {
-        entry_ = Variant(CreateObject(kEntry));
-        Variant ind(int16_t{0}), pianifica = Variant::nothing(), caller = Variant::nothing();
-        callWith(entry_, "Avvia",
-                 {Variant::byRef(caller), Variant(int32_t{0}), Variant(tipoChiamante), Variant(""), Variant::nothing(), parametriUs,
-                  Variant::byRef(libraries_), Variant::byRef(opzioni_), Variant(false), Variant::nothing(), Variant::byRef(ind),
-                  Variant::byRef(pianifica), Variant(false), Variant(defaultBKG)});
-        formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
-    }
-    Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
     forms::Control& ctl(const char* name) { return form()->control(name); }
     std::string textOf(const char* name) { return form()->control<forms::TextBox>(name).text(); }
     int16_t ticked(const char* name) { return form()->control<forms::CheckBox>(name).value(); }
@@ -92,12 +63,7 @@ protected:
         Variant bag = Variant::nothing();
         callWith(formVar_, "LanciaStampa", {Variant(printjob::mes::Elabora), Variant::byRef(bag)});
     }
-    std::vector<std::string> transfers() {
-        std::vector<std::string> out;
-        auto rows = raw().query("SELECT des_trace FROM SY_TRACE WHERE des_trace LIKE 'ORVBGTfRedditi | %' ORDER BY prg_trace", {});
-        while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
-        return out;
-    }
+    std::vector<std::string> transfers() { return traces("ORVBGTfRedditi | %"); }
     // The caller's user parameters holding its object-parameter bag.
     static Variant parametriUs(const std::vector<std::pair<const char*, std::string>>& entries) {
         Variant bag(CreateObject("ORVObjectParam.clsParametriManager"));
@@ -108,7 +74,6 @@ protected:
     }
     Variant bagValue(const char* key) { return callWith(getProperty(formVar_, "ControlliUser"), "Valore", {Variant(key)}); }
 
-    Variant libraries_, entry_, opzioni_, formVar_ = Variant::nothing();
     std::vector<Ref<forms::clsEdit>> wrappers_;
 };
 
@@ -184,9 +149,10 @@ TEST_P(IncomeTransferForm, ASubjectCodeThatNamesNoSubjectIsRefusedAndEmptied) {
     EXPECT_EQ(textOf("txtdes_azienda_da"), "");
 }
 
-// What a related program of the area or the activity hands back fills the
-// field of the calling control's own key, unless nothing was chosen.
-TEST_P(IncomeTransferForm, WhatTheAreaAndActivityRelatedProgramsHandBackFillsTheirOwnField) {
+// The area and activity look their related program up under this component;
+// what the program hands back fills the field of the calling control's own
+// key, unless nothing was chosen.
+TEST_P(IncomeTransferForm, TheAreaAndActivityRelatedProgramsAreThisComponentsAndFillTheirOwnField) {
     start();
     auto edit = [&](const char* controllo) {
         auto w = make<forms::clsEdit>();
@@ -194,6 +160,11 @@ TEST_P(IncomeTransferForm, WhatTheAreaAndActivityRelatedProgramsHandBackFillsThe
         wrappers_.push_back(w);
         return Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(w.get()))));
     };
+    forms::answers().script(Variant(forms::mb::OK));
+    callWith(formVar_, "RicercaGestioneCorrelata", {edit("txtcod_area")});
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_THAT(forms::answers().asked()[0].text,
+                HasSubstr("(cod_userservice:'ORVURTfRedditi.clsUrTfRedditi' cod_controllo:'txtcod_area' des_personalizza:'0')"));
     auto rs = ado::Recordset::create();
     rs->Fields().Append("cod_area", ado::DataType::VarWChar, 3);
     rs->Fields().Append("cod_attivita", ado::DataType::VarWChar, 2);
@@ -277,7 +248,7 @@ TEST_P(IncomeTransferForm, ATransferToThe770AsksFirstAndNoRunsNothing) {
 }
 
 TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServerForEveryTickedCompany) {
-    start("1");
+    start("", "1");
     ASSERT_TRUE(vb::CBool(getProperty(formVar_, "BKG")));
     type("txtcod_azienda_da", "B2");
     type("txtcod_azienda_a", "C3");
@@ -289,7 +260,7 @@ TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServerForEveryTickedCompa
     ASSERT_GT(id, 0);
     EXPECT_EQ(vb::CStr(scalar("SELECT cod_classe_elabora FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)})),
               "ORVBGTfRedditi.clsElabora");
-    Outcome r = orvhost({"jobs", "--drain", "--poll", "50"});
+    Outcome r = drain();
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr("1 done, 0 failed"));
     // The queue keeps no objects: the ticked companies reach the job as text, every one of them.
@@ -316,7 +287,7 @@ TEST_P(IncomeTransferForm, TheExternalProductsHandOverIsTakenOver) {
     const Case cases[] = {{"a file that exists", ini, "2016", "B2"}, {"a path with no file", dir / "none.ini", "", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        start("0", parametriUs({{"FILE_INI", c.file.string()}, {"AZIENDA", "B2"}, {"ANNO_REDDITI", "2017"}, {"PATH_FILE", "/tmp/redditi"}}));
+        start("", "0", parametriUs({{"FILE_INI", c.file.string()}, {"AZIENDA", "B2"}, {"ANNO_REDDITI", "2017"}, {"PATH_FILE", "/tmp/redditi"}}));
         EXPECT_EQ(textOf("txtperiodo_anno"), c.periodo);
         EXPECT_EQ(textOf("txtcod_azienda_da"), c.azienda);
         EXPECT_EQ(textOf("txtcod_azienda_a"), c.azienda);
@@ -336,8 +307,7 @@ TEST_P(IncomeTransferForm, TheExternalProductsHandOverIsTakenOver) {
             EXPECT_TRUE(ctl("txtperiodo_anno").enabled());
             EXPECT_FALSE(grid.dataSource);
         }
-        form()->Unload();
-        formVar_ = Variant::nothing();
+        close();
     }
 }
 
@@ -348,9 +318,8 @@ TEST_P(IncomeTransferForm, AnotherApplicationsStartPresetsTheRunWithItsAreaAndAc
     letProperty(info_, "ModuliAttivi", Variant("COGE|MULTCONT|COGEEX"));
     raw().execute("INSERT INTO CO_ATTIVITA (cod_attivita, des_attivita) VALUES ('01', 'Commercio')", {});
     raw().execute("INSERT INTO CO_AREE_EXTRA_CONT (cod_area, des_area) VALUES ('N1', 'Area nord')", {});
-    start("0",
-          parametriUs({{"TipoChiamante", "Z"}, {"CodAttivita", "01"}, {"NumEsercizio", "2015"}, {"CodArea", "N1"}, {"PrgElabStudi", "7"}}),
-          "Z");
+    start("Z", "0",
+          parametriUs({{"TipoChiamante", "Z"}, {"CodAttivita", "01"}, {"NumEsercizio", "2015"}, {"CodArea", "N1"}, {"PrgElabStudi", "7"}}));
     EXPECT_EQ(textOf("txtperiodo_anno"), "2015");
     EXPECT_EQ(ticked("chkflg_studsett"), 1);
     EXPECT_EQ(textOf("txtcod_attivita"), "01");
@@ -378,25 +347,12 @@ TEST_P(IncomeTransferForm, InputLinesOfOrvhostFormRunTheTransfer) {
     EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_ABILITAZIONI WHERE cod_utente = 'operator' AND cod_funzione = 'TFREDDITI' "
                               "AND flg_lettura = '1'")),
               1);
-    const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
-    const auto in = dir / "form.in", out = dir / "form.out", err = dir / "form.err";
-    {
-        std::ofstream script(in);
-        script << R"({"input":"text","control":"txtperiodo_anno","value":"2014"})" << "\n"
-               << R"({"input":"tick","control":"chkflg_iva","value":1})" << "\n"
-               << R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})" << "\n"
-               << R"({"input":"close"})" << "\n";
-    }
-    pid_t pid = startOrvhost({"form", kEntry}, out, err, [&] {
-        int fd = ::open(in.c_str(), O_RDONLY);
-        ::dup2(fd, 0);
-        ::setenv("ORV_UTENTE", kUser, 1);
-        ::setenv("ORV_AZIENDA", "A1", 1);
-    });
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(out) << slurp(err);
-    EXPECT_THAT(slurp(out), HasSubstr(R"("form":"frmUrTfRedditi")"));
+    Outcome r = hostForm({R"({"input":"text","control":"txtperiodo_anno","value":"2014"})",
+                          R"({"input":"tick","control":"chkflg_iva","value":1})",
+                          R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})", R"({"input":"close"})"},
+                         {{"ORV_AZIENDA", "A1"}});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr(R"("form":"frmUrTfRedditi")"));
     EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2014 | dichiarazioni iva"),
                                          HasSubstr("azienda B2 | periodo 2014"), HasSubstr("azienda C3 | periodo 2014")));
 }
