@@ -23,8 +23,10 @@ std::string checkedColumn(const schema::Table& t, const std::string& name) {
     return c->name;
 }
 
-// The value a plain filter binds: the text the column begins with, LIKE's own characters escaped.
-std::string prefixPattern(const std::string& text) {
+// The value a plain filter binds: the text the column begins with (a search
+// text's closing "*" dropped), LIKE's own characters escaped.
+std::string prefixPattern(std::string text) {
+    if (text.ends_with('*')) text.pop_back();
     std::string out;
     for (char ch : text) {
         if (ch == '%' || ch == '_' || ch == '\\') out += '\\';

@@ -5,7 +5,8 @@
 // rows, answered with the row's number from 1, or 0 for none) and gives 1 when
 // a row was chosen; ValoreColSel reads a column of that row.
 // Table and columns must be the catalogue's. A filter value is always a bound
-// parameter: a plain value selects the rows whose column begins with it, and a
+// parameter: a plain value selects the rows whose column begins with it (a
+// closing "*", the mark of a search text, is not part of it), and a
 // value that opens with one of the operators =, <>, <, >, <=, >= compares the
 // column with the rest; any other leading operator is refused (error 5).
 #pragma once
