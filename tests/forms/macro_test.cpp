@@ -301,6 +301,14 @@ TEST_P(Macros, AQueryUnloadPreThatCancelsBothKeepsTheFormWithoutQuestionOrPost) 
     const auto names = macroEventNames();
     EXPECT_TRUE(has(names, "VBAFormQueryUnloadPre"));
     EXPECT_FALSE(has(names, "VBAFormQueryUnloadPost"));
+    // Even a forced close stays refused while the project answers; once it is
+    // disconnected the close goes through. A form left loaded would keep its
+    // binding, and the binding the form, past the test.
+    callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
+    EXPECT_TRUE(form()->loaded());
+    callWith(binding(), "Disconnetti", {});
+    callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
+    EXPECT_FALSE(form()->loaded());
 }
 
 // ---- Bad projects --------------------------------------------------------------------------
