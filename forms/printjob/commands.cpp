@@ -1,8 +1,10 @@
 // The toolbar commands of a print/processing form: each run tool launches
 // with its run mode and the form's parameter bag, "mnuChiudi" closes the
-// window, and the execution-mode combo sets the run options' execution mode
-// and background flag from its entry. An error of a command is shown in a
-// message box with the procedure's name; the form stays as it was.
+// window, the row, export and layout tools act on the current grid, the help
+// and about tools go to the session's help and client services, and the
+// execution-mode combo sets the run options' execution mode and background
+// flag from its entry. An error of a command is shown in a message box with
+// the procedure's name; the form stays as it was.
 #include <string_view>
 
 #include "forms/maintenance/late_binding.h"
@@ -27,6 +29,28 @@ struct ExecutionEntry {
     int32_t esecuzione;
     bool bkg;
 };
+// The row tools, by the grid member each calls (only when there is a current grid).
+constexpr std::pair<std::string_view, const char*> kRowTools[] = {{"mnuInserisciRiga", "AggiungiRiga"},
+                                                                  {"mnuInserisciRigaMezzo", "InserisciRiga"},
+                                                                  {"mnuEliminaRiga", "EliminaRiga"},
+                                                                  {"mnuTrovaGriglia", "ApriBoxTrova"}};
+// The layout tools: the grid member and the layout level each hands it.
+struct LayoutTool {
+    std::string_view tool;
+    const char* member;
+    int16_t livello;
+};
+constexpr LayoutTool kLayoutTools[] = {
+    {"mnuConfLayoutCom", "PersonalizzaLayOut", 3},       {"mnuConfLayoutAzi", "PersonalizzaLayOut", 2},
+    {"mnuConfLayoutPro", "PersonalizzaLayOut", 1},       {"mnuConfLayoutPers", "PersonalizzaLayOut", 0},
+    {"mnuResetLayoutAsVista", "SetLayout", 5},           {"mnuResetLayoutAsUte", "SetLayout", 0},
+    {"mnuResetLayoutAsPro", "SetLayout", 1},             {"mnuResetLayoutAsCom", "SetLayout", 3},
+    {"mnuResetLayoutAsAzi", "SetLayout", 2},             {"mnuResetLayoutAsDef", "SetLayout", 4},
+    {"mnuSalvaLayoutPersonale", "SalvaLayoutCorrente", 0}, {"mnuSalvaLayoutPro", "SalvaLayoutCorrente", 1},
+    {"mnuSalvaLayoutAziendale", "SalvaLayoutCorrente", 2}, {"mnuSalvaLayoutComune", "SalvaLayoutCorrente", 3}};
+// The tools that only lead outside the suite: nothing here.
+constexpr std::string_view kNothing[] = {"mnuProdotti", "mnuSupportoTecnico", "mnuAggiornamento",
+                                         "mnuHomePage", "mnuHomeOrv",         "mnuGuidaRapida"};
 constexpr ExecutionEntry kExecution[] = {{"Immediata", 1, false},        {"Differita", 2, true},
                                          {"Pianificata", 4, true},       {"Differita/Mirror", 10, true},
                                          {"Pianificata/Mirror", 12, true}};
@@ -41,11 +65,62 @@ void PrintJobForm::toolClick(const Variant& tool) {
             return;
         }
         if (name == "mnuChiudi") Lancia_Form_Unload();
-        else comandoTemplate(name);
+        else if (!comandoGriglia(name)) comandoTemplate(name);
     } catch (const ComError& e) {
         forms::MsgBox(e.description() + " (" + std::string(d_.component) + ".ActGestione_ToolClick)",
                       forms::mb::OKOnly | forms::mb::Critical, caption());
     }
+}
+
+// The current grid's row, export and layout tools, help and about; false for any other name.
+// A layout tool without a current grid reaches the error box (no object); an
+// export hands the client framework the empty reference.
+bool PrintJobForm::comandoGriglia(const std::string& name) {
+    using maintenance::byRef;
+    using maintenance::callWith;
+    for (const auto& [tool, member] : kRowTools) {
+        if (name != tool) continue;
+        if (maintenance::isObject(GrigliaCorrente)) callWith(GrigliaCorrente, member, {});
+        return true;
+    }
+    for (const LayoutTool& t : kLayoutTools) {
+        if (name != t.tool) continue;
+        if (!maintenance::isObject(GrigliaCorrente)) throw vbError(vberr::ObjectVariableNotSet, "no grid for " + name);
+        const Variant livello(t.livello), omesso = Variant::missing();
+        if (std::string_view(t.member) == "PersonalizzaLayOut")
+            callWith(GrigliaCorrente, t.member, {omesso, omesso, omesso, omesso, omesso, omesso, livello});
+        else if (std::string_view(t.member) == "SetLayout")
+            callWith(GrigliaCorrente, t.member, {Variant::nothing(), livello});
+        else
+            callWith(GrigliaCorrente, t.member, {omesso, livello});
+        return true;
+    }
+    if (name == "expXLS" || name == "expASCII" || name == "expCSV" || name == "expPRN") {
+        Variant app = service("ORVClientApp_clsClientApp"), output(""), griglia = GrigliaCorrente;
+        const Variant si(true), no(false), vuoto("");
+        if (name == "expXLS") callWith(app, "EsportaXLS", {byRef(griglia), vuoto, si, si, si, byRef(output)});
+        else if (name == "expASCII") callWith(app, "EsportaASCII", {byRef(griglia), vuoto, vuoto, si, byRef(output)});
+        else if (name == "expCSV") callWith(app, "EsportaCSV", {byRef(griglia), vuoto, vuoto, si, byRef(output)});
+        else callWith(app, "EsportaPRN", {byRef(griglia), vuoto, vuoto, no, si, si});
+        return true;
+    }
+    if (name == "miHAbout") {
+        callWith(service("ORVClient_clsClient"), "VisualizzaAbout", {maintenance::asVariant(this)});
+        return true;
+    }
+    if (name == "mnuSommario") {
+        callWith(service("ORVClientApp_clsHelpMTS"), "VisualizzaSommario", {Variant(hWnd())});
+        return true;
+    }
+    if (name == "mnuGuidaInLinea") {
+        Variant help = service("ORVClientApp_clsHelpMTS");
+        Variant argomento = callWith(help, "RiferimentoHelp", {Variant(CodSubvoce())});
+        callWith(help, "VisualizzaHelp", {Variant(hWnd()), argomento, Variant("")});
+        return true;
+    }
+    for (std::string_view t : kNothing)
+        if (name == t) return true;
+    return false;
 }
 
 void PrintJobForm::comboChange(const Variant& tool) {

@@ -1,11 +1,12 @@
 // The lookups of the company range of a multi-company form (the fields
 // txtcod_azienda_da and txtcod_azienda_a): the lookup returns the subject
-// code, filters on the company and is limited to the companies of the
-// current user and those of no user; a chosen row becomes the field's value,
-// decoded at once, and the focus goes back to the field. The user's code
-// reaches the lookup as a value with its quotes doubled, so that it cannot
-// change the lookup's condition. A failing handler shows the error by its
-// number and returns; the lookup goes on with what was set before it.
+// code, filters on the company and is limited to the companies of the current
+// user and those of no user; a chosen row becomes the field's value, decoded
+// at once, the state manager learns of the change, and the focus goes back to
+// the field. The user's code reaches the lookup as a value with its quotes
+// doubled, so that it cannot change the lookup's condition. A failing handler
+// shows the error by its number and returns; the lookup goes on with what was
+// set before it.
 #include "forms/maintenance/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/com/events.h"
@@ -79,6 +80,12 @@ void PrintJobForm::EventoLookUpFineAzienda(forms::FieldWrapper& w, Variant& look
         std::vector<Variant> colonna{Variant(kColonnaRitorno)};
         w.setValore(getProperty(lookUp, "ValoreColSel", colonna));
         w.AzioniSuControlloModificato(false, true);
+        // An entry shown without changes now has one, through a field.
+        if (i_Stato->Stato() == forms::stato::Esistente) {
+            Variant done(true);
+            i_Stato->OperazioneEseguita(forms::operazione::Griglia, done);
+            i_Stato->OperazioneEseguita(forms::operazione::Campo, done);
+        }
         if (w.control().available()) setFocus(w.control());
     });
 }

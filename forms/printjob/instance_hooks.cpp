@@ -5,6 +5,8 @@
 #include "forms/maintenance/late_binding.h"
 #include "forms/printjob/group_processing.h"
 #include "forms/printjob/printjob_form.h"
+#include "platform/ado/recordset.h"
+#include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/tab_control.h"
@@ -12,6 +14,8 @@
 namespace orv::printjob {
 
 using namespace orv::vb;
+using maintenance::byRef;
+using maintenance::callWith;
 using maintenance::isObject;
 using maintenance::optional;
 using maintenance::text;
@@ -31,7 +35,7 @@ bool PrintJobForm::ControllaAziende(Variant& aziende) {
             return false;
         }
         const Variant& rs = aziende.deref();
-        if (isObject(rs) && CBool(getProperty(rs, "BOF")) && CBool(getProperty(rs, "EOF"))) {
+        if (auto r = isObject(rs) ? rs.asObject<ado::Recordset>() : Ref<ado::Recordset>(); r && r->Bof() && r->Eof()) {
             ask(msg::NessunaAzienda, forms::mb::OKOnly);
             return false;
         }
@@ -42,36 +46,102 @@ bool PrintJobForm::ControllaAziende(Variant& aziende) {
     return false;
 }
 
-// The pages by caption: "Multi azienda" only for a multi-company entry; a
-// report entry keeps only "Stampa" and "Selezioni"; a processing without a
-// report calls its "Stampa" page "Parametri aggiuntivi"; page 1 never shows;
-// "Selezioni" and "Multi azienda" only in the multi-company session kind and
-// not for an application caller ("Z"). Last, the map of the visible pages.
+// The form's grids, by their names on the form: the parameter and selection
+// grids of the "Stampa" and "Selezioni" pages, when the instance has placed
+// them and not handed them over itself.
+void PrintJobForm::collegaGriglie() {
+    if (!isObject(usrGrigliaParametri1))
+        if (forms::Control* c = find("usrGrigliaParametri1")) usrGrigliaParametri1 = maintenance::asVariant(c);
+    if (!isObject(usrGrigliaSelezioni1))
+        if (forms::Control* c = find("usrGrigliaSelezioni1")) usrGrigliaSelezioni1 = maintenance::asVariant(c);
+}
+
+// The pages by caption: "Stampa" with the user query's report parameters,
+// "Selezioni" with its selections, "Multi azienda" for a multi-company entry
+// (its company grid set up and made the current grid); a page whose grid has
+// nothing to show, or that the form lacks, is hidden. A report entry keeps
+// only "Stampa" and "Selezioni"; a processing without a report calls its
+// "Stampa" page "Parametri aggiuntivi"; page 1 never shows; "Selezioni" and
+// "Multi azienda" only in the multi-company session kind and not for an
+// application caller ("Z"). Last, the map of the visible pages.
 void PrintJobForm::ImpostaTab(bool /*ricarica*/) {
     auto& tab = control<forms::TabControl>("tabStampaElab");
     const int16_t n = tab.tabs();
-    auto hide = [&](int16_t i) {
+    auto show = [&](int16_t i, bool on) {
         if (i < 0 || i >= n) return;
-        tab.page(i).enabled = false;
-        tab.page(i).visible = false;
+        tab.page(i).enabled = on;
+        tab.page(i).visible = on;
     };
+    collegaGriglie();
+    if (const int16_t p = IndiceTab(tab, "Stampa"); p >= 0 && n > 0) {
+        bool any = false;
+        if (isObject(usrGrigliaParametri1)) {
+            callWith(usrGrigliaParametri1, "Inizializza", {byRef(libraries_)});
+            Variant cod(CodQuery);
+            any = CBool(callWith(usrGrigliaParametri1, "CaricaParametriReport", {byRef(cod)}));
+            letProperty(usrGrigliaParametri1, "Visible", Variant(any));
+            if (any) {
+                Variant meta(CodMetaQuery);
+                callWith(usrGrigliaParametri1, "ImpostaQuery", {byRef(cod), Variant(int16_t{2}), byRef(meta)});
+            }
+        }
+        show(p, any);
+    }
+    if (const int16_t s = IndiceTab(tab, "Selezioni"); s >= 0) {
+        bool any = false;
+        if (isObject(usrGrigliaSelezioni1)) {
+            // An entry without a user query, or a query whose definition is empty (Null), has
+            // no WHERE part to start from; any other failure of the definition ends the set-up.
+            Variant w("");
+            try {
+                if (CodQuery != 0) w = Variant(LeggiDefinizioneQuery());
+            } catch (const ComError& e) {
+                if (e.number() != vb::InvalidUseOfNull) throw;
+            }
+            Variant cod(CodQuery);
+            callWith(usrGrigliaSelezioni1, "Inizializza", {byRef(cod), byRef(libraries_), byRef(w)});
+            any = CBool(callWith(usrGrigliaSelezioni1, "EsistonoSelezioni", {byRef(cod), byRef(libraries_)}));
+            letProperty(usrGrigliaSelezioni1, "Visible", Variant(any));
+            OrderBySelezioni = text(getProperty(usrGrigliaSelezioni1, "OrderBy"));
+        }
+        show(s, any);
+    }
+    forms::Control* griglia = find("cvdetMultiAzi");
     const int16_t m = IndiceTab(tab, "Multi azienda");
-    if (MultiAzi() && m >= 0) {
-        tab.page(m).enabled = true;
-        tab.page(m).visible = true;
-    } else if (!MultiAzi() && m > 0) {
-        hide(m);
+    if (MultiAzi()) {
+        show(m, true);
+        if (griglia) {
+            Variant g = maintenance::asVariant(griglia), nessuno = Variant::nothing();
+            Variant colonne(CreateObject("ORVClientApp.clsCollection")), chiavi(CreateObject("ORVClientApp.clsCollection"));
+            callWith(g, "Inizializza",
+                     {Variant(std::string(d_.component)), Variant(CodSubvoce()), nessuno, maintenance::asVariant(this), nessuno,
+                      colonne, nessuno, byRef(libraries_), chiavi, byRef(AbilitazioniProfiliUtenti)});
+            auto info = [this](const char* name) { return Variant(text(optional(info_, name, Variant("")))); };
+            callWith(g, "ImpostaSessione",
+                     {info("CodAzienda"), info("CodUtente"), info("TipoUtente"), info("ModuliAttivi"), Variant(VBAEnabled)});
+            GrigliaCorrente = g;
+        }
+    } else if (m > 0) {
+        show(m, false);
+        // The page's controls go with it; names the form lacks are passed over.
+        for (const char* name : {"cvdetMultiAzi", "cmdSelect", "cmdDeselect", "cmdSelectAzi", "cmdDeselectAzi", "lblcod_azienda_da",
+                                 "lblcod_azienda_a", "txtcod_azienda_a", "txtcod_azienda_da", "txtdes_azienda_a",
+                                 "txtdes_azienda_da", "cmdRicercaAziende"})
+            if (forms::Control* c = find(name)) {
+                c->setEnabled(false);
+                c->setVisible(false);
+            }
     }
     const std::string tipo = IndTipoElab();
     if (tipo == "R")
         for (int16_t i = 0; i < n; ++i)
-            if (tab.page(i).caption != "Stampa" && tab.page(i).caption != "Selezioni") hide(i);
+            if (tab.page(i).caption != "Stampa" && tab.page(i).caption != "Selezioni") show(i, false);
     if ((tipo == "B" || tipo == "Z") && Trim(NomeReport()).empty())
         if (const int16_t p = IndiceTab(tab, "Stampa"); p >= 0) tab.page(p).caption = "Parametri aggiuntivi";
+    if (griglia)
+        callWith(maintenance::asVariant(griglia), "ImpostaTab", {maintenance::asVariant(&tab), Variant(int16_t{4})});
     if (n > 1) tab.page(1).visible = false;
-    const bool multi = CLng(optional(service("ORVSystem_clsInfoSystem"), "TipoSessione", Variant(int32_t{0}))) ==
-                       kSessioneMultiAzienda;
-    if (!multi || TipoChiamante == "Z")
+    if (CLng(optional(info_, "TipoSessione", Variant(int32_t{0}))) != kSessioneMultiAzienda || TipoChiamante == "Z")
         for (int16_t i : {int16_t{3}, int16_t{4}})
             if (i < n) tab.page(i).visible = false;
     i_strTabVisibili.clear();

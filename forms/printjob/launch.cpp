@@ -138,9 +138,23 @@ void PrintJobForm::launchSteps(Launch& l) {
     }
     if (TipoChiamante != "P") CaricaWhereParametri(l.where, l.orderBy, l.parametri);
     else CaricaWhereGestioni(l.where, l.orderBy, l.parametri);
+    // The formulas: of the report, or of a processing without one; the parameter grid
+    // loads the query's report parameters again, and without any its formulas stand.
     const bool senzaReport = Trim(NomeReport()).empty();
-    if (TipoChiamante != "P" && !senzaReport) CaricaFormuleParametri(l.formule, l.parametri);
-    if ((IndTipoElab() == "B" || IndTipoElab() == "Z") && senzaReport) CaricaFormuleParametri(l.formule, l.parametri);
+    const bool griglia = isObject(usrGrigliaParametri1);
+    auto ricarica = [&] {
+        Variant cod(CodQuery);
+        return CBool(callWith(usrGrigliaParametri1, "CaricaParametriReport", {byRef(cod)}));
+    };
+    if (TipoChiamante != "P" && !senzaReport) {
+        CaricaFormuleParametri(l.formule, l.parametri);
+        if (griglia && !ricarica()) l.formule = getProperty(usrGrigliaParametri1, "Formule");
+    }
+    if ((IndTipoElab() == "B" || IndTipoElab() == "Z") && senzaReport) {
+        if (griglia) callWith(usrGrigliaParametri1, "Inizializza", {byRef(libraries_)});
+        if (!griglia || ricarica()) CaricaFormuleParametri(l.formule, l.parametri);
+        else l.formule = getProperty(usrGrigliaParametri1, "Formule");
+    }
     if (Variant sqlSvc = service("ORVClientApp_clsClientApp"); isObject(sqlSvc))
         l.where = callWith(sqlSvc, "ParseSQLPerdataObsoleto", {byRef(l.where)});
     if (!i_blnUsaUltimeImpoStampa) {

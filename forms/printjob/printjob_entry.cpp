@@ -63,6 +63,7 @@ void PrintJobEntry::Avvia(AvviaArgs& a) {
         f->StampaConReport = !f->ElaborazioneBase;
         f->StampaAbilitata = !vuoto;
         f->Load();
+        f->ImpostaStato();
         if (f->MultiAzi()) {
             Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
             Variant tr = member(a.libraries, "ORVTransazione_clsTransazione"), info = member(a.libraries, "ORVSystem_clsInfoSystem");

@@ -56,6 +56,16 @@ PrintJobForm::PrintJobForm(const PrintJobDescriptor& d) : Form(std::string(d.for
     bar.addTool("mnbMain", "TestCase", ToolKind::Button, "TestCase");
     for (const char* t : {"mnuTCApri", "mnuTCSalva", "mnuTCSalvaConNome", "mnuTCElimina"})
         bar.addTool("mnbMain", t, ToolKind::Button, t + 3);
+    // The grid menu (rows, exports, layouts of the current grid) and the help menu.
+    for (const char* t : {"mnuInserisciRiga", "mnuInserisciRigaMezzo", "mnuEliminaRiga", "mnuTrovaGriglia", "expXLS", "expASCII",
+                          "expCSV", "expPRN", "mnuConfLayoutCom", "mnuConfLayoutAzi", "mnuConfLayoutPro", "mnuConfLayoutPers",
+                          "mnuResetLayoutAsVista", "mnuResetLayoutAsUte", "mnuResetLayoutAsPro", "mnuResetLayoutAsCom",
+                          "mnuResetLayoutAsAzi", "mnuResetLayoutAsDef", "mnuSalvaLayoutPersonale", "mnuSalvaLayoutPro",
+                          "mnuSalvaLayoutAziendale", "mnuSalvaLayoutComune"})
+        bar.addTool("mnbGriglia", t, ToolKind::Button, t);
+    for (const char* t : {"mnuSommario", "mnuGuidaInLinea", "mnuGuidaRapida", "mnuProdotti", "mnuSupportoTecnico",
+                          "mnuAggiornamento", "mnuHomePage", "mnuHomeOrv", "miHAbout"})
+        bar.addTool("mnbHelp", t, ToolKind::Button, t);
     auto& fra = add<Frame>("fragestione", "");
     fra.setGeometry({0, 400, 8000, 4000});
     addIn<TabControl>(&fra, -1, "tabStampaElab", kPagine).setGeometry({60, 460, 7880, 3880});
@@ -204,8 +214,8 @@ void PrintJobForm::Form_Load() {
                      ? callWith(i_objMultiAzi, "TornaControlliMultiAzi", {byRef(tr_), byRef(info_), byRef(opzioni_)})
                      : callWith(i_objCorrelazione, "TornaControlli", {byRef(tr_), byRef(info_)});
     ParametriToControlli();
-    minWidth_ = geometry().width;
-    minHeight_ = geometry().height;
+    lastWidth_ = minWidth_ = geometry().width;
+    lastHeight_ = minHeight_ = geometry().height;
     RegoleCaricamento();
     setKeyPreview(true);
     if (!i_blnUsaUltimeImpoStampa) {
@@ -290,6 +300,13 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
     step([&] {
         if (!ChiamataDaElabGruppi()) SalvaPosizioneForm();
     });
+    // The grids let go of the session services they were handed.
+    step([&] {
+        for (const char* name : {"usrGrigliaParametri1", "usrGrigliaSelezioni1", "cvdetMultiAzi"})
+            if (forms::Control* c = find(name); c && c->getIdOfName("Termina") != kDispIdUnknown)
+                callWith(maintenance::asVariant(c), "Termina", {});
+    });
+    GrigliaCorrente = Variant::nothing();
     const Variant callback = callback_;
     step([&] {
         if (TipoChiamante == "Z" && isObject(callback)) callWith(callback, "AbilChiamanteZoom", {Variant(true)});

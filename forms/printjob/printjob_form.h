@@ -21,6 +21,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/forms/field_wrapper.h"
 #include "platform/forms/form.h"
+#include "platform/forms/gest_stato.h"
 
 namespace orv::printjob {
 
@@ -79,8 +80,14 @@ public:
     std::string DefaultBKG, TipoChiamante, WhereReportFissa, NomeTestCase, DesParametriQuery;
     Variant ParametriReport = Variant::nothing(), ParametriUs = Variant::nothing();
     Variant AbilitazioniProfiliUtenti = Variant::nothing();
-    // The kind-of-entry flags that decide the print and processing tools.
-    bool ElaborazioneBase = false, ElaborazioneAbilitata = true, StampaAbilitata = false, StampaConReport = false;
+    // The state manager, made with the form, set up once the form is loaded and
+    // handed to every wrapper; the kind-of-entry flags that decide the print
+    // and processing tools are its own, reached here by name.
+    const Ref<forms::clsGestStato> i_Stato = make<forms::clsGestStato>();
+    bool& ElaborazioneBase = i_Stato->Opzioni().blnElaborazioneBase;
+    bool& ElaborazioneAbilitata = i_Stato->elaborazioneAbilitata;
+    bool& StampaAbilitata = i_Stato->stampaAbilitata;
+    bool& StampaConReport = i_Stato->stampaConReport;
     void setUserCallBack(const Variant& callback);
     const Variant& UserCallBack() const noexcept { return callback_; }
 
@@ -118,6 +125,9 @@ public:
     Variant usrGrigliaParametri1 = Variant::nothing(), usrGrigliaSelezioni1 = Variant::nothing();
     Variant i_colParametriGriglia = Variant::nothing();
     std::string OrderBySelezioni;
+    // The grid the toolbar's row, export and layout commands act on: the company grid of a
+    // multi-company form, Nothing otherwise.
+    Variant GrigliaCorrente = Variant::nothing();
 
     // ---- Toolbar commands -------------------------------------------------------------------------
     void toolClick(const Variant& tool);
@@ -196,7 +206,16 @@ public:
     bool comboTemplate(const std::string& tool);
     void GestioneTestCase(std::string& tool);
     void ImpostaStampante();
-    int16_t Stato() const noexcept { return 0; }
+    int16_t Stato() const noexcept { return i_Stato->Stato(); }
+    // The state manager's set-up once the form is loaded: the related-program
+    // collection, the manager initialised with the run options and the rights,
+    // handed to the wrappers and put in its initial state.
+    void ImpostaStato();
+    // The callbacks of a program the form started: an operation it did, the
+    // form enabled or not, and its close (after a print when indElab is -1).
+    void StatoChiamanteZoom(int16_t operazione);
+    void AbilChiamanteZoom(bool abilita);
+    void ChiusuraUser(int16_t indElab);
     // Wires the template's company list over the "Multi azienda" page's controls
     // (cvdetMultiAzi, cmdSelect, cmdDeselect, cmdRicercaAziende), for an instance
     // that creates those controls and keeps no list of its own.
@@ -242,6 +261,7 @@ public:
 protected:
     void Form_Load() override;
     void Form_Activate() override;
+    void Form_Resize() override;
     void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) override;
     void Form_Unload(int16_t& Cancel) override;
 
@@ -254,12 +274,14 @@ private:
     std::string appKey() const;
     std::string section() const;
     void releaseAll();
+    bool comandoGriglia(const std::string& tool);
+    void collegaGriglie();
 
     const PrintJobDescriptor& d_;
     Variant libraries_ = Variant::nothing(), opzioni_ = Variant::nothing(), callback_ = Variant::nothing();
     Variant tr_ = Variant::nothing(), info_ = Variant::nothing(), vbaGest_ = Variant::nothing(), vba_ = Variant::nothing();
     bool i_blnCaricamento = false, i_blnPrimaAttivazione = false, i_blnLancioInCorso = false, tabShown_ = true;
-    int32_t minWidth_ = 0, minHeight_ = 0;
+    int32_t minWidth_ = 0, minHeight_ = 0, lastWidth_ = 0, lastHeight_ = 0;
     std::vector<int32_t> pointers_;
     StatiStrumenti statiStrumenti_{};
     int32_t chiaveAnteprima_ = 0;

@@ -100,7 +100,11 @@ void PrintJobForm::RicercaGestioneCorrelata(const Variant& edit) {
 }
 
 void PrintJobForm::RitornaCampoChiamante(const Variant& edit, const Variant& recordsets, int32_t risultatoF8) {
-    if (risultatoF8 & kRitornoAnnullato) return;
+    if (risultatoF8 & kRitornoAnnullato) {  // nothing chosen: the return alone is done
+        Variant done(true);
+        i_Stato->OperazioneEseguita(forms::operazione::Ritorno, done);
+        return;
+    }
     if (!isObject(edit)) return;
     Ref<ado::Recordset> rs = first(recordsets);
     if (!rs) return;
@@ -146,6 +150,24 @@ std::vector<MemberInfo> relatedProgramMembers() {
         m.method(name, {param("a_clsEdit"), byRefParam("a_avntRecordset"), param("a_intRisultatoF8", VT::Integer), optParam("a_objObjectParam")},
                  VT::Empty, [self](Form& f, CallArgs& a) {
                      self(f).RitornaCampoChiamante(a[0].deref(), a[1].deref(), CLng(a[2]));
+                     return Variant();
+                 });
+    for (const char* name : {"StatoChiamanteZoom", "IUserCallback_StatoChiamanteZoom"})
+        m.method(name, {param("a_enOperazione", VT::Integer), optByRefParam("a_vntExtra")}, VT::Empty, [self](Form& f, CallArgs& a) {
+            self(f).StatoChiamanteZoom(CInt(a[0]));
+            return Variant();
+        });
+    for (const char* name : {"AbilChiamanteZoom", "IUserCallback_AbilChiamanteZoom"})
+        m.method(name, {param("a_blnAbilita", VT::Boolean), optByRefParam("a_vntExtra")}, VT::Empty, [self](Form& f, CallArgs& a) {
+            self(f).AbilChiamanteZoom(CBool(a[0]));
+            return Variant();
+        });
+    for (const char* name : {"ChiusuraUser", "IUserCallback_ChiusuraUser"})
+        m.method(name,
+                 {param("a_intTabGriglia", VT::Integer), param("a_intSessioneUser", VT::Integer),
+                  optByRefParam("a_intIndElab", VT::Integer, Variant(int16_t{0}))},
+                 VT::Empty, [self](Form& f, CallArgs& a) {
+                     self(f).ChiusuraUser(CInt(a[2]));
                      return Variant();
                  });
     for (const char* name : {"RitornaAToolbarChiamante", "IUserCallback_RitornaAToolbarChiamante"})

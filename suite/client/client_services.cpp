@@ -17,6 +17,7 @@
 #include "platform/settings/settings.h"
 #include "suite/appparams/app_parameters.h"
 #include "suite/client/archive_services.h"
+#include "suite/client/grid_export.h"
 #include "suite/client/job_launch.h"
 #include "suite/client/save_phase.h"
 
@@ -336,7 +337,7 @@ public:
                      [](clsClient&, CallArgs&) { return Variant(""); });
             launch::addParameterMembers(m);
             addValoreParametro(m);
-            m.get("Chiamate", {}, VT::String, [](clsClient& o, CallArgs&) { return o.chiamate(); });
+            recorded(m, {"VisualizzaAbout"});
             return m.build();
         }();
         return info;
@@ -401,8 +402,25 @@ const ClassInfo& clsClientApp::classInfo() {
         });
         archive::addClientMembers(m);
         launch::addClientMembers(m);
-        recorded(m, {"InformazioniSu", "PersonalizzaToolbar", "EsportaXLS", "EsportaASCII", "EsportaCSV", "EsportaPRN",
-                     "RiferimentoHelp", "VisualizzaHelp", "VisualizzaSommario"});
+        // The exports of a grid write its rows to a file (grid_export.h); the path comes back
+        // in the output argument of the calls that have one (the sixth of EsportaXLS, the fifth else).
+        struct Export {
+            const char* name;
+            exports::Formato formato;
+            size_t output;
+        };
+        for (const Export& e : {Export{"EsportaXLS", exports::Formato::XLS, 5}, Export{"EsportaASCII", exports::Formato::ASCII, 4},
+                                Export{"EsportaCSV", exports::Formato::CSV, 4}, Export{"EsportaPRN", exports::Formato::PRN, 6}}) {
+            std::vector<ParamInfo> p{byRefParam("a_objGriglia")};
+            for (int i = 2; i <= 6; ++i) p.push_back(optByRefParam("a" + std::to_string(i)));
+            m.method(e.name, std::move(p), VT::String, [e](T& o, CallArgs& a) {
+                o.calls.push_back(std::string(e.name) + "()");
+                const std::string path = exports::esporta(a[0], e.formato);
+                if (e.output < a.size() && a.given(e.output)) a[e.output].assign(Variant(path));
+                return Variant(path);
+            });
+        }
+        recorded(m, {"InformazioniSu", "PersonalizzaToolbar", "RiferimentoHelp", "VisualizzaHelp", "VisualizzaSommario"});
         return m.build();
     }();
     return info;

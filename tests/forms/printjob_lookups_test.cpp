@@ -5,8 +5,9 @@
 // highest level is started, a field without one says so, the chosen row
 // fills the calling field, a closing band program whose tool the form
 // never recorded is no error, the lookups take the user's companies with
-// the user's code as a quoted value, and a related program's macros need
-// the activator's consent.
+// the user's code as a quoted value, a related program's macros need the
+// activator's consent, and the state manager hears of returns, choices and
+// a close after a print.
 #include <gmock/gmock.h>
 
 #include "forms/printjob/printjob_form.h"
@@ -78,6 +79,22 @@ public:
     }
 };
 
+// A telephone call that the form closes: each Chiusura.
+class Telefonata final : public DispatchObject<Telefonata, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info = Members<Telefonata>("Telefonata", "", Guid{}, Guid{})
+                                          .method("Chiusura", {}, VT::Empty,
+                                                  [](Telefonata& o, CallArgs&) {
+                                                      ++o.chiusure;
+                                                      return Variant();
+                                                  })
+                                          .build();
+        return info;
+    }
+    int chiusure = 0;
+};
+
 class PrintJobLookups : public CorrelationTest {
 protected:
     void SetUp() override {
@@ -115,6 +132,7 @@ protected:
     }
     Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
     printjob::PrintJobForm& printForm() const { return static_cast<printjob::PrintJobForm&>(*form()); }
+    const forms::clsGestStato& stato() const { return *printForm().i_Stato; }
     // The wrapper of a field of the form, as the form's related programs receive it.
     Variant wrapper(const char* controllo) {
         auto w = make<forms::clsEdit>();
@@ -215,6 +233,50 @@ TEST_P(PrintJobLookups, ARelatedProgramRunsWithMacrosOnlyWhenTheActivatorAdmitsI
     }
 }
 
+// The state manager, in its initial state once the form is loaded, hears of a
+// return without a choice (3), of a company chosen while nothing changed yet
+// (2 and 4), of what a started program did, and of a close after a print (8).
+TEST_P(PrintJobLookups, TheStateManagerHearsOfReturnsChoicesAndACloseAfterAPrint) {
+    start("ORVTestPrintJob.clsUrProva");
+    EXPECT_EQ(stato().Stato(), forms::stato::Esistente);
+    auto rs = ado::Recordset::create();
+    rs->Fields().Append("cod_nota", ado::DataType::VarWChar, 20);
+    rs->Open();
+    rs->appendRow({Variant("N7")});
+    rs->MoveFirst();
+    for (int16_t flags : {int16_t{0}, int16_t{2}}) {
+        Variant recordsets(SafeArray::of({Variant(rs)}));
+        callWith(formVar_, "RitornaCampoChiamante", {wrapper("txtdes_nota"), Variant::byRef(recordsets), Variant(flags), Variant::nothing()});
+    }
+    EXPECT_THAT(stato().eseguite(), ElementsAre(forms::operazione::Ritorno));
+    callWith(formVar_, "IUserCallback_StatoChiamanteZoom", {Variant(int16_t{forms::operazione::Stampa}), Variant()});
+    EXPECT_THAT(stato().eseguite(), ElementsAre(forms::operazione::Ritorno, forms::operazione::Stampa));
+
+    // A program that closes: the form comes to the front and closes its telephone call; after a print the manager hears 8.
+    struct Case {
+        int16_t indElab;
+        std::vector<int16_t> heard;
+    };
+    for (const Case& c : {Case{0, {}}, Case{-1, {forms::operazione::FineElaborazione}}}) {
+        SCOPED_TRACE(c.indElab);
+        const size_t before = stato().eseguite().size();
+        auto voip = make<Telefonata>();
+        printForm().i_objVoip = Variant(voip);
+        forms::windowCalls().clear();
+        Variant ind(c.indElab);
+        callWith(formVar_, "IUserCallback_ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), Variant::byRef(ind)});
+        EXPECT_EQ(std::vector<int16_t>(stato().eseguite().begin() + static_cast<std::ptrdiff_t>(before), stato().eseguite().end()), c.heard);
+        EXPECT_EQ(voip->chiusure, 1);
+        EXPECT_TRUE(printForm().i_objVoip.isNothing());
+        ASSERT_FALSE(forms::windowCalls().empty());
+        EXPECT_EQ(forms::windowCalls().back().what, "front");
+    }
+    callWith(formVar_, "IUserCallback_AbilChiamanteZoom", {Variant(false), Variant()});
+    EXPECT_FALSE(form()->enabled());
+    callWith(formVar_, "IUserCallback_AbilChiamanteZoom", {Variant(true), Variant()});
+    EXPECT_TRUE(form()->enabled());
+}
+
 TEST_P(PrintJobLookups, ABandProgramThatClosesNeedsNoRecordOfItsTool) {
     start("ORVTestPrintJob.clsUrProva");
     auto tool = make<forms::Tool>("mnuCorrelato", forms::ToolKind::Button);
@@ -240,6 +302,9 @@ TEST_P(PrintJobLookups, TheUserQuerysDefinitionGivesItsWhereAndFillsTheBagsKeys)
 TEST_P(PrintJobLookups, TheRangeLookupsTakeTheUsersCompaniesAndTheChosenCode) {
     letProperty(info_, "CodUtente", Variant("o'neil"));
     start("ORVTestPrintJob.clsUrProvaMulti");
+    // The first choice, made while nothing has changed, tells the state manager 2 and 4; the second, made after it, nothing.
+    const std::vector<std::vector<int16_t>> heard{{forms::operazione::Griglia, forms::operazione::Campo}, {}};
+    size_t told = 0;
     for (const char* campo : {"txtcod_azienda_da", "txtcod_azienda_a"}) {
         auto lookup = make<Ricerca>();
         Variant l(Ref<IUnknown>(query<IUnknown>(lookup.get())));
@@ -253,10 +318,16 @@ TEST_P(PrintJobLookups, TheRangeLookupsTakeTheUsersCompaniesAndTheChosenCode) {
                                 "ImpostaValoreColFiltro(cod_utente,='o''neil' Or cod_utente Is Null)"));
         lookup->scelta = "A7";
         Variant cancel(false);
+        const size_t before = stato().eseguite().size();
         callWith(formVar_, cv + "_EventoLookUpFine", {Variant::byRef(l), Variant(int16_t{0}), Variant::byRef(cancel)});
         EXPECT_EQ(form()->control<forms::TextBox>(campo).text(), "") << campo;
+        EXPECT_EQ(stato().eseguite().size(), before) << "a lookup closed without a choice tells nothing";
         callWith(formVar_, cv + "_EventoLookUpFine", {Variant::byRef(l), Variant(int16_t{1}), Variant::byRef(cancel)});
         EXPECT_EQ(form()->control<forms::TextBox>(campo).text(), "A7") << campo;
+        EXPECT_EQ(std::vector<int16_t>(stato().eseguite().begin() + static_cast<std::ptrdiff_t>(before), stato().eseguite().end()),
+                  heard[told++])
+            << campo;
+        EXPECT_EQ(stato().Stato(), forms::stato::EsistenteModificato) << campo;
     }
 }
 

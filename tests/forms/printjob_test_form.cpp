@@ -60,6 +60,13 @@ void frmUrProva::CreaControlli() {
     box.setGeometry({240, 900, 3000, 300});
     cvtxtdes_nota_ = make<forms::clsEdit>();
     cvtxtdes_nota_->bind(box);
+    // The report parameters on page 2 and the selections on page 3, each in its frame.
+    auto& stampa = addIn<forms::Frame>(&tab, 2, "FrametabStampaElab_2", "");
+    stampa.setGeometry({180, 420, 11145, 4710});
+    addIn<grids::usrGrigliaParametri>(&stampa, -1, "usrGrigliaParametri1").setGeometry({0, 0, 11115, 4695});
+    auto& selezioni = addIn<forms::Frame>(&tab, 3, "FrametabStampaElab_3", "");
+    selezioni.setGeometry({180, 420, 11205, 4770});
+    addIn<grids::usrGrigliaSelezioni>(&selezioni, -1, "usrGrigliaSelezioni1").setGeometry({0, 0, 11115, 4635});
 }
 
 void frmUrProva::aggiungi(const char* key, const std::string& value) {

@@ -1,0 +1,53 @@
+// The print/processing form's state manager (i_Stato): set up at load with the
+// run options and the user's rights, handed to every wrapper and put in its
+// initial state (an entry shown without changes); then told what the programs
+// the form started did: an operation done, the window enabled again, and a
+// close after a print (operation 8, when the manager allows it).
+#include "forms/maintenance/late_binding.h"
+#include "forms/printjob/printjob_form.h"
+#include "platform/com/class_registry.h"
+
+namespace orv::printjob {
+
+using maintenance::asVariant;
+using maintenance::callWith;
+using maintenance::isObject;
+namespace operazione = forms::operazione;
+
+void PrintJobForm::ImpostaStato() {
+    i_colGestCollAttive = Variant(CreateObject("ORVClientApp.clsCollection"));
+    Variant form = asVariant(this), bar = asVariant(&control("ActGestione")), barraStato = Variant::nothing();
+    Variant rights = AbilitazioniProfiliUtenti;
+    i_Stato->Init(form, bar, barraStato, opzioni_, rights);
+    for (const Ref<forms::FieldWrapper>& w : classiVisuali())
+        if (w) w->setGestoreStato(i_Stato);
+    for (const CampoRegistrato& c : campiRegistrati())
+        if (c.wrapper) c.wrapper->setGestoreStato(i_Stato);
+    Variant esistente(true);
+    i_Stato->StatoIniziale(esistente);
+}
+
+void PrintJobForm::StatoChiamanteZoom(int16_t op) {
+    Variant done(true);
+    i_Stato->OperazioneEseguita(op, done);
+}
+
+void PrintJobForm::AbilChiamanteZoom(bool abilita) {
+    setEnabled(abilita);
+    if (abilita) forms::windowCalls().push_back({hWnd(), "front"});
+}
+
+void PrintJobForm::ChiusuraUser(int16_t indElab) {
+    if (!isObject(i_colGestCollAttive)) return;
+    forms::windowCalls().push_back({hWnd(), "front"});
+    if (indElab == -1 && i_Stato->OperazioneConsentita(operazione::FineElaborazione)) {
+        Variant done(true);
+        i_Stato->OperazioneEseguita(operazione::FineElaborazione, done);
+    }
+    if (isObject(i_objVoip)) {
+        callWith(i_objVoip, "Chiusura", {});
+        i_objVoip = Variant::nothing();
+    }
+}
+
+}  // namespace orv::printjob

@@ -1,0 +1,327 @@
+// The grid parts of the print/processing template through the test components
+// ORVTestPrintJob.clsUrProva and clsUrProvaMulti, created by ProgID over a real
+// database: the tab pages by session kind, kind of entry and what the user
+// query's grids hold; the resize rule; the grid, export, layout and help
+// tools with and without a company grid; a launch stopped by the parameter or
+// selection grid's validation; the selections and report parameters reaching
+// the job's report; and a multi-company session without a selected company.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "forms/printjob/printjob_form.h"
+#include "platform/forms/answer_source.h"
+#include "platform/forms/tab_control.h"
+#include "platform/forms/toolbar.h"
+#include "suite/grids/grids.h"
+#include "tests/forms/printjob_fixture.h"
+
+namespace orv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr const char* kSingle = "ORVTestPrintJob.clsUrProva";
+constexpr const char* kMulti = "ORVTestPrintJob.clsUrProvaMulti";
+// User query 41 of the entry's sub-item, whose report lists two formulas and whose definition
+// has a WHERE part; query 42 belongs to a sub-item without report formulas and has no WHERE.
+constexpr int32_t kConGriglie = 41, kSenzaGriglie = 42;
+
+class PrintJobGrids : public PrintJobFixture {
+protected:
+    void SetUp() override {
+        PrintJobFixture::SetUp();
+        if (HasFatalFailure()) return;
+        exec("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, ind_tipo_elab, cdn_metareport) VALUES (?, ?, ?, ?, ?)",
+             {Variant(kSubVoce), Variant(kSubVoce), Variant("Stampa anticipi"), Variant("R"), Variant(int32_t{7})});
+        exec("INSERT INTO SY_METAREPORT (cdn_metareport, cod_formula, des_valori, des_descrizioni) VALUES (7, 'e_tipo', 'S|N', ?)",
+             {Variant("Sì|No")});
+        exec("INSERT INTO SY_METAREPORT (cdn_metareport, cod_formula, des_valori, des_descrizioni) VALUES (7, 'e_anno', '', '')", {});
+        exec("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, txt_querydef) VALUES (41, ?, ?)",
+             {Variant(kSubVoce), Variant("SELECT * FROM VN_ANTICIPI WHERE VN_ANTICIPI.flg_saldato = '0' ORDER BY cod_azienda")});
+        exec("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, txt_querydef) VALUES (42, 'ALTRA', ?)",
+             {Variant("SELECT * FROM VN_ANTICIPI")});
+        codQuery_ = kConGriglie;
+    }
+    void exec(const std::string& sql, std::vector<Variant> values) { raw().execute(sql, values); }
+    void session(int16_t kind) { letProperty(info_, "TipoSessione", Variant(kind)); }
+    void start(const char* entry = kSingle, const std::string& tipoChiamante = "") {
+        PrintJobFixture::start(entry, tipoChiamante, "0", "");
+        ASSERT_TRUE(isForm());
+    }
+    // The multi-company entry in a multi-company session, its list loaded with the companies A1 and A2, both ticked.
+    void startWithCompanies() {
+        for (const char* az : {"A1", "A2"})
+            exec("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES (?, ?)", {Variant(az), Variant(std::string("Azienda ") + az)});
+        session(8);
+        start(kMulti);
+        form()->control<forms::TextBox>("txtcod_azienda_da").setText("A1");
+        form()->control("cmdRicercaAziende").raise(forms::ctlev::Click);
+    }
+    printjob::PrintJobForm& pj() { return static_cast<printjob::PrintJobForm&>(*form()); }
+    grids::usrGrigliaParametri& parametri() { return form()->control<grids::usrGrigliaParametri>("usrGrigliaParametri1"); }
+    grids::usrGrigliaSelezioni& selezioni() { return form()->control<grids::usrGrigliaSelezioni>("usrGrigliaSelezioni1"); }
+    forms::Toolbar& bar() { return form()->control<forms::Toolbar>("ActGestione"); }
+    void launch(int32_t modo = printjob::mes::Stampa) {
+        Variant bag = Variant::nothing();
+        callWith(formVar_, "LanciaStampa", {Variant(modo), Variant::byRef(bag)});
+    }
+    std::vector<std::string> launchTraces() { return traces("FWK_STAMPE | % | LanciaStampa%"); }
+};
+
+const std::vector<std::string> kFullRun{"FWK_STAMPE | BEGIN | LanciaStampa", "FWK_STAMPE | BEGIN | LanciaStampa - post Fase0",
+                                        "FWK_STAMPE | END | LanciaStampa - post Fase0", "FWK_STAMPE | END | LanciaStampa"};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The pages by session kind, kind of entry, multi-company flag and what the user query's grids hold.
+TEST_P(PrintJobGrids, ThePagesFollowTheSessionTheEntryAndTheQuerysGrids) {
+    struct Case {
+        const char* name;
+        const char* entry;
+        int16_t kind;
+        const char* tipo;
+        const char* report;
+        int32_t query;
+        const char* map;
+        const char* caption2;
+        const char* current;  // the current grid's name, "" for none
+    };
+    const Case cases[] = {
+        {"a multi-company session shows parameters, selections and companies", kMulti, 8, "B", "anticipi.rpt", kConGriglie,
+         "10111", "Stampa", "cvdetMultiAzi"},
+        {"another session kind hides selections and companies", kMulti, 0, "B", "anticipi.rpt", kConGriglie, "10100", "Stampa",
+         "cvdetMultiAzi"},
+        {"a query without parameters or selections", kMulti, 8, "B", "", kSenzaGriglie, "10001", "Parametri aggiuntivi",
+         "cvdetMultiAzi"},
+        {"an entry without a user query", kMulti, 8, "B", "anticipi.rpt", 0, "10001", "Stampa", "cvdetMultiAzi"},
+        {"a report entry keeps only its print pages", kMulti, 8, "R", "anticipi.rpt", kConGriglie, "00110", "Stampa",
+         "cvdetMultiAzi"},
+        {"a single-company entry has no company page and no current grid", kSingle, 8, "B", "anticipi.rpt", kConGriglie, "10110",
+         "Stampa", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session(c.kind);
+        codQuery_ = c.query;
+        letProperty(opzioni_, "IndTipoElab", Variant(c.tipo));
+        letProperty(opzioni_, "NomeReport", Variant(c.report));
+        start(c.entry);
+        EXPECT_EQ(pj().i_strTabVisibili, c.map);
+        auto& tab = form()->control<forms::TabControl>("tabStampaElab");
+        EXPECT_EQ(tab.page(2).caption, c.caption2);
+        EXPECT_EQ(parametri().visible(), c.map[2] == '1');
+        const Variant& current = pj().GrigliaCorrente;
+        EXPECT_EQ(current.isObject() && !current.isNothing() ? vb::CStr(getProperty(current, "Name")) : std::string(), c.current);
+        if (std::string(c.current) == "cvdetMultiAzi") {
+            const auto& g = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi").sessione;
+            EXPECT_EQ(g.nomeComponente, kMulti);
+            EXPECT_EQ(g.codSubvoce, kSubVoce);
+            EXPECT_EQ(g.codUtente, vb::CStr(getProperty(info_, "CodUtente")));
+            EXPECT_EQ(g.tab, "tabStampaElab");
+            EXPECT_EQ(g.pagina, 4);
+        }
+        form()->Unload();
+        formVar_ = Variant::nothing();
+    }
+}
+
+// The query's report parameters and selections set the grids up: the listed values, the
+// definition's WHERE part, and what the grids hand the job.
+TEST_P(PrintJobGrids, TheSelectionsAndReportParametersReachTheJobsReport) {
+    session(8);
+    start();
+    ASSERT_EQ(parametri().parametri.size(), 2u);
+    EXPECT_EQ(parametri().parametri[1], (std::pair<std::string, std::string>{"e_tipo", "S"}));  // the first listed value
+    EXPECT_EQ(parametri().codQuery, kConGriglie);
+    EXPECT_EQ(selezioni().where, "VN_ANTICIPI.flg_saldato = '0'");
+    parametri().ModificaValoreXArray("e_tipo", "N");
+    // A user's operand with a quote stays a literal: it cannot end the text and add SQL.
+    selezioni().ModificaValoreXArray(Variant(SafeArray::ofStrings({"", "", "VN_ANTICIPI.des_nota", "", "=", "x' OR '1'='1", "", ""})));
+    selezioni().ModificaValoreXArray(Variant(SafeArray::ofStrings({"OR", "", "VN_ANTICIPI.cod_azienda", "NOT", "IN", "A1;A2", "", ""})));
+    form()->Show();
+    forms::answers().clear();
+    bar().click("tlbStandard", "mnuStampa");
+    EXPECT_EQ(launchTraces(), kFullRun);
+    const std::string text = slurp(fs::path(std::getenv("ORV_REPORT_DIR")) / "anticipi-0.txt");
+    EXPECT_THAT(text, HasSubstr("(VN_ANTICIPI.flg_saldato = '0') AND (VN_ANTICIPI.des_nota = 'x'' OR ''1''=''1' OR NOT "
+                                "VN_ANTICIPI.cod_azienda IN ('A1', 'A2'))"));
+    EXPECT_THAT(text, HasSubstr("e_tipo = N"));
+}
+
+// A grid whose validation fails stops the launch with its message and text, before the run.
+TEST_P(PrintJobGrids, AGridThatDoesNotValidateStopsTheLaunch) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> row;  // a selection row, none when empty
+        const char* parametro;         // a value for e_tipo
+        const char* message;
+        const char* testo;
+    };
+    const std::vector<Case> cases{
+        {"a report parameter outside its listed values", {}, "X", "8004142A", "e_tipo: X"},
+        {"a selection on something that is not a column", {"", "", "cod; DROP TABLE SY_TRACE", "", "=", "1", "", ""}, "S",
+         "8004142E", "campo non valido"},
+        {"a selection with an unknown operator", {"", "", "cod_azienda", "", "=~", "1", "", ""}, "S", "8004142E",
+         "operatore non valido"},
+        {"a selection without its value", {"", "", "cod_azienda", "", "=", "", "", ""}, "S", "8004142A", "valore mancante"},
+        {"unbalanced brackets", {"", "((", "cod_azienda", "", "=", "A1", ")", ""}, "S", "8004142A", "parentesi"},
+    };
+    session(8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM SY_TRACE", {});
+        start();
+        parametri().ModificaValoreXArray("e_tipo", c.parametro);
+        if (!c.row.empty()) selezioni().ModificaValoreXArray(Variant(SafeArray::ofStrings(c.row)));
+        forms::answers().clear();
+        forms::answers().script(Variant(forms::mb::OK));
+        launch();
+        EXPECT_THAT(asked(), ElementsAre(AllOf(HasSubstr(c.message), HasSubstr(c.testo))));
+        // The launch ended before phase 0 and the run: both end lines, no report.
+        EXPECT_EQ(launchTraces(), (std::vector<std::string>{kFullRun[0], kFullRun[2], kFullRun[3]}));
+        EXPECT_TRUE(traces("StampaReport | %").empty());
+        EXPECT_FALSE(vb::CBool(getProperty(formVar_, "LancioInCorso")));
+        form()->Unload();
+        formVar_ = Variant::nothing();
+    }
+    EXPECT_EQ(count("SY_TRACE"), 3);  // the table the bad column named is still there
+}
+
+// The window keeps its size at load as its minimum and carries a change of size over to the
+// tab control, the frames of pages 0 to 3 and the two grids, never to the company page.
+TEST_P(PrintJobGrids, AResizeCarriesOverToTheTabsFramesAndGrids) {
+    struct Case {
+        const char* name;
+        int16_t state;
+        int32_t dW, dH;          // asked of the window
+        int32_t formW, formH;    // what the window's size changed by
+        bool layout;             // the tab control and grids followed
+    };
+    const Case cases[] = {
+        {"larger", forms::winstate::Normal, 500, 300, 500, 300, true},
+        {"narrower than at load: widened back", forms::winstate::Normal, -1000, -200, 0, 0, false},
+        {"minimised: nothing follows", forms::winstate::Minimized, 500, 300, 500, 300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        const forms::Geometry g0 = form()->geometry();
+        auto size = [&](const char* name) { return form()->control(name).geometry(); };
+        const forms::Geometry tab0 = size("tabStampaElab"), grid0 = size("usrGrigliaParametri1"), frame0 = size("FrametabStampaElab_3");
+        form()->setWindowState(c.state);
+        form()->move({g0.left, g0.top, g0.width + c.dW, g0.height + c.dH});
+        EXPECT_EQ(form()->geometry().width - g0.width, c.formW);
+        EXPECT_EQ(form()->geometry().height - g0.height, c.formH);
+        const int32_t w = c.layout ? c.dW : 0, h = c.layout ? c.dH : 0;
+        EXPECT_EQ(size("tabStampaElab"), (forms::Geometry{tab0.left, tab0.top, tab0.width + w, tab0.height + h}));
+        EXPECT_EQ(size("usrGrigliaParametri1").width, grid0.width + w);
+        EXPECT_EQ(size("FrametabStampaElab_3").height, frame0.height + h);
+        if (c.state == forms::winstate::Minimized) {
+            // The last size was not taken while minimised: back in normal state the whole change follows.
+            form()->setWindowState(forms::winstate::Normal);
+            EXPECT_EQ(size("tabStampaElab").width, tab0.width + c.dW);
+        }
+        form()->Unload();
+        formVar_ = Variant::nothing();
+    }
+}
+
+TEST_P(PrintJobGrids, TheCompanyPageKeepsItsSize) {
+    session(8);
+    start(kMulti);
+    const forms::Geometry g0 = form()->geometry(), grid0 = form()->control("cvdetMultiAzi").geometry();
+    const int32_t tab0 = form()->control("tabStampaElab").geometry().width;
+    form()->move({g0.left, g0.top, g0.width + 400, g0.height + 400});
+    EXPECT_EQ(form()->control("tabStampaElab").geometry().width, tab0 + 400);
+    EXPECT_EQ(form()->control("cvdetMultiAzi").geometry(), grid0);
+}
+
+// Without a company grid the row tools do nothing, the layout tools and the exports reach the error box.
+TEST_P(PrintJobGrids, TheGridToolsWithoutACompanyGrid) {
+    struct Case {
+        const char* tool;
+        bool errorBox;
+    };
+    const Case cases[] = {{"mnuInserisciRiga", false},    {"mnuInserisciRigaMezzo", false}, {"mnuEliminaRiga", false},
+                          {"mnuTrovaGriglia", false},     {"mnuConfLayoutCom", true},      {"mnuResetLayoutAsDef", true},
+                          {"mnuSalvaLayoutComune", true}, {"expCSV", true},                {"expXLS", true}};
+    start();
+    ASSERT_TRUE(pj().GrigliaCorrente.isNothing());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        forms::answers().clear();
+        if (c.errorBox) forms::answers().script(Variant(forms::mb::OK));
+        bar().click("mnbGriglia", c.tool);
+        EXPECT_EQ(asked().size(), c.errorBox ? 1u : 0u);
+    }
+}
+
+// On a multi-company form the tools act on the company grid: rows added and deleted, the
+// layouts recorded with their levels, the list exported to a file; help and about go to their services.
+TEST_P(PrintJobGrids, TheGridToolsActOnTheCompanyGrid) {
+    startWithCompanies();
+    auto& grid = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi");
+    ASSERT_EQ(grid.RowCount(), 2);
+    const fs::path dir = fs::temp_directory_path() / ("orv-export-" + std::to_string(::getpid()));
+    ::setenv("ORV_EXPORT_DIR", dir.c_str(), 1);
+    struct Unset {
+        fs::path dir;
+        ~Unset() {
+            ::unsetenv("ORV_EXPORT_DIR");
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } unset{dir};
+    for (const char* t : {"expCSV", "mnuConfLayoutAzi", "mnuResetLayoutAsVista", "mnuSalvaLayoutPro", "mnuTrovaGriglia"})
+        bar().click("mnbGriglia", t);
+    EXPECT_THAT(asked(), IsEmpty());
+    EXPECT_THAT(grid.chiamate, ElementsAre("PersonalizzaLayOut(2)", "SetLayout(5)", "SalvaLayoutCorrente(1)", "ApriBoxTrova()"));
+    EXPECT_EQ(slurp(dir / "cvdetMultiAzi.csv"),
+              "cod_azienda;des_azienda;flg_flag;flg_sogg_agg\r\nA1;Azienda A1;1;0\r\nA2;Azienda A2;1;0\r\n");
+    bar().click("mnbGriglia", "mnuInserisciRiga");
+    EXPECT_EQ(grid.RowCount(), 3);
+    grid.dataSource->MoveFirst();
+    bar().click("mnbGriglia", "mnuEliminaRiga");
+    EXPECT_EQ(grid.RowCount(), 2);
+    for (const char* t : {"miHAbout", "mnuSommario", "mnuGuidaInLinea"}) bar().click("mnbHelp", t);
+    EXPECT_THAT(vb::CStr(getProperty(pj().service("ORVClient_clsClient"), "Chiamate")), HasSubstr("VisualizzaAbout("));
+    const std::string help = vb::CStr(getProperty(pj().service("ORVClientApp_clsHelpMTS"), "Chiamate"));
+    EXPECT_THAT(help, HasSubstr("VisualizzaSommario("));
+    EXPECT_THAT(help, HasSubstr(std::string("RiferimentoHelp(") + kSubVoce + ")"));
+    EXPECT_THAT(help, HasSubstr("VisualizzaHelp("));
+}
+
+// A multi-company session takes the ticks as the user left them: none ticked stops the launch.
+TEST_P(PrintJobGrids, AMultiCompanySessionWithNoCompanySelectedStopsTheLaunch) {
+    startWithCompanies();
+    form()->control("cmdDeselect").raise(forms::ctlev::Click);
+    forms::answers().clear();
+    forms::answers().script(Variant(forms::mb::OK));
+    launch(printjob::mes::Elabora);
+    EXPECT_THAT(asked(), ElementsAre(HasSubstr("80041D56")));
+    EXPECT_THAT(traces("clsMultiAziProva | %"), IsEmpty());
+    // Ticked again, the same session runs for both.
+    form()->control("cmdSelect").raise(forms::ctlev::Click);
+    forms::answers().clear();
+    launch(printjob::mes::Elabora);
+    EXPECT_THAT(asked(), IsEmpty());
+    EXPECT_THAT(traces("clsMultiAziProva | %"), ElementsAre("clsMultiAziProva | A1,A2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrintJobGrids, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
