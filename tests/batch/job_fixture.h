@@ -91,14 +91,6 @@ protected:
         return vb::CBool(call(frame, "AvviaElabora", args));
     }
 
-    // The trace lines in order, from the first one that `from` begins.
-    std::vector<std::string> traces(const std::string& like = "%") {
-        std::vector<std::string> out;
-        auto rows = raw().query("SELECT des_trace FROM SY_TRACE WHERE des_trace LIKE ? ORDER BY prg_trace",
-                                std::vector<Variant>{Variant(like)});
-        while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
-        return out;
-    }
     // The status records' code pairs ("0/5") in order.
     std::vector<std::string> statuses() {
         std::vector<std::string> out;

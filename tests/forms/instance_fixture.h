@@ -95,15 +95,6 @@ protected:
     // One input line, as `orvhost form` and the display apply it.
     void input(const std::string& json) { forms::apply(*form(), forms::Input::fromJson(forms::Json::parse(json))); }
 
-    // The trace lines whose text is like `like`, in the order written.
-    std::vector<std::string> traces(const std::string& like) {
-        std::vector<std::string> out;
-        auto rows = raw().query("SELECT des_trace FROM SY_TRACE WHERE des_trace LIKE ? ORDER BY prg_trace",
-                                std::vector<Variant>{Variant(like)});
-        while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
-        return out;
-    }
-
     // Runs `orvhost form` for the entry with `lines` on its standard input,
     // as the test's user unless `env` names another, with `env` set.
     Outcome hostForm(const std::vector<std::string>& lines, const std::vector<std::pair<std::string, std::string>>& env = {}) {

@@ -59,13 +59,6 @@ protected:
     }
     bool isForm() const { return formVar_.isObject() && !formVar_.isNothing(); }
     Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
-    std::vector<std::string> traces(const std::string& like) {
-        std::vector<std::string> out;
-        auto rows = raw().query("SELECT des_trace FROM SY_TRACE WHERE des_trace LIKE ? ORDER BY prg_trace",
-                                std::vector<Variant>{Variant(like)});
-        while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
-        return out;
-    }
     // The texts of the questions asked since the last clear.
     static std::vector<std::string> asked() {
         std::vector<std::string> out;

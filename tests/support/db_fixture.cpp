@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
 #include "suite/schema/catalogue.h"
 #include "suite/schema/ddl.h"
 #include "tests/support/components.h"
@@ -74,6 +75,14 @@ db::Connection& DbTest::raw() {
 void DbTest::createTables(std::initializer_list<std::string_view> names) {
     auto e = engine() == Engine::SQLite ? schema::Engine::SQLite : schema::Engine::PostgreSQL;
     for (auto n : names) raw().execute(schema::createStatement(schema::table(n), e), {});
+}
+
+std::vector<std::string> DbTest::traces(const std::string& like) {
+    std::vector<std::string> out;
+    auto rows = raw().query("SELECT des_trace FROM SY_TRACE WHERE des_trace LIKE ? ORDER BY prg_trace",
+                            std::vector<Variant>{Variant(like)});
+    while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
+    return out;
 }
 
 Variant DbTest::scalar(const std::string& sql, std::initializer_list<Variant> params) {

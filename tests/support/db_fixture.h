@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/safe_array.h"
 #include "suite/db/engine.h"
@@ -35,6 +36,8 @@ protected:
     void createTables(std::initializer_list<std::string_view> names);
     // One value of a direct query (Null when no row).
     Variant scalar(const std::string& sql, std::initializer_list<Variant> params = {});
+    // The SY_TRACE lines whose text is like `like`, in the order written.
+    std::vector<std::string> traces(const std::string& like = "%");
 
     // New objects by ProgID, as callers make them.
     Variant newTransaction() const;
