@@ -475,6 +475,9 @@ const ClassInfo& clsUtilitaClient::classInfo() {
                      if (rs->Eof()) return Variant(false);
                      return Variant(StrComp(CStr(rs->Fields(Variant("cod_userservice")).Value()), CStr(a[1]), Compare::Text) == 0);
                  });
+        // A search text is one that closes with "*".
+        m.method("TestoRicerca", {optByRefParam("a_objTransazione"), param("a_strTesto", VT::String)}, VT::Boolean,
+                 [](T&, CallArgs& a) { return Variant(Trim(CStr(a[1])).ends_with('*')); });
         auto entries = [](T&, CallArgs& a) { return Variant(listOf(a[0]).count() > 0); };
         m.method("EsistonoErrori", {optByRefParam("a_vntErrori")}, VT::Boolean, entries);
         m.method("EsistonoWarning", {optByRefParam("a_vntWarning")}, VT::Boolean, entries);
