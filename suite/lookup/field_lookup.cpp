@@ -1,6 +1,7 @@
 #include "suite/lookup/field_lookup.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
@@ -35,14 +36,43 @@ std::string prefixPattern(std::string text) {
     return out + "%";
 }
 
+// The text of "='text' Or <column> Is Null" (quotes inside the text doubled); nullopt for any other value.
+std::optional<std::string> orNullText(std::string_view s, std::string_view column) {
+    if (column.empty() || !s.starts_with('=')) return std::nullopt;
+    std::string rest = Trim(std::string(s.substr(1)));
+    if (!rest.starts_with('\'')) return std::nullopt;
+    std::string text;
+    size_t i = 1;
+    for (;; ++i) {
+        if (i >= rest.size()) return std::nullopt;
+        if (rest[i] != '\'') {
+            text += rest[i];
+        } else if (i + 1 < rest.size() && rest[i + 1] == '\'') {
+            text += '\'';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    std::istringstream resto(rest.substr(i + 1));
+    std::vector<std::string> parole;
+    for (std::string w; resto >> w;) parole.push_back(w);
+    const std::string_view attese[] = {"Or", column, "Is", "Null"};
+    if (parole.size() != std::size(attese)) return std::nullopt;
+    for (size_t k = 0; k < parole.size(); ++k)
+        if (StrComp(parole[k], attese[k], Compare::Text) != 0) return std::nullopt;
+    return text;
+}
+
 }  // namespace
 
-std::optional<FilterCondition> filterCondition(const Variant& value) {
+std::optional<FilterCondition> filterCondition(const Variant& value, std::string_view column) {
     const Variant& v = value.deref();
     if (v.isEmpty() || v.isNull() || v.isMissing()) return std::nullopt;
     if (!v.isString()) return FilterCondition{"=", v};
     std::string s = Trim(v.asString());
     if (s.empty()) return std::nullopt;
+    if (auto text = orNullText(s, column)) return FilterCondition{"=", Variant(*text), true};
     static constexpr std::string_view kOperators[] = {"<>", "<=", ">=", "=", "<", ">"};
     for (std::string_view op : kOperators)
         if (s.starts_with(op)) {
@@ -61,13 +91,13 @@ std::pair<std::string, std::vector<Variant>> clsLookUpCampo::query() const {
     const schema::Table* t = schema::findTable(tabella);
     if (!t || t->view) refuse("the lookup has no table \"" + tabella + "\"");
     std::vector<std::string> cols;
-    auto add = [&](const std::string& c) {
-        std::string name = checkedColumn(*t, c);
+    auto add = [&](const std::string& name) {
         if (std::find(cols.begin(), cols.end(), name) == cols.end()) cols.push_back(name);
     };
-    for (const auto& c : ritorno) add(c);
-    for (const auto& c : filtro) add(c);
-    for (const auto& c : obbligatori) add(c);
+    for (const auto& c : ritorno) add(checkedColumn(*t, c));
+    for (const auto* filtri : {&filtro, &obbligatori})
+        for (const auto& c : *filtri)
+            if (const schema::Column* col = t->column(c)) add(col->name);
     if (cols.empty()) refuse("the lookup has no return column");
     std::string sql = "SELECT ";
     for (size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i];
@@ -75,10 +105,16 @@ std::pair<std::string, std::vector<Variant>> clsLookUpCampo::query() const {
     std::vector<Variant> values;
     std::string where;
     for (const auto& [c, v] : valori) {
-        const std::string name = checkedColumn(*t, c);
-        auto cond = filterCondition(v);
+        auto cond = filterCondition(v, c);
         if (!cond) continue;
-        where += (where.empty() ? " WHERE " : " AND ") + name + " " + cond->op + " ?";
+        // A row of a table without the column holds nothing there.
+        if (cond->orNull && !t->column(c)) continue;
+        const std::string name = checkedColumn(*t, c);
+        where += (where.empty() ? " WHERE " : " AND ");
+        if (cond->orNull)
+            where += "(" + name + " = ? OR " + name + " IS NULL)";
+        else
+            where += name + " " + cond->op + " ?";
         if (cond->op == "LIKE") where += " ESCAPE '\\'";
         values.push_back(cond->value);
     }
@@ -144,7 +180,7 @@ const ClassInfo& clsLookUpCampo::classInfo() {
             .method("ClearValoriColonneFiltro", {}, VT::Empty, [none](T& o, CallArgs&) { o.valori.clear(); return none(); })
             .method("ImpostaValoreColFiltro", {param("a_strColonna", VT::String), param("a_vntValore")}, VT::Empty,
                     [none](T& o, CallArgs& a) {
-                        filterCondition(a[1]);  // an operator outside the set is refused when it is given
+                        filterCondition(a[1], CStr(a[0]));  // an operator outside the set is refused when it is given
                         o.valori.emplace_back(CStr(a[0]), a[1].deref());
                         return none();
                     })

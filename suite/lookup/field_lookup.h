@@ -4,11 +4,16 @@
 // through the answer source (a question of kind "lookup" whose text lists the
 // rows, answered with the row's number from 1, or 0 for none) and gives 1 when
 // a row was chosen; ValoreColSel reads a column of that row.
-// Table and columns must be the catalogue's. A filter value is always a bound
-// parameter: a plain value selects the rows whose column begins with it (a
-// closing "*", the mark of a search text, is not part of it), and a
-// value that opens with one of the operators =, <>, <, >, <=, >= compares the
-// column with the rest; any other leading operator is refused (error 5).
+// Table and return columns must be the catalogue's; a filter column the table
+// lacks is not listed. A filter value is always a bound parameter: a plain
+// value selects the rows whose column begins with it (a closing "*", the mark
+// of a search text, is not part of it), and a value that opens with one of
+// the operators =, <>, <, >, <=, >= compares the column with the rest; any
+// other leading operator is refused (error 5). The form
+// "='text' Or column Is Null", on its own column, keeps the rows that hold the
+// text there and those that hold nothing; on a table without that column
+// every row holds nothing there. Any other value for a column the table lacks
+// is refused.
 #pragma once
 
 #include <optional>
@@ -25,9 +30,10 @@ namespace orv::lookup {
 struct FilterCondition {
     std::string op;  // "=", "<>", "<", ">", "<=", ">=" or "LIKE"
     Variant value;
+    bool orNull = false;  // the rows with no value in the column pass too
 };
-// The condition of a filter value; nullopt for an empty value (no condition).
-std::optional<FilterCondition> filterCondition(const Variant& value);
+// The condition of a filter value for `column`; nullopt for an empty value (no condition).
+std::optional<FilterCondition> filterCondition(const Variant& value, std::string_view column = {});
 
 class clsLookUpCampo final : public DispatchObject<clsLookUpCampo, IDispatch> {
 public:
