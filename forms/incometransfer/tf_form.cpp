@@ -38,7 +38,8 @@ const printjob::EntryDescriptor kClsUrTfRedditi{"clsUrTfRedditi", kComponente, g
                                                 guid("{3E8C1F52-7A46-4B9D-8E21-5D0C6F7A9B32}"),
                                                 [] { return Ref<printjob::PrintJobForm>(make<frmUrTfRedditi>()); }};
 
-// The entry class adds ReadINI to the template's members; creating it has no side effect.
+// The entry class adds ReadINI, with its own DISPID, to the template's members;
+// creating it has no side effect.
 const ClassInfo& clsUrTfRedditi::classInfo() {
     static const ClassInfo info = [] {
         const ClassInfo base = buildInfo(kClsUrTfRedditi);
@@ -46,9 +47,10 @@ const ClassInfo& clsUrTfRedditi::classInfo() {
         Members<printjob::PrintJobEntry> m("clsUrTfRedditi", "", Guid{}, Guid{});
         m.method("ReadINI", {param("FileIni", VarType::String), param("Sezione", VarType::String), param("Variabile", VarType::String)},
                  VarType::String,
-                 [](printjob::PrintJobEntry&, CallArgs& a) { return Variant(ReadINI(CStr(a[0]), CStr(a[1]), CStr(a[2]))); });
+                 [](printjob::PrintJobEntry&, CallArgs& a) { return Variant(ReadINI(CStr(a[0]), CStr(a[1]), CStr(a[2]))); },
+                 kDispIdReadINI);
         const ClassInfo built = m.build();
-        for (MemberInfo& r : built.membersToJoin()) rows.push_back(std::move(r));
+        for (const MemberInfo& r : built.members()) rows.push_back(r);
         return ClassInfo(base.className(), base.progId(), base.clsid(), base.dispIid(), std::move(rows));
     }();
     return info;
@@ -377,11 +379,14 @@ void frmUrTfRedditi::connect(const Wrapper& w, const Ref<FieldWrapper>& fw) {
     } else if (w.classe == Classe::Check) {
         dopo([this, chiave] { regola([chiave](incometransfer::Stato& s) { DichiarazioneModificata(s, chiave); return true; }); });
     }
-    // The lookups of the code boxes return and filter their column; a chosen row is decoded at once.
+    // The subject range has the template's lookups (the user's subjects and those of no user);
+    // the other code boxes' lookups return and filter their column; a chosen row is decoded at once.
     const Impostazione* imp = nullptr;
     for (const Impostazione& i : kImpostazioni)
         if (i.controllo == w.controllo) imp = &i;
-    if (imp && !imp->colonna.empty()) {
+    if (chiave == "cod_azienda_da" || chiave == "cod_azienda_a") {
+        collegaRicercaAzienda(fw);
+    } else if (imp && !imp->colonna.empty()) {
         const std::string colonna(imp->colonna);
         sink->on(fw->numbers(WrapperEvent::EventoLookUpInizializza).own, "EventoLookUpInizializza",
                  [colonna, mostrato](std::span<Variant> a) {
@@ -676,10 +681,17 @@ void frmUrTfRedditi::PresetControlli() {
         std::map<std::string, std::string> parametri;
         for (const char* k : {"FILE_INI", "AZIENDA", "ANNO_REDDITI", "PATH_FILE"})
             if (p->Esiste(k)) parametri[k] = textOf(p->Valore(k));
+        // The values are read by an instance of the entry class, which lives only for the read.
+        Variant lettore(CreateObject(kComponente));
         Variant util(CreateObject("ORVUtilRedditi.clsUtilRedditi"));
-        const auto dati = LeggiDatiFileIni(parametri, [&](const std::string& chiamante, bool flag) {
-            return CStr(callWith(util, "TornaFlagChiamante", {Variant(chiamante), Variant(flag)}));
-        });
+        const auto dati = LeggiDatiFileIni(
+            parametri,
+            [&](const std::string& file, const std::string& sezione, const std::string& variabile) {
+                return CStr(callWith(lettore, "ReadINI", {Variant(file), Variant(sezione), Variant(variabile)}));
+            },
+            [&](const std::string& chiamante, bool flag) {
+                return CStr(callWith(util, "TornaFlagChiamante", {Variant(chiamante), Variant(flag)}));
+            });
         if (!dati) return;
         auto b = bagOf(bag());
         for (const auto& [chiave, valore] : dati->controlli) b->ImpostaValore(chiave, Variant(valore));
@@ -768,8 +780,9 @@ std::vector<printjob::PrintJobForm::CampoColonna> frmUrTfRedditi::campiCorrelati
     return {};
 }
 
-// A subject code of the range: its name into the description box. A code that names no
-// subject is refused and the box emptied; an empty box decodes to an empty description.
+// A subject code of the range: its name into the description box. A search text that
+// names no subject opens the box's lookup and leaves the box as typed; any other code that
+// names no subject is refused and the box emptied; an empty box decodes to an empty description.
 void frmUrTfRedditi::DecodificaIntervallo(const std::string& campo, Variant& valido) {
     const std::string descrizione = campo == "txtcod_azienda_da" ? "txtdes_azienda_da" : "txtdes_azienda_a";
     Ref<FieldWrapper> w = cv(campo);
@@ -787,6 +800,11 @@ void frmUrTfRedditi::DecodificaIntervallo(const std::string& campo, Variant& val
     } catch (const ComError& e) {
         valido.deref().assign(Variant(false));
         if (e.number() == static_cast<int32_t>(msgCodiceInesistente)) {
+            Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
+            if (CBool(callWith(util, "TestoRicerca", {byRef(tr), Variant(codice)}))) {
+                w->LookUp();
+                return;
+            }
             const std::string utente = textOf(optional(service("ORVSystem_clsInfoSystem"), "CodUtente", Variant("")));
             ask(msgSoggettoNonDecodificato, forms::mb::OKOnly, codice, utente);
         } else if (e.number() != static_cast<int32_t>(msgCodiceObsoleto)) {  // an obsolete code is emptied silently

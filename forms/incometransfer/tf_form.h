@@ -25,6 +25,8 @@ extern const printjob::PrintJobDescriptor kFrmUrTfRedditi;
 extern const printjob::EntryDescriptor kClsUrTfRedditi;
 
 inline constexpr std::string_view kComponente = "ORVURTfRedditi.clsUrTfRedditi";
+// The DISPID of the entry class's ReadINI.
+inline constexpr DispId kDispIdReadINI = 0x6003000f;
 // The confirmation a launch asks while the 770 box is ticked.
 inline constexpr int32_t msgConferma770 = static_cast<int32_t>(0x800424F0);
 // A subject code of the range that names no subject.

@@ -20,7 +20,7 @@ CostantiIni InizializzaCost() {
 bool ConsegnaInCorso(const std::map<std::string, std::string>& parametri) { return parametri.contains("FILE_INI"); }
 
 std::optional<DatiConsegna> LeggiDatiFileIni(const std::map<std::string, std::string>& parametri,
-                                             const MappaChiamante& mappa) {
+                                             const LettoreIni& leggiIni, const MappaChiamante& mappa) {
     auto valore = [&](const char* k) {
         auto it = parametri.find(k);
         return it == parametri.end() ? std::string() : it->second;
@@ -29,7 +29,7 @@ std::optional<DatiConsegna> LeggiDatiFileIni(const std::map<std::string, std::st
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
     const CostantiIni k = InizializzaCost();
-    auto leggi = [&](const std::string& chiave) { return ReadINI(file, k.FILE_INI_SECTION_REDDITI, chiave); };
+    auto leggi = [&](const std::string& chiave) { return leggiIni(file.string(), k.FILE_INI_SECTION_REDDITI, chiave); };
     DatiConsegna d;
     d.controlli["INI_PI"] = leggi(k.FILE_INI_PI_REDDITI);
     d.controlli["INI_CF"] = leggi(k.FILE_INI_CF_REDDITI);

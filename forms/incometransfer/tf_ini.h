@@ -34,14 +34,16 @@ struct DatiConsegna {
 
 // The income utility's mapping of a caller name to the controls-bag entry set to "1".
 using MappaChiamante = std::function<std::string(const std::string& chiamante, bool)>;
+// The reader of one value of the hand-over file: the entry class's ReadINI.
+using LettoreIni = std::function<std::string(const std::string& file, const std::string& sezione, const std::string& variabile)>;
 
 // The hand-over is in force when the parameter bag holds "FILE_INI".
 bool ConsegnaInCorso(const std::map<std::string, std::string>& parametri);
 
-// Reads the hand-over named by the bag's "FILE_INI"; nothing when no file is there.
+// Reads the hand-over named by the bag's "FILE_INI" with `leggi`; nothing when no file is there.
 // Throws a type-mismatch error for an "ANNO_REDDITI" that is not a whole number.
 std::optional<DatiConsegna> LeggiDatiFileIni(const std::map<std::string, std::string>& parametri,
-                                             const MappaChiamante& mappa);
+                                             const LettoreIni& leggiIni, const MappaChiamante& mappa);
 
 // The export boxes: `consegna` tells whether a hand-over is in force.
 void RegolaRedditiSole(Stato& s, bool consegna);

@@ -145,8 +145,73 @@ TEST_P(IncomeTransferForm, ASubjectCodeThatNamesNoSubjectIsRefusedAndEmptied) {
     forms::answers().script(Variant(forms::mb::OK));
     type("txtcod_azienda_da", "ZZ9");
     ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_EQ(forms::answers().asked()[0].kind, "msgbox") << "a plain code opens no lookup";
     EXPECT_EQ(textOf("txtcod_azienda_da"), "");
     EXPECT_EQ(textOf("txtdes_azienda_da"), "");
+}
+
+// A search text that names no subject opens the box's lookup on the subjects
+// that begin with it: the subjects belong to no user, so the user filter keeps
+// them all. A chosen row is decoded at once; a lookup closed without a choice
+// leaves the text as typed, with no message. Both ends of the range alike.
+TEST_P(IncomeTransferForm, ASearchTextOpensTheSubjectLookupAndTheChosenRowIsDecoded) {
+    raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc) VALUES ('B25', 'Beta Due')", {});
+    start();
+    struct Case {
+        const char* campo;
+        const char* descrizione;
+        int32_t riga;  // the row answered, 0 for none
+        const char* codice;
+        const char* nome;
+    };
+    const Case cases[] = {{"txtcod_azienda_da", "txtdes_azienda_da", 0, "B*", ""},
+                          {"txtcod_azienda_da", "txtdes_azienda_da", 2, "B25", "Beta Due"},
+                          {"txtcod_azienda_a", "txtdes_azienda_a", 1, "B2", "Beta Srl"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.campo) + " row " + std::to_string(c.riga));
+        forms::answers().clear();
+        forms::answers().script(Variant(c.riga));
+        type(c.campo, "B*");
+        ASSERT_EQ(forms::answers().asked().size(), 1u);
+        EXPECT_EQ(forms::answers().asked()[0].kind, "lookup");
+        EXPECT_EQ(forms::answers().asked()[0].text, "1: B2\n2: B25");
+        EXPECT_EQ(textOf(c.campo), c.codice);
+        EXPECT_EQ(textOf(c.descrizione), c.nome);
+    }
+}
+
+// The user filter of the subject lookups, "='user' Or cod_utente Is Null", on a
+// table that has the column: the user's rows and those of no user, the user's
+// code a bound value.
+TEST_P(IncomeTransferForm, TheLookupsUserFilterKeepsTheUsersRowsAndThoseOfNoUser) {
+    for (auto [query, utente] : {std::pair{1, "o'neil"}, std::pair{2, "altro"}, std::pair{3, ""}})
+        raw().execute(*utente ? "INSERT INTO SY_QUERY_UTEAZI (cod_voce, cdn_query, cod_utente) VALUES ('V', ?, ?)"
+                              : "INSERT INTO SY_QUERY_UTEAZI (cod_voce, cdn_query) VALUES ('V', ?)",
+                      *utente ? std::vector<Variant>{Variant(int32_t{query}), Variant(utente)}
+                              : std::vector<Variant>{Variant(int32_t{query})});
+    const struct {
+        const char* filtro;
+        const char* righe;  // "-" for a refused filter
+    } cases[] = {
+        {"='o''neil' Or cod_utente Is Null", "1: 1\n2: 3"},
+        {"= 'o''neil'  or COD_UTENTE is null", "1: 1\n2: 3"},
+        {"='nessuno' Or cod_utente Is Null", "1: 3"},
+        {"='x'' Or 1=1 --' Or cod_utente Is Null", "1: 3"},
+        {"='o''neil' Or cod_azienda Is Null", ""},  // another column's test is no part of the form: compared whole
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filtro);
+        Variant lookup(CreateObject("ORVLookUp.clsLookUpCampo"));
+        letProperty(lookup, "Tabella", Variant("SY_QUERY_UTEAZI"));
+        setProperty(lookup, "Transazione", tx_);
+        callWith(lookup, "ImpostaColRitorno", {Variant("cdn_query")});
+        callWith(lookup, "ImpostaValoreColFiltro", {Variant("cod_utente"), Variant(c.filtro)});
+        forms::answers().clear();
+        forms::answers().script(Variant(int32_t{0}));
+        EXPECT_EQ(vb::CInt(callWith(lookup, "Esegui", {})), 0);
+        const std::string listed = forms::answers().asked().empty() ? "" : forms::answers().asked()[0].text;
+        EXPECT_EQ(listed, c.righe);
+    }
 }
 
 // The area and activity look their related program up under this component;
@@ -274,9 +339,11 @@ TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServerForEveryTickedCompa
 TEST_P(IncomeTransferForm, TheExternalProductsHandOverIsTakenOver) {
     const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
     const auto ini = dir / "redditi.ini";
+    // A file name past 254 characters comes over whole.
+    const std::string xml = "/srv/" + std::string(300, 'x') + "/export.xml";
     {
         std::ofstream f(ini);
-        f << "[Redditi]\nP_Iva = 01234567890\nC_Fiscale=RSSMRA80A01H501U\nCod_Azienda=B2\nNome_File_Xml=export.xml\nChiamante=\n";
+        f << "[Redditi]\nP_Iva = 01234567890\nC_Fiscale=RSSMRA80A01H501U\nCod_Azienda=B2\nNome_File_Xml=" << xml << "\nChiamante=\n";
     }
     struct Case {
         const char* name;
@@ -301,7 +368,7 @@ TEST_P(IncomeTransferForm, TheExternalProductsHandOverIsTakenOver) {
             EXPECT_EQ(textOf("txtdes_pathtemp"), "/tmp/redditi");
             ASSERT_TRUE(grid.dataSource);
             EXPECT_EQ(grid.RowCount(), 1);
-            EXPECT_EQ(vb::CStr(callWith(getProperty(formVar_, "ObjectParam"), "Valore", {Variant("FILE_XML_EXP")})), "export.xml");
+            EXPECT_EQ(vb::CStr(callWith(getProperty(formVar_, "ObjectParam"), "Valore", {Variant("FILE_XML_EXP")})), xml);
             EXPECT_EQ(vb::CStr(bagValue("INI_PI")), "01234567890");
         } else {
             EXPECT_TRUE(ctl("txtperiodo_anno").enabled());

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "forms/incometransfer/tf_ini.h"
+#include "forms/printjob/printjob_entry.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/com_error.h"
 #include "platform/com/dispatch.h"
@@ -20,13 +21,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The values are read as the form reads them: by ReadINI of the entry class created by its ProgID.
 class IncomeTransferIni : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("orv-tfredditi-" + Guid::random().str());
         fs::create_directories(dir_);
+        test::registerBuiltComponents();
+        entry_ = Variant(CreateObject("ORVURTfRedditi.clsUrTfRedditi"));
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        entry_ = Variant();
+        fs::remove_all(dir_);
+    }
+
+    std::string ReadINI(const fs::path& file, const std::string& sezione, const std::string& variabile) {
+        std::vector<Variant> a{Variant(file.string()), Variant(sezione), Variant(variabile)};
+        return vb::CStr(call(entry_, "ReadINI", a));
+    }
+    LettoreIni lettore() {
+        return [this](const std::string& f, const std::string& s, const std::string& v) { return ReadINI(f, s, v); };
+    }
 
     fs::path scrivi(const std::string& testo) {
         const fs::path p = dir_ / "consegna.ini";
@@ -35,6 +50,7 @@ protected:
     }
 
     fs::path dir_;
+    Variant entry_;
 };
 
 TEST_F(IncomeTransferIni, ReadsValuesAsTheProductWritesThem) {
@@ -50,6 +66,24 @@ TEST_F(IncomeTransferIni, ReadsValuesAsTheProductWritesThem) {
     EXPECT_EQ(ReadINI(dir_ / "nessuno.ini", "Redditi", "P_Iva"), "");
 }
 
+// ReadINI answers at its own DISPID, a call by that DISPID reads as a call by
+// name does, and joining it to the template's members renumbers none of theirs.
+TEST_F(IncomeTransferIni, ReadINIIsAMemberOfTheEntryClassAtItsDispId) {
+    const fs::path f = scrivi("[Redditi]\nCod_Azienda= 77 \n");
+    auto disp = entry_.asObject<IDispatch>();
+    ASSERT_TRUE(disp);
+    EXPECT_EQ(disp->getIdOfName("readini"), 0x6003000f);
+    std::vector<Variant> a{Variant(f.string()), Variant("Redditi"), Variant("Cod_Azienda")};
+    const Variant v = disp->invoke(0x6003000f, InvokeKind::Method, a);
+    ASSERT_EQ(v.type(), VarType::String);
+    EXPECT_EQ(vb::CStr(v), "77");
+    EXPECT_EQ(disp->getIdOfName("Chiusura"), printjob::dispid::Chiusura);
+    EXPECT_EQ(disp->getIdOfName("IUserObjectApplElab_AvviaElaborazioneRichiamataAppl"),
+              printjob::dispid::AvviaElaborazioneRichiamataAppl);
+    std::vector<Variant> troppoPochi{Variant(f.string())};
+    EXPECT_THROW(disp->invoke(0x6003000f, InvokeKind::Method, troppoPochi), ComError);
+}
+
 TEST_F(IncomeTransferIni, TakesOverTheHandOver) {
     const fs::path f = scrivi("[Redditi]\nP_Iva=01234567890\nC_Fiscale=RSSMRA80A01H501U\nCod_Azienda=77\n"
                               "Nome_File_Xml=/tmp/out.xml\nChiamante=Unico\n");
@@ -60,7 +94,7 @@ TEST_F(IncomeTransferIni, TakesOverTheHandOver) {
     };
     const std::map<std::string, std::string> bag{
         {"FILE_INI", f.string()}, {"AZIENDA", "000123"}, {"ANNO_REDDITI", "2017"}, {"PATH_FILE", "/srv/redditi"}};
-    auto d = LeggiDatiFileIni(bag, mappa);
+    auto d = LeggiDatiFileIni(bag, lettore(), mappa);
     ASSERT_TRUE(d);
     const std::map<std::string, std::string> attesi{
         {"INI_PI", "01234567890"}, {"INI_CF", "RSSMRA80A01H501U"}, {"INI_COD_AZI", "77"},
@@ -71,7 +105,7 @@ TEST_F(IncomeTransferIni, TakesOverTheHandOver) {
     EXPECT_EQ(chiesti, (std::vector<std::pair<std::string, bool>>{{"Unico", true}}));
 
     scrivi("[Redditi]\nNome_File_Xml=\n");
-    d = LeggiDatiFileIni(bag, mappa);
+    d = LeggiDatiFileIni(bag, lettore(), mappa);
     ASSERT_TRUE(d);
     EXPECT_FALSE(d->fileXmlExp);
     EXPECT_EQ(d->controlli.at("INI_PI"), "");
@@ -80,25 +114,24 @@ TEST_F(IncomeTransferIni, TakesOverTheHandOver) {
     auto senzaFile = bag;
     senzaFile["FILE_INI"] = (dir_ / "nessuno.ini").string();
     EXPECT_TRUE(ConsegnaInCorso(senzaFile));
-    EXPECT_FALSE(LeggiDatiFileIni(senzaFile, mappa));
+    EXPECT_FALSE(LeggiDatiFileIni(senzaFile, lettore(), mappa));
 
     for (const char* anno : {"", "duemila", "2017x"}) {
         auto cattivo = bag;
         cattivo["ANNO_REDDITI"] = anno;
-        EXPECT_THROW(LeggiDatiFileIni(cattivo, mappa), ComError) << anno;
+        EXPECT_THROW(LeggiDatiFileIni(cattivo, lettore(), mappa), ComError) << anno;
     }
 }
 
 // The income utility by its ProgID names the entry of the caller that started the transfer.
 TEST_F(IncomeTransferIni, CallerNameMappedByTheIncomeUtility) {
-    test::registerBuiltComponents();
     Variant util(CreateObject("ORVUtilRedditi.clsUtilRedditi"));
     auto mappa = [&](const std::string& nome, bool b) {
         std::vector<Variant> a{Variant(nome), Variant(b)};
         return vb::CStr(call(util, "TornaFlagChiamante", a));
     };
     const fs::path f = scrivi("[Redditi]\nChiamante= Redditi 24/Unico \n");
-    auto d = LeggiDatiFileIni({{"FILE_INI", f.string()}, {"ANNO_REDDITI", "2017"}}, mappa);
+    auto d = LeggiDatiFileIni({{"FILE_INI", f.string()}, {"ANNO_REDDITI", "2017"}}, lettore(), mappa);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->controlli.at("flg_chiamante_redditi_24_unico"), "1");
     EXPECT_EQ(mappa("", true), "flg_chiamante");
