@@ -286,6 +286,16 @@ void frmUrTfRedditi::CreaControlli() {
     contenitori["Frame1"]->setGeometry({180, 2310, 11355, 5085});
     contenitori["frmSole"]->setGeometry({5520, 1680, 6015, 615});
     contenitori["P4"]->setGeometry({120, 420, 11415, 6765});
+    // Pages 1 to 3: an empty hidden frame, and the frames of the report-parameter and selection grids.
+    auto& vuoto = addIn<Frame>(&tab, 1, "FrametabStampaElab_1", "");
+    vuoto.setGeometry({240, 600, 6675, 3435});
+    vuoto.setVisible(false);
+    auto& stampa = addIn<Frame>(&tab, 2, "FrametabStampaElab_2", "");
+    stampa.setGeometry({180, 420, 11145, 4710});
+    addIn<grids::usrGrigliaParametri>(&stampa, -1, "usrGrigliaParametri1").setGeometry({0, 0, 11115, 4695});
+    auto& selezioni = addIn<Frame>(&tab, 3, "FrametabStampaElab_3", "");
+    selezioni.setGeometry({180, 420, 11205, 4770});
+    addIn<grids::usrGrigliaSelezioni>(&selezioni, -1, "usrGrigliaSelezioni1").setGeometry({0, 0, 11115, 4635});
     for (const Disegno& d : kDisegno) {
         Control* in = contenitori.at(d.contenitore);
         const std::string nome(d.nome), didascalia(d.didascalia);
@@ -481,7 +491,7 @@ void frmUrTfRedditi::ImpostaClassiVisuali() {
     // Another application's processing skips the multi-company page with the Tab key.
     if (TipoChiamante == "Z")
         for (std::string_view c : {"cmdRicercaAziende", "cmdSelect", "cmdDeselect", "txtcod_azienda_da", "txtcod_azienda_a",
-                                   "cvdetMultiAzi"})
+                                   "usrGrigliaParametri1", "usrGrigliaSelezioni1", "cvdetMultiAzi"})
             control(c).setTabStop(false);
     // The declarations start enabled; the options that follow them start disabled.
     for (std::string_view c : {"chkflg_iva", "chkflg_unicosc", "chkflg_irapsc", "chkflg_unicoenc", "chkflg_irapenc", "chkflg_unicosp",
@@ -692,7 +702,11 @@ void frmUrTfRedditi::PresetControlli() {
             [&](const std::string& chiamante, bool flag) {
                 return CStr(callWith(util, "TornaFlagChiamante", {Variant(chiamante), Variant(flag)}));
             });
-        if (!dati) return;
+        if (!dati) {
+            // A hand-over whose file is not there takes nothing over, silently for the user.
+            trace(Variant(CreateObject("ORVMenuDB.clsMenuDB")), "ORVURTfRedditi | FILE_INI non trovato | " + parametri["FILE_INI"]);
+            return;
+        }
         auto b = bagOf(bag());
         for (const auto& [chiave, valore] : dati->controlli) b->ImpostaValore(chiave, Variant(valore));
         if (dati->fileXmlExp) p->ImpostaValore("FILE_XML_EXP", Variant(*dati->fileXmlExp));

@@ -100,6 +100,8 @@ TEST_P(IncomeTransferForm, AMenuStartLaysOutTheControlsWithTheirSettingsAndDefau
     // Outside another application's start the area and activity boxes are hidden.
     EXPECT_FALSE(ctl("txtcod_area").visible());
     EXPECT_EQ(textOf("txtperiodo_anno"), "");
+    // The report-parameter and selection grids stand on pages 2 and 3; a menu start keeps them in the tab order.
+    for (const char* c : {"usrGrigliaParametri1", "usrGrigliaSelezioni1", "txtcod_azienda_da"}) EXPECT_TRUE(ctl(c).tabStop()) << c;
 }
 
 TEST_P(IncomeTransferForm, TheRulesFollowTheUsersChanges) {
@@ -335,7 +337,7 @@ TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServerForEveryTickedCompa
 // The external tax product names its hand-over file in the caller's bag: the
 // company, the year before the declaration's and the folder come over, the
 // export is locked on, and the company is listed and ticked. A path that names
-// no file still locks the export but takes nothing over.
+// no file still locks the export but takes nothing over, and leaves a trace line.
 TEST_P(IncomeTransferForm, TheExternalProductsHandOverIsTakenOver) {
     const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
     const auto ini = dir / "redditi.ini";
@@ -376,6 +378,8 @@ TEST_P(IncomeTransferForm, TheExternalProductsHandOverIsTakenOver) {
         }
         close();
     }
+    // Only the missing file leaves a trace line.
+    EXPECT_THAT(traces("ORVURTfRedditi | %"), ElementsAre("ORVURTfRedditi | FILE_INI non trovato | " + (dir / "none.ini").string()));
 }
 
 // Another application's processing starts the transfer: the multi-company
@@ -396,6 +400,9 @@ TEST_P(IncomeTransferForm, AnotherApplicationsStartPresetsTheRunWithItsAreaAndAc
     EXPECT_FALSE(ctl("chkflg_iva").enabled());
     EXPECT_EQ(ticked("chkflg_sim_stsett"), 1);
     EXPECT_FALSE(ctl("chkflg_sim_stsett").enabled());
+    // The Tab key skips the multi-company page and the report-parameter and selection grids.
+    for (const char* c : {"cmdRicercaAziende", "txtcod_azienda_da", "usrGrigliaParametri1", "usrGrigliaSelezioni1", "cvdetMultiAzi"})
+        EXPECT_FALSE(ctl(c).tabStop()) << c;
     // Unticking the studies empties and locks both codes.
     tick("chkflg_studsett", 0);
     EXPECT_EQ(textOf("txtcod_attivita"), "");
