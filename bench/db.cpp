@@ -168,9 +168,11 @@ void readRaw(benchmark::State& state, Target t) {
                         case SQLITE_FLOAT: r[static_cast<size_t>(i)] = sqlite3_column_double(st, i); break;
                         case SQLITE_NULL: r[static_cast<size_t>(i)] = std::monostate{}; break;
                         default: {
-                            auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                            if (auto* str = std::get_if<std::string>(&r[static_cast<size_t>(i)])) str->assign(p);
-                            else r[static_cast<size_t>(i)] = std::string(p);
+                            // In place, as the service reads a text.
+                            auto p = static_cast<const char*>(sqlite3_column_blob(st, i));
+                            const std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i)));
+                            if (auto* str = std::get_if<std::string>(&r[static_cast<size_t>(i)])) str->assign(text);
+                            else r[static_cast<size_t>(i)] = std::string(text);
                         }
                     }
                 }

@@ -21,6 +21,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/db/engine.h"
+#include "suite/db/sqlite_settings.h"
 #include "suite/schema/ddl.h"
 
 namespace orv::bench {
@@ -84,12 +85,14 @@ inline RawRows rawValues(const std::vector<std::vector<Variant>>& rows) {
 }
 
 // The baselines' connection through the engine's own C API, opened before the
-// clock starts with the settings the database service uses (on SQLite: WAL
-// journal, synchronous NORMAL, the same busy wait), its INSERTs prepared once.
+// clock starts with the settings the database service uses (on SQLite: its
+// memory settings, WAL journal, synchronous NORMAL, the same busy wait), its
+// INSERTs prepared once.
 class RawConnection {
 public:
     explicit RawConnection(const Target& t) : sqlite_(t.engine == db::Engine::SQLite) {
         if (sqlite_) {
+            db::configureSqliteProcess();
             sqlite3_open_v2(t.raw.c_str(), &h_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr);
             sqlite3_busy_timeout(h_, 5000);

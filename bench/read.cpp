@@ -59,11 +59,13 @@ void fill(const bench::Target& t) {
     c->commit();
 }
 
-// The file opened as the database service opens it (flags, busy timeout,
-// extended codes, WAL journal, synchronous NORMAL), with the select prepared.
+// The file opened as the database service opens it (flags, memory settings,
+// busy timeout, extended codes, WAL journal, synchronous NORMAL), with the
+// select prepared. Texts are read in place, as the service reads them.
 class RawReader {
 public:
     explicit RawReader(const std::string& path) {
+        db::configureSqliteProcess();
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_busy_timeout(db_, 5000);
         sqlite3_extended_result_codes(db_, 1);
@@ -93,8 +95,8 @@ Cell cellOf(sqlite3_stmt* st, int i) {
         case SQLITE_FLOAT: return sqlite3_column_double(st, i);
         case SQLITE_NULL: return std::monostate{};
         default: {
-            auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            return std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i)));
+            auto p = static_cast<const char*>(sqlite3_column_blob(st, i));
+            return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i)));
         }
     }
 }
@@ -151,7 +153,7 @@ void readKeepingNothing(benchmark::State& state, bench::Target t) {
                     case SQLITE_FLOAT: sum += static_cast<uint64_t>(sqlite3_column_double(st, i)); break;
                     case SQLITE_NULL: break;
                     default:
-                        sum += reinterpret_cast<uintptr_t>(sqlite3_column_text(st, i)) +
+                        sum += reinterpret_cast<uintptr_t>(sqlite3_column_blob(st, i)) +
                                static_cast<uint64_t>(sqlite3_column_bytes(st, i));
                 }
             }

@@ -216,11 +216,8 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
             const Variant natural = field(*subject, "flg_pers_fis");
             const bool person = !blank(natural) && vb::CStr(natural) == "1";
             const HistoryCopy& copy = historyCopy(*h, *subject);
-            std::vector<Variant> values;
-            values.reserve(copy.from.size());
-            for (int from : copy.from) values.push_back(subject->value(from));
-            if (copy.sex >= 0 && !person) values[static_cast<size_t>(copy.sex)] = Variant("0");
-            h->setValues(copy.to, values);
+            h->copyValues(*subject, copy.from, copy.to);
+            if (copy.sex >= 0 && !person) h->setValue(copy.to[static_cast<size_t>(copy.sex)], Variant("0"));
         }
         history->setFilter(Variant(int32_t{0}));
     } catch (...) {

@@ -208,7 +208,7 @@ std::vector<Recordset::RowView> Recordset::pendingRows() {
     for (size_t i = 0; i < s_->rows.size(); ++i) {
         const Row& r = s_->rows[i];
         if (r.gone || r.status == adRecUnmodified) continue;
-        auto current = std::make_shared<const std::vector<Variant>>(s_->values(r.current));
+        auto current = std::make_shared<std::vector<Variant>>(s_->values(r.current));
         auto original = r.status == adRecNew          ? none
                         : r.original == r.current ? current
                                                   : std::make_shared<const std::vector<Variant>>(s_->values(r.original));
@@ -637,6 +637,47 @@ void Recordset::setValues(std::span<const int> fields, std::span<const Variant> 
     }
     const Slot slot = changedSlot(row);
     for (size_t i = 0; i < fields.size(); ++i) s_->set(slot, static_cast<size_t>(fields[i]), stored[i]);
+}
+
+namespace {
+
+// Whether `c` is what coerce and keep would make of its own value in a field
+// of type `t`, so that it can be copied as it is.
+bool storesAsIs(const Cell& c, DataType t) {
+    switch (c.kind()) {
+    case Cell::Kind::Null: return true;
+    case Cell::Kind::Small: return isTextType(t);
+    case Cell::Kind::Long: return t == DataType::Integer;
+    case Cell::Kind::Date: return t == DataType::Date;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void Recordset::copyValues(Recordset& source, std::span<const int> from, std::span<const int> to) {
+    requireWritable();
+    if (from.size() != to.size()) throw adoError(err::BadArgument, "as many source fields as fields are needed");
+    const Cell* src = source.s_->rows[source.currentRow(false)].current;
+    const uint32_t row = currentRow(false);
+    // Every value is made ready before the row changes, so that a failed conversion changes nothing.
+    std::vector<Cell> cells(from.size());
+    std::vector<std::pair<size_t, Variant>> converted;
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (from[i] < 0 || static_cast<size_t>(from[i]) >= source.s_->width()) throw adoError(err::ItemNotFound);
+        if (to[i] < 0 || static_cast<size_t>(to[i]) >= s_->width()) throw adoError(err::ItemNotFound);
+        const Cell& c = src[from[i]];
+        const DataType t = s_->fields()[static_cast<size_t>(to[i])].type;
+        if (storesAsIs(c, t)) cells[i] = c;
+        else converted.emplace_back(i, coerce(c.value(), t));
+    }
+    const Slot slot = changedSlot(row);
+    auto next = converted.begin();
+    for (size_t i = 0; i < from.size(); ++i) {
+        const auto field = static_cast<size_t>(to[i]);
+        if (next != converted.end() && next->first == i) s_->set(slot, field, (next++)->second);
+        else s_->setCell(slot, field, cells[i]);
+    }
 }
 
 // ---- Changes -------------------------------------------------------------------------

@@ -60,12 +60,13 @@ public:
     struct RowView {
         int32_t bookmark = 0;
         RecordStatus status = adRecUnmodified;
-        std::shared_ptr<const std::vector<Variant>> current;
+        std::shared_ptr<std::vector<Variant>> current;
         std::shared_ptr<const std::vector<Variant>> original;  // empty vector for new rows
     };
     // Every pending row of the store (new, modified, deleted), whatever the
     // filter, in the order the rows were read or added, with its values as
-    // they are when asked.
+    // they are when asked: copies, which the caller may take apart (a new
+    // row's current values are shared with nothing).
     std::vector<RowView> pendingRows();
     // After a successful batch write: new and modified rows become unmodified
     // with their current values as read; deleted rows leave the store.
@@ -134,6 +135,10 @@ public:
     // Several fields of the current row at once, as setValue one by one would:
     // `fields[i]` takes `values[i]` (as many of each).
     void setValues(std::span<const int> fields, std::span<const Variant> values);
+    // The values of `source`'s current row in its fields `from` into this
+    // row's fields `to` (as many of each), as setValues of source.value(from[i])
+    // would store them; Nulls and values that need no conversion go cell to cell.
+    void copyValues(Recordset& source, std::span<const int> from, std::span<const int> to);
     Variant originalValue(int field);
     void appendField(FieldInfo info);
 

@@ -160,6 +160,12 @@ void RowStore::set(Slot slot, size_t field, const Variant& v) {
     unbox(old);
 }
 
+void RowStore::setCell(Slot slot, size_t field, Cell c) noexcept {
+    Cell old = slot[field];
+    slot[field] = c;
+    unbox(old);
+}
+
 std::vector<Variant> RowStore::values(const Cell* slot) const {
     std::vector<Variant> out;
     out.reserve(slotWidth_);

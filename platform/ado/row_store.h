@@ -76,6 +76,8 @@ public:
     std::string_view keepText(std::string_view s) { return arena_.keep(s); }
     // A change of one value of a slot.
     void set(Slot slot, size_t field, const Variant& v);
+    // The same with a cell that holds its value itself (not boxed, no arena text).
+    void setCell(Slot slot, size_t field, Cell c) noexcept;
     std::vector<Variant> values(const Cell* slot) const;
 
 private:

@@ -219,7 +219,7 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
     } restore{conn};
     std::string mask;
     try {
-        for (const auto& row : pending) {
+        for (auto& row : pending) {
             const auto& cur = *row.current;
             const auto& orig = *row.original;
             std::string sql;
@@ -227,11 +227,13 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
             if (row.status == ado::adRecNew) {
                 mask.assign(cols.size(), '0');
                 params.reserve(cols.size());
+                // A new row's values are this batch's own copies, used for nothing after its INSERT: taken, not copied.
+                auto& values = *row.current;
                 for (size_t i = 0; i < cols.size(); ++i) {
                     const Column& c = cols[i];
-                    if (isVersion(c) || cur[c.field].isEmpty()) continue;
+                    if (isVersion(c) || values[c.field].isEmpty()) continue;
                     mask[i] = '1';
-                    params.push_back(cur[c.field]);
+                    params.push_back(std::move(values[c.field]));
                 }
                 // An unguarded INSERT is the whole batch: the read that follows may go with it.
                 if (next && !guarded) conn.executeThenQuery(insertText(plan, *table, mask), params, next->sql,

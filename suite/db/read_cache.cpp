@@ -12,6 +12,7 @@ namespace {
 constexpr std::array<std::string_view, 2> kConfigurationTables{"SY_EVENTI", "SY_REGOLE_VALIDAZIONE"};
 // The reads of the configuration tables are short; longer texts are not looked into.
 constexpr size_t kShortRead = 512;
+static_assert(kConfigurationTables[0].starts_with("SY_") && kConfigurationTables[1].starts_with("SY_"));
 
 // The words and signs of a statement, upper-cased; a quoted literal or name is one token.
 std::vector<std::string> tokens(std::string_view sql) {
@@ -89,8 +90,18 @@ bool readsNothing(std::string_view sql) {
     return true;
 }
 
+namespace {
+// Whether the text holds "SY_" in any case, as every configuration table's name begins.
+bool mayNameConfiguration(std::string_view sql) {
+    for (size_t i = 0; i + 3 <= sql.size(); ++i)
+        if ((sql[i] == 'S' || sql[i] == 's') && (sql[i + 1] == 'Y' || sql[i + 1] == 'y') && sql[i + 2] == '_')
+            return true;
+    return false;
+}
+}  // namespace
+
 std::string_view configurationTableOf(std::string_view sql) {
-    if (sql.size() > kShortRead) return {};
+    if (sql.size() > kShortRead || !mayNameConfiguration(sql)) return {};
     const auto t = tokens(sql);
     if (t.empty() || t.front() != "SELECT" || anyOf(t, {"UNION", "INTERSECT", "EXCEPT", "JOIN"})) return {};
     size_t from = t.size(), froms = 0;

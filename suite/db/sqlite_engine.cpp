@@ -15,6 +15,7 @@
 #include "suite/db/engine.h"
 #include "suite/db/sql_rewriter.h"
 #include "suite/db/sql_text_hash.h"
+#include "suite/db/sqlite_settings.h"
 
 namespace orv::db {
 namespace {
@@ -95,6 +96,7 @@ public:
         const int flags = (readOnly_ ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
                                      : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                           SQLITE_OPEN_NOMUTEX;
+        configureSqliteProcess();
         int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
         db_.reset(db);
         if (rc != SQLITE_OK)
@@ -104,6 +106,7 @@ public:
                            "ORVDB.clsDB");
         sqlite3_busy_timeout(db, busyMs_);
         sqlite3_extended_result_codes(db, 1);
+        utf8_ = textIsUtf8(db);
         // The journal mode is a write to the file: a read-only open takes the file as it is.
         if (readOnly_) return;
         run("PRAGMA journal_mode=WAL");
@@ -143,6 +146,8 @@ public:
         }
         int64_t changed = sqlite3_stmt_readonly(stmt.get()) ? 0 : sqlite3_changes64(db_.get());
         giveBack(std::move(stmt), &bound_);
+        // A new, still empty file takes the text encoding a pragma sets.
+        if (!sql.empty() && (sql.front() == 'P' || sql.front() == 'p')) utf8_ = textIsUtf8(db_.get());
         return changed;
     }
 
@@ -188,6 +193,8 @@ public:
     }
 
     sqlite3* handle() const noexcept { return db_.get(); }
+    // Whether the file keeps its texts in UTF-8, so that they can be read as they are stored.
+    bool utf8() const noexcept { return utf8_; }
 
     // The columns of a prepared statement, described again only when SQLite has
     // prepared it anew (a schema change may have changed them).
@@ -258,6 +265,16 @@ private:
 
     std::string path_;
     int busyMs_;
+    bool utf8_ = false;
+
+    static bool textIsUtf8(sqlite3* db) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &raw, nullptr) != SQLITE_OK) return false;
+        StmtPtr stmt(raw);
+        if (sqlite3_step(raw) != SQLITE_ROW) return false;
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        return p && std::string_view(p) == "UTF-8";
+    }
     static constexpr size_t kControlSize = 16;
 
     // Transaction control and settings: the few texts of these are prepared once.
@@ -442,7 +459,10 @@ void SqliteRows::decode(size_t i, Out& out) {
     if (storage == SQLITE_NULL) return out.null();
     const ColumnType& t = columns_->columns[i].type;
     auto text = [&] {
-        auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        // In a UTF-8 file a text's stored bytes are the text: read in place,
+        // without the copy that a terminating zero would take.
+        auto p = static_cast<const char*>(owner_.utf8() ? sqlite3_column_blob(s, col)
+                                                         : static_cast<const void*>(sqlite3_column_text(s, col)));
         return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col)));
     };
     auto native = [&] {

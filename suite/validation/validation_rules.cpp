@@ -142,7 +142,8 @@ std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const 
         const Variant v = row.empty() ? rs.value(i) : row[static_cast<size_t>(i)];
         auto field = [&] { return t.name + "." + c.name; };
         const bool empty = emptyValue(v);
-        if (empty && t.isKey(c.name) &&
+        // Key columns are never nullable: the name is looked up only for those that are not.
+        if (empty && !c.nullable && t.isKey(c.name) &&
             std::find(filledBySave.begin(), filledBySave.end(), c.name) == filledBySave.end()) {
             out.push_back({kMsgKeyMissing, "Campo chiave non valorizzato", field(), false});
             continue;

@@ -142,6 +142,51 @@ TEST(Recordset, SeveralFieldsSetAtOnceChangeTheRowAsOneByOneWould) {
               err::NoCurrentRecord);
 }
 
+TEST(Recordset, ValuesCopiedFromAnotherRecordsetAreStoredAsSetValuesWould) {
+    const auto at = [](const Ref<Recordset>& rs, const char* name) { return rs->fieldIndex(name); };
+    struct Case {
+        int sourceRow;  // 0-based
+        std::vector<const char*> from, to;
+    };
+    const std::vector<Case> cases{
+        // a short and a long text, a number into a text, a date, an amount into an integer
+        {0, {"cod", "des", "num", "dat", "imp"}, {"des", "cod", "cod", "dat", "num"}},
+        // Nulls over values, a long text over a short one
+        {3, {"num", "dat", "des"}, {"num", "dat", "des"}},
+    };
+    for (const Case& c : cases) {
+        auto source = sample();
+        source->Move(c.sourceRow);
+        source->Fields("des").setValue(Variant("a description longer than a cell holds"));
+        auto viaCopy = sample(), viaSet = sample();
+        viaCopy->MoveNext();
+        viaSet->MoveNext();
+        std::vector<int> from, to;
+        std::vector<Variant> values;
+        for (size_t i = 0; i < c.from.size(); ++i) {
+            from.push_back(at(source, c.from[i]));
+            to.push_back(at(viaCopy, c.to[i]));
+            values.push_back(source->value(from.back()));
+        }
+        viaCopy->copyValues(*source, from, to);
+        viaSet->setValues(to, values);
+        for (const char* f : {"cod", "des", "num", "dat", "imp"}) {
+            const Variant a = viaCopy->Fields(f).Value(), b = viaSet->Fields(f).Value();
+            EXPECT_TRUE(a.identical(b)) << "row " << c.sourceRow << ", " << f << ": " << text(a) << " / " << text(b);
+        }
+        EXPECT_EQ(viaCopy->Status(), adRecModified);
+        EXPECT_EQ(text(viaCopy->Fields("des").OriginalValue()), "O'Brien");
+    }
+    // A value that does not convert, or a field not there, changes nothing.
+    auto source = sample(), target = sample();
+    const std::vector<int> from{at(source, "cod"), at(source, "des")}, to{at(target, "des"), at(target, "num")};
+    EXPECT_EQ(errorOf([&] { target->copyValues(*source, from, to); }), err::ConversionFailed);
+    EXPECT_EQ(errorOf([&] { target->copyValues(*source, std::vector<int>{9}, std::vector<int>{0}); }), err::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { target->copyValues(*source, from, std::vector<int>{0}); }), err::BadArgument);
+    EXPECT_EQ(text(target->Fields("des").Value()), "Rossi");
+    EXPECT_EQ(target->Status(), adRecUnmodified);
+}
+
 TEST(Recordset, APropertySetOnACopyOrOnANewRecordsetLeavesTheOthersAlone) {
     auto rs = sample();
     rs->setProperty("Unique Table", Variant("CA_T"));

@@ -2,6 +2,9 @@
 // components call it: connection nesting, transactions, reads with field
 // metadata, statements, batch writes and their refusals.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
@@ -119,6 +122,57 @@ TEST_P(DbService, AQuoteInABoundValueReachesTheTableUnchanged) {
     EXPECT_EQ(scalar("SELECT des_campo_libero1 FROM CO_VETTORI WHERE cod_vettore = 'Q1'").asString(), tricky);
     auto rs = read("SELECT cod_vettore FROM CO_VETTORI WHERE des_campo_libero1 = ?", Variant(SafeArray::of({Variant(tricky)})));
     EXPECT_EQ(rs->RecordCount(), 1);
+}
+
+// Texts come back byte for byte: empty, held in a cell, long, and with letters
+// of more than one byte.
+const std::vector<std::string> kTexts{"", "ab", "citt\xc3\xa0 e perch\xc3\xa9",
+                                      std::string(120, 'x') + "\xc3\xa8\xe2\x82\xac" + std::string(60, 'y')};
+
+TEST_P(DbService, TextsReadBackExactly) {
+    for (size_t i = 0; i < kTexts.size(); ++i)
+        raw().execute("INSERT INTO CO_VETTORI (cod_vettore, des_campo_libero1) VALUES (?, ?)",
+                      std::vector<Variant>{Variant("T" + std::to_string(i)), Variant(kTexts[i])});
+    Variant mode = open();
+    auto rs = read("SELECT cod_vettore, des_campo_libero1 FROM CO_VETTORI ORDER BY cod_vettore");
+    for (const std::string& expected : kTexts) {
+        ASSERT_FALSE(rs->Eof());
+        EXPECT_EQ(rs->Fields("des_campo_libero1").Value().asString(), expected);
+        rs->MoveNext();
+    }
+    close(mode);
+}
+
+// A SQLite file that keeps its texts in UTF-16 reads the same texts, on the
+// connection that made it so and on a later one.
+TEST(SqliteTexts, AUtf16FileReadsTheSameTexts) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("orv-utf16-" + std::to_string(::getpid()) + ".db");
+    struct Remove {
+        fs::path f;
+        ~Remove() {
+            for (const char* end : {"", "-wal", "-shm"}) fs::remove(f.string() + end);
+        }
+    } remove{file};
+    auto made = db::connect("sqlite:" + file.string());
+    made->execute("PRAGMA encoding = 'UTF-16le'", {});
+    made->execute("CREATE TABLE t (k INTEGER, x TEXT)", {});
+    for (size_t i = 0; i < kTexts.size(); ++i)
+        made->execute("INSERT INTO t (k, x) VALUES (?, ?)",
+                      std::vector<Variant>{Variant(static_cast<int32_t>(i)), Variant(kTexts[i])});
+    auto later = db::connect("sqlite:" + file.string());
+    auto encoding = later->query("PRAGMA encoding", {});
+    ASSERT_TRUE(encoding->next());
+    ASSERT_EQ(encoding->value(0).asString(), "UTF-16le");
+    encoding.reset();
+    for (db::Connection* c : {made.get(), later.get()}) {
+        auto rows = c->query("SELECT x FROM t ORDER BY k", {});
+        for (const std::string& expected : kTexts) {
+            ASSERT_TRUE(rows->next());
+            EXPECT_EQ(rows->value(0).asString(), expected);
+        }
+        EXPECT_FALSE(rows->next());
+    }
 }
 
 // The same statement run again: a value bound the first time must not stay
