@@ -45,6 +45,9 @@ ToolbarWrapper::ToolbarWrapper(Toolbar& bar, std::string formName, Variant trans
         bar_.addTool(std::string(kStandard), std::string(t.name), ToolKind::Button, std::string(t.caption)).visible = false;
 }
 
+ToolbarWrapper::ToolbarWrapper(Toolbar& bar, std::string formName, Variant transazione)
+    : bar_(bar), formName_(std::move(formName)), tr_(std::move(transazione)) {}
+
 void ToolbarWrapper::Configura(const Variant& stato, const Variant& contenitore, const std::string& layout) {
     stato_ = stato.deref();
     contenitore_ = contenitore.deref();
@@ -92,9 +95,24 @@ void ToolbarWrapper::AggiungiStrumentiArchiviazione() {
     bar_.tool(kStandard, kSfoglia).enabled = false;  // until archiving is switched on
 }
 
-void ToolbarWrapper::enable(std::string_view tool, bool enabled, std::string_view band) { bar_.tool(band, tool).enabled = enabled; }
+void ToolbarWrapper::enable(std::string_view tool, bool enabled, std::string_view band) {
+    if (!band.empty()) {
+        bar_.tool(band, tool).enabled = enabled;
+        return;
+    }
+    // No band: the tool wherever it stands, in every band that has it.
+    bool found = false;
+    for (const Toolbar::Band& b : bar_.bands())
+        for (const Ref<Tool>& t : b.tools)
+            if (t->name == tool) {
+                t->enabled = enabled;
+                found = true;
+            }
+    if (!found) throw vbError(vberr::InvalidCall, "no tool \"" + std::string(tool) + "\" in " + bar_.name());
+}
 
 bool ToolbarWrapper::handles(const Variant& tool) {
+    if (!archiviazioneSelezionata_) return false;
     if (CStr(getProperty(tool, "Name")) != kArchiviazione) return false;
     const bool on = !CBool(getProperty(tool, "Checked"));
     letProperty(tool, "Checked", Variant(on));

@@ -4,7 +4,8 @@
 // same rows, adds the macro tools while macros are on, offers the
 // document-archive tools with their switch (raising archiviazioneSelezionata
 // when the user flips it), and enables a tool by band. The wrapper keeps the
-// transaction object it is given; it holds no reference to the form.
+// transaction object it is given; it holds no reference to the form. The
+// print/processing forms use it too, without the document archive.
 #pragma once
 
 #include <functional>
@@ -39,6 +40,8 @@ public:
     // The toolbar it drives, the form's name, the transaction object it reads
     // the menu tables in, and what the form does when archiving is switched.
     ToolbarWrapper(forms::Toolbar& bar, std::string formName, Variant transazione, std::function<void(bool)> archiviazioneSelezionata);
+    // A wrapper for a form without the document archive: it adds no archive tools.
+    ToolbarWrapper(forms::Toolbar& bar, std::string formName, Variant transazione);
 
     std::string SubVoce, PercorsoBitmap;
     // The state manager, the container the toolbar stands in and its layout file ("" for none).
@@ -51,7 +54,8 @@ public:
     void AggiungiStrumentiVBA(Variant& transazione, const Variant& vbaSystem, const Variant& vbaGest, const Variant& infoSystem);
     // Shows the archive tools; choosing a document waits for the switch.
     void AggiungiStrumentiArchiviazione();
-    // A tool of a band on or off; error 5 when the band has no such tool.
+    // A tool of a band on or off, of any band for an empty band name; error 5
+    // when there is no such tool.
     void enable(std::string_view tool, bool enabled, std::string_view band);
     // A click the wrapper answers itself (the archive switch); false for the form's commands.
     bool handles(const Variant& tool);

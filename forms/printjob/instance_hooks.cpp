@@ -62,10 +62,27 @@ void PrintJobForm::collegaGriglie() {
 // nothing to show, or that the form lacks, is hidden. A report entry keeps
 // only "Stampa" and "Selezioni"; a processing without a report calls its
 // "Stampa" page "Parametri aggiuntivi"; page 1 never shows; "Selezioni" and
-// "Multi azienda" only in the multi-company session kind and not for an
-// application caller ("Z"). Last, the map of the visible pages.
+// "Multi azienda" only in the multi-company session kind and not for the
+// caller chiamanteSenzaPagineMulti names. Last, the map of the visible pages.
 void PrintJobForm::ImpostaTab(bool /*ricarica*/) {
     auto& tab = control<forms::TabControl>("tabStampaElab");
+    const int16_t n = tab.tabs();
+    ImpostaPagineGriglie(tab);
+    if (forms::Control* griglia = find("cvdetMultiAzi"))
+        callWith(maintenance::asVariant(griglia), "ImpostaTab", {maintenance::asVariant(&tab), Variant(int16_t{4})});
+    if (n > 1) tab.page(1).visible = false;
+    if (CLng(optional(info_, "TipoSessione", Variant(int32_t{0}))) != kSessioneMultiAzienda || chiamanteSenzaPagineMulti())
+        for (int16_t i : {int16_t{3}, int16_t{4}})
+            if (i < n) tab.page(i).visible = false;
+    MappaPagine(tab);
+}
+
+void PrintJobForm::MappaPagine(const forms::TabControl& tab) {
+    i_strTabVisibili.clear();
+    for (int16_t i = 0; i < tab.tabs(); ++i) i_strTabVisibili += tab.page(i).visible ? '1' : '0';
+}
+
+void PrintJobForm::ImpostaPagineGriglie(forms::TabControl& tab) {
     const int16_t n = tab.tabs();
     auto show = [&](int16_t i, bool on) {
         if (i < 0 || i >= n) return;
@@ -73,6 +90,7 @@ void PrintJobForm::ImpostaTab(bool /*ricarica*/) {
         tab.page(i).visible = on;
     };
     collegaGriglie();
+    GrigliaVisibile = false;
     if (const int16_t p = IndiceTab(tab, "Stampa"); p >= 0 && n > 0) {
         bool any = false;
         if (isObject(usrGrigliaParametri1)) {
@@ -86,6 +104,7 @@ void PrintJobForm::ImpostaTab(bool /*ricarica*/) {
             }
         }
         show(p, any);
+        GrigliaVisibile = GrigliaVisibile || any;
     }
     if (const int16_t s = IndiceTab(tab, "Selezioni"); s >= 0) {
         bool any = false;
@@ -93,18 +112,22 @@ void PrintJobForm::ImpostaTab(bool /*ricarica*/) {
             // An entry without a user query, or a query whose definition is empty (Null), has
             // no WHERE part to start from; any other failure of the definition ends the set-up.
             Variant w("");
+            std::string ordine;
             try {
-                if (CodQuery != 0) w = Variant(LeggiDefinizioneQuery());
+                if (CodQuery != 0) w = Variant(LeggiDefinizioneQuery(ordine));
             } catch (const ComError& e) {
                 if (e.number() != vb::InvalidUseOfNull) throw;
             }
             Variant cod(CodQuery);
             callWith(usrGrigliaSelezioni1, "Inizializza", {byRef(cod), byRef(libraries_), byRef(w)});
+            // The grid's rows come in the order of the query's definition.
+            letProperty(usrGrigliaSelezioni1, "OrderBy", Variant(ordine));
             any = CBool(callWith(usrGrigliaSelezioni1, "EsistonoSelezioni", {byRef(cod), byRef(libraries_)}));
             letProperty(usrGrigliaSelezioni1, "Visible", Variant(any));
             OrderBySelezioni = text(getProperty(usrGrigliaSelezioni1, "OrderBy"));
         }
         show(s, any);
+        GrigliaVisibile = GrigliaVisibile || any;
     }
     forms::Control* griglia = find("cvdetMultiAzi");
     const int16_t m = IndiceTab(tab, "Multi azienda");
@@ -138,14 +161,6 @@ void PrintJobForm::ImpostaTab(bool /*ricarica*/) {
             if (tab.page(i).caption != "Stampa" && tab.page(i).caption != "Selezioni") show(i, false);
     if ((tipo == "B" || tipo == "Z") && Trim(NomeReport()).empty())
         if (const int16_t p = IndiceTab(tab, "Stampa"); p >= 0) tab.page(p).caption = "Parametri aggiuntivi";
-    if (griglia)
-        callWith(maintenance::asVariant(griglia), "ImpostaTab", {maintenance::asVariant(&tab), Variant(int16_t{4})});
-    if (n > 1) tab.page(1).visible = false;
-    if (CLng(optional(info_, "TipoSessione", Variant(int32_t{0}))) != kSessioneMultiAzienda || TipoChiamante == "Z")
-        for (int16_t i : {int16_t{3}, int16_t{4}})
-            if (i < n) tab.page(i).visible = false;
-    i_strTabVisibili.clear();
-    for (int16_t i = 0; i < n; ++i) i_strTabVisibili += tab.page(i).visible ? '1' : '0';
 }
 
 void PrintJobForm::ControlliToParametri() {}

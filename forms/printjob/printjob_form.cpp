@@ -182,6 +182,14 @@ void PrintJobForm::Form_Load() {
     i_blnPrimaAttivazione = true;
     anteprime = 0;
     setCaption(DesProgramma());
+    {
+        // The toolbar control: its switch 241 on, automatic size 2, bound to the management frame.
+        Variant bar = maintenance::asVariant(&control("ActGestione")), on(true), frame = maintenance::asVariant(&control("fragestione"));
+        auto& d = static_cast<IDispatch&>(control("ActGestione"));
+        d.invoke(forms::kDispIdSwitch241, InvokeKind::PropertyLet, std::span<Variant>(&on, 1));
+        letProperty(bar, "AutoSize", Variant(int16_t{2}));
+        d.invoke(forms::kDispIdFrame324, InvokeKind::PropertySet, std::span<Variant>(&frame, 1));
+    }
     i_objElabora = i_objCorrelazione = i_objMultiAzi = Variant::nothing();
     setMultiAzi(d_.multiAzi);
     setOpt("SolaLettura", Variant(d_.solaLettura));
@@ -201,6 +209,8 @@ void PrintJobForm::Form_Load() {
     auto& bar = control<forms::Toolbar>("ActGestione");
     on(bar, forms::toolev::ToolClick, [this](std::span<Variant> a) { toolClick(a[0]); });
     on(bar, forms::toolev::ComboChange, [this](std::span<Variant> a) { comboChange(a[0]); });
+    i_blnStampanteDisponibile = true;
+    cvActGest_ = std::make_unique<maintenance::ToolbarWrapper>(bar, name(), tr_);
     CreaControlli();
     if (TipoChiamante != "P") {
         ImpostaTab(false);
@@ -331,6 +341,25 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
     releaseAll();
 }
 
+maintenance::ToolbarWrapper& PrintJobForm::cvActGest() const {
+    if (!cvActGest_) throw vbError(vberr::ObjectVariableNotSet, "the form has no toolbar wrapper");
+    return *cvActGest_;
+}
+
+void PrintJobForm::ImpostaToolbarStampeElab() {
+    maintenance::ToolbarWrapper& w = cvActGest();
+    w.SubVoce = CodSubvoce();
+    const Variant stato(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(i_Stato.get()))));
+    w.Configura(stato, maintenance::asVariant(&control("fragestione")), "ActiveBarStEl.tb2");
+    Variant esistente(true);
+    i_Stato->StatoIniziale(esistente);
+    if (VBAEnabled) w.AggiungiStrumentiVBA(tr_, service("ORVSystem_clsVbaSystem"), vbaGest_, info_);
+    if (!i_blnStampanteDisponibile) {
+        w.enable("mnuStampa", false, "");
+        w.enable("mnuEseguiStampa", false, "");
+    }
+}
+
 void PrintJobForm::releaseAll() {
     i_objElabora = i_objCorrelazione = i_objMultiAzi = controlli_ = Variant::nothing();
     i_colAnteprime = ParametriReport = ParametriUs = i_objObjectParam = Variant::nothing();
@@ -340,6 +369,7 @@ void PrintJobForm::releaseAll() {
     i_arrRigheElabGruppi.clear();  // a group row holds the form
     i_combo = ComboState{};
     i_objVoip = Variant::nothing();
+    cvActGest_.reset();
     // The run options stay readable: the entry class hands them back to its caller.
     libraries_ = Variant::nothing();
 }
@@ -469,6 +499,11 @@ std::vector<MemberInfo> printJobMembers() {
         return Variant();
     });
     m.get("Terminato", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).Terminato); });
+    m.get("ElabGruppiFormInvisibile", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).ElabGruppiFormInvisibile); });
+    m.let("ElabGruppiFormInvisibile", {param("v", VT::Boolean)}, [self](Form& f, CallArgs& a) {
+        self(f).ElabGruppiFormInvisibile = CBool(a[0]);
+        return Variant();
+    });
     m.get("BKG", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).BKG()); });
     m.get("MultiAzi", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).MultiAzi()); });
     m.get("CodSubvoce", {}, VT::String, [self](Form& f, CallArgs&) { return Variant(self(f).CodSubvoce()); });

@@ -9,9 +9,11 @@
 // which an instance overrides where it differs; everything else is here.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "forms/maintenance/toolbar_wrapper.h"
 #include "forms/printjob/combos.h"
 #include "forms/printjob/company_list.h"
 #include "forms/printjob/control_snapshot.h"
@@ -22,6 +24,7 @@
 #include "platform/forms/field_wrapper.h"
 #include "platform/forms/form.h"
 #include "platform/forms/gest_stato.h"
+#include "platform/forms/tab_control.h"
 
 namespace orv::printjob {
 
@@ -156,6 +159,8 @@ public:
     // The WHERE part of the user query's definition; its FROM and ORDER BY parts go into the
     // bag's "Par_QueryBuilder_From" and "Par_QueryBuilder_OrderBy" when the bag has them.
     std::string LeggiDefinizioneQuery();
+    // The same, with the ORDER BY part of the definition in `orderBy`.
+    std::string LeggiDefinizioneQuery(std::string& orderBy);
 
     // ---- Company-range lookups -------------------------------------------------------------
     // Connects the lookups of a range field (txtcod_azienda_da or txtcod_azienda_a) to its wrapper.
@@ -206,6 +211,17 @@ public:
     bool comboTemplate(const std::string& tool);
     void GestioneTestCase(std::string& tool);
     void ImpostaStampante();
+    // The printer-available flag (i_blnStampanteDisponibile): True from the load;
+    // while False the print tools stay off.
+    bool i_blnStampanteDisponibile = true;
+    // The toolbar wrapper, made at load before the instance's controls; raises 91 before.
+    maintenance::ToolbarWrapper& cvActGest() const;
+    // The toolbar steps every instance's ImpostaClassiVisuali opens with: the
+    // wrapper takes the sub-item and loads the layout "ActiveBarStEl.tb2" onto
+    // the frame fragestione with i_Stato, i_Stato goes to its initial state,
+    // the macro tools come while macros are on, and without a printer the
+    // tools mnuStampa and mnuEseguiStampa are disabled.
+    void ImpostaToolbarStampeElab();
     int16_t Stato() const noexcept { return i_Stato->Stato(); }
     // The state manager's set-up once the form is loaded: the related-program
     // collection, the manager initialised with the run options and the rights,
@@ -236,6 +252,17 @@ public:
     virtual bool ControllaAziende(Variant& aziende);
     // The tab pages of the form (reload: a later call after a document choice).
     virtual void ImpostaTab(bool ricarica);
+    // The caller for which the tab set-up hides the selection and company pages
+    // whatever the session: an application caller ("Z") here.
+    virtual bool chiamanteSenzaPagineMulti() const { return TipoChiamante == "Z"; }
+    // What the tab set-up found: the parameter or the selection page shows.
+    bool GrigliaVisibile = false;
+    // The tab set-up's steps every instance shares: the parameter and selection
+    // pages by their grids, the company page by MultiAzi (its grid set up, or
+    // its controls hidden), and the rules of a report entry and of a processing
+    // without report; then, after an instance's own steps, the map of the pages.
+    void ImpostaPagineGriglie(forms::TabControl& tab);
+    void MappaPagine(const forms::TabControl& tab);
     // The controls' values into the controls bag, and back.
     virtual void ControlliToParametri();
     virtual void ParametriToControlli();
@@ -286,6 +313,7 @@ private:
     StatiStrumenti statiStrumenti_{};
     int32_t chiaveAnteprima_ = 0;
     std::string stampanteScelta_;
+    std::unique_ptr<maintenance::ToolbarWrapper> cvActGest_;
 };
 
 // The member rows every print/processing form answers by late binding.

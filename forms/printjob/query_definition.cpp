@@ -16,6 +16,11 @@ using maintenance::callWith;
 using maintenance::isObject;
 
 std::string PrintJobForm::LeggiDefinizioneQuery() {
+    std::string orderBy;
+    return LeggiDefinizioneQuery(orderBy);
+}
+
+std::string PrintJobForm::LeggiDefinizioneQuery(std::string& ordine) {
     Variant builder(CreateObject("ORVQueryBuilder.clsUsQueryWizard"));
     Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
     Variant rsv = callWith(menu, "ApriRsSistema",
@@ -35,6 +40,7 @@ std::string PrintJobForm::LeggiDefinizioneQuery() {
     for (const auto& [chiave, parte] : {std::pair{"Par_QueryBuilder_From", &from}, std::pair{"Par_QueryBuilder_OrderBy", &orderBy}})
         if (CBool(callWith(i_objObjectParam, "Esiste", {Variant(chiave)})))
             callWith(i_objObjectParam, "ImpostaValore", {Variant(chiave), *parte});
+    ordine = CStr(orderBy);
     return CStr(where);
 }
 

@@ -183,6 +183,7 @@ void PrintJobForm::AbilitaToolbar() {
     in.baseProcessing = ElaborazioneBase;
     in.outputChoice = DefaultOutputMultipli != 0;
     in.archiving = ArchiviazioneGestitaEAbilitata();
+    in.printerAvailable = i_blnStampanteDisponibile;
     printjob::AbilitaToolbar(control<forms::Toolbar>("ActGestione"), in);
 }
 

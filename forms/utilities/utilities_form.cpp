@@ -100,6 +100,7 @@ void frmUrUtilitaAzi::CreaClassiVisuali() {
 }
 
 void frmUrUtilitaAzi::ImpostaClassiVisuali() {
+    ImpostaToolbarStampeElab();
     Variant tab = asVariant(&control<TabControl>("tabStampaElab"));
     for (size_t i = 0; i < kUtilities.size(); ++i) {
         const Utility& u = kUtilities[i];
@@ -167,39 +168,14 @@ void frmUrUtilitaAzi::ParametriToControlli() {
 // grids have them; never the extra-parameters page nor the company page.
 void frmUrUtilitaAzi::ImpostaTab(bool /*ricarica*/) {
     auto& tab = control<TabControl>("tabStampaElab");
-    GrigliaVisibile = false;
-    const int n = tab.tabs();
-    auto indice = [&](std::string_view caption) {
-        for (int i = 0; i < n; ++i)
-            if (tab.page(i).caption == caption) return i;
-        return -1;
-    };
-    auto show = [&](int i, bool on) {
-        tab.page(i).enabled = on;
-        tab.page(i).visible = on;
-    };
-    if (int p = indice("Stampa"); p >= 0) {
-        const bool on = isObject(usrGrigliaParametri1) && CBool(optional(usrGrigliaParametri1, "Visible", Variant(false)));
-        show(p, on);
-        GrigliaVisibile = GrigliaVisibile || on;
+    ImpostaPagineGriglie(tab);
+    // No session or caller rule here; the page four from the end is disabled as well as hidden.
+    if (const int16_t n = tab.tabs(); n >= 4) {
+        tab.page(n - 4).enabled = false;
+        tab.page(n - 4).visible = false;
     }
-    if (int s = indice("Selezioni"); s >= 0) {
-        const bool on = isObject(usrGrigliaSelezioni1) && CBool(optional(usrGrigliaSelezioni1, "Visible", Variant(false)));
-        show(s, on);
-        OrderBySelezioni = on ? CStr(optional(usrGrigliaSelezioni1, "OrderBy", Variant(""))) : std::string();
-    }
-    if (!MultiAzi())
-        if (int m = indice("Multi azienda"); m > 0) show(m, false);
-    const std::string tipo = IndTipoElab();
-    if (tipo == "R")
-        for (int i = 0; i < n; ++i)
-            if (tab.page(i).caption != "Stampa" && tab.page(i).caption != "Selezioni") show(i, false);
-    if ((tipo == "B" || tipo == "Z") && Trim(NomeReport()).empty())
-        if (int p = indice("Stampa"); p >= 0) tab.page(p).caption = "Parametri aggiuntivi";
-    if (n >= 4) show(n - 4, false);
-    VisibilitaTab.clear();
-    for (int i = 0; i < n; ++i) VisibilitaTab += tab.page(i).visible ? "1" : "0";
-    i_strTabVisibili = VisibilitaTab;  // what a change of archive document restores
+    MappaPagine(tab);
+    VisibilitaTab = i_strTabVisibili;
 }
 
 void frmUrUtilitaAzi::Form_Unload(int16_t& Cancel) {

@@ -41,7 +41,7 @@ public:
     std::array<Ref<forms::FieldWrapper>, kUtilities.size() + 1> i_arrClassiVisuali{};
     std::array<std::string, kUtilities.size() + 1> i_astrNomiClassiVisuali{};
 
-    bool GrigliaVisibile = false;
+    // The pages the tab set-up shows, "1"/"0" each.
     std::string VisibilitaTab;
 
 protected:

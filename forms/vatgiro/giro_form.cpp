@@ -104,11 +104,6 @@ constexpr std::string_view kPeriodi[] = {"cboind_period_iva", "cboindPeriodoLiq"
                                          "txtind_anno_fine", "txtind_anno_ini_trim", "cboind_trim_ini", "cboind_trim_fin",
                                          "txtind_anno_fine_trim"};
 
-// The company page's controls, which a run for one company hides (two of the names are no control of this form).
-constexpr std::string_view kControlliAziende[] = {"cvdetMultiAzi",     "cmdSelect",         "cmdDeselect",      "cmdSelectAzi",
-                                                  "cmdDeselectAzi",    "lblcod_azienda_da", "lblcod_azienda_a", "txtcod_azienda_a",
-                                                  "txtcod_azienda_da", "txtdes_azienda_a",  "txtdes_azienda_da", "cmdRicercaAziende"};
-
 Ref<ado::Recordset> recordsetOf(const Variant& v) {
     return isObject(v) ? v.deref().asObject<ado::Recordset>() : Ref<ado::Recordset>();
 }
@@ -276,6 +271,7 @@ void frmUrGenGiroIva::CreaControlli() {
     on(griglia, grids::gridev::ColonnaModificata, [this](std::span<Variant> a) { colonnaGrigliaModificata(CStr(a[0])); });
     collegaListaAziende();
 
+    ImpostaToolbarStampeElab();
     // The wrappers: the 18 registered ones in cells 0 to 17, then the descriptions and the labels.
     i_arrClassiVisuali.assign(kRegistrati + 1, {});
     i_arrCampiClassiVisuali.assign(kRegistrati + 1, {});
@@ -326,57 +322,13 @@ void frmUrGenGiroIva::CreaControlli() {
     }
 }
 
-// The pages: the query's parameters and selections when its grids have them,
-// the company page for a multi-company run; a report entry shows only those
-// two, a processing without report calls its parameters "Parametri aggiuntivi".
-// Page 1 never shows, and the selections and companies only in a
-// multi-company session opened from the menu.
-void frmUrGenGiroIva::ImpostaTab(bool /*ricarica*/) {
-    auto& tab = control<forms::TabControl>("tabStampaElab");
-    GrigliaVisibile = false;
-    const int n = tab.tabs();
-    auto mostra = [&](int i, bool on) {
-        tab.page(i).enabled = on;
-        tab.page(i).visible = on;
-    };
-    auto conRighe = [](const Variant& griglia) {
-        return isObject(griglia) && CBool(optional(griglia, "Visible", Variant(false)));
-    };
-    if (const int p = printjob::IndiceTab(tab, "Stampa"); p >= 0 && n > 0) {
-        mostra(p, conRighe(usrGrigliaParametri1));
-        GrigliaVisibile = GrigliaVisibile || conRighe(usrGrigliaParametri1);
-    }
-    if (const int s = printjob::IndiceTab(tab, "Selezioni"); s >= 0) {
-        mostra(s, conRighe(usrGrigliaSelezioni1));
-        GrigliaVisibile = GrigliaVisibile || conRighe(usrGrigliaSelezioni1);
-        OrderBySelezioni = isObject(usrGrigliaSelezioni1) ? textOf(optional(usrGrigliaSelezioni1, "OrderBy", Variant(""))) : "";
-    }
-    const int m = printjob::IndiceTab(tab, "Multi azienda");
-    if (MultiAzi()) {
-        if (m >= 0) mostra(m, true);
-        GrigliaAttiva = maintenance::asVariant(&control("cvdetMultiAzi"));
-    } else if (m > 0) {
-        mostra(m, false);
-        for (std::string_view name : kControlliAziende)
-            if (forms::Control* c = find(name)) {
-                c->setVisible(false);
-                c->setEnabled(false);
-            }
-    }
-    const std::string tipo = IndTipoElab();
-    if (tipo == "R")
-        for (int i = 0; i < n; ++i)
-            if (tab.page(i).caption != "Stampa" && tab.page(i).caption != "Selezioni") mostra(i, false);
-    if ((tipo == "B" || tipo == "Z") && Trim(NomeReport()).empty())
-        if (const int p = printjob::IndiceTab(tab, "Stampa"); p >= 0) tab.page(p).caption = "Parametri aggiuntivi";
-    tab.page(1).visible = false;
-    if (!multiSessione() || TipoChiamante == "P") {
-        tab.page(3).visible = false;
-        tab.page(4).visible = false;
-    }
-    VisibilitaTab.clear();
-    for (int i = 0; i < n; ++i) VisibilitaTab += tab.page(i).visible ? "1" : "0";
-    i_strTabVisibili = VisibilitaTab;  // what a change of archive document restores
+// The template's pages, except that a start by another program's form (caller
+// kind "P") never shows the selections and companies; the set-up's findings
+// are kept under this form's names.
+void frmUrGenGiroIva::ImpostaTab(bool ricarica) {
+    PrintJobForm::ImpostaTab(ricarica);
+    VisibilitaTab = i_strTabVisibili;
+    GrigliaAttiva = GrigliaCorrente;
 }
 
 bool frmUrGenGiroIva::multiSessione() const {

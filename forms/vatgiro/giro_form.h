@@ -51,6 +51,7 @@ public:
     void RegoleCaricamento() override;
     void AbilitaToolbar() override;
     void ImpostaTab(bool ricarica) override;
+    bool chiamanteSenzaPagineMulti() const override { return TipoChiamante == "P"; }
     std::string startCaption() const override { return senzaMultiAzi(DesProgramma()); }
 
     // ---- Rules between the fields --------------------------------------------------------------
@@ -77,8 +78,7 @@ public:
     Ref<forms::FieldWrapper> cv(std::string_view control) const;
     printjob::WrapperSlots classiVisuali() override { return i_arrClassiVisuali; }
 
-    // What the tab set-up found: a grid page shows, which pages show ("1"/"0" each), the grid the row commands act on.
-    bool GrigliaVisibile = false;
+    // What the tab set-up found: which pages show ("1"/"0" each), the grid the row commands act on.
     std::string VisibilitaTab;
     Variant GrigliaAttiva = Variant::nothing();
 

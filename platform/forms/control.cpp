@@ -96,6 +96,17 @@ std::vector<MemberInfo> controlRows() {
             .method("CustomizeMode", {param("Mode", VT::Long)}, VT::Empty,
                     [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).setCustomizeMode(CLng(a[0])); return none(); },
                     kDispIdCustomizeMode)
+            .get("AutoSize", {}, VT::Integer, [](Control& c, CallArgs&) { return Variant(int16_t(kindOf<Toolbar>(c).autoSize)); })
+            .let("AutoSize", {param("v", VT::Integer)}, [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).autoSize = CInt(a[0]); return none(); })
+            // Members with no name of their own, reached by DISPID: each keeps the value it was given.
+            .get("Dispid241", {}, VT::Variant, [](Control& c, CallArgs&) { return kindOf<Toolbar>(c).switch241; }, kDispIdSwitch241)
+            .let("Dispid241", {param("v")}, [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).switch241 = a[0].deref(); return none(); },
+                 kDispIdSwitch241)
+            .get("Dispid324", {}, VT::Variant, [](Control& c, CallArgs&) { return kindOf<Toolbar>(c).frame324; }, kDispIdFrame324)
+            .let("Dispid324", {param("v")}, [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).frame324 = a[0].deref(); return none(); },
+                 kDispIdFrame324)
+            .set("Dispid324", {param("v", VT::Object)},
+                 [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).frame324 = a[0].deref(); return none(); }, kDispIdFrame324)
             .build();
     return info.members();
 }

@@ -21,6 +21,11 @@ inline constexpr DispId Customize = 29;
 // The toolbar's member known to its callers by DISPID only: the customisation
 // mode, set (1) before the customisation window opens.
 inline constexpr DispId kDispIdCustomizeMode = 90;
+// Two more known by DISPID only, set when a form loads: a switch (241, True)
+// and the frame the toolbar is bound to (324). Their effect on a window has
+// no headless counterpart: the toolbar keeps what it is given.
+inline constexpr DispId kDispIdSwitch241 = 241;
+inline constexpr DispId kDispIdFrame324 = 324;
 
 enum class ToolKind { Button, Combo };
 
@@ -65,6 +70,9 @@ public:
     // The value last given to the member of DISPID 90; 0 until then.
     int32_t customizeMode() const noexcept { return customizeMode_; }
     void setCustomizeMode(int32_t mode) { customizeMode_ = mode; }
+    // AutoSize (0 until set) and the values of the members 241 and 324 (Empty until set).
+    int32_t autoSize = 0;
+    Variant switch241, frame324;
 
 protected:
     void describeMore(Json& o) const override;

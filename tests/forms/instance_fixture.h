@@ -14,11 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "forms/printjob/printjob_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_input.h"
 #include "platform/forms/json.h"
+#include "platform/forms/toolbar.h"
 #include "tests/host/host_run.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
 
@@ -116,6 +118,62 @@ protected:
     }
     // orvhost jobs --drain: runs every queued job.
     static Outcome drain() { return orvhost({"jobs", "--drain", "--poll", "50"}); }
+
+    printjob::PrintJobForm& printForm() const { return static_cast<printjob::PrintJobForm&>(*form()); }
+
+    // The template's toolbar steps as the instance's load ran them (no macros,
+    // a printer available), then for each case of macros and printer run again
+    // on a fresh start with the print tools on as a layout has them. `start`
+    // opens the instance's window.
+    template <class Start>
+    void expectToolbarSteps(Start&& start) {
+        start();
+        ASSERT_TRUE(isForm());
+        printjob::PrintJobForm& f = printForm();
+        auto& bar = f.control<forms::Toolbar>("ActGestione");
+        const maintenance::ToolbarWrapper& w = f.cvActGest();
+        EXPECT_EQ(w.SubVoce, instance.subVoce);
+        EXPECT_EQ(w.layout(), "ActiveBarStEl.tb2");
+        EXPECT_EQ(w.contenitore().asUnknown().get(), static_cast<IUnknown*>(static_cast<IDispatch*>(&f.control("fragestione"))));
+        EXPECT_EQ(w.stato().asUnknown().get(), static_cast<IUnknown*>(static_cast<IDispatch*>(f.i_Stato.get())));
+        EXPECT_EQ(f.Stato(), forms::stato::Esistente);
+        EXPECT_THROW(bar.tool("tlbStandard", "mnu_VBA_MACRO"), ComError);
+        // The toolbar control as the load set it up, read by DISPID.
+        auto& d = static_cast<IDispatch&>(bar);
+        EXPECT_TRUE(vb::CBool(d.invoke(forms::kDispIdSwitch241, InvokeKind::PropertyGet, {})));
+        EXPECT_EQ(vb::CLng(getProperty(Variant(Ref<IDispatch>(&d)), "AutoSize")), 2);
+        EXPECT_EQ(d.invoke(forms::kDispIdFrame324, InvokeKind::PropertyGet, {}).asUnknown().get(),
+                  static_cast<IUnknown*>(static_cast<IDispatch*>(&f.control("fragestione"))));
+
+        struct Case {
+            const char* name;
+            bool macros, printer;
+        };
+        for (const Case& c : {Case{"macros off, printer", false, true}, Case{"macros off, no printer", false, false},
+                              Case{"macros on, printer", true, true}, Case{"macros on, no printer", true, false}}) {
+            SCOPED_TRACE(c.name);
+            close();
+            prepare();
+            start();
+            ASSERT_TRUE(isForm());
+            printjob::PrintJobForm& g = printForm();
+            auto& tb = g.control<forms::Toolbar>("ActGestione");
+            for (const char* t : {"mnuStampa", "mnuEseguiStampa"}) tb.tool("tlbStandard", t).enabled = true;
+            g.VBAEnabled = c.macros;
+            g.i_blnStampanteDisponibile = c.printer;
+            g.ImpostaToolbarStampeElab();
+            bool macroTool = true;
+            try {
+                tb.tool("tlbStandard", "mnu_VBA_MACRO");
+            } catch (const ComError&) {
+                macroTool = false;
+            }
+            EXPECT_EQ(macroTool, c.macros);
+            EXPECT_EQ(tb.tool("tlbStandard", "mnuStampa").enabled, c.printer);
+            EXPECT_EQ(tb.tool("tlbStandard", "mnuEseguiStampa").enabled, c.printer);
+            g.VBAEnabled = false;  // the close would raise macro events to a macro object this start has not
+        }
+    }
 
     const InstanceEntry instance;
     Variant libraries_, entry_, opzioni_, formVar_ = Variant::nothing();

@@ -239,6 +239,87 @@ TEST_P(PrintJobGrids, AResizeCarriesOverToTheTabsFramesAndGrids) {
     }
 }
 
+// The selection grid takes the ORDER BY part of the user query's definition,
+// and the launch's where step hands it on; a query without one orders nothing.
+TEST_P(PrintJobGrids, TheQuerysOrderByReachesTheLaunch) {
+    struct Case {
+        const char* name;
+        int32_t query;
+        const char* definition;
+        const char* orderBy;
+    };
+    for (const Case& c : {Case{"one column", kConGriglie, nullptr, "cod_azienda"},
+                          Case{"two columns, one descending", kConGriglie,
+                               "SELECT * FROM VN_ANTICIPI WHERE flg_saldato = '0' ORDER BY cod_azienda DESC, num_anticipo", "cod_azienda DESC, num_anticipo"},
+                          Case{"an ORDER BY inside a sub-query is not the query's", kConGriglie,
+                               "SELECT * FROM VN_ANTICIPI WHERE cod_azienda IN (SELECT cod_azienda FROM SY_AZIENDE ORDER BY cod_azienda)", ""},
+                          Case{"no ORDER BY", kSenzaGriglie, nullptr, ""}}) {
+        SCOPED_TRACE(c.name);
+        if (c.definition) exec("UPDATE SY_QUERY_VOCE SET txt_querydef = ? WHERE cdn_query = ?", {Variant(c.definition), Variant(c.query)});
+        codQuery_ = c.query;
+        start();
+        EXPECT_EQ(selezioni().orderBy, c.orderBy);
+        EXPECT_EQ(pj().OrderBySelezioni, c.orderBy);
+        Variant where(""), orderBy(""), parametri(CreateObject("ORVClientApp.clsCollection"));
+        pj().CaricaWhereParametri(where, orderBy, parametri);
+        EXPECT_EQ(vb::CStr(orderBy), selezioni().EsistonoSelezioni() ? c.orderBy : "");
+        form()->Unload();
+        formVar_ = Variant::nothing();
+    }
+}
+
+// Another program's form (caller kind "P") keeps its inner layout: the window
+// still keeps its minimum size, the tab control and the grids never follow.
+TEST_P(PrintJobGrids, AWindowOpenedByAnotherProgramsFormResizesNothingInside) {
+    start(kSingle, "P");
+    ASSERT_TRUE(isForm());
+    EXPECT_FALSE(form()->control("tabStampaElab").visible());
+    auto size = [&](const char* name) { return form()->control(name).geometry(); };
+    const forms::Geometry g0 = form()->geometry(), tab0 = size("tabStampaElab"), grid0 = size("usrGrigliaParametri1"),
+                          frame0 = size("FrametabStampaElab_3");
+    form()->move({g0.left, g0.top, g0.width + 900, g0.height + 600});
+    EXPECT_EQ(form()->geometry().width, g0.width + 900);
+    EXPECT_EQ(size("tabStampaElab"), tab0);
+    EXPECT_EQ(size("usrGrigliaParametri1"), grid0);
+    EXPECT_EQ(size("FrametabStampaElab_3"), frame0);
+    form()->move({g0.left, g0.top, g0.width - 2000, g0.height - 1000});
+    EXPECT_EQ(form()->geometry().width, g0.width);  // widened back to the size at load
+    EXPECT_EQ(form()->geometry().height, g0.height);
+    EXPECT_EQ(size("tabStampaElab"), tab0);
+}
+
+// A window of a group processing that stays hidden goes back from maximised to
+// normal state, and its inner layout follows the size it then has; a window
+// shown during the group processing, or one outside it, stays maximised.
+TEST_P(PrintJobGrids, AHiddenGroupProcessingWindowIsNeverMaximised) {
+    struct Case {
+        const char* name;
+        int32_t ruolo;  // RuoloElabGruppi: 2 a window called by a group processing
+        bool invisibile;
+        int16_t state;
+    };
+    for (const Case& c : {Case{"hidden during the group processing", 2, true, forms::winstate::Normal},
+                          Case{"shown during the group processing", 2, false, forms::winstate::Maximized},
+                          Case{"outside a group processing", 0, true, forms::winstate::Maximized}}) {
+        SCOPED_TRACE(c.name);
+        letProperty(opzioni_, "RuoloElabGruppi", Variant(c.ruolo));
+        start();
+        ASSERT_TRUE(isForm());
+        letProperty(formVar_, "ElabGruppiFormInvisibile", Variant(c.invisibile));
+        const int32_t tab0 = form()->control("tabStampaElab").geometry().width, w0 = form()->geometry().width;
+        form()->setWindowState(forms::winstate::Maximized);
+        EXPECT_EQ(form()->windowState(), c.state);
+        const forms::Geometry g = form()->geometry();
+        form()->move({g.left, g.top, g.width + 300, g.height});
+        if (c.state == forms::winstate::Normal) {
+            EXPECT_EQ(form()->control("tabStampaElab").geometry().width, tab0 + form()->geometry().width - w0);
+        }
+        letProperty(opzioni_, "RuoloElabGruppi", Variant(int32_t{0}));  // no group row to ask whether it may close
+        form()->Unload();
+        formVar_ = Variant::nothing();
+    }
+}
+
 TEST_P(PrintJobGrids, TheCompanyPageKeepsItsSize) {
     session(8);
     start(kMulti);

@@ -110,6 +110,10 @@ TEST_P(Utilities, EachUtilityIsOfferedOnlyWhenOneOfItsModulesIsActive) {
     }
 }
 
+TEST_P(Utilities, TheSetUpOpensWithTheTemplatesToolbarSteps) {
+    expectToolbarSteps([this] { start("COGE"); });
+}
+
 TEST_P(Utilities, TheBoxesRegisterInKeyOrderWithTheirShortNamesAndAnEmptyLastCell) {
     start("COGE");
     const Variant names = getProperty(formVar_, "i_astrNomiClassiVisuali");

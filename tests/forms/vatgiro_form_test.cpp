@@ -101,6 +101,10 @@ protected:
     std::vector<std::string> giro() { return traces("ORVBGGenGiroIva | %"); }
 };
 
+TEST_P(VatGiro, TheSetUpOpensWithTheTemplatesToolbarSteps) {
+    expectToolbarSteps([this] { start(); });
+}
+
 TEST_P(VatGiro, AMenuStartProposesTodaysPeriodsAndTheRulesFollowTheFields) {
     start();
     const vatgiro::PeriodiDefault p = vatgiro::periodiDefault(vatgiro::oggi());
@@ -454,31 +458,41 @@ TEST_P(VatGiroFromProgram, TheWindowOpensForTheCallerAndClosesAfterItsRun) {
 
 // The pages by session kind, caller kind and kind of entry; no grid of the
 // query has parameters or selections here.
-TEST_P(VatGiro, ThePagesFollowTheEntryAndTheCaller) {
+TEST_P(VatGiro, ThePagesFollowTheEntryTheSessionAndTheCaller) {
     struct Case {
         const char* name;
         const char* tipo;
         const char* report;
+        int16_t sessione;
+        const char* chiamante;
         const char* visibili;
         const char* didascalia2;
     };
     const Case cases[] = {
-        {"a processing without report", "B", "", "10000", "Parametri aggiuntivi"},
-        {"a processing with a report", "B", "giro.rpt", "10000", "Stampa"},
-        {"a report entry shows only its print pages", "R", "giro.rpt", "00000", "Stampa"},
+        {"a processing without report", "B", "", 0, "", "10000", "Parametri aggiuntivi"},
+        {"a processing with a report", "B", "giro.rpt", 0, "", "10000", "Stampa"},
+        {"a report entry shows only its print pages", "R", "giro.rpt", 0, "", "00000", "Stampa"},
+        {"a multi-company session shows the companies", "B", "", 8, "", "10001", "Parametri aggiuntivi"},
+        {"the VAT settlement's start never shows them", "B", "", 8, "P", "10000", "Parametri aggiuntivi"},
+        {"an application caller still sees them", "B", "", 8, "Z", "10001", "Parametri aggiuntivi"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        letProperty(info_, "TipoSessione", Variant(c.sessione));
         letProperty(opzioni_, "IndTipoElab", Variant(c.tipo));
         letProperty(opzioni_, "NomeReport", Variant(c.report));
-        start();
+        start(c.chiamante);
         EXPECT_EQ(vb::CStr(getProperty(formVar_, "VisibilitaTab")), c.visibili);
         EXPECT_FALSE(vb::CBool(getProperty(formVar_, "GrigliaVisibile")));
-        EXPECT_EQ(form()->control<forms::TabControl>("tabStampaElab").page(2).caption, c.didascalia2);
+        auto& tab = form()->control<forms::TabControl>("tabStampaElab");
+        EXPECT_EQ(tab.page(2).caption, c.didascalia2);
+        // The session and the caller hide the company page without disabling it; a report entry disables it.
+        EXPECT_EQ(tab.page(4).enabled, std::string(c.tipo) != "R");
         // A multi-company run's row commands act on the company grid.
         EXPECT_EQ(vb::CStr(getProperty(getProperty(formVar_, "GrigliaAttiva"), "Name")), "cvdetMultiAzi");
         form()->Unload();
         formVar_ = Variant::nothing();
+        prepare();
     }
 }
 
