@@ -430,6 +430,7 @@ void frmUrTfRedditi::connect(const Wrapper& w, const Ref<FieldWrapper>& fw) {
 }
 
 void frmUrTfRedditi::ImpostaClassiVisuali() {
+    ImpostaToolbarStampeElab();
     Variant tab = maintenance::asVariant(&control<forms::TabControl>("tabStampaElab"));
     Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
     Variant parametri = Variant(CreateObject("ORVParametriMTS.clsParametriMTS"));
