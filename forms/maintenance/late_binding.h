@@ -9,6 +9,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
+#include "platform/forms/toolbar.h"
 
 namespace orv::maintenance {
 
@@ -79,6 +80,15 @@ inline void addParameter(Variant& collection, const std::string& key, const std:
 template <class T>
 Variant asVariant(T* o) {
     return Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(o))));
+}
+
+// A toolbar's Customize event: the control enters its customisation mode (its
+// member 90 with 1), then `member` of `service` opens the suite's
+// customisation window, when the service is there.
+inline void customizeToolbar(IDispatch& bar, const Variant& service, std::string_view member) {
+    Variant mode(int32_t{1});
+    bar.invoke(forms::kDispIdCustomizeMode, InvokeKind::Method, std::span<Variant>(&mode, 1));
+    if (isObject(service)) call(service, member);
 }
 
 }  // namespace orv::maintenance

@@ -361,11 +361,8 @@ void MaintenanceForm::ImpostaForm() {
         std::vector<Variant> index{Variant(at)};
         codQueryToolbar = at < 0 ? 0 : CLng(getProperty(a[0], "ItemData", index));
     });
-    on(tb, toolev::Customize, [this](std::span<Variant>) {
-        Variant mode(int32_t{1});
-        static_cast<IDispatch&>(control("actGestione")).invoke(kDispIdCustomizeMode, InvokeKind::Method, std::span<Variant>(&mode, 1));
-        Variant app = service("ORVClientApp_clsClientApp");
-        if (isObject(app)) call(app, "PersonalizzaToolbar");
+    on(tb, toolev::Customize, [this, &tb](std::span<Variant>) {
+        customizeToolbar(tb, service("ORVClientApp_clsClientApp"), "PersonalizzaToolbar");
     });
     auto& tab = control<TabControl>(d_.tabControl);
     auto tabIndex = [this, &tab](bool lost) {

@@ -1,10 +1,13 @@
-// The toolbar commands of a print/processing form: each run tool launches
-// with its run mode and the form's parameter bag, "mnuChiudi" closes the
-// window, the row, export and layout tools act on the current grid, the help
-// and about tools go to the session's help and client services, and the
+// The toolbar commands of a print/processing form. A click first validates
+// the control that has the focus; then each run tool launches with its run
+// mode and the form's parameter bag, "mnuChiudi" closes the window (a window
+// called by a group processing goes back to its group instead, as
+// "mnuRitornaChiudi" does), the row, export and layout tools act on the
+// current grid, the help and about tools go to the session's help and client
+// services. An error of a click is shown in a message box with the exclamation
+// icon and the error's source as title; the form stays as it was. The
 // execution-mode combo sets the run options' execution mode and background
-// flag from its entry. An error of a command is shown in a message box with
-// the procedure's name; the form stays as it was.
+// flag from its entry; it traps nothing.
 #include <string_view>
 
 #include "forms/maintenance/late_binding.h"
@@ -57,18 +60,25 @@ constexpr ExecutionEntry kExecution[] = {{"Immediata", 1, false},        {"Diffe
 }  // namespace
 
 void PrintJobForm::toolClick(const Variant& tool) {
-    const std::string name = vb::CStr(getProperty(tool, "Name"));
     try {
+        if (!validateControls()) throw vbError(vberr::InvalidPropertyValue);
+        const std::string name = vb::CStr(getProperty(tool, "Name"));
         for (const RunTool& t : kRunTools) {
             if (name != t.tool) continue;
             LanciaStampa(t.modo, i_objObjectParam);
             return;
         }
-        if (name == "mnuChiudi") Lancia_Form_Unload();
-        else if (!comandoGriglia(name)) comandoTemplate(name);
+        if (name == "mnuRitornaChiudi" || (name == "mnuChiudi" && ChiamataDaElabGruppi()))
+            maintenance::callWith(UserCallBack(), "RitornaElabGruppi", {});
+        else if (name == "mnuChiudi")
+            Lancia_Form_Unload();
+        else if (!comandoGriglia(name))
+            comandoTemplate(name);
     } catch (const ComError& e) {
-        forms::MsgBox(e.description() + " (" + std::string(d_.component) + ".ActGestione_ToolClick)",
-                      forms::mb::OKOnly | forms::mb::Critical, caption());
+        // An error raised here without a source takes the component's project name, as any of its own would.
+        std::string source = e.source();
+        if (source.empty()) source = d_.component.substr(0, d_.component.find('.'));
+        forms::MsgBox(e.description(), forms::mb::OKOnly | forms::mb::Exclamation, source);
     }
 }
 
@@ -129,20 +139,16 @@ void PrintJobForm::comboChange(const Variant& tool) {
         comboTemplate(name);
         return;
     }
-    try {
-        const auto& combo = control<forms::Toolbar>("ActGestione").tool("tlbStandard", name);
-        if (combo.listIndex < 0 || combo.listIndex >= static_cast<int32_t>(combo.list.size())) return;
-        const std::string& text = combo.list[static_cast<size_t>(combo.listIndex)].text;
-        for (const ExecutionEntry& e : kExecution) {
-            if (text != e.text) continue;
-            setOpt("Esecuzione", Variant(e.esecuzione));
-            setBKG(e.bkg);
-        }
-        AbilitaToolbar();
-    } catch (const ComError& e) {
-        forms::MsgBox(e.description() + " (" + std::string(d_.component) + ".ActGestione_ComboChange)",
-                      forms::mb::OKOnly | forms::mb::Critical, caption());
+    const auto& combo = control<forms::Toolbar>("ActGestione").tool("tlbStandard", name);
+    if (combo.list.empty() || combo.listIndex < 0 || combo.listIndex >= static_cast<int32_t>(combo.list.size())) return;
+    const std::string& text = combo.list[static_cast<size_t>(combo.listIndex)].text;
+    if (text.empty()) return;
+    for (const ExecutionEntry& e : kExecution) {
+        if (text != e.text) continue;
+        setOpt("Esecuzione", Variant(e.esecuzione));
+        setBKG(e.bkg);
     }
+    AbilitaToolbar();
 }
 
 }  // namespace orv::printjob

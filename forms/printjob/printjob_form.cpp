@@ -209,6 +209,9 @@ void PrintJobForm::Form_Load() {
     auto& bar = control<forms::Toolbar>("ActGestione");
     on(bar, forms::toolev::ToolClick, [this](std::span<Variant> a) { toolClick(a[0]); });
     on(bar, forms::toolev::ComboChange, [this](std::span<Variant> a) { comboChange(a[0]); });
+    on(bar, forms::toolev::Customize, [this, &bar](std::span<Variant>) {
+        maintenance::customizeToolbar(bar, service("ORVClient_clsClient"), "VisualizzaCustomize");
+    });
     i_blnStampanteDisponibile = true;
     cvActGest_ = std::make_unique<maintenance::ToolbarWrapper>(bar, name(), tr_);
     CreaControlli();

@@ -337,7 +337,7 @@ public:
                      [](clsClient&, CallArgs&) { return Variant(""); });
             launch::addParameterMembers(m);
             addValoreParametro(m);
-            recorded(m, {"VisualizzaAbout"});
+            recorded(m, {"VisualizzaAbout", "VisualizzaCustomize"});
             return m.build();
         }();
         return info;
