@@ -21,13 +21,18 @@ std::string FormInput::line(std::string_view text) {
     } catch (const ComError&) {
         return session_.line(text);  // the session refuses it with its own words
     }
-    if (in.op != "lookup") return session_.line(text);
+    if (in.op != "lookup" && in.op != "cell") return session_.line(text);
     // The description before and after: the session's own record of what the
     // front end knows is brought up to date by each "describe".
     forms::Json before = forms::Json::parse(session_.line(kDescribe));
     try {
-        if (!in.band.empty() || !in.tool.empty() || !in.value.isEmpty()) refuse("a lookup takes only its \"control\"");
-        lookup(in.control);
+        if (in.op == "cell") {
+            cell(in);
+        } else {
+            if (!in.band.empty() || !in.tool.empty() || !in.value.isEmpty() || !in.column.empty() || in.row != 0)
+                refuse("a lookup takes only its \"control\"");
+            lookup(in.control);
+        }
     } catch (const ComError& e) {
         refused_ = true;
         session_.line(kDescribe);
@@ -41,6 +46,32 @@ std::string FormInput::line(std::string_view text) {
     out.set("ok", true);
     out.set("changes", forms::changes(before, forms::Json::parse(session_.line(kDescribe))));
     return out.dump();
+}
+
+// A grid cell edited as the user edits it: the grid takes the focus, the row
+// becomes its current row and the column its value, and the grid raises its
+// column event. Refused before anything changes when the grid, its row or its
+// column is missing, or the grid cannot be used.
+void FormInput::cell(const forms::Input& in) {
+    forms::Form& form = session_.form();
+    Ref<forms::Form> keep(&form);
+    if (forms::answers().open()) refuse("a message box is open: only its answer is taken");
+    if (!form.loaded()) refuse("the form " + form.name() + " is not loaded");
+    if (!form.enabled()) refuse("the form " + form.name() + " is disabled");
+    if (!in.band.empty() || !in.tool.empty()) refuse("a cell takes its \"control\", \"row\", \"column\" and \"value\"");
+    forms::Control* c = form.find(in.control);
+    if (!c) refuse("no control named \"" + in.control + "\"");
+    if (c->getIdOfName("ModificaCella") == kDispIdUnknown) refuse(c->name() + " is not a grid with cells");
+    if (!c->effectiveVisible()) refuse(c->name() + " is hidden");
+    if (!c->effectiveEnabled()) refuse(c->name() + " is disabled");
+    if (in.row < 1 || in.column.empty()) refuse("a cell names its \"row\" (from 1) and its \"column\"");
+    Variant grid(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(c))));
+    if (in.row > vb::CLng(getProperty(grid, "RowCount"))) refuse(c->name() + " has no row " + std::to_string(in.row));
+    if (c->focusable()) form.setFocus(*c);
+    if (form.loaded()) {
+        std::vector<Variant> args{Variant(in.row), Variant(in.column), in.value};
+        call(grid, "ModificaCella", args);
+    }
 }
 
 void FormInput::lookup(const std::string& control) {

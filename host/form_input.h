@@ -8,11 +8,17 @@
 // anything changes when a message box is open, the form is not loaded or
 // disabled, or the control is missing, no text box, hidden, disabled, locked
 // or without a lookup; its answer is the change feed like any other line.
+// A grid cell, {"input":"cell","control":"cvdetMultiAzi","row":1,
+// "column":"flg_flag","value":"0"}, is edited as the user edits it: the row
+// becomes the grid's current row, the column takes the value and the grid
+// raises its column event; refused the same way, and for a control that is
+// no grid or a row or column the grid lacks.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/forms/form_input.h"
 #include "platform/forms/form_session.h"
 
 namespace orv::host {
@@ -28,6 +34,7 @@ public:
 
 private:
     void lookup(const std::string& control);
+    void cell(const forms::Input& in);
 
     forms::FormSession& session_;
     bool refused_ = false;

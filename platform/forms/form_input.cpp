@@ -83,8 +83,14 @@ Input Input::fromJson(const Json& j) {
         else if (v->isNumber()) in.value = Variant(v->asDouble());
         else if (!v->isNull()) refuse("\"value\" is a string, a number or a Boolean");
     }
+    in.column = text("column");
+    if (const Json* v = j.get("row")) {
+        if (!v->isInt() || v->asInt() < 1 || v->asInt() > INT32_MAX) refuse("\"row\" is a whole number from 1");
+        in.row = static_cast<int32_t>(v->asInt());
+    }
     for (const auto& [k, v] : j.asObject())
-        if (k != "input" && k != "control" && k != "band" && k != "tool" && k != "value") refuse("unknown key \"" + k + "\"");
+        if (k != "input" && k != "control" && k != "band" && k != "tool" && k != "value" && k != "column" && k != "row")
+            refuse("unknown key \"" + k + "\"");
     return in;
 }
 
@@ -94,6 +100,8 @@ Json Input::toJson() const {
     if (!control.empty()) o.set("control", control);
     if (!band.empty()) o.set("band", band);
     if (!tool.empty()) o.set("tool", tool);
+    if (!column.empty()) o.set("column", column);
+    if (row != 0) o.set("row", static_cast<int64_t>(row));
     switch (value.type()) {
     case VarType::Empty: break;
     case VarType::String: o.set("value", value.asString()); break;

@@ -22,7 +22,9 @@ struct Input {
     std::string op;       // text, click, tick, choose, tab, focus, tool, toolChoose, customize, close, answer
     std::string control;  // the control's name (the toolbar's for the tool operations)
     std::string band, tool;
-    Variant value;        // text, tick value, list index, page, answer
+    Variant value;        // text, tick value, list index, page, answer, a grid cell's value
+    std::string column;   // a grid cell's column
+    int32_t row = 0;      // a grid cell's row, from 1
 
     // {"input":"text","control":"txtNome","value":"Rossi"} and the like; error 5 for a line that is not one.
     static Input fromJson(const Json& j);

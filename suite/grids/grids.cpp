@@ -457,6 +457,16 @@ void clsGridDettWeb::ModificaCella(const std::string& colonna, const Variant& va
     raise(gridev::ColonnaModificata, args);
 }
 
+void clsGridDettWeb::ModificaCella(int32_t riga, const std::string& colonna, const Variant& valore) {
+    if (riga < 1 || riga > RowCount()) throw vbError(vberr::InvalidCall, "the grid has no row " + std::to_string(riga));
+    bool known = false;
+    for (int32_t i = 0; i < dataSource->Fields().Count(); ++i)
+        if (vb::UCase(dataSource->Fields(Variant(i)).Name()) == vb::UCase(colonna)) known = true;
+    if (!known) throw vbError(vberr::InvalidCall, "the grid has no column \"" + colonna + "\"");
+    dataSource->setAbsolutePosition(riga);
+    ModificaCella(colonna, valore);
+}
+
 void clsGridDettWeb::Termina() {
     dataSource = nullptr;
     sessione = SessioneGriglia{};
@@ -492,6 +502,12 @@ const ClassInfo& clsGridDettWeb::own() const {
                   static_cast<T&>(o).dataSource = a[0].deref().asObject<ado::Recordset>();
                   return none();
               }, kFirst + 1);
+        // A user's edit of a cell (row from 1, column, value), as a front end sends it.
+        m.method("ModificaCella", {param("a_lngRiga", VarType::Long), param("a_strColonna", VarType::String), param("a_vntValore")},
+                 VarType::Empty, [](GridControl& o, CallArgs& a) {
+                     static_cast<T&>(o).ModificaCella(a[0].asLong(), a[1].asString(), a[2].deref());
+                     return Variant();
+                 });
         m.get("RowCount", {}, VarType::Long, [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).RowCount()); },
               kFirst + 2);
         // The component, sub-item and session services; the grid keeps only the names, never the form.

@@ -160,6 +160,8 @@ public:
     // The user's edit of a cell: `colonna` of the current row takes `valore`, then
     // ColonnaModificata is raised with the column's name. 5 without a current row.
     void ModificaCella(const std::string& colonna, const Variant& valore);
+    // The same on row `riga` (from 1), made the current row first; 5 for a row or column the grid lacks.
+    void ModificaCella(int32_t riga, const std::string& colonna, const Variant& valore);
     void Termina();  // drops the data source and the session values
 
 protected:
