@@ -12,6 +12,13 @@ namespace {
 
 constexpr std::string_view kDescribe = R"({"input":"describe"})";
 
+// What every input of the host's own asks first: no message box open, the form loaded and enabled.
+void takesInput(const forms::Form& form) {
+    if (forms::answers().open()) refuse("a message box is open: only its answer is taken");
+    if (!form.loaded()) refuse("the form " + form.name() + " is not loaded");
+    if (!form.enabled()) refuse("the form " + form.name() + " is disabled");
+}
+
 }  // namespace
 
 std::string FormInput::line(std::string_view text) {
@@ -55,9 +62,7 @@ std::string FormInput::line(std::string_view text) {
 void FormInput::cell(const forms::Input& in) {
     forms::Form& form = session_.form();
     Ref<forms::Form> keep(&form);
-    if (forms::answers().open()) refuse("a message box is open: only its answer is taken");
-    if (!form.loaded()) refuse("the form " + form.name() + " is not loaded");
-    if (!form.enabled()) refuse("the form " + form.name() + " is disabled");
+    takesInput(form);
     if (!in.band.empty() || !in.tool.empty()) refuse("a cell takes its \"control\", \"row\", \"column\" and \"value\"");
     forms::Control* c = form.find(in.control);
     if (!c) refuse("no control named \"" + in.control + "\"");
@@ -77,9 +82,7 @@ void FormInput::cell(const forms::Input& in) {
 void FormInput::lookup(const std::string& control) {
     forms::Form& form = session_.form();
     Ref<forms::Form> keep(&form);
-    if (forms::answers().open()) refuse("a message box is open: only its answer is taken");
-    if (!form.loaded()) refuse("the form " + form.name() + " is not loaded");
-    if (!form.enabled()) refuse("the form " + form.name() + " is disabled");
+    takesInput(form);
     forms::Control* c = form.find(control);
     if (!c) refuse("no control named \"" + control + "\"");
     auto* box = dynamic_cast<forms::TextBox*>(c);
