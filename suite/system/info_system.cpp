@@ -143,6 +143,11 @@ const ClassInfo& clsInfoSystem::classInfo() {
             o.VBAAbilitato = a[0].asBool();
             return Variant();
         });
+        m.get("WrapperEnvironment", {}, VarType::Boolean, [](T& o, CallArgs&) { return Variant(o.WrapperEnvironment); });
+        m.let("WrapperEnvironment", {param("v", VarType::Boolean)}, [](T& o, CallArgs& a) {
+            o.WrapperEnvironment = a[0].asBool();
+            return Variant();
+        });
         m.method("ModuloAttivo", {param("a_strModulo", VarType::String)}, VarType::Boolean,
                  [](T& o, CallArgs& a) { return Variant(o.ModuloAttivo(a[0].asString())); });
         // The XML form as text, or a DOM document holding it.

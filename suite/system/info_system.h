@@ -78,6 +78,8 @@ public:
 
     // Whether the session allows macros on the forms; off until the shell turns it on.
     bool VBAAbilitato = false;
+    // Whether the session runs inside a host window (forms are shown by handle); off here.
+    bool WrapperEnvironment = false;
 
 private:
     struct State {
