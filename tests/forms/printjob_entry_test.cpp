@@ -4,13 +4,21 @@
 // user (the first user query by number when several match), the run options
 // and the caller's bag handed back without a window, the report chosen by the
 // caller, the user query or the sub-item, the refusals with the caller enabled
-// again, and a sub-item code with a quote matched as it stands.
+// again, and a sub-item code with a quote matched as it stands. The shell's
+// start: the run modes (shown, shown through its handle in a host window,
+// launched at once with the last settings, recorded as a test case, run
+// unattended in background, loaded only) and the kind of entry the report
+// name and the processing kind make.
 #include <gmock/gmock.h>
+
+#include <filesystem>
 
 #include "forms/printjob/printjob_entry.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/toolbar.h"
+#include "tests/forms/printjob_fixture.h"
+#include "tests/host/host_run.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
 #include "tests/support/expect_error.h"
 
@@ -236,6 +244,136 @@ TEST_P(PrintJobEntry, TheMembersAnswerByTheirDispids) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PrintJobEntry, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+// The shell's start of the test component with the fixture's run options.
+class PrintJobEntryStart : public PrintJobFixture {
+protected:
+    void avvia(bool usaUltimeImpoStampa) {
+        entry_ = Variant(CreateObject(kEntry));
+        Variant ind(int16_t{0}), pianifica = Variant::nothing();
+        callWith(entry_, "Avvia",
+                 {Variant::byRef(caller_), Variant(int32_t{0}), Variant(""), Variant(""), Variant::nothing(), Variant::nothing(),
+                  Variant::byRef(libraries_), Variant::byRef(opzioni_), Variant(false), Variant::nothing(), Variant::byRef(ind),
+                  Variant::byRef(pianifica), Variant(usaUltimeImpoStampa), Variant("0")});
+        formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
+    }
+    printjob::PrintJobForm& printForm() const { return dynamic_cast<printjob::PrintJobForm&>(*form()); }
+    std::vector<std::string> launches() { return traces("FWK_STAMPE | % | LanciaStampa"); }
+    int32_t queued() { return vb::CLng(scalar("SELECT COUNT(*) FROM SY_CODA_ELAB")); }
+};
+
+TEST_P(PrintJobEntryStart, TheRunModeShowsRecordsOrRunsTheWindow) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        bool usaUltime, wrapper;
+        bool loaded, visible, launched, queued;
+        std::vector<std::string> windowCalls;  // what the start asked of the window order
+    };
+    const std::vector<Case> cases{
+        {"shown", printjob::mef::Interattiva, false, false, true, true, false, false, {}},
+        {"shown in a host window", printjob::mef::Interattiva, false, true, true, true, false, false, {"show", "topmost", "notopmost"}},
+        {"last settings", printjob::mef::Interattiva, true, false, true, false, true, false, {}},
+        {"last settings in a host window", printjob::mef::Interattiva, true, true, true, false, true, false, {}},
+        {"test case", printjob::mef::TestCase, false, false, false, false, false, false, {}},
+        {"background", printjob::mef::Background, false, false, false, false, true, true, {}},
+        {"loaded only", 3, false, true, true, false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        raw().execute("DELETE FROM SY_TRACE", {});
+        raw().execute("DELETE FROM SY_CODA_ELAB", {});
+        letProperty(info_, "WrapperEnvironment", Variant(c.wrapper));
+        letProperty(opzioni_, "ModalitaEsecuzioneForm", Variant(c.mode));
+        letProperty(opzioni_, "ModalitaEsecuzioneStampa", Variant(printjob::mes::Stampa));
+        letProperty(opzioni_, "Esecuzione", Variant(printjob::esecuzione::Immediata));
+        letProperty(opzioni_, "NomeTestCase", Variant(std::string("caso_") + std::to_string(c.mode)));
+        forms::windowCalls().clear();
+        forms::answers().clear();
+        for (int i = 0; i < 4; ++i) forms::answers().script(Variant(forms::mb::OK));
+        avvia(c.usaUltime);
+        ASSERT_TRUE(isForm());
+        EXPECT_EQ(form()->loaded(), c.loaded);
+        EXPECT_EQ(form()->visible(), c.visible);
+        EXPECT_EQ(!launches().empty(), c.launched) << ::testing::PrintToString(launches());
+        EXPECT_EQ(queued() > 0, c.queued);
+        std::vector<std::string> calls;
+        for (const auto& w : forms::windowCalls()) {
+            EXPECT_EQ(w.hwnd, form()->hWnd());
+            calls.push_back(w.what);
+        }
+        EXPECT_EQ(calls, c.windowCalls);
+        if (!c.windowCalls.empty()) {
+            EXPECT_EQ(vb::CLng(getProperty(entry_, "Hwnd")), form()->hWnd());
+        }
+        if (form()->loaded()) form()->Unload();
+    }
+}
+
+// A test case leaves its saved settings under its name (the user keeps saved settings) and the window closed.
+TEST_P(PrintJobEntryStart, ATestCaseRecordsItsSettingsAndCloses) {
+    namespace fs = std::filesystem;
+    raw().execute("INSERT INTO SY_OPZIONI_UTENTE (cod_utente, cod_opzione, des_valore) VALUES (?, "
+                  "'salva_impostazioni_stampe_elab', '1')",
+                  std::vector<Variant>{Variant(kUser)});
+    letProperty(opzioni_, "ModalitaEsecuzioneForm", Variant(printjob::mef::TestCase));
+    const std::string name = "registrato_" + std::string(engineName(::testing::TestParamInfo<Engine>(GetParam(), 0)));
+    letProperty(opzioni_, "NomeTestCase", Variant(name));
+    avvia(false);
+    EXPECT_EQ(printForm().NomeTestCase, name);
+    EXPECT_FALSE(form()->loaded());
+    const fs::path testCases =
+        fs::path(vb::CStr(getProperty(callWith(libraries_, "Item", {Variant("ORVSystem_clsElabSystem")}), "PathExportLIC"))) /
+        "TestCase";
+    bool found = false;
+    for (const auto& e : fs::recursive_directory_iterator(testCases))
+        if (e.path().filename() == name) {
+            found = true;
+            EXPECT_THAT(slurp(e.path()), ::testing::HasSubstr("<txtdes_nota Tipo=\"clsEdit\""));
+            fs::remove(e.path());
+        }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(launches().empty());
+}
+
+// An unattended run is deferred, previews nothing and runs in background.
+TEST_P(PrintJobEntryStart, AnUnattendedRunIsQueuedInBackgroundAndCloses) {
+    letProperty(opzioni_, "ModalitaEsecuzioneForm", Variant(printjob::mef::Background));
+    letProperty(opzioni_, "ModalitaEsecuzioneStampa", Variant(printjob::mes::Stampa));
+    letProperty(opzioni_, "Esecuzione", Variant(printjob::esecuzione::Immediata));
+    for (int i = 0; i < 4; ++i) forms::answers().script(Variant(forms::mb::OK));
+    avvia(false);
+    EXPECT_FALSE(form()->loaded());
+    EXPECT_TRUE(printForm().BKG());
+    EXPECT_EQ(vb::CLng(getProperty(opzioni_, "ModalitaEsecuzioneStampa")), printjob::mes::Anteprima);
+    EXPECT_EQ(vb::CLng(getProperty(opzioni_, "Esecuzione")), printjob::esecuzione::Differita);
+    EXPECT_EQ(queued(), 1);
+    EXPECT_TRUE(traces("StampaReport | %").empty());  // nothing printed in the foreground
+}
+
+// The kind of entry by its processing kind and its report name (blanks count as none).
+TEST_P(PrintJobEntryStart, TheReportNameAndKindMakeTheKindOfEntry) {
+    struct Case {
+        const char* tipo;
+        const char* report;
+        bool elaborazioneBase, stampaConReport, stampaAbilitata;
+    };
+    for (const Case& c : {Case{"B", "   ", true, false, false}, Case{"B", "anticipi.rpt", false, true, true},
+                          Case{"Z", "", true, false, false}, Case{"Z", "anticipi.rpt", false, true, true},
+                          Case{"R", "", false, true, false}, Case{"R", "anticipi.rpt", false, true, true}}) {
+        SCOPED_TRACE(std::string(c.tipo) + " '" + c.report + "'");
+        letProperty(opzioni_, "IndTipoElab", Variant(c.tipo));
+        letProperty(opzioni_, "NomeReport", Variant(c.report));
+        avvia(false);
+        ASSERT_TRUE(isForm());
+        EXPECT_EQ(printForm().ElaborazioneBase, c.elaborazioneBase);
+        EXPECT_EQ(printForm().StampaConReport, c.stampaConReport);
+        EXPECT_EQ(printForm().StampaAbilitata, c.stampaAbilitata);
+        if (form()->loaded()) form()->Unload();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrintJobEntryStart, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace orv::test
