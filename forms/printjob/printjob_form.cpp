@@ -83,21 +83,25 @@ void PrintJobForm::Inizializza(Variant& libraries, Variant& opzioni, Variant& pa
                                Variant& pianifica) {
     libraries_ = libraries.deref();
     opzioni_ = opzioni.deref();
+    // A start without run options works on a fresh set of its own; the caller's variable stays as it is.
+    if (!isObject(opzioni_)) opzioni_ = Variant(CreateObject("ORVSystem.clsElabOpzioni"));
     ParametriUs = parametriUs.deref();
     vbaGest_ = vbaGest.deref();
     vba_ = vba.deref();
     pianifica_ = pianifica.deref();
     tr_ = service("ORVTransazione_clsTransazione");
     info_ = service("ORVSystem_clsInfoSystem");
-    // The user-query settings that the shell passes among the user-service parameters.
-    if (isObject(ParametriUs)) {
-        for (const char* key : {"FWK_MENU_QUERYUTE", "FWK_MENU_QUERY_PARAMETRI"}) {
-            if (!CBool(callWith(ParametriUs, "Esiste", {Variant(key)}))) continue;
-            const Variant v = callWith(ParametriUs, "Item", {Variant(key)});
-            if (std::string_view(key) == "FWK_MENU_QUERYUTE") ProgQueryUtente = text(v).empty() ? 0 : CLng(v);
-            else DesParametriQuery = text(v);
-        }
-    }
+    // The user-query settings that the shell passes among the user-service parameters, each a
+    // (name, value) pair stored under its name.
+    auto value = [&](const char* key) -> Variant {
+        if (!isObject(ParametriUs) || !CBool(callWith(ParametriUs, "Esiste", {Variant(key)}))) return Variant();
+        const Variant pair = callWith(ParametriUs, "Item", {Variant(key)});
+        if (!pair.isArray()) throw vbError(vberr::TypeMismatch, key);
+        return pair.asArray().at(1).deref();
+    };
+    const Variant prog = value("FWK_MENU_QUERYUTE");
+    ProgQueryUtente = text(prog).empty() ? 0 : CLng(prog);
+    DesParametriQuery = text(value("FWK_MENU_QUERY_PARAMETRI"));
 }
 
 // ---- Run-options properties ------------------------------------------------------------------

@@ -260,7 +260,38 @@ protected:
     printjob::PrintJobForm& printForm() const { return dynamic_cast<printjob::PrintJobForm&>(*form()); }
     std::vector<std::string> launches() { return traces("FWK_STAMPE | % | LanciaStampa"); }
     int32_t queued() { return vb::CLng(scalar("SELECT COUNT(*) FROM SY_CODA_ELAB")); }
+    // The shell's user parameters: (name, value) pairs, each stored under its name.
+    void parametroUs(const char* name, Variant value) {
+        if (parametriUs_.isNothing()) parametriUs_ = Variant(CreateObject("ORVClientApp.clsCollection"));
+        SafeArray pair(0, 1);
+        pair.set(0, Variant(name));
+        pair.set(1, std::move(value));
+        callWith(parametriUs_, "Add", {Variant(std::move(pair)), Variant(name)});
+    }
+    Variant parametriUs_ = Variant::nothing();
 };
+
+TEST_P(PrintJobEntryStart, WithoutRunOptionsTheFormWorksOnFreshOnesAndReadsTheQueryPairs) {
+    static constexpr printjob::PrintJobDescriptor kBare{"frmBare", "ORVTestPrintJob.clsBare", "", "", ""};
+    auto f = make<printjob::PrintJobForm>(kBare);
+    parametroUs("FWK_MENU_QUERYUTE", Variant(int32_t{42}));
+    parametroUs("FWK_MENU_QUERY_PARAMETRI", Variant("anno=2024"));
+    Variant none = Variant::nothing(), vbaGest = Variant::nothing(), vba = Variant::nothing(), pianifica = Variant::nothing();
+    f->Inizializza(libraries_, none, parametriUs_, vbaGest, vba, pianifica);
+    // The form's own options answer with their defaults; the caller's variable stays empty.
+    EXPECT_FALSE(f->BKG());
+    EXPECT_FALSE(f->MultiAzi());
+    EXPECT_TRUE(none.isNothing());
+    EXPECT_EQ(f->ProgQueryUtente, 42);
+    EXPECT_EQ(f->DesParametriQuery, "anno=2024");
+    // Without the keys both settings are empty.
+    auto g = make<printjob::PrintJobForm>(kBare);
+    Variant altri(CreateObject("ORVClientApp.clsCollection"));
+    g->Inizializza(libraries_, opzioni_, altri, vbaGest, vba, pianifica);
+    EXPECT_EQ(g->ProgQueryUtente, 0);
+    EXPECT_EQ(g->DesParametriQuery, "");
+}
+
 
 TEST_P(PrintJobEntryStart, TheRunModeShowsRecordsOrRunsTheWindow) {
     struct Case {
