@@ -350,12 +350,13 @@ void PrintJobForm::collegaListaAziende() {
 
 // Without a company list the current company is the only one, and it is
 // eligible; with the template's list, the ticked companies (the list is
-// loaded first when its page is not shown).
+// loaded first, every row ticked, when its page is not shown: outside a
+// multi-company session or for the caller kind that hides the page).
 bool PrintJobForm::TornaAziendeSelezionate(Variant& aziende) {
     if (!i_listaAziende.grid) return !MultiAzi();
     const bool multiSessione = vb::CLng(optional(info_, "TipoSessione", Variant(int32_t{0}))) == 8;
     i_listaAziende.controlli = controlli_;
-    const bool ok = i_listaAziende.TornaAziendeSelezionate(aziende, !multiSessione || TipoChiamante == "P", MultiAzi());
+    const bool ok = i_listaAziende.TornaAziendeSelezionate(aziende, !multiSessione || chiamanteSenzaPagineMulti(), MultiAzi());
     controlli_ = i_listaAziende.controlli;
     return ok;
 }

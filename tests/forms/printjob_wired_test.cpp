@@ -253,6 +253,46 @@ TEST_P(PrintJobWired, AMultiCompanyLaunchHandsItsJobTheCompaniesOfTheRange) {
     }
 }
 
+// In a multi-company session the ticks on the list are taken as they stand,
+// unless the caller kind hides the "Multi azienda" page: then the list is
+// loaded again with every row ticked.
+TEST_P(PrintJobWired, AHiddenCompanyPageReloadsTheListWithEveryRowTicked) {
+    struct Case {
+        const char* tipoChiamante;
+        std::vector<const char*> clicks;  // on the "Multi azienda" page, when it is shown
+        std::vector<std::string> runs;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases{
+        {"", {"cmdRicercaAziende", "cmdDeselect"}, {}, {"80041D56"}},
+        {"", {"cmdRicercaAziende"}, {"clsMultiAziProva | A1,A2"}, {}},
+        {"Z", {}, {"clsMultiAziProva | A1,A2"}, {}},
+    };
+    for (const char* az : {"A1", "A2"})
+        exec("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES (?, ?)", {Variant(az), Variant(std::string("Azienda ") + az)});
+    letProperty(info_, "TipoSessione", Variant(int16_t{8}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tipoChiamante);
+        exec("DELETE FROM SY_TRACE", {});
+        PrintJobFixture::start("ORVTestPrintJob.clsUrProvaMulti", c.tipoChiamante, "0", "");
+        box("txtcod_azienda_da").setText("A1");
+        box("txtcod_azienda_a").setText("A2");
+        if (!c.clicks.empty())
+            forms::apply(*form(), forms::Input::fromJson(forms::Json::parse(R"({"input":"tab","control":"tabStampaElab","value":4})")));
+        for (const char* b : c.clicks)
+            forms::apply(*form(), forms::Input::fromJson(forms::Json::parse(std::string(R"({"input":"click","control":")") + b + "\"}")));
+        forms::answers().clear();
+        for (size_t i = 0; i < c.messages.size(); ++i) forms::answers().script(Variant(forms::mb::OK));
+        Variant none = Variant::nothing();
+        callWith(formVar_, "LanciaStampa", {Variant(printjob::mes::Elabora), Variant::byRef(none)});
+        EXPECT_EQ(traces("clsMultiAziProva | %"), c.runs);
+        std::vector<std::string> questions = asked();
+        EXPECT_EQ(questions.size(), c.messages.size()) << ::testing::PrintToString(questions);
+        for (size_t i = 0; i < c.messages.size() && i < questions.size(); ++i) EXPECT_THAT(questions[i], HasSubstr(c.messages[i]));
+        form()->Unload();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PrintJobWired, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
