@@ -298,6 +298,7 @@ public:
 // ---- The client: trace, icon, formatting, application parameters --------------------------
 class clsClient final : public DispatchObject<clsClient, IDispatch>, public Recorder {
 public:
+    bool flgAbilFax = false;  // no fax service here: off unless a caller turns it on
     static const ClassInfo& classInfo() {
         static const ClassInfo info = [] {
             Members<clsClient> m("clsClient", "ORVClient.clsClient", guid("{21653B02-63D6-4CAD-84A9-34CAA42EDEF0}"), Guid{});
@@ -336,6 +337,11 @@ public:
             m.method("PathFileImpostazioneActiveBar", {optByRefParam("a_objTransazione")}, VT::String,
                      [](clsClient&, CallArgs&) { return Variant(""); });
             launch::addParameterMembers(m);
+            m.get("FlgAbilFax", {}, VT::Boolean, [](clsClient& o, CallArgs&) { return Variant(o.flgAbilFax); });
+            m.let("FlgAbilFax", {param("v", VT::Boolean)}, [](clsClient& o, CallArgs& a) {
+                o.flgAbilFax = CBool(a[0]);
+                return none();
+            });
             addValoreParametro(m);
             recorded(m, {"VisualizzaAbout", "VisualizzaCustomize"});
             return m.build();
