@@ -184,6 +184,7 @@ void PrintJobForm::AbilitaToolbar() {
     in.outputChoice = DefaultOutputMultipli != 0;
     in.archiving = ArchiviazioneGestitaEAbilitata();
     in.printerAvailable = i_blnStampanteDisponibile;
+    in.faxAllowed = vb::CBool(maintenance::optional(service("ORVSystem_clsElabSystem"), "FlgAbilFax", Variant(false)));
     printjob::AbilitaToolbar(control<forms::Toolbar>("ActGestione"), in);
 }
 

@@ -271,6 +271,23 @@ protected:
     Variant parametriUs_ = Variant::nothing();
 };
 
+// The send and fax tools of a loaded report entry follow the elaboration
+// system's fax switch.
+TEST_P(PrintJobEntryStart, TheFaxToolFollowsTheElaborationSystemsSwitch) {
+    const Variant elabSystem = callWith(libraries_, "Item", {Variant("ORVSystem_clsElabSystem")});
+    for (const bool fax : {false, true}) {
+        SCOPED_TRACE(fax);
+        letProperty(elabSystem, "FlgAbilFax", Variant(fax));
+        avvia(false);
+        ASSERT_TRUE(isForm());
+        const auto& bar = form()->control<forms::Toolbar>("ActGestione");
+        EXPECT_EQ(bar.tool("tlbStandard", "mnuInviaFax").enabled, fax);
+        EXPECT_EQ(bar.tool("tlbStandard", "mnuInviaFax").visible, fax);
+        EXPECT_TRUE(bar.tool("tlbStandard", "mnuInviaReport").enabled);
+        form()->Unload();
+    }
+}
+
 TEST_P(PrintJobEntryStart, WithoutRunOptionsTheFormWorksOnFreshOnesAndReadsTheQueryPairs) {
     static constexpr printjob::PrintJobDescriptor kBare{"frmBare", "ORVTestPrintJob.clsBare", "", "", ""};
     auto f = make<printjob::PrintJobForm>(kBare);
