@@ -210,7 +210,8 @@ TEST_P(PrintJob, ARunningLaunchHoldsTheToolsAndALaunchMeanwhileWritesOnlyItsBegi
 
 TEST_P(PrintJob, AFailedStartGivesACallingFormItsWindowBack) {
     letProperty(opzioni_, "IndTipoElab", Variant("R"));
-    opzioni_ = Variant::nothing();  // the start fails at its first read of the run options
+    // Run options of the wrong kind: the start fails at its first read of them, before the form loads.
+    opzioni_ = Variant(CreateObject("ORVClientApp.clsCollection"));
     expectError([&] { start("P"); }, std::nullopt);
     EXPECT_TRUE(callerObj_->enabled);
     EXPECT_THAT(callerObj_->calls, ElementsAre("Enabled=False", "Enabled=True"));
