@@ -507,7 +507,7 @@ const ClassInfo& clsGridDettWeb::own() const {
                  VarType::Empty, [](GridControl& o, CallArgs& a) {
                      static_cast<T&>(o).ModificaCella(a[0].asLong(), a[1].asString(), a[2].deref());
                      return Variant();
-                 });
+                 }, kFirst + 15);
         m.get("RowCount", {}, VarType::Long, [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).RowCount()); },
               kFirst + 2);
         // The component, sub-item and session services; the grid keeps only the names, never the form.
