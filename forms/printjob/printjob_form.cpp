@@ -227,6 +227,7 @@ void PrintJobForm::Form_Load() {
         tabShown_ = false;
     }
     if (StampaDefinitiva) TrovataStampaDefinitiva();
+    control("tabStampaElab").setTabStop(false);
     controlli_ = d_.multiAzi
                      ? callWith(i_objMultiAzi, "TornaControlliMultiAzi", {byRef(tr_), byRef(info_), byRef(opzioni_)})
                      : callWith(i_objCorrelazione, "TornaControlli", {byRef(tr_), byRef(info_)});
@@ -259,8 +260,13 @@ void PrintJobForm::Form_Load() {
             setBKG(false);
         }
     }
+    // The company list enables its selection buttons once it has rows.
+    if (MultiAzi())
+        for (const char* name : {"cmdSelect", "cmdDeselect"})
+            if (forms::Control* c = find(name)) c->setEnabled(false);
     i_blnLancioInCorso = false;
     i_blnCaricamento = false;
+    control("ActGestione").setTabStop(false);
 }
 
 // Every activation names the printer on the print-at-once tool; the first one restores the placement.
@@ -314,14 +320,28 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
         if (isObject(i_objGestioneRichiamata)) callWith(i_objGestioneRichiamata, "ChiudiUserForm", {});
         i_objGestioneRichiamata = Variant::nothing();
     });
+    // The text wrappers with a lookup let go of it.
+    step([&] {
+        for (const Ref<forms::FieldWrapper>& w : classiVisuali())
+            if (w && w->kind() == forms::WrapperKind::Edit) {
+                const Variant wv = maintenance::asVariant(w.get());
+                if (vb::CBool(optional(wv, "LookUpAbilitata", Variant(false)))) w->Termina();
+            }
+    });
     step([&] {
         if (!ChiamataDaElabGruppi()) SalvaPosizioneForm();
     });
-    // The grids let go of the session services they were handed.
+    // The grids let go of the session services they were handed; the company grid last of all.
+    auto termina = [this](const char* name) {
+        if (forms::Control* c = find(name); c && c->getIdOfName("Termina") != kDispIdUnknown)
+            callWith(maintenance::asVariant(c), "Termina", {});
+    };
     step([&] {
-        for (const char* name : {"usrGrigliaParametri1", "usrGrigliaSelezioni1", "cvdetMultiAzi"})
-            if (forms::Control* c = find(name); c && c->getIdOfName("Termina") != kDispIdUnknown)
-                callWith(maintenance::asVariant(c), "Termina", {});
+        for (const char* name : {"usrGrigliaParametri1", "usrGrigliaSelezioni1"}) termina(name);
+    });
+    step([&] {
+        if (isObject(i_objVoip)) callWith(i_objVoip, "Chiusura", {});
+        i_objVoip = Variant::nothing();
     });
     GrigliaCorrente = Variant::nothing();
     const Variant callback = callback_;
@@ -336,6 +356,7 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
         Variant indice(i_intIndElab);
         callWith(callback, "ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), byRef(indice)});
     });
+    step([&] { termina("cvdetMultiAzi"); });
     if (first) {
         try {
             std::rethrow_exception(first);

@@ -553,8 +553,6 @@ void frmUrGenGiroIva::RegoleCaricamento() {
         cv("cboind_period_iva")->AzioniSuControlloModificato(false, false);
         for (std::string_view c : kPeriodi) abilita(c, false);
     }
-    control("cmdSelect").setEnabled(false);
-    control("cmdDeselect").setEnabled(false);
     abilita("txtind_anno_fine", false);
     abilita("txtind_anno_fine_trim", false);
 }

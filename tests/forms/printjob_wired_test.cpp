@@ -253,6 +253,18 @@ TEST_P(PrintJobWired, AMultiCompanyLaunchHandsItsJobTheCompaniesOfTheRange) {
     }
 }
 
+// A loaded multi-company form: the tab control and the toolbar are out of the
+// tab order, and the selection buttons wait for the company list.
+TEST_P(PrintJobWired, AMultiCompanyFormLoadsWithTheSelectionButtonsOffAndTheBarsOutOfTheTabOrder) {
+    start("ORVTestPrintJob.clsUrProvaMulti");
+    ASSERT_TRUE(isForm());
+    EXPECT_FALSE(form()->control("tabStampaElab").tabStop());
+    EXPECT_FALSE(form()->control("ActGestione").tabStop());
+    EXPECT_FALSE(form()->control("cmdSelect").enabled());
+    EXPECT_FALSE(form()->control("cmdDeselect").enabled());
+    EXPECT_TRUE(form()->control("cmdRicercaAziende").enabled());
+}
+
 // In a multi-company session the ticks on the list are taken as they stand,
 // unless the caller kind hides the "Multi azienda" page: then the list is
 // loaded again with every row ticked.
