@@ -242,6 +242,9 @@ public:
     RigheElabGruppi i_arrRigheElabGruppi;
     std::string i_strTabVisibili;
     Variant i_objVoip = Variant::nothing();
+    // The currency data of the transaction (clsDatiValuta), filled by the application
+    // utilities at load and handed to the company grid and the launches; Nothing after unload.
+    Variant i_clsDatiValuta = Variant::nothing();
     // The toolbar state; an instance may add its own tools' state after the template's.
     virtual void AbilitaToolbar();
     // The ticked companies of a run; an instance with its own company list answers from it.
