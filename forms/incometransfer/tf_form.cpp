@@ -652,8 +652,8 @@ void frmUrTfRedditi::ParametriToControlli() {
         const std::string& chiave = i_arrNomiClassiVisuali[i];
         const Variant v = b->Valore(chiave);
         if (w->kind() == forms::WrapperKind::Check) {
-            if (v.isNull()) throw vbError(vb::InvalidUseOfNull, chiave, std::string(kComponente));
-            w->ValoreTesto(CStr(v) == "1" ? "1" : "0");
+            // A Null counts as the empty text: the box is cleared, the load goes on.
+            w->ValoreTesto(textOf(v) == "1" ? "1" : "0");
         } else {
             w->setValore(v);
         }
@@ -795,18 +795,14 @@ std::vector<printjob::PrintJobForm::CampoColonna> frmUrTfRedditi::campiCorrelati
     return {};
 }
 
-// A subject code of the range: its name into the description box. A search text that
-// names no subject opens the box's lookup and leaves the box as typed; any other code that
-// names no subject is refused and the box emptied; an empty box decodes to an empty description.
+// A subject code of the range: its name into the description box. Every code goes to the
+// decode service, an empty one too. A search text that names no subject opens the box's
+// lookup and leaves the box as typed; any other code the service refuses is emptied.
 void frmUrTfRedditi::DecodificaIntervallo(const std::string& campo, Variant& valido) {
     const std::string descrizione = campo == "txtcod_azienda_da" ? "txtdes_azienda_da" : "txtdes_azienda_a";
     Ref<FieldWrapper> w = cv(campo);
     const std::string codice = textOf(w->Valore());
     valido.deref().assign(Variant(true));
-    if (Trim(codice).empty()) {
-        cv(descrizione)->setValore(Variant(""));
-        return;
-    }
     Variant tr = service("ORVTransazione_clsTransazione"), zero(int32_t{0});
     Variant decode = Variant(CreateObject("ORVDecodifiche.clsDecodifiche"));
     try {
@@ -816,7 +812,7 @@ void frmUrTfRedditi::DecodificaIntervallo(const std::string& campo, Variant& val
         valido.deref().assign(Variant(false));
         if (e.number() == static_cast<int32_t>(msgCodiceInesistente)) {
             Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
-            if (CBool(callWith(util, "TestoRicerca", {byRef(tr), Variant(codice)}))) {
+            if (!codice.empty() && CBool(callWith(util, "TestoRicerca", {byRef(tr), Variant(codice)}))) {
                 w->LookUp();
                 return;
             }
@@ -863,6 +859,10 @@ const ClassInfo& frmUrTfRedditi::info() const {
             return Variant();
         });
         m.get("ControlliUser", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) { return self(f).controlli_; });
+        // The wrapper of a control by its name, the description boxes' included (5 for a control without one).
+        m.get("FieldWrapper", {param("a_strControllo", VarType::String)}, VarType::Object, [self](forms::Form& f, CallArgs& a) {
+            return Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(self(f).cv(CStr(a[0])).get()))));
+        });
         m.get("i_intNumClassiVisuali", {}, VarType::Integer,
               [self](forms::Form& f, CallArgs&) { return Variant(self(f).i_intNumClassiVisuali); });
         m.get("i_arrNomiClassiVisuali", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) {

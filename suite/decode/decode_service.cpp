@@ -43,9 +43,14 @@ constexpr Decodifica kDecodifiche[] = {
     {"DecodificaArea", "SELECT cod_area, des_area FROM CO_AREE_EXTRA_CONT WHERE cod_area = ?", "Area inesistente: "},
 };
 
+// A blank code names nothing to decode: its answer is one row of the query's
+// fields holding the code and an empty description.
 Ref<ado::Recordset> riga(Variant& tr, const Decodifica& d, const std::string& codice) {
     auto rs = fieldrules::readRows(tr, d.sql, {Variant(codice)});
-    if (!fieldrules::hasRow(rs)) throw refused(kCodiceInesistente, d.testo + codice);
+    if (fieldrules::hasRow(rs)) return rs;
+    if (!Trim(codice).empty()) throw refused(kCodiceInesistente, d.testo + codice);
+    rs->appendRow({Variant(codice), Variant("")});
+    rs->MoveFirst();
     return rs;
 }
 

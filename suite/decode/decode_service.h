@@ -6,7 +6,8 @@
 // activity's (des_attivita) and an area's (des_area) row. The code is always a
 // bound parameter. An unknown VAT code raises 0x8004138E, an unknown goods type,
 // subject, activity or area 0x80041390, a VAT code obsolete on the day of the
-// call 0x80041391.
+// call 0x80041391. A blank subject, activity or area code decodes to a row with
+// an empty description.
 #pragma once
 
 #include <cstdint>

@@ -51,12 +51,14 @@ protected:
     std::string textOf(const char* name) { return form()->control<forms::TextBox>(name).text(); }
     int16_t ticked(const char* name) { return form()->control<forms::CheckBox>(name).value(); }
     // A user's change: the text typed, then committed (its Validate event); a click on a box.
-    void type(const char* name, const std::string& text) {
+    // Answers whether the box kept the focus (its Validate cancelled).
+    bool type(const char* name, const std::string& text) {
         auto& t = form()->control<forms::TextBox>(name);
         t.setText(text);
         Variant cancel(false);
         std::vector<Variant> args{Variant::byRef(cancel)};
         t.raise(forms::ctlev::Validate, args);
+        return vb::CBool(cancel);
     }
     void tick(const char* name, int16_t v = 1) { form()->control<forms::CheckBox>(name).setValue(v); }
     void launch() {
@@ -150,6 +152,29 @@ TEST_P(IncomeTransferForm, ASubjectCodeThatNamesNoSubjectIsRefusedAndEmptied) {
     EXPECT_EQ(forms::answers().asked()[0].kind, "msgbox") << "a plain code opens no lookup";
     EXPECT_EQ(textOf("txtcod_azienda_da"), "");
     EXPECT_EQ(textOf("txtdes_azienda_da"), "");
+}
+
+// An emptied range box goes to the decode service like any code: its answer
+// for a blank code empties the description and lets the user leave the box.
+TEST_P(IncomeTransferForm, AnEmptiedRangeBoxIsDecodedToAnEmptyDescription) {
+    start();
+    EXPECT_THAT(forms::answers().asked(), IsEmpty()) << "the load decodes the empty range without a message";
+    for (auto [campo, descrizione] : {std::pair{"txtcod_azienda_da", "txtdes_azienda_da"}, std::pair{"txtcod_azienda_a", "txtdes_azienda_a"}})
+        for (const char* vuoto : {"", "   "}) {
+            SCOPED_TRACE(std::string(campo) + " '" + vuoto + "'");
+            EXPECT_FALSE(type(campo, "B2"));
+            EXPECT_EQ(textOf(descrizione), "Beta Srl");
+            EXPECT_FALSE(type(campo, vuoto)) << "the box lets the focus go";
+            EXPECT_EQ(textOf(descrizione), "");
+            EXPECT_EQ(textOf(campo), vuoto);
+            EXPECT_THAT(forms::answers().asked(), IsEmpty());
+        }
+    // A range with one end empty loads the companies from the other end on.
+    type("txtcod_azienda_da", "B2");
+    type("txtperiodo_anno", "2015");
+    tick("chkflg_iva");
+    launch();
+    EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda B2 |"), HasSubstr("azienda C3 |")));
 }
 
 // A search text that names no subject opens the box's lookup on the subjects
@@ -429,6 +454,53 @@ TEST_P(IncomeTransferForm, InputLinesOfOrvhostFormRunTheTransfer) {
     EXPECT_THAT(r.out, HasSubstr(R"("form":"frmUrTfRedditi")"));
     EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2014 | dichiarazioni iva"),
                                          HasSubstr("azienda B2 | periodo 2014"), HasSubstr("azienda C3 | periodo 2014")));
+}
+
+// In a multi-company session the lookup line reaches the subject range: the
+// row answered fills the box and its description, and the run covers the
+// chosen range only. Boxes without a lookup are refused and change nothing.
+TEST_P(IncomeTransferForm, LookupLinesOfOrvhostFormChooseTheSubjectRange) {
+    ::setenv("ORV_UTENTE", "operator", 1);
+    Outcome init = orvhost({"init"});
+    ::setenv("ORV_UTENTE", kUser, 1);
+    ASSERT_EQ(init.rc, 0) << init.out << init.err;
+    auto lookup = [](const char* c) { return std::string(R"({"input":"lookup","control":")") + c + "\"}"; };
+    auto answer = [](int n) { return std::string(R"({"input":"answer","value":)") + std::to_string(n) + "}"; };
+    Outcome r = hostForm({R"({"input":"tab","control":"tabStampaElab","value":4})", lookup("txtcod_azienda_da"), answer(2),
+                          lookup("txtcod_azienda_a"), answer(3), lookup("txtdes_azienda_da"),
+                          R"({"input":"click","control":"cmdRicercaAziende"})", R"({"input":"tab","control":"tabStampaElab","value":0})",
+                          lookup("txtperiodo_anno"),
+                          R"({"input":"text","control":"txtperiodo_anno","value":"2014"})",
+                          R"({"input":"tick","control":"chkflg_iva","value":1})",
+                          R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})", R"({"input":"close"})"},
+                         {{"ORV_AZIENDA", "A1"}, {"ORV_TIPO_SESSIONE", "8"}});
+    ASSERT_EQ(r.rc, 1) << r.out << r.err;  // the two refused lookups
+    EXPECT_THAT(r.out, HasSubstr(R"({"messageBox":{"kind":"lookup","title":"CA_ANAGRAFICHE","text":"1: A1\n2: B2\n3: C3"}})"));
+    EXPECT_THAT(r.out, HasSubstr(R"({"control":"txtdes_azienda_da","set":{"text":"Beta Srl"}})"));
+    EXPECT_THAT(r.out, HasSubstr(R"({"control":"txtdes_azienda_a","set":{"text":"Gamma Snc"}})"));
+    EXPECT_THAT(r.out, HasSubstr(R"({"ok":false,"number":5,"error":"txtdes_azienda_da is disabled"})"));
+    EXPECT_THAT(r.out, HasSubstr(R"({"ok":false,"number":5,"error":"txtperiodo_anno has no lookup"})"));
+    EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda B2 | periodo 2014"), HasSubstr("azienda C3 | periodo 2014")));
+}
+
+// A Null under a check box's key in the controls bag counts as the empty text:
+// the box is cleared and the copy into the controls goes on.
+TEST_P(IncomeTransferForm, ACheckBoxKeyHoldingNullClearsItsBox) {
+    start();
+    const struct {
+        Variant valore;
+        int16_t atteso;
+    } cases[] = {{Variant(Null{}), 0}, {Variant(), 0}, {Variant("1"), 1}, {Variant(int32_t{1}), 1}, {Variant("0"), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(vb::TypeName(c.valore));
+        tick("chkflg_ritenute", c.atteso == 1 ? 0 : 1);
+        Variant bag = getProperty(formVar_, "ControlliUser");
+        callWith(bag, "ImpostaValore", {Variant("flg_ritenute"), c.valore});
+        callWith(bag, "ImpostaValore", {Variant("flg_param"), Variant("1")});
+        callWith(formVar_, "ParametriToControlli", {});
+        EXPECT_EQ(ticked("chkflg_ritenute"), c.atteso);
+        EXPECT_EQ(ticked("chkflg_param"), 1) << "the keys after it are copied too";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, IncomeTransferForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
