@@ -46,7 +46,8 @@ void applyFields(const xml::Node& list, const WrapperSlots& wrappers, int pass) 
             setAndAct(*w, ValueMember::Valore, Variant(saved), false);
         } else if (tipo == "clsCheck" && w->kind() == WrapperKind::Check) {
             if (pass == 1 && saved == std::to_string(w->Value())) continue;
-            setAndAct(*w, ValueMember::Value, Variant(saved), false);
+            // A Null (no attribute) reads as the empty text, which clears the box.
+            setAndAct(*w, ValueMember::Value, Variant(saved.empty() ? "0" : saved), false);
         }
     }
 }

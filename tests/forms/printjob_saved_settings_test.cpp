@@ -182,6 +182,24 @@ TEST_F(SavedSettingsTest, TheSecondPassPutsBackWhatALaterFieldsActionsOverwrote)
     EXPECT_EQ(ticks, 1);  // the check already had its saved value in the second pass
 }
 
+// A saved check or combo without a value (Null) counts as the empty text: the
+// box is cleared, the combo left without a choice, and the fields after them
+// are applied too.
+TEST_F(SavedSettingsTest, ASavedCheckWithoutAValueClearsTheBox) {
+    fill();
+    Save_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
+    {
+        std::ofstream(companyFile(), std::ios::binary | std::ios::trunc)
+            << "<IMPOSTAZIONI_STAMPE_ELAB><CLASSI_VISUALI><chkflg_iva Tipo=\"clsCheck\"/><cbomodo Tipo=\"clsCombo\"/>"
+               "<txtdes_nota Tipo=\"clsEdit\" Valore=\"dopo\"/></CLASSI_VISUALI></IMPOSTAZIONI_STAMPE_ELAB>";
+    }
+    const LoadOutcome out = Load_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
+    EXPECT_TRUE(out.applied) << out.problem;
+    EXPECT_EQ(chk_->Value(), 0);
+    EXPECT_EQ(textOf(cbo_->Valore()), "");
+    EXPECT_EQ(textOf(txtDes_->Valore()), "dopo");
+}
+
 TEST_F(SavedSettingsTest, LockedHiddenAndDisabledFieldsKeepTheirValues) {
     fill();
     Save_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
