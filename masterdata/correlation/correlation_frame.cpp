@@ -347,10 +347,15 @@ Variant CorrelationFrame::nuovo(Variant& tr, const Variant& infoIn, Variant& err
         end.tx.begin();
         plugins_->PrimaDiNuovo(tr, info, errori, warning, bloccanti, bag, attiva);
         // The master table's new row with its defaults, the details empty
-        // unless the instance gives them a new row too.
+        // unless the instance gives them a new row too. The empty reads go to
+        // the database together first.
+        std::vector<std::string> texts;
+        texts.reserve(tableCount());
+        for (size_t i = 0; i < tableCount(); ++i)
+            texts.push_back(cachedText(i, SqlPart::Select) + cachedText(i, SqlPart::From) + std::string(kNoRows));
+        db().ReadAhead(tr, texts);
         for (size_t i = 0; i < tableCount(); ++i) {
-            const std::string sql =
-                cachedText(i, SqlPart::Select) + cachedText(i, SqlPart::From) + std::string(kNoRows);
+            const std::string& sql = texts[i];
             setRsAt(working, i,
                     i == 0 || newRowIn(i)
                         ? tables_[i]->LeggiRecordsetVuoto(tr, info, sql, errori, warning, bloccanti, bag)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -55,6 +56,12 @@ struct IclsDB : IDispatch {
     virtual Ref<ado::Recordset> WriteThenRead(Variant& transazione, const Ref<ado::Recordset>& rs,
                                               const std::string& utente, int16_t colonne, const std::string& sql,
                                               const Variant& valori) = 0;
+    // Reads of a table's empty shape (a SELECT whose whole condition is 1 = 2)
+    // that the caller is about to ask ApriRecordset for, sent in one exchange
+    // where the engine can, while the transaction object's connection is open;
+    // what they return is kept for those calls. A read of another kind, or one
+    // that fails, is left to ApriRecordset, which reports its failure.
+    virtual void ReadAhead(Variant& transazione, std::span<const std::string> sqls) = 0;
 
 protected:
     ~IclsDB() = default;

@@ -267,6 +267,23 @@ Ref<ado::Recordset> clsDB::WriteThenRead(Variant& transazione, const Ref<ado::Re
     return recordsetOf(c, sql, values, *next.rows, c.session().transactionOpen);
 }
 
+void clsDB::ReadAhead(Variant& transazione, std::span<const std::string> sqls) {
+    TransactionState& t = transactionOf(transazione);
+    // On a connection opened for this call alone what is read would go with it.
+    if (!t.session().connection) return;
+    UseConnection c(t);
+    ReadCache& kept = c.session().reads;
+    const bool inTransaction = c.session().transactionOpen;
+    std::vector<std::string> ahead;
+    for (const auto& sql : sqls)
+        if (!kept.keepsEmpty(sql) && std::find(ahead.begin(), ahead.end(), sql) == ahead.end() && readsNothing(sql))
+            ahead.push_back(sql);
+    if (ahead.empty()) return;
+    auto rows = c->queryAhead(ahead);
+    for (size_t i = 0; i < ahead.size(); ++i)
+        if (rows[i]) recordsetOf(c, ahead[i], {}, *rows[i], inTransaction);
+}
+
 void clsDB::IniziaTransazione(Variant& transazione) { transactionOf(transazione).session().begin(); }
 
 void clsDB::TerminaTransazione(Variant& transazione, bool conferma) {

@@ -24,6 +24,7 @@ public:
                                       int16_t colonne) override;
     Ref<ado::Recordset> WriteThenRead(Variant& transazione, const Ref<ado::Recordset>& rs, const std::string& utente,
                                       int16_t colonne, const std::string& sql, const Variant& valori) override;
+    void ReadAhead(Variant& transazione, std::span<const std::string> sqls) override;
     void IniziaTransazione(Variant& transazione) override;
     void TerminaTransazione(Variant& transazione, bool conferma) override;
     int32_t EseguiSQL(Variant& transazione, const std::string& sql, const Variant& valori) override;

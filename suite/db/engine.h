@@ -112,6 +112,16 @@ public:
         return execute(sql, params);
     }
 
+    // Runs reads that return no row and lock nothing (each a table's empty
+    // shape: a SELECT whose whole condition is 1 = 2, without values), in one
+    // exchange where the engine can (PostgreSQL: one round trip for all, and a
+    // BEGIN still to be sent stays so: before the transaction's first other
+    // statement they run outside it, which read committed cannot tell), else
+    // one by one. Each read's rows, or nullptr where it did not run or failed:
+    // the caller then runs it by itself, which reports its failure as before.
+    // An injected failure due among them leaves them all to the caller.
+    virtual std::vector<std::unique_ptr<Rows>> queryAhead(std::span<const std::string> sqls);
+
     // A table as the database itself describes it (columns in order with their
     // declared types, the primary key); an empty name when there is no such table.
     virtual CatalogueTable describeTable(std::string_view table) = 0;

@@ -232,6 +232,64 @@ public:
         return changedBy(r);
     }
 
+    std::vector<std::unique_ptr<Rows>> queryAhead(std::span<const std::string> sqls) override {
+        std::vector<std::unique_ptr<Rows>> out(sqls.size());
+        PGconn* c = conn_.get();
+        const auto status = PQtransactionStatus(c);
+        // An injected failure due among them, or a failed transaction: each goes by itself.
+        if (sqls.size() < 2 || failureDue(static_cast<int>(sqls.size())) || status == PQTRANS_INERROR) return out;
+        // Inside a transaction begun on the server they run under one savepoint,
+        // so that a failing read leaves the transaction as it was.
+        const bool open = status != PQTRANS_IDLE;
+        std::vector<std::optional<Call>> calls(sqls.size());
+        for (size_t i = 0; i < sqls.size(); ++i) {
+            try {
+                calls[i] = prepared(sqls[i], {}, open);
+            } catch (const ComError&) {  // the caller's own read reports it
+            }
+        }
+        auto lost = [&] { return engineError(dberr::Connection, PQerrorMessage(c), "pipeline"); };
+        auto send = [&](const char* sql) { return PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0); };
+        if (!PQenterPipelineMode(c)) throw lost();
+        std::vector<ResultPtr> results(sqls.size());
+        bool failed = false;
+        try {
+            if (open && !send("SAVEPOINT orv_stmt")) throw lost();
+            for (const auto& call : calls)
+                if (call && !PQsendQueryPrepared(c, call->name.c_str(), 0, nullptr, nullptr, nullptr, 0)) throw lost();
+            if (open && !send("RELEASE SAVEPOINT orv_stmt")) throw lost();
+            if (!PQpipelineSync(c)) throw lost();
+            auto drain = [&](ResultPtr* keep) {
+                while (PGresult* raw = PQgetResult(c)) {
+                    ResultPtr r(raw);
+                    if (!succeeded(raw)) failed = true;
+                    else if (keep && !*keep) *keep = std::move(r);
+                }
+            };
+            if (open) drain(nullptr);
+            for (size_t i = 0; i < sqls.size(); ++i)
+                if (calls[i]) drain(&results[i]);
+            if (open) drain(nullptr);
+            skipToSync(c);
+        } catch (...) {
+            PQexitPipelineMode(c);
+            throw;
+        }
+        if (!PQexitPipelineMode(c)) throw lost();
+        if (failed && open) {
+            try {
+                run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");
+            } catch (...) {
+            }
+        }
+        for (size_t i = 0; i < sqls.size(); ++i)
+            if (results[i] && PQresultStatus(results[i].get()) == PGRES_TUPLES_OK) {
+                countStatement(sqls[i]);
+                out[i] = rowsOf(std::move(results[i]), calls[i]->name);
+            }
+        return out;
+    }
+
     std::unique_ptr<Rows> rowsOf(ResultPtr r, const std::string& name) {
         // A prepared statement's results keep one shape (PostgreSQL refuses to
         // change it), so its columns are described once.
@@ -412,6 +470,15 @@ private:
         return call;
     }
 
+    // The results left in a pipeline, up to its sync.
+    static void skipToSync(PGconn* c) {
+        while (PGresult* raw = PQgetResult(c)) {
+            const bool sync = PQresultStatus(raw) == PGRES_PIPELINE_SYNC;
+            PQclear(raw);
+            if (sync) break;
+        }
+    }
+
     // A pending BEGIN, sent on its own.
     void sendBegin() {
         if (!beginPending_) return;
@@ -459,11 +526,7 @@ private:
                     else if (st == PGRES_FATAL_ERROR && !failure[at]) failure[at] = std::move(r);
                 }
             }
-            while (PGresult* raw = PQgetResult(c)) {
-                bool sync = PQresultStatus(raw) == PGRES_PIPELINE_SYNC;
-                PQclear(raw);
-                if (sync) break;
-            }
+            skipToSync(c);
         } catch (...) {
             PQexitPipelineMode(c);
             throw;

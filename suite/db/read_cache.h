@@ -27,6 +27,8 @@ class ReadCache {
 public:
     // A recordset of its own for a read seen before, else nullptr.
     Ref<ado::Recordset> find(std::string_view sql, std::span<const Variant> params, bool inTransaction);
+    // Whether the empty shape of this read is kept.
+    bool keepsEmpty(std::string_view sql) const { return empty_.find(sql) != empty_.end(); }
     // Keeps what a read returned, when it is one of the kinds above.
     void keep(std::string_view sql, std::span<const Variant> params, bool inTransaction, ado::Recordset& rs);
 

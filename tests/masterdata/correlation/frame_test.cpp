@@ -4,6 +4,7 @@
 // leaves the cached text alone), the rights matrix of read and new, the
 // transaction mode set and put back, the balance of Init and close after a
 // failed Init, read and new with their own transaction and votes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,6 +196,36 @@ TEST_P(Frame, NewGivesOneNewSubjectRowAndEmptyDetails) {
     for (int32_t i = 1; i < 4; ++i) EXPECT_EQ(rs(r, i)->RecordCount(), 0);
     EXPECT_TRUE(bag_.isObject() && !bag_.isNothing());  // made by Init and handed back
     EXPECT_EQ(count("CA_ANAGRAFICHE"), 0);
+}
+
+// Each Nuovo closes the connection it opened, which goes back to the pool and
+// serves the next, its statements prepared: a column another connection drops
+// and adds back in between is missed by the next Nuovo, which reports it, and
+// seen by the one after (no empty shape outlives the call that read it).
+TEST_P(Frame, NewSeesAColumnDroppedOrAddedBetweenTwoCallsOnThePooledConnection) {
+    grant("CAGSANAGTESMO", "I");
+    auto contactFields = [&](Variant& errori) -> size_t {
+        Variant warning;
+        Variant r = corr_->Nuovo(tx_, info_, errori, warning, true, bag_, false);
+        EXPECT_FALSE(connectionOpen());
+        auto contacts = rs(r, 2);
+        return contacts ? contacts->fieldInfos().size() : 0;
+    };
+    Variant errori;
+    const size_t fields = contactFields(errori);
+    ASSERT_EQ(entryCount(errori), 0);
+    ASSERT_GT(fields, 0u);
+
+    raw().execute("ALTER TABLE CA_CONTATTI DROP COLUMN des_saluto", {});
+    Variant missed;
+    contactFields(missed);
+    EXPECT_GT(entryCount(missed), 0);
+    EXPECT_THAT(vb::CStr(entryValue(missed, 1, 0)), ::testing::HasSubstr("des_saluto"));
+
+    raw().execute("ALTER TABLE CA_CONTATTI ADD COLUMN des_saluto VARCHAR(50)", {});
+    Variant seen;
+    EXPECT_EQ(contactFields(seen), fields);
+    EXPECT_EQ(entryCount(seen), 0);
 }
 
 TEST_P(Frame, RightsMatrixOfReadAndNew) {

@@ -8,6 +8,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
+#include "suite/db/database_service.h"
 #include "suite/db/read_cache.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/expect_error.h"
@@ -183,6 +184,65 @@ TEST_P(ReadCache, AProcedureThatWritesNoConfigurationTableKeepsWhatWasRead) {
     EXPECT_EQ(read("SELECT des_trace FROM SY_TRACE")->RecordCount(), 1);
     EXPECT_FALSE(reachesEngine([&] { EXPECT_EQ(rules(), 1u); }));
     run("TerminaTransazione", {Variant(false)});
+}
+
+// Empty reads sent ahead (on PostgreSQL in one exchange) answer the reads
+// that follow without the engine. A text the database refuses, or a read of
+// another kind, is left to the caller's own read, which reports it; a refused
+// one leaves the transaction usable. Sent before the transaction's first
+// statement they leave that statement to begin it: a rollback still undoes
+// what follows. An armed failure among them is left to the reads that follow.
+TEST_P(ReadCache, EmptyReadsSentAheadAnswerTheReadsThatFollow) {
+    auto service = require<IclsDB>(db_.asUnknown());
+    const std::string trace = "SELECT * FROM SY_TRACE WHERE 1 = 2";
+    const std::string wrong = "SELECT no_such_column FROM CO_VETTORI WHERE 1 = 2";
+    const std::string other = "SELECT cod_vettore FROM CO_VETTORI";
+    const std::vector<std::string> texts{kEmpty, trace, wrong, other, kEmpty};
+    auto reopen = [&] {  // a closed connection forgets what was kept
+        run("ChiudiCn", {Variant::byRef(mode_)});
+        mode_ = run("ApriCn", {Variant("")});
+    };
+    auto vehicles = [&] { return scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(); };
+    struct Case {
+        const char* what;
+        bool begin;        // IniziaTransazione first
+        bool writeFirst;   // a write before the reads ahead, which begins it on the server
+        bool commit;
+        int64_t vehicles;  // after the transaction's end
+    } cases[] = {
+        {"outside a transaction", false, false, false, 0},
+        {"before the transaction's first statement, rolled back", true, false, false, 0},
+        {"inside a transaction begun by a write, committed", true, true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reopen();
+        raw().execute("DELETE FROM CO_VETTORI", {});
+        if (c.begin) run("IniziaTransazione", {});
+        if (c.writeFirst) exec("INSERT INTO CO_VETTORI (cod_vettore, prg_net) VALUES ('V1', 1)");
+        service->ReadAhead(tx_, texts);
+        EXPECT_FALSE(reachesEngine([&] {
+            auto empty = read(kEmpty);
+            EXPECT_EQ(empty->RecordCount(), 0);
+            EXPECT_EQ(empty->fieldInfos().size(), 2u);
+            EXPECT_EQ(vb::CStr(empty->Properties("Unique Table")), "CO_VETTORI");
+            EXPECT_EQ(read(trace)->RecordCount(), 0);
+        }));
+        expectError([&] { read(wrong); }, anyNumber, HasSubstr("no_such_column"));
+        EXPECT_TRUE(reachesEngine([&] { read(other); }));
+        if (c.begin) {
+            exec("INSERT INTO CO_VETTORI (cod_vettore, prg_net) VALUES ('V2', 1)");
+            run("TerminaTransazione", {Variant(c.commit)});
+        }
+        EXPECT_EQ(vehicles(), c.vehicles);
+    }
+
+    reopen();
+    EXPECT_TRUE(reachesEngine([&] {
+        service->ReadAhead(tx_, texts);
+        read(kEmpty);
+    }));
+    EXPECT_EQ(read(kEmpty)->fieldInfos().size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReadCache, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
