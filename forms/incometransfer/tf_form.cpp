@@ -545,10 +545,9 @@ incometransfer::Stato frmUrTfRedditi::leggi() const {
             if (p->Esiste(k)) s.parametriOggetto[k] = textOf(p->Valore(k));
     s.decodifica = [this](const std::string& campo, const std::string& codice) -> std::optional<std::string> {
         Variant tr = service("ORVTransazione_clsTransazione"), zero(int32_t{0});
-        Variant decode = Variant(CreateObject("ORVDecodifiche.clsDecodifiche"));
         const bool area = campo == "cod_area";
         try {
-            Variant rs = callWith(decode, area ? "DecodificaArea" : "DecodificaAttivita",
+            Variant rs = callWith(decodifiche(), area ? "DecodificaArea" : "DecodificaAttivita",
                                   {byRef(tr), Variant(codice), Variant::missing(), byRef(zero)});
             return textOf(campoDi(rs, area ? "des_area" : "des_attivita"));
         } catch (const ComError& e) {
@@ -804,9 +803,8 @@ void frmUrTfRedditi::DecodificaIntervallo(const std::string& campo, Variant& val
     const std::string codice = textOf(w->Valore());
     valido.deref().assign(Variant(true));
     Variant tr = service("ORVTransazione_clsTransazione"), zero(int32_t{0});
-    Variant decode = Variant(CreateObject("ORVDecodifiche.clsDecodifiche"));
     try {
-        Variant rs = callWith(decode, "DecodificaAnagrafica", {byRef(tr), Variant(codice), Variant::missing(), byRef(zero)});
+        Variant rs = callWith(decodifiche(), "DecodificaAnagrafica", {byRef(tr), Variant(codice), Variant::missing(), byRef(zero)});
         cv(descrizione)->setValore(campoDi(rs, "des_ragsoc"));
     } catch (const ComError& e) {
         valido.deref().assign(Variant(false));
@@ -826,8 +824,14 @@ void frmUrTfRedditi::DecodificaIntervallo(const std::string& campo, Variant& val
     }
 }
 
+Variant& frmUrTfRedditi::decodifiche() const {
+    if (!isObject(i_objDecodifiche)) i_objDecodifiche = Variant(CreateObject("ORVDecodifiche.clsDecodifiche"));
+    return i_objDecodifiche;
+}
+
 void frmUrTfRedditi::Form_Unload(int16_t& Cancel) {
     PrintJobForm::Form_Unload(Cancel);
+    i_objDecodifiche = Variant::nothing();
     for (Ref<FieldWrapper>& w : i_arrClassiVisuali) {
         if (!w) continue;
         w->events().disconnectAll();

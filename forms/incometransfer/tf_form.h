@@ -81,11 +81,14 @@ private:
     bool consegna() const;  // a hand-over from the external tax product is in force
     Variant& bag();
     void DecodificaIntervallo(const std::string& campo, Variant& valido);
+    // The decode service: one per form, created on first use, shared by the range, area and activity decodes.
+    Variant& decodifiche() const;
 
     std::vector<Ref<forms::FieldWrapper>> tutti_;        // the 53 wrappers in creation order
     std::map<std::string, std::vector<Voce>> voci_;       // each combo wrapper's entries, by key
     std::map<std::string, std::vector<Voce>> servizio_;   // the indicator-list service's lists, by key
     bool presetFatto_ = false;
+    mutable Variant i_objDecodifiche = Variant::nothing();
 };
 
 class clsUrTfRedditi final : public printjob::PrintJobEntry {
