@@ -120,16 +120,18 @@ void PrintJobForm::RitornaCampoChiamante(const Variant& edit, const Variant& rec
 }
 
 // The form opens nothing from the related-programs band itself, so a program
-// that closes may name a tool the form never recorded: that is no error.
+// that closes may name a tool the form never recorded, or one its band does not
+// hold: neither is an error. The toolbar wrapper gives a band's tool back.
 void PrintJobForm::RitornaAToolbarChiamante(const Variant& tool) {
     const std::string nome = CStr(getProperty(tool, "Name"));
     if (isObject(i_colGestCollAttive) && CBool(callWith(i_colGestCollAttive, "Esiste", {Variant(nome)})))
         callWith(i_colGestCollAttive, "Remove", {Variant(nome)});
-    for (const auto& band : control<forms::Toolbar>("ActGestione").bands()) {
-        if (band.name != "tlbProgCorrelati") continue;
+    for (const auto& band : control<forms::Toolbar>("ActGestione").bands())
         for (const auto& t : band.tools)
-            if (t->name == nome) t->enabled = true;
-    }
+            if (band.name == maintenance::kBandaCorrelati && t->name == nome) {
+                cvActGest().enable(nome, true, maintenance::kBandaCorrelati);
+                return;
+            }
 }
 
 }  // namespace orv::printjob

@@ -3,8 +3,9 @@
 // lookups, through the test components ORVTestPrintJob.clsUrProva and
 // clsUrProvaMulti created by ProgID over a real database: the menu row of the
 // highest level is started, a field without one says so, the chosen row
-// fills the calling field, a closing band program whose tool the form
-// never recorded is no error, the lookups take the user's companies with
+// fills the calling field, a quote in a control's name stays a bound value,
+// a closing band program gives its tool back (one the form never recorded is
+// no error), the lookups take the user's companies with
 // the user's code as a quoted value, a related program's macros need the
 // activator's consent, and the state manager hears of returns, choices and
 // a close after a print.
@@ -277,12 +278,47 @@ TEST_P(PrintJobLookups, TheStateManagerHearsOfReturnsChoicesAndACloseAfterAPrint
     EXPECT_TRUE(form()->enabled());
 }
 
-TEST_P(PrintJobLookups, ABandProgramThatClosesNeedsNoRecordOfItsTool) {
+// A quote in a control's name is a value of the menu query, never its text:
+// the name matches its own row and no other.
+TEST_P(PrintJobLookups, AQuoteInTheControlsNameIsBoundInTheMenuQuery) {
+    struct Case {
+        const char* controllo;
+        const char* shown;  // what the message names
+    };
+    const Case cases[] = {
+        {"txtd'nota", "ORVNessuno.clsNessuno"},  // its own row: the unregistered program fails
+        {"txtx' OR '1'='1", "cod_controllo:'txtx' OR '1'='1' des_personalizza:'0'"},  // no row of its own
+    };
     start("ORVTestPrintJob.clsUrProva");
-    auto tool = make<forms::Tool>("mnuCorrelato", forms::ToolKind::Button);
-    EXPECT_NO_THROW(callWith(formVar_, "RitornaAToolbarChiamante",
-                             {Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(tool.get())))), Variant::nothing(),
-                              Variant()}));
+    correlata("txtd'nota", "QUOTA", "ORVNessuno.clsNessuno", 10);
+    correlata("txtdes_nota", "ALTRA", "ORVClientApp.clsCollection", 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.controllo);
+        form()->add<forms::TextBox>(c.controllo);
+        forms::answers().clear();
+        forms::answers().script(Variant(forms::mb::OK));
+        callWith(formVar_, "RicercaGestioneCorrelata", {wrapper(c.controllo)});
+        EXPECT_THAT(asked(), ElementsAre(HasSubstr(c.shown)));
+    }
+}
+
+// A program opened from the related-programs band gives its tool back when it
+// closes, through the toolbar wrapper; a tool the form never recorded, or one
+// the band does not hold, is no error.
+TEST_P(PrintJobLookups, ABandProgramThatClosesGivesItsToolBack) {
+    start("ORVTestPrintJob.clsUrProva");
+    auto& bar = form()->control<forms::Toolbar>("ActGestione");
+    bar.addTool("tlbProgCorrelati", "CorALTRA").enabled = false;
+    callWith(printForm().i_colGestCollAttive, "Add", {Variant("programma"), Variant("CorALTRA")});
+    for (const char* name : {"CorALTRA", "CorALTRA", "mnuCorrelato"}) {
+        SCOPED_TRACE(name);
+        auto tool = make<forms::Tool>(name, forms::ToolKind::Button);
+        EXPECT_NO_THROW(callWith(formVar_, "RitornaAToolbarChiamante",
+                                 {Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(tool.get())))), Variant::nothing(),
+                                  Variant()}));
+    }
+    EXPECT_TRUE(bar.tool("tlbProgCorrelati", "CorALTRA").enabled);
+    EXPECT_FALSE(vb::CBool(callWith(printForm().i_colGestCollAttive, "Esiste", {Variant("CorALTRA")})));
 }
 
 TEST_P(PrintJobLookups, TheUserQuerysDefinitionGivesItsWhereAndFillsTheBagsKeys) {
