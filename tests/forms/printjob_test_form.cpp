@@ -1,5 +1,9 @@
 #include "tests/forms/printjob_test_form.h"
 
+#include <cstdint>
+#include <string>
+#include <utility>
+
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/module.h"
@@ -118,9 +122,22 @@ std::string bagText(const Variant& bag, const char* key) {
     return v.isNull() || v.isEmpty() ? std::string() : vb::Trim(vb::CStr(v));
 }
 
-// The multi-company object of the test component.
+// The multi-company object of the test component. A test may give the next
+// run the errors and warnings it reports, or an error number it raises; every
+// run notes the currency data it was handed, whose address ValutaRicevuta
+// answers once (the text of indirizzo).
 class clsMultiAziProva final : public DispatchObject<clsMultiAziProva, IDispatch> {
 public:
+    static std::string indirizzo(const Variant& o) { return std::to_string(reinterpret_cast<uintptr_t>(o.asUnknown().get())); }
+    struct Esito {
+        Variant errori, warning;
+        std::string valuta;  // the address of the currency data received, kept as text so that nothing is held
+        int32_t errore = 0;
+    };
+    static Esito& esito() {
+        static Esito e;
+        return e;
+    }
     static const ClassInfo& classInfo() {
         using T = clsMultiAziProva;
         using VT = VarType;
@@ -143,8 +160,28 @@ public:
                         nomi += (nomi.empty() ? "" : ",") + vb::CStr(rs->Fields(Variant("cod_azienda")).Value());
                 std::vector<Variant> args{Variant::byRef(a[3].deref()), Variant("clsMultiAziProva | " + nomi), Variant("")};
                 call(menuDb(), "ScriviTrace", args);
+                Esito& e = esito();
+                const Variant& valuta = a[8].deref();
+                e.valuta = valuta.isObject() && !valuta.isNothing() ? indirizzo(valuta) : std::string();
+                const int32_t errore = std::exchange(e.errore, 0);
+                if (errore != 0) throw ComError(errore, "run interrupted", "clsMultiAziProva");
+                a[5].deref().assign(std::exchange(e.errori, Variant()));
+                a[6].deref().assign(std::exchange(e.warning, Variant()));
                 return Variant(true);
             });
+            m.let("EsitoErrori", {param("v")}, [](T&, CallArgs& a) {
+                esito().errori = a[0].deref();
+                return Variant();
+            });
+            m.let("EsitoWarning", {param("v")}, [](T&, CallArgs& a) {
+                esito().warning = a[0].deref();
+                return Variant();
+            });
+            m.let("ErroreElaborazione", {param("v", VT::Long)}, [](T&, CallArgs& a) {
+                esito().errore = a[0].asLong();
+                return Variant();
+            });
+            m.get("ValutaRicevuta", {}, VT::String, [](T&, CallArgs&) { return Variant(std::exchange(esito().valuta, std::string())); });
             return m.build();
         }();
         return info;
