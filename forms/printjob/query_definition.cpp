@@ -31,11 +31,11 @@ std::string PrintJobForm::LeggiDefinizioneQuery(std::string& ordine) {
     const Variant definizione = rs->Fields(Variant("txt_querydef")).Value();
     if (definizione.isNull()) throw vbError(vb::InvalidUseOfNull, "txt_querydef of the user query " + std::to_string(CodQuery));
     Variant select(""), from(""), t3(""), orderBy(""), a5, n6(int32_t{0}), t7(""), where(""), a9;
-    Variant info = info_, anno(int32_t{-1});
+    Variant info = info_, anno(int32_t{-1}), ultimo("");
     callWith(builder, "ScomponiQuery",
              {Variant(CStr(definizione)), byRef(select), byRef(from), byRef(t3), byRef(orderBy), byRef(a5), byRef(n6),
               byRef(t7), byRef(where), byRef(a9), byRef(info), byRef(tr_), byRef(anno), Variant(-36523.0),
-              Variant(int32_t{0}), Variant(int32_t{0})});
+              Variant(int32_t{0}), Variant(int32_t{0}), byRef(ultimo)});
     if (!isObject(i_objObjectParam)) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
     for (const auto& [chiave, parte] : {std::pair{"Par_QueryBuilder_From", &from}, std::pair{"Par_QueryBuilder_OrderBy", &orderBy}})
         if (CBool(callWith(i_objObjectParam, "Esiste", {Variant(chiave)})))

@@ -176,10 +176,15 @@ const ClassInfo& Recording<Id>::classInfo() {
             });
             // A user query's definition (a SELECT text) taken apart: its select list, FROM,
             // ORDER BY and WHERE parts into the 1st, 2nd, 4th and 8th results; the others empty.
+            // The call is recorded with the number of arguments it was given.
             std::vector<ParamInfo> p{param("a_strDefinizione", VT::String)};
-            for (int i = 1; i <= 15; ++i) p.push_back(optByRefParam("a" + std::to_string(i)));
+            for (int i = 1; i <= 16; ++i) p.push_back(optByRefParam("a" + std::to_string(i)));
             m.method("ScomponiQuery", std::move(p), VT::Empty, [](Recording<Id>& o, CallArgs& a) {
-                o.calls.push_back("ScomponiQuery()");
+                size_t dati = 1;
+                for (size_t i = 1; i <= 16; ++i)
+                    if (a.given(i)) dati = i + 1;
+                o.calls.push_back("ScomponiQuery(" + std::to_string(dati) + ")");
+                classLog.push_back(o.calls.back());
                 const QueryParts q = queryParts(CStr(a[0]));
                 const std::string* parts[] = {&q.select, &q.from, nullptr, &q.orderBy, nullptr, nullptr, nullptr, &q.where};
                 for (size_t i = 0; i < std::size(parts); ++i)
@@ -539,9 +544,29 @@ const ClassInfo& clsUtilitaClient::classInfo() {
             auto rs = a[1].deref().asObject<ado::Recordset>();
             return Variant(rs && rs->fieldIndex(CStr(a[0])) >= 0);
         });
-        // The wrappers named by "TABLE.column" in the errors' field item are marked: they take the focus in turn.
+        // The wrappers named by "TABLE.column" (or "column") in the errors' field item are marked:
+        // they take the focus in turn, so the last one named keeps it.
         m.method("SegnalaCampiErrati", {byRefParam("a_vntErrori"), optByRefParam("a_avntWrapper"), optParam("a_astrNomi"), optParam("a_frmForm")},
-                 VT::Empty, [](T&, CallArgs&) { return none(); });
+                 VT::Empty, [](T&, CallArgs& a) {
+                     const Variant &wrappers = a[1].deref(), &nomi = a[2].deref();
+                     if (!wrappers.isArray() || !nomi.isArray() || !wrappers.asArray().allocated() || !nomi.asArray().allocated()) return none();
+                     ListView l = listOf(a[0]);
+                     for (int32_t e = 0; e < l.count(); ++e) {
+                         const Variant voce = l.at(3, e);
+                         if (!voce.isString()) continue;
+                         const std::string campo = voce.asString().substr(voce.asString().find('.') + 1);
+                         const SafeArray &n = nomi.asArray(), &w = wrappers.asArray();
+                         for (int32_t i = std::max(n.lbound(), w.lbound()); !campo.empty() && i <= std::min(n.ubound(), w.ubound()); ++i) {
+                             const Variant& x = w.at(i).deref();
+                             if (n.at(i).deref().isString() && n.at(i).deref().asString() == campo && x.isObject() && !x.isNothing())
+                                 try {
+                                     call(x, "SetFocus");
+                                 } catch (const ComError&) {  // a field that cannot take the focus stays unmarked
+                                 }
+                         }
+                     }
+                     return none();
+                 });
         archive::addUtilityMembers(m);
         launch::addUtilityMembers(m);
         return m.build();
