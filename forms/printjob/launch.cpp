@@ -190,20 +190,18 @@ void PrintJobForm::launchSteps(Launch& l) {
     if (ElabGruppi() && !CreaParametriGruppo(l.bag)) return;
     callWith(l.copia, "ImpostaDaXml", {Variant(FotografiaOpzioni())});
     if (MultiAzi()) {
-        Variant valuta = Variant::nothing();
         l.risultato = CBool(callWith(i_objMultiAzi, "AvviaElaboraMultiAzi",
                                      {byRef(controlli_), byRef(l.formule), byRef(l.parametri), byRef(tr_), byRef(l.azione),
-                                      byRef(l.errori), byRef(l.warning), byRef(l.where), valuta, byRef(info_),
+                                      byRef(l.errori), byRef(l.warning), byRef(l.where), i_clsDatiValuta, byRef(info_),
                                       byRef(opzioni_), byRef(l.elabSystem), byRef(l.aziende), byRef(l.sql),
                                       byRef(l.transazioneAttiva), byRef(l.warningBloccanti), byRef(l.bag),
                                       byRef(pianifica_)}));
     } else {
-        Variant valuta = Variant::nothing();
         Variant app = service("ORVClientApp_clsClientApp");
         l.risultato = CBool(callWith(app, "AvviaElaboraRicorsivaBKG",
                                      {byRef(i_objElabora), byRef(controlli_), byRef(l.formule), byRef(l.parametri),
                                       byRef(tr_), byRef(l.azione), byRef(l.errori), byRef(l.warning), byRef(l.where),
-                                      byRef(valuta), byRef(info_), byRef(opzioni_), byRef(l.elabSystem), byRef(l.sql),
+                                      byRef(i_clsDatiValuta), byRef(info_), byRef(opzioni_), byRef(l.elabSystem), byRef(l.sql),
                                       Variant(false), byRef(l.warningBloccanti), byRef(l.bag), byRef(pianifica_),
                                       byRef(vba_)}));
     }
@@ -223,8 +221,20 @@ void PrintJobForm::showFindings(Launch& l, bool failed) {
     auto list = [&] {
         callWith(app, "VisualizzaErrori", {byRef(l.errori), Variant(caption()), maintenance::asVariant(this), Variant(true), byRef(l.warning)});
         if (e) {
-            Variant nessuno = Variant::nothing(), wrappers = emptyList();
-            callWith(util, "SegnalaCampiErrati", {byRef(l.errori), byRef(wrappers), emptyList(), nessuno});
+            // The form's wrapper array and, in step with it, each wrapper's parameter name.
+            const WrapperSlots slots = classiVisuali();
+            Variant wrappers = emptyList(), nomi = emptyList(), nessuno = Variant::nothing();
+            if (!slots.empty()) {
+                SafeArray w(0, static_cast<int32_t>(slots.size()) - 1), n(0, static_cast<int32_t>(slots.size()) - 1);
+                for (size_t i = 0; i < slots.size(); ++i) {
+                    const auto at = static_cast<int32_t>(i);
+                    w.set(at, slots[i] ? maintenance::asVariant(slots[i].get()) : Variant::nothing());
+                    n.set(at, Variant(slots[i] ? slots[i]->Name().substr(3) : std::string()));
+                }
+                wrappers = Variant(std::move(w));
+                nomi = Variant(std::move(n));
+            }
+            callWith(util, "SegnalaCampiErrati", {byRef(l.errori), byRef(wrappers), nomi, nessuno});
         }
     };
     const std::string tipo = IndTipoElab();

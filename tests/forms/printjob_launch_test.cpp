@@ -6,7 +6,10 @@
 // lines; a failing launch inside a running one; a failed start gives the
 // caller its window back; the unload tells its caller even when a step fails;
 // a damaged stored placement counts as missing; the fixed where is joined in
-// parentheses; the schedule editor.
+// parentheses; the schedule editor; the end of a launch by its decision table
+// (error list, end-of-processing report, the fields named in the errors
+// marked), its end steps on every road with the errors 364 and 32755 kept
+// quiet, and the currency data handed to the job.
 #include <gmock/gmock.h>
 
 #include <cstdio>
@@ -18,8 +21,10 @@
 #include "platform/forms/form.h"
 #include "platform/forms/form_input.h"
 #include "platform/forms/json.h"
+#include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
 #include "platform/settings/settings.h"
+#include "suite/messages/message_service.h"
 #include "tests/host/host_run.h"
 #include "tests/forms/printjob_fixture.h"
 #include "tests/support/expect_error.h"
@@ -51,6 +56,10 @@ public:
             m.method("AbilChiamanteZoom", {optParam("a1"), optByRefParam("a2")}, VT::Empty, [](Caller& o, CallArgs&) {
                 o.calls.push_back("AbilChiamanteZoom");
                 if (o.failZoom) throw ComError(static_cast<int32_t>(0x80040005), "the caller has gone", "Caller");
+                return Variant();
+            });
+            m.set("ElabPianifica", {param("v")}, [](Caller& o, CallArgs&) {
+                o.calls.push_back("ElabPianifica");
                 return Variant();
             });
             m.method("ChiusuraUser", {optParam("a1"), optParam("a2"), optByRefParam("a3")}, VT::Empty, [](Caller& o, CallArgs&) {
@@ -94,6 +103,29 @@ protected:
         return PrintJobFixture::traces(like);
     }
     static fs::path reports() { return fs::path(std::getenv("ORV_REPORT_DIR")); }
+    // The multi-company entry over the company A1, whose multi-company object runs the job.
+    void startMulti(const std::string& tipoChiamante = "", const std::string& defaultBKG = "0") {
+        raw().execute("DELETE FROM SY_AZIENDE", {});
+        raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES ('A1', 'Azienda A1')", {});
+        PrintJobFixture::start("ORVTestPrintJob.clsUrProvaMulti", tipoChiamante, defaultBKG, "");
+        ASSERT_TRUE(isForm());
+        form()->control<forms::TextBox>("txtcod_azienda_da").setText("A1");
+        form()->control<forms::TextBox>("txtcod_azienda_a").setText("A1");
+    }
+    // The multi-company object's class, to set up its next run and read what it received.
+    static Variant multiAzi() { return Variant(CreateObject("ORVTestPrintJob.clsMultiAziProva")); }
+    // A list of one error or one warning, made by the application utilities.
+    Variant errore(const char* testo, const char* campo) {
+        Variant list, util(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
+        callWith(util, "AggiungiErrore", {Variant::byRef(list), Variant(int32_t{1001}), Variant(testo), Variant(""), Variant(campo)});
+        return list;
+    }
+    Variant warning(const char* testo, bool bloccante) {
+        Variant list, util(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
+        callWith(util, "AggiungiWarning",
+                 {Variant::byRef(list), Variant(testo), Variant(int32_t{1002}), Variant(""), Variant(""), Variant(int32_t{bloccante ? -1 : 0})});
+        return list;
+    }
 
     Ref<Caller> callerObj_;
 };
@@ -247,6 +279,122 @@ TEST_P(PrintJob, ADamagedStoredPlacementCountsAsMissing) {
     form()->Unload();
     for (const char* v : {"FormTop", "FormLeft", "FormWidth", "FormHeight"}) EXPECT_EQ(settings::GetSetting(app, section, v), "-1");
     EXPECT_EQ(settings::GetSetting(app, section, "FormStatusBar"), "0");
+}
+
+// The end of a launch by what the run reported, the background flag, the kind
+// of entry and its run identifier: which of the error list and the
+// end-of-processing report opens, and whether the fields named in the errors
+// are marked (the last one named takes the focus).
+TEST_P(PrintJob, TheEndOfALaunchShowsWhatTheRunReportedByItsDecisionTable) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        bool bkg;
+        const char* guid;
+        int32_t modo;
+        bool error, w1, w2;
+        std::vector<std::string> shown;  // a piece of each message, in order
+        bool marked;
+    };
+    const std::vector<Case> cases{
+        {"a clean report run", "R", false, "", 1, false, false, false, {}, false},
+        {"a report run with only a warning", "R", false, "", 1, false, true, false, {}, false},
+        {"a blocking warning opens the list", "R", false, "", 1, false, false, true, {"avviso bloccante"}, false},
+        {"an error opens the list and marks its field", "B", false, "", 6, true, false, false, {"errore di prova"}, true},
+        {"a batch run without run identifier is a report run", "B", false, "", 6, false, false, true, {"avviso bloccante"}, false},
+        {"a background run lists any warning", "R", true, "", 1, false, true, false, {"80041D4C", "avviso semplice"}, false},
+        {"a batch run with its identifier in mode 0 reports nothing clean", "B", false, "G-1", 0, false, false, false, {}, false},
+        {"a batch run with its identifier in mode 0 reports a finding", "B", false, "G-1", 0, false, true, false,
+         {"Elaborazione G-1"}, false},
+        {"a batch run with its identifier in another mode always reports", "B", false, "G-1", 6, false, false, false,
+         {"Elaborazione G-1"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        letProperty(opzioni_, "IndTipoElab", Variant(c.kind));
+        letProperty(opzioni_, "ElabGUIDMultiAzi", Variant(c.guid));
+        startMulti("", c.bkg ? "1" : "0");
+        if (c.error) letProperty(multiAzi(), "EsitoErrori", errore("errore di prova", "VN_ANTICIPI.des_nota"));
+        if (c.w1 || c.w2) letProperty(multiAzi(), "EsitoWarning", warning(c.w2 ? "avviso bloccante" : "avviso semplice", c.w2));
+        form()->Show();
+        form()->control<forms::TabControl>("tabStampaElab").setTab(0);  // the page of the note, shown for a batch entry
+        form()->setFocus(form()->control("tabStampaElab"));
+        forms::answers().clear();
+        for (size_t i = 0; i < c.shown.size(); ++i) forms::answers().script(Variant(forms::mb::OK));
+        launch(c.modo);
+        const std::vector<std::string> a = asked();
+        ASSERT_EQ(a.size(), c.shown.size()) << (a.empty() ? "" : a.front());
+        for (size_t i = 0; i < a.size(); ++i) EXPECT_THAT(a[i], HasSubstr(c.shown[i]));
+        ASSERT_NE(form()->activeControl(), nullptr);
+        EXPECT_EQ(form()->activeControl()->name(), c.marked ? "txtdes_nota" : "tabStampaElab");
+        form()->Unload();
+    }
+}
+
+// Every launch's end: the settings saved only on the normal road; the form
+// unloaded for caller kind "P"; an error of the run shown through the message
+// display unless it is 364 (the form went away) or 32755 (a cancelled dialog).
+TEST_P(PrintJob, TheEndStepsRunOnEveryRoadAndAnErrorOfTheRunIsShownUnlessItIsExpected) {
+    struct Case {
+        const char* name;
+        int32_t errore;
+        const char* tipoChiamante;
+        bool shown, saved, unloaded;
+    };
+    const std::vector<Case> cases{
+        {"a normal run", 0, "", false, true, false},
+        {"a normal run for another program's form", 0, "P", false, true, true},
+        {"the form unloaded meanwhile", 364, "", false, false, false},
+        {"a cancelled dialog", 32755, "", false, false, false},
+        {"another error", 5, "", true, false, false},
+        {"another error for another program's form", 5, "P", true, false, true},
+    };
+    const fs::path export_ = fs::path(std::getenv("TMPDIR")) / "export" / "launch-end";
+    ::setenv("ORV_EXPORT_DIR", export_.c_str(), 1);
+    raw().execute("INSERT INTO SY_OPZIONI_UTENTE (cod_utente, cod_opzione, des_valore) VALUES (?, 'salva_impostazioni_stampe_elab', '1')",
+                  std::vector<Variant>{Variant(kUser)});
+    const std::string pv = vb::CStr(getProperty(info_, "CodPuntoVendita")), az = vb::CStr(getProperty(info_, "CodAzienda"));
+    const fs::path saved = (pv.empty() && az.empty() ? export_ / "TestCase" : export_ / "TestCase" / (pv + "_" + az)) / "fine";
+    // What the libraries' message display shows.
+    std::vector<std::string> shown;
+    struct Display {
+        Ref<IMessageAnswers> answers;
+        ~Display() { answers->setAnswerSource({}); }
+    } display{require<IMessageAnswers>(callWith(libraries_, "Item", {Variant("ORVMsgMTS_clsMsgMTS")}).asUnknown())};
+    display.answers->setAnswerSource([&](const std::string& t, int32_t) {
+        shown.push_back(t);
+        return 1;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        fs::remove_all(export_);
+        raw().execute("DELETE FROM SY_TRACE", {});
+        letProperty(opzioni_, "IndTipoElab", Variant("R"));
+        startMulti(c.tipoChiamante);
+        letProperty(formVar_, "NomeTestCase", Variant("fine"));
+        letProperty(multiAzi(), "ErroreElaborazione", Variant(c.errore));
+        forms::answers().clear();
+        launch(printjob::mes::Stampa);
+        EXPECT_TRUE(asked().empty());
+        EXPECT_EQ(shown, c.shown ? std::vector<std::string>{"run interrupted"} : std::vector<std::string>{});
+        EXPECT_EQ(fs::exists(saved), c.saved);
+        EXPECT_EQ(form()->loaded(), !c.unloaded);
+        EXPECT_THAT(traces(), ElementsAre(kFullRun[0], kFullRun[1], kFullRun[2], kFullRun[3]));
+        EXPECT_FALSE(vb::CBool(getProperty(formVar_, "LancioInCorso")));
+        if (form()->loaded()) form()->Unload();
+    }
+    ::unsetenv("ORV_EXPORT_DIR");
+}
+
+// A multi-company run hands its job the form's currency data.
+TEST_P(PrintJob, TheRunReceivesTheFormsCurrencyData) {
+    startMulti();
+    auto& pj = static_cast<printjob::PrintJobForm&>(*form());
+    pj.i_clsDatiValuta = Variant(CreateObject("ORVClientApp.clsCollection"));
+    launch(printjob::mes::Stampa);
+    EXPECT_EQ(vb::CStr(getProperty(multiAzi(), "ValutaRicevuta")),
+              std::to_string(reinterpret_cast<uintptr_t>(pj.i_clsDatiValuta.asUnknown().get())));
 }
 
 TEST(PrintJobWhere, TheFixedWhereJoinsInParentheses) {
