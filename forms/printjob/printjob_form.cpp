@@ -140,7 +140,9 @@ bool PrintJobForm::ArchiviazioneGestita() {
     Variant rs = callWith(menu, "ApriRsSistema",
                           {byRef(tr_), Variant("SELECT cod_subvoce FROM SY_DO_REPORT WHERE cod_subvoce = ?"),
                            Variant(SafeArray::of({Variant(CodSubvoce())}))});
-    return !(CBool(getProperty(rs, "BOF")) && CBool(getProperty(rs, "EOF")));
+    // The recordset is asked as itself: it answers neither BOF nor EOF by name.
+    auto righe = rs.asObject<ado::Recordset>();
+    return righe && !(righe->Bof() && righe->Eof());
 }
 
 bool PrintJobForm::ArchiviazioneGestitaEAbilitata() {

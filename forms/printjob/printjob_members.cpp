@@ -8,6 +8,7 @@ namespace orv::printjob {
 
 using namespace orv::vb;
 using forms::Form;
+using maintenance::text;
 
 std::vector<MemberInfo> printJobMembers() {
     using T = PrintJobForm;
@@ -38,7 +39,75 @@ std::vector<MemberInfo> printJobMembers() {
         self(f).NumeroPagineStampate = a[0].asLong();
         return Variant();
     });
-    m.get("Terminato", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).Terminato); });
+    // The form's own state, read and written by name.
+    auto flag = [&](const char* name, bool T::*member) {
+        m.get(name, {}, VT::Boolean, [self, member](Form& f, CallArgs&) { return Variant(self(f).*member); });
+        m.let(name, {param("v", VT::Boolean)}, [self, member](Form& f, CallArgs& a) {
+            self(f).*member = CBool(a[0]);
+            return Variant();
+        });
+    };
+    flag("Terminato", &T::Terminato);
+    flag("VBAEnabled", &T::VBAEnabled);
+    m.get("NumeroCopieDefault", {}, VT::Integer, [self](Form& f, CallArgs&) { return Variant(self(f).NumeroCopieDefault); });
+    m.let("NumeroCopieDefault", {param("v", VT::Integer)}, [self](Form& f, CallArgs& a) {
+        self(f).NumeroCopieDefault = CInt(a[0]);
+        return Variant();
+    });
+    m.get("DefaultBKG", {}, VT::String, [self](Form& f, CallArgs&) { return Variant(self(f).DefaultBKG); });
+    m.let("DefaultBKG", {param("v", VT::String)}, [self](Form& f, CallArgs& a) {
+        self(f).DefaultBKG = a[0].asString();
+        return Variant();
+    });
+    m.get("DefaultOutputMultipli", {}, VT::Long, [self](Form& f, CallArgs&) { return Variant(self(f).DefaultOutputMultipli); });
+    m.let("DefaultOutputMultipli", {param("v", VT::Long)}, [self](Form& f, CallArgs& a) {
+        self(f).DefaultOutputMultipli = a[0].asLong();
+        return Variant();
+    });
+    m.get("ProgQueryUtente", {}, VT::Long, [self](Form& f, CallArgs&) { return Variant(self(f).ProgQueryUtente); });
+    m.get("DesParametriQuery", {}, VT::String, [self](Form& f, CallArgs&) { return Variant(self(f).DesParametriQuery); });
+    m.get("NomeComponente", {}, VT::String, [self](Form& f, CallArgs&) { return Variant(std::string(self(f).descriptor().component)); });
+    m.get("ElaborazioneAbilitata", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).ElaborazioneAbilitata); });
+    m.let("ElaborazioneAbilitata", {param("a_blnElaborazioneAbilitata", VT::Boolean)}, [self](Form& f, CallArgs& a) {
+        self(f).ElaborazioneAbilitata = CBool(a[0]);
+        return Variant();
+    });
+    // The values kept in the run options, each under the run options' own name.
+    for (const auto& [name, option] : {std::pair{"NomeStampante", "NomeStampante"}, std::pair{"DesProgramma", "DesQueryUte"}}) {
+        const std::string key = option;
+        m.get(name, {}, VT::String, [self, key](Form& f, CallArgs&) { return Variant(text(self(f).opt(key))); });
+        m.let(name, {param(std::string(name) == "DesProgramma" ? "a_strDesProgramma" : "v", VT::String)},
+              [self, key](Form& f, CallArgs& a) {
+                  self(f).setOpt(key, Variant(a[0].asString()));
+                  return Variant();
+              });
+    }
+    m.get("SolaLettura", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(CBool(self(f).opt("SolaLettura"))); });
+    m.let("SolaLettura", {param("v", VT::Boolean)}, [self](Form& f, CallArgs& a) {
+        self(f).setOpt("SolaLettura", Variant(CBool(a[0])));
+        return Variant();
+    });
+    m.let("BKG", {param("v", VT::Boolean)}, [self](Form& f, CallArgs& a) {
+        self(f).setBKG(CBool(a[0]));
+        return Variant();
+    });
+    m.let("MultiAzi", {param("v", VT::Boolean)}, [self](Form& f, CallArgs& a) {
+        self(f).setMultiAzi(CBool(a[0]));
+        return Variant();
+    });
+    m.let("CodSubvoce", {param("v", VT::String)}, [self](Form& f, CallArgs& a) {
+        self(f).setOpt("CodiceSubvoce", Variant(a[0].asString()));
+        return Variant();
+    });
+    m.get("ElabGruppi", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).ElabGruppi()); });
+    m.let("ElabGruppi", {param("v", VT::Boolean)}, [self](Form& f, CallArgs& a) {
+        self(f).setElabGruppi(CBool(a[0]));
+        return Variant();
+    });
+    m.get("ChiamataDaElabGruppi", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).ChiamataDaElabGruppi()); });
+    m.get("ArchiviazioneGestita", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).ArchiviazioneGestita()); });
+    m.get("ArchiviazioneGestitaEAbilitata", {}, VT::Boolean,
+          [self](Form& f, CallArgs&) { return Variant(self(f).ArchiviazioneGestitaEAbilitata()); });
     m.get("ElabGruppiFormInvisibile", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).ElabGruppiFormInvisibile); });
     m.let("ElabGruppiFormInvisibile", {param("v", VT::Boolean)}, [self](Form& f, CallArgs& a) {
         self(f).ElabGruppiFormInvisibile = CBool(a[0]);
@@ -93,6 +162,57 @@ std::vector<MemberInfo> printJobMembers() {
     });
     m.method("ElabGruppiTornaObjctParam", {byRefParam("a_objObjectParam")}, VT::Boolean, [self](Form& f, CallArgs& a) {
         return Variant(self(f).ElabGruppiTornaObjctParam(a[0].deref()));
+    });
+    m.method("Inizializza",
+             {param("a_objLibraries"), byRefParam("a_objElabOpzioni"), byRefParam("ParametriUs"), byRefParam("a_objVbaGest"),
+              byRefParam("a_objVBA"), byRefParam("a_objElabPianifica")},
+             VT::Empty, [self](Form& f, CallArgs& a) {
+                 Variant libraries = a[0].deref();
+                 self(f).Inizializza(libraries, a[1].deref(), a[2].deref(), a[3].deref(), a[4].deref(), a[5].deref());
+                 return Variant();
+             });
+    // The where clause and the formulas of a run, every argument by reference.
+    for (const char* name : {"CaricaWhereParametri", "CaricaWhereGestioni"})
+        m.method(name, {byRefParam("a_strWhere"), byRefParam("a_strOrderBy"), byRefParam("a_colParametri")}, VT::Empty,
+                 [self, gestioni = std::string_view(name) == "CaricaWhereGestioni"](Form& f, CallArgs& a) {
+                     if (gestioni) self(f).CaricaWhereGestioni(a[0].deref(), a[1].deref(), a[2].deref());
+                     else self(f).CaricaWhereParametri(a[0].deref(), a[1].deref(), a[2].deref());
+                     return Variant();
+                 });
+    m.method("CaricaFormuleParametri", {byRefParam("a_colFormule"), byRefParam("a_colParametri")}, VT::Empty,
+             [self](Form& f, CallArgs& a) {
+                 self(f).CaricaFormuleParametri(a[0].deref(), a[1].deref());
+                 return Variant();
+             });
+    // The phases of a launch, each answering whether the launch goes on.
+    m.method("EseguiFase0", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).EseguiFase0()); });
+    m.method("RecuperaElabActionBKG",
+             {param("a_strIndTipoElab", VT::String), param("a_strNomeReport", VT::String), param("a_blnBKG", VT::Boolean),
+              byRefParam("a_enElabActionBKG")},
+             VT::Boolean, [self](Form& f, CallArgs& a) {
+                 return Variant(self(f).RecuperaElabActionBKG(a[0].asString(), a[1].asString(), CBool(a[2]), a[3].deref()));
+             });
+    m.method("CaricaParametriEsporta", {param("a_strOrderBy", VT::String), byRefParam("a_objElabOpzioni"), byRefParam("a_vntErrori")},
+             VT::Boolean, [self](Form& f, CallArgs& a) {
+                 return Variant(self(f).CaricaParametriEsporta(a[0].asString(), a[1].deref(), a[2].deref()));
+             });
+    m.method("EseguiFase2",
+             {byRefParam("a_objElabOpzioni"), byRefParam("a_colParametri"), byRefParam("a_vntErrori"),
+              param("a_enElabActionBKG", VT::Long)},
+             VT::Boolean, [self](Form& f, CallArgs& a) {
+                 return Variant(self(f).EseguiFase2(a[0].deref(), a[1].deref(), a[2].deref(), a[3].asLong()));
+             });
+    m.method("Load_Xml_Default_Stampe_Elab", {}, VT::Empty, [self](Form& f, CallArgs&) {
+        self(f).Load_Xml_Default_Stampe_Elab();
+        return Variant();
+    });
+    m.method("Save_Xml_Default_Stampe_Elab", {}, VT::Empty, [self](Form& f, CallArgs&) {
+        self(f).Save_Xml_Default_Stampe_Elab();
+        return Variant();
+    });
+    m.method("SvuotaGrigliaAnagrafiche", {}, VT::Empty, [self](Form& f, CallArgs&) {
+        self(f).i_listaAziende.SvuotaGrigliaAnagrafiche();
+        return Variant();
     });
     ClassInfo built = m.build();
     return built.membersToJoin();

@@ -347,6 +347,13 @@ void PrintJobForm::collegaListaAziende() {
     click("cmdRicercaAziende", carica);
     click("cmdSelect", [this] { i_listaAziende.SelezionaAziende(true); });
     click("cmdDeselect", [this] { i_listaAziende.SelezionaAziende(false); });
+    // A button of the page that takes the focus brings the "Multi azienda" page to the front.
+    for (const char* name : {"cmdRicercaAziende", "cmdSelect", "cmdDeselect"})
+        if (forms::Control* c = find(name))
+            on(*c, forms::ctlev::GotFocus, [this](std::span<Variant>) {
+                auto& tab = control<forms::TabControl>("tabStampaElab");
+                if (const int16_t m = IndiceTab(tab, "Multi azienda"); m >= 0) tab.setTab(m);
+            });
 }
 
 // Without a company list the current company is the only one, and it is

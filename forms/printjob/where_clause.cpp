@@ -6,6 +6,7 @@
 // value's description marked " (formula fissa)").
 #include "forms/maintenance/late_binding.h"
 #include "forms/printjob/printjob_form.h"
+#include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 
@@ -96,9 +97,11 @@ void PrintJobForm::CaricaFormuleParametri(Variant& formule, Variant& parametri) 
                                        "INNER JOIN SY_SUBVOCE ON SY_SUBVOCE.cdn_metareport = SY_METAREPORT.cdn_metareport "
                                        "WHERE SY_SUBVOCE.cod_subvoce = ? AND SY_METAREPORT.cod_formula = ?"),
                                Variant(SafeArray::of({Variant(CodSubvoce()), Variant(nome)}))});
-        if (CBool(getProperty(rs, "EOF"))) throw vbError(vberr::InvalidCall, "no SY_METAREPORT row for the formula " + nome);
+        // The recordset is read as itself: it answers neither EOF nor Fields by name.
+        auto riga = rs.asObject<ado::Recordset>();
+        if (!riga || riga->Eof()) throw vbError(vberr::InvalidCall, "no SY_METAREPORT row for the formula " + nome);
         auto field = [&](const char* n) {
-            const Variant v = getProperty(callWith(rs, "Fields", {Variant(n)}), "Value");
+            const Variant v = riga->Fields(Variant(n)).Value();
             if (v.isNull()) throw vbError(vb::InvalidUseOfNull, std::string(n) + " of the formula " + nome);
             return CStr(v);
         };
