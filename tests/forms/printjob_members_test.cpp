@@ -199,7 +199,7 @@ TEST_P(PrintJobMembers, ThePhasesTheSavedSettingsAndTheCompanyGridByName) {
     Variant errori;
     EXPECT_TRUE(vb::CBool(run("CaricaParametriEsporta", {Variant(""), Variant::byRef(opzioni_), Variant::byRef(errori)})));
     letProperty(opzioni_, "ModalitaEsecuzioneStampa", Variant(printjob::mes::Anteprima));
-    Variant parametri(SafeArray(VarType::Variant));
+    Variant parametri = Variant(SafeArray(VarType::Variant));
     EXPECT_TRUE(vb::CBool(run("EseguiFase2", {Variant::byRef(opzioni_), Variant::byRef(parametri), Variant::byRef(errori), azione})));
 
     // The saved settings of the test case the form names, written and read back.
