@@ -6,6 +6,7 @@
 #include "platform/ado/field.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
+#include "platform/forms/closing_log.h"
 #include "platform/forms/form.h"
 
 namespace orv::forms {
@@ -321,6 +322,7 @@ void FieldWrapper::bind(Control& c) {
 }
 
 void FieldWrapper::Termina() {
+    recordClosing(control_ ? control_->name() : std::string("(unbound)"), "Termina");
     if (control_ && cookie_) {
         try {
             control_->events().disconnect(cookie_);
