@@ -14,11 +14,13 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
+#include "platform/forms/closing_log.h"
 #include "platform/settings/settings.h"
 #include "suite/appparams/app_parameters.h"
 #include "suite/client/archive_services.h"
 #include "suite/client/grid_export.h"
 #include "suite/client/job_launch.h"
+#include "suite/client/printer_settings.h"
 #include "suite/client/save_phase.h"
 
 namespace orv::client {
@@ -211,7 +213,12 @@ public:
                             if (Trim(numero).empty()) throw vbError(vberr::InvalidCall, "no number to call");
                             return none();
                         })
-                .method("Chiusura", {}, VT::Empty, [](clsUrVoip& o, CallArgs&) { o.calls.push_back("Chiusura()"); return none(); })
+                .method("Chiusura", {}, VT::Empty,
+                        [](clsUrVoip& o, CallArgs&) {
+                            o.calls.push_back("Chiusura()");
+                            forms::recordClosing("clsUrVoip", "Chiusura");
+                            return none();
+                        })
                 .get("Chiamate", {}, VT::String, [](clsUrVoip& o, CallArgs&) { return o.chiamate(); })
                 .build();
         return info;
@@ -486,6 +493,15 @@ const ClassInfo& clsUtilitaClient::classInfo() {
                      if (rs->Eof()) return Variant(false);
                      return Variant(StrComp(CStr(rs->Fields(Variant("cod_userservice")).Value()), CStr(a[1]), Compare::Text) == 0);
                  });
+        // The currency data of a transaction, filled by the suite's application utilities.
+        m.method("ValorizzaGestVal", {byRefParam("a_clsGestVal"), byRefParam("a_objTransazione")}, VT::Empty,
+                 [](T&, CallArgs& a) {
+                     Variant gest = a[0].deref(), tr = a[1].deref();
+                     std::vector<Variant> args{Variant::byRef(gest), Variant::byRef(tr)};
+                     call(object("ORVUtilitaAppMTS.clsUtilitaAppMTS"), "ValorizzaGestVal", args);
+                     a[0].assign(gest);
+                     return none();
+                 });
         // A search text is one that closes with "*".
         m.method("TestoRicerca", {optByRefParam("a_objTransazione"), param("a_strTesto", VT::String)}, VT::Boolean,
                  [](T&, CallArgs& a) { return Variant(Trim(CStr(a[1])).ends_with('*')); });
@@ -684,7 +700,7 @@ std::vector<ClassEntry> classEntries() {
             classEntry<clsRegistryUtil>(),   classEntry<clsUtilitaClient>(), classEntry<clsClient>(),
             classEntry<clsUrDefault>(),  classEntry<clsCollection>(),
             classEntry<clsUrVoip>(),         classEntry<Recording<0>>(),  classEntry<Recording<1>>(),
-            classEntry<Recording<2>>()};
+            classEntry<Recording<2>>(),      printers::classEntry()};
 }
 
 }  // namespace orv::client

@@ -16,7 +16,8 @@
 // nothing else: the print launcher ORVAvvioStampaElab.clsAvvioStampaElab, the
 // query builder ORVQueryBuilder.clsUsQueryWizard, the lookup ORVLookUp.clsLookUp,
 // and the telephone call ORVUrVoip.clsUrVoip (it refuses a call without a
-// number). The macro activator is in suite/macro/.
+// number). The macro activator is in suite/macro/; the printer-settings object
+// ORVClientApp.clsImpostazioniStampa in printer_settings.h.
 #pragma once
 
 #include <vector>
