@@ -347,8 +347,13 @@ void MaintenanceForm::ImpostaForm() {
     sink->on(clsGestStato::kAbilitaDisabilitaGestioniCorrelate, "AbilitaDisabilitaGestioniCorrelate",
              [this](std::span<Variant>) { i_Stato_AbilitaDisabilitaGestioniCorrelate(); });
     i_Stato->events().connect(query<IUnknown>(sink));
-    if (Variant info = info_; isObject(info))
-        control<StatusBar>("staBarraStato").setPanelText(1, CStr(optional(info, "CodAzienda", Variant(""))));
+    cvstaBarraStato_ = make<StatusBarWrapper>();
+    cvstaBarraStato_->PercorsoBitmap =
+        bitmapPath(service("ORVClientApp_clsClientApp"), service("ParametriAppMTS_clsParametriAppMTS"), tr_);
+    cvstaBarraStato_->CodAzienda = isObject(info_) ? CStr(optional(info_, "CodAzienda", Variant(""))) : std::string();
+    cvstaBarraStato_->VBAEnabled = VBAEnabled;
+    cvstaBarraStato_->Inizializza(control<StatusBar>("staBarraStato"), "", vbaGest_);
+    vbaGest_ = cvstaBarraStato_->vbaGest();
     // The form's own handlers of its toolbar and tab control answer whatever the fields' creation does.
     auto& tb = control<Toolbar>("actGestione");
     on(tb, toolev::ToolClick, [this](std::span<Variant> a) {
@@ -385,9 +390,7 @@ void MaintenanceForm::ImpostaBarra(const Variant& contenitore) {
     ToolbarWrapper& bar = cvActGest();
     bar.SubVoce = subVoce_;
     bar.Configura(Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(i_Stato.get())))), contenitore, "");
-    Variant app = service("ORVClientApp_clsClientApp"), parametri = service("ParametriAppMTS_clsParametriAppMTS");
-    std::vector<Variant> bitmap{byRef(tr_)};
-    bar.PercorsoBitmap = CStr(getProperty(app, "PercorsoInstallazione")) + CStr(call(parametri, "PathBitmap", bitmap));
+    bar.PercorsoBitmap = bitmapPath(service("ORVClientApp_clsClientApp"), service("ParametriAppMTS_clsParametriAppMTS"), tr_);
     bar.CaricaGestioniCorrelate(i_avntGestioniCorrelate);
     if (VBAEnabled) bar.AggiungiStrumentiVBA(tr_, service("ORVSystem_clsVbaSystem"), vbaGest_, info_);
     if (ArchiviazioneGestitaEAbilitata()) bar.AggiungiStrumentiArchiviazione();
@@ -606,6 +609,8 @@ void MaintenanceForm::Form_Unload(int16_t& Cancel) {
     quietly([&] { SalvaPosizioneForm(); });
     i_objCorrelazione = {};
     cvActGest_.reset();
+    if (cvstaBarraStato_) cvstaBarraStato_->Termina();
+    cvstaBarraStato_ = nullptr;
     for (auto& w : wrappers_) quietly([&] { w->Termina(); });
     wrappers_.clear();
     bound_.clear();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "forms/maintenance/maintenance_descriptor.h"
+#include "forms/maintenance/statusbar_wrapper.h"
 #include "forms/maintenance/toolbar_wrapper.h"
 #include "platform/ado/recordset.h"
 #include "platform/forms/field_wrapper.h"
@@ -270,6 +271,7 @@ private:
     Variant validazione_ = Variant::nothing(), rights_ = Variant::nothing(), snapshot_ = Variant::nothing();
     clsGestStatoRef i_Stato;
     std::unique_ptr<ToolbarWrapper> cvActGest_;
+    Ref<StatusBarWrapper> cvstaBarraStato_;
     Ref<ICorrelation> i_objCorrelazione;
     Variant i_arstRecord;
     std::vector<Ref<forms::FieldWrapper>> wrappers_, bound_;

@@ -136,12 +136,23 @@ void PrintJobForm::ImpostaPagineGriglie(forms::TabControl& tab) {
         if (griglia) {
             Variant g = maintenance::asVariant(griglia), nessuno = Variant::nothing();
             Variant colonne(CreateObject("ORVClientApp.clsCollection")), chiavi(CreateObject("ORVClientApp.clsCollection"));
+            const Variant barra = cvstaBarraStato ? maintenance::asVariant(cvstaBarraStato.get()) : nessuno;
             callWith(g, "Inizializza",
-                     {Variant(std::string(d_.component)), Variant(CodSubvoce()), nessuno, maintenance::asVariant(this), nessuno,
-                      colonne, nessuno, byRef(libraries_), chiavi, byRef(AbilitazioniProfiliUtenti)});
+                     {Variant(std::string(d_.component)), Variant(CodSubvoce()), nessuno, maintenance::asVariant(this), barra,
+                      colonne, i_clsDatiValuta, byRef(libraries_), chiavi, byRef(AbilitazioniProfiliUtenti)});
+            Variant parametri = service("ParametriAppMTS_clsParametriAppMTS");
             auto info = [this](const char* name) { return Variant(text(optional(info_, name, Variant("")))); };
+            auto valore = [&](int32_t n) {
+                return callWith(parametri, "ValoreParametroApplicativo", {byRef(tr_), byRef(info_), Variant(int32_t{0}), Variant(n)});
+            };
+            auto percorso = [&](const char* name) { return callWith(parametri, name, {byRef(tr_)}); };
+            const Variant decimali =
+                isObject(i_clsDatiValuta) ? getProperty(i_clsDatiValuta, "NumDecImpAmm") : Variant(int16_t{0});
+            const Variant stato(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(i_Stato.get()))));
             callWith(g, "ImpostaSessione",
-                     {info("CodAzienda"), info("CodUtente"), info("TipoUtente"), info("ModuliAttivi"), Variant(VBAEnabled)});
+                     {optional(info_, "ModalitaOperativa", Variant(int16_t{0})), valore(1), valore(2), valore(3),
+                      percorso("PathBitmap"), percorso("PathFileImpostazioneActiveBar"), info("CodAzienda"), info("CodUtente"),
+                      info("TipoUtente"), info("ModuliAttivi"), decimali, byRef(tr_), Variant(VBAEnabled), stato});
             GrigliaCorrente = g;
         }
     } else if (m > 0) {

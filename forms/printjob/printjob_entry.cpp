@@ -51,7 +51,6 @@ void PrintJobEntry::Avvia(AvviaArgs& a) {
         f->CodQuery = a.codQuery;
         f->setNomeReport(text(f->opt("NomeReport")));
         f->WhereReportFissa = a.whereFissa;
-        f->NumeroCopieDefault = CInt(f->opt("NumeroCopie"));
         f->ParametriReport = a.parametriReport;
         f->ParametriUs = a.parametriUs;
         f->StampaDefinitiva = a.stampaDefinitiva;
@@ -63,7 +62,6 @@ void PrintJobEntry::Avvia(AvviaArgs& a) {
         f->StampaConReport = !f->ElaborazioneBase;
         f->StampaAbilitata = !vuoto;
         f->Load();
-        f->ImpostaStato();
         if (f->MultiAzi()) {
             Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
             Variant tr = member(a.libraries, "ORVTransazione_clsTransazione"), info = member(a.libraries, "ORVSystem_clsInfoSystem");

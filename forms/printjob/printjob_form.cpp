@@ -8,6 +8,8 @@
 #include "platform/forms/answer_source.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
+#include "suite/client/printer_settings.h"
+#include "suite/utilities/validation_state.h"
 
 namespace orv::printjob {
 
@@ -69,7 +71,7 @@ PrintJobForm::PrintJobForm(const PrintJobDescriptor& d) : Form(std::string(d.for
     auto& fra = add<Frame>("fragestione", "");
     fra.setGeometry({0, 400, 8000, 4000});
     addIn<TabControl>(&fra, -1, "tabStampaElab", kPagine).setGeometry({60, 460, 7880, 3880});
-    add<StatusBar>("staBarraStato", 2).setGeometry({0, 4400, 8000, 300});
+    add<StatusBar>("staBarraStato", 4).setGeometry({0, 4400, 8000, 300});
 }
 
 PrintJobForm::~PrintJobForm() = default;
@@ -197,11 +199,18 @@ void PrintJobForm::Form_Load() {
         d.invoke(forms::kDispIdFrame324, InvokeKind::PropertySet, std::span<Variant>(&frame, 1));
     }
     i_objElabora = i_objCorrelazione = i_objMultiAzi = Variant::nothing();
+    {
+        // The job's objects first: a ProgID that is not registered ends the load
+        // before the caller's run options change.
+        Variant multiAzi = d_.multiAzi ? Variant(CreateObject(std::string(d_.classeMultiAzi))) : Variant::nothing();
+        Variant elabora(CreateObject(std::string(d_.classeElabora)));
+        Variant correlazione(CreateObject(std::string(d_.classeCorrelazione)));
+        i_objMultiAzi = multiAzi;
+        i_objElabora = elabora;
+        i_objCorrelazione = correlazione;
+    }
     setMultiAzi(d_.multiAzi);
     setOpt("SolaLettura", Variant(d_.solaLettura));
-    if (d_.multiAzi) i_objMultiAzi = Variant(CreateObject(std::string(d_.classeMultiAzi)));
-    i_objElabora = Variant(CreateObject(std::string(d_.classeElabora)));
-    i_objCorrelazione = Variant(CreateObject(std::string(d_.classeCorrelazione)));
     setOpt("ClasseCorrelazione", Variant(std::string(d_.classeCorrelazione)));
     setOpt("ClasseElabora", Variant(std::string(d_.classeElabora)));
     setOpt("ClasseMultiAzi", Variant(std::string(d_.classeMultiAzi)));
@@ -218,9 +227,9 @@ void PrintJobForm::Form_Load() {
     on(bar, forms::toolev::Customize, [this, &bar](std::span<Variant>) {
         maintenance::customizeToolbar(bar, service("ORVClient_clsClient"), "VisualizzaCustomize");
     });
-    i_blnStampanteDisponibile = true;
-    cvActGest_ = std::make_unique<maintenance::ToolbarWrapper>(bar, name(), tr_);
+    ImpostaForm();
     CreaControlli();
+    collegaStato();
     if (TipoChiamante != "P") {
         ImpostaTab(false);
         tabShown_ = true;
@@ -271,17 +280,68 @@ void PrintJobForm::Form_Load() {
     control("ActGestione").setTabStop(false);
 }
 
-// Every activation names the printer on the print-at-once tool; the first one restores the placement.
+// The set-up before the instance's controls: the related-program collection,
+// the status-bar wrapper, the report's printer, the state manager, the
+// currency data of the transaction, the toolbar wrapper and the default
+// number of copies. No step traps its errors: one ends the load.
+void PrintJobForm::ImpostaForm() {
+    i_colGestCollAttive = Variant(CreateObject("ORVClientApp.clsCollection"));
+    i_blnStampanteDisponibile = true;
+    auto& status = control<forms::StatusBar>("staBarraStato");
+    {
+        auto barra = make<maintenance::StatusBarWrapper>();
+        barra->PercorsoBitmap =
+            maintenance::bitmapPath(service("ORVClientApp_clsClientApp"), service("ParametriAppMTS_clsParametriAppMTS"), tr_);
+        barra->CodAzienda = text(optional(info_, "CodAzienda", Variant("")));
+        barra->VBAEnabled = VBAEnabled;
+        barra->Inizializza(status, NomeReport(), vbaGest_);
+        vbaGest_ = barra->vbaGest();
+        cvstaBarraStato = barra;
+    }
+    if (Trim(NomeReport()).empty()) {
+        status.setPanelText(4, "");
+    } else {
+        std::string stampante;
+        if (i_blnUsaUltimeImpoStampa) {
+            stampante = text(opt("NomeStampante"));
+        } else {
+            Variant impostazioni(CreateObject(client::printers::kProgId)), disponibile(i_blnStampanteDisponibile);
+            stampante = text(callWith(impostazioni, "StampanteChiave",
+                                      {Variant(chiaveStampante()), byRef(disponibile), maintenance::asVariant(&status), Variant::nothing()}));
+            i_blnStampanteDisponibile = CBool(disponibile);
+            setOpt("NomeStampante", Variant(stampante));
+        }
+        stampanteScelta_ = stampante;
+    }
+    ImpostaStato();
+    {
+        Variant dati(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(make<utilities::clsDatiValuta>().get()))));
+        callWith(service("ORVUtilitaAppMTS_clsUtilitaAppMTS"), "ValorizzaGestVal", {byRef(dati), byRef(tr_)});
+        i_clsDatiValuta = dati;
+    }
+    cvActGest_ = std::make_unique<maintenance::ToolbarWrapper>(control<forms::Toolbar>("ActGestione"), name(), tr_);
+    NumeroCopieDefault = CInt(opt("NumeroCopie"));
+}
+
+// Every activation names the printer on the print-at-once tool, a network
+// printer by the printer-settings object's text for it; the first one
+// restores the placement and turns off the macro activator's start with the
+// debugger (its editor steps need macros, which are off on these forms).
 void PrintJobForm::Form_Activate() {
     if (isObject(opzioni_)) {
         const std::string stampante = text(optional(opzioni_, "NomeStampante", Variant("")));
-        auto& bar = control<forms::Toolbar>("ActGestione");
-        bar.tool("tlbStandard", "mnuEseguiStampa").caption =
-            "Esegui Stampa su " + stampante + (stampante.starts_with("\\\\") ? " " : "");
+        std::string testo = stampante;
+        if (stampante.starts_with("\\\\")) {
+            Variant impostazioni(CreateObject(client::printers::kProgId));
+            testo = text(callWith(impostazioni, "TestoStampanteRete", {Variant(stampante)})) + " ";
+        }
+        control<forms::Toolbar>("ActGestione").tool("tlbStandard", "mnuEseguiStampa").caption = "Esegui Stampa su " + testo;
     }
     if (!i_blnPrimaAttivazione) return;
     i_blnPrimaAttivazione = false;
     RipristinaPosizioneForm();
+    const Variant activator = service("ORVVBAIdeManager_clsVBA_Activator");
+    if (isObject(activator) && CBool(getProperty(activator, "AvviaConDebug"))) letProperty(activator, "AvviaConDebug", Variant(false));
 }
 
 void PrintJobForm::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
@@ -312,15 +372,16 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
         }
     };
     step([&] {
+        if (isObject(i_objGestioneRichiamata)) callWith(i_objGestioneRichiamata, "ChiudiUserForm", {});
+        i_objGestioneRichiamata = Variant::nothing();
+    });
+    i_objElabora = i_objCorrelazione = controlli_ = Variant::nothing();
+    step([&] {
         if (!isObject(i_colAnteprime)) return;
         for (int32_t i = CLng(getProperty(i_colAnteprime, "Count")); i >= 1; --i) {
             Variant preview = callWith(i_colAnteprime, "Item", {Variant(i)});
             if (isObject(preview)) callWith(preview, "Unload", {});
         }
-    });
-    step([&] {
-        if (isObject(i_objGestioneRichiamata)) callWith(i_objGestioneRichiamata, "ChiudiUserForm", {});
-        i_objGestioneRichiamata = Variant::nothing();
     });
     // The text wrappers with a lookup let go of it.
     step([&] {
@@ -339,13 +400,18 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
             callWith(maintenance::asVariant(c), "Termina", {});
     };
     step([&] {
+        if (cvstaBarraStato) cvstaBarraStato->Termina();
+        cvstaBarraStato = nullptr;
+    });
+    cvActGest_.reset();
+    GrigliaCorrente = i_clsDatiValuta = Variant::nothing();
+    step([&] {
         for (const char* name : {"usrGrigliaParametri1", "usrGrigliaSelezioni1"}) termina(name);
     });
     step([&] {
         if (isObject(i_objVoip)) callWith(i_objVoip, "Chiusura", {});
         i_objVoip = Variant::nothing();
     });
-    GrigliaCorrente = Variant::nothing();
     const Variant callback = callback_;
     step([&] {
         if (TipoChiamante == "Z" && isObject(callback)) callWith(callback, "AbilChiamanteZoom", {Variant(true)});
@@ -358,6 +424,8 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
         Variant indice(i_intIndElab);
         callWith(callback, "ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), byRef(indice)});
     });
+    callback_ = Variant::nothing();
+    i_arrRigheElabGruppi.clear();  // a group row holds the form; rows have no closing operation
     step([&] { termina("cvdetMultiAzi"); });
     if (first) {
         try {
@@ -398,8 +466,9 @@ void PrintJobForm::releaseAll() {
     i_listaAziende = CompanyList{};
     i_arrRigheElabGruppi.clear();  // a group row holds the form
     i_combo = ComboState{};
-    i_objVoip = Variant::nothing();
+    i_objVoip = GrigliaCorrente = i_clsDatiValuta = i_colGestCollAttive = Variant::nothing();
     cvActGest_.reset();
+    cvstaBarraStato = nullptr;
     // The run options stay readable: the entry class hands them back to its caller.
     libraries_ = Variant::nothing();
 }
@@ -407,9 +476,7 @@ void PrintJobForm::releaseAll() {
 // ---- Final print, previews, version ----------------------------------------------------------
 
 void PrintJobForm::TrovataStampaDefinitiva() {
-    auto& bar = control<forms::Toolbar>("ActGestione");
-    for (const char* t : {"mnuAnteprimaStampa", "mnuQueryEsporta", "mnuInviaReport", "mnuInviaFax"})
-        bar.tool("tlbStandard", t).enabled = false;
+    for (const char* t : {"mnuAnteprimaStampa", "mnuQueryEsporta", "mnuInviaReport", "mnuInviaFax"}) cvActGest().enable(t, false, "");
 }
 
 void PrintJobForm::ChiusuraAnteprima(int16_t chiave) {

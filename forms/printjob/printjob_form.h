@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/maintenance/statusbar_wrapper.h"
 #include "forms/maintenance/toolbar_wrapper.h"
 #include "forms/printjob/combos.h"
 #include "forms/printjob/company_list.h"
@@ -223,10 +224,16 @@ public:
     // tools mnuStampa and mnuEseguiStampa are disabled.
     void ImpostaToolbarStampeElab();
     int16_t Stato() const noexcept { return i_Stato->Stato(); }
-    // The state manager's set-up once the form is loaded: the related-program
-    // collection, the manager initialised with the run options and the rights,
-    // handed to the wrappers and put in its initial state.
+    // The state manager's set-up before the form's wrappers are made: the
+    // manager initialised with the form, the toolbar, the status-bar wrapper,
+    // the run options and the rights.
     void ImpostaStato();
+    // The status-bar wrapper, made at load before the instance's controls.
+    Ref<maintenance::StatusBarWrapper> cvstaBarraStato;
+    // The printer of the last settings: the report's printer found at load,
+    // or the one chosen with the printer command; phase 0 of a run in mode 3
+    // puts it back into the run options.
+    const std::string& StampanteUltimeImpostazioni() const noexcept { return stampanteScelta_; }
     // The callbacks of a program the form started: an operation it did, the
     // form enabled or not, and its close (after a print when indElab is -1).
     void StatoChiamanteZoom(int16_t operazione);
@@ -302,6 +309,11 @@ private:
     void launchSteps(Launch& l);
     void showFindings(Launch& l, bool failed);
     std::string appKey() const;
+    void ImpostaForm();
+    // The wrappers the instance made take the state manager, which goes to its initial state.
+    void collegaStato();
+    // The key of the report's printer settings: CodSubvoce & "_" & NomeReport.
+    std::string chiaveStampante() const { return CodSubvoce() + "_" + NomeReport(); }
     std::string section() const;
     void releaseAll();
     bool comandoGriglia(const std::string& tool);

@@ -1,8 +1,9 @@
-// The print/processing form's state manager (i_Stato): set up at load with the
-// run options and the user's rights, handed to every wrapper and put in its
-// initial state (an entry shown without changes); then told what the programs
-// the form started did: an operation done, the window enabled again, and a
-// close after a print (operation 8, when the manager allows it).
+// The print/processing form's state manager (i_Stato): initialised at load,
+// before the form's wrappers are made, with the form, the toolbar, the
+// status-bar wrapper, the run options and the user's rights; handed to every
+// wrapper and put in its initial state once they exist; then told what the
+// programs the form started did: an operation done, the window enabled again,
+// and a close after a print (operation 8, when the manager allows it).
 #include "forms/maintenance/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/com/class_registry.h"
@@ -15,10 +16,12 @@ using maintenance::isObject;
 namespace operazione = forms::operazione;
 
 void PrintJobForm::ImpostaStato() {
-    i_colGestCollAttive = Variant(CreateObject("ORVClientApp.clsCollection"));
-    Variant form = asVariant(this), bar = asVariant(&control("ActGestione")), barraStato = Variant::nothing();
-    Variant rights = AbilitazioniProfiliUtenti;
-    i_Stato->Init(form, bar, barraStato, opzioni_, rights);
+    Variant form = asVariant(this), bar = asVariant(&control("ActGestione"));
+    Variant barraStato = cvstaBarraStato ? asVariant(cvstaBarraStato.get()) : Variant::nothing();
+    i_Stato->Init(form, bar, barraStato, opzioni_, AbilitazioniProfiliUtenti);
+}
+
+void PrintJobForm::collegaStato() {
     for (const Ref<forms::FieldWrapper>& w : classiVisuali())
         if (w) w->setGestoreStato(i_Stato);
     for (const CampoRegistrato& c : campiRegistrati())

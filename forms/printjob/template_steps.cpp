@@ -8,6 +8,7 @@
 #include "forms/printjob/printjob_form.h"
 #include "forms/printjob/saved_settings.h"
 #include "forms/printjob/toolbar_state.h"
+#include "suite/client/printer_settings.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
@@ -184,6 +185,7 @@ void PrintJobForm::AbilitaToolbar() {
     in.outputChoice = DefaultOutputMultipli != 0;
     in.archiving = ArchiviazioneGestitaEAbilitata();
     in.printerAvailable = i_blnStampanteDisponibile;
+    in.sendTextEmpty = text(optional(info_, "TestoInvio", Variant(""))).empty();
     in.faxAllowed = vb::CBool(maintenance::optional(service("ORVSystem_clsElabSystem"), "FlgAbilFax", Variant(false)));
     printjob::AbilitaToolbar(control<forms::Toolbar>("ActGestione"), in);
 }
@@ -275,14 +277,28 @@ void PrintJobForm::GestioneTestCase(std::string& tool) {
     setCaption(NomeTestCase.empty() ? DesProgramma() : DesProgramma() + " - TestCase: " + NomeTestCase);
 }
 
-// The printer dialog chooses the entry's printer; a cancelled dialog or any
-// failure keeps the printer and the run options as they were.
+// The printer-settings object's set-up window, named after the program and
+// keyed by sub-item and report, chooses the report's printer; the object then
+// answers the key's printer, which becomes the printer of the last settings
+// and the run options' printer. Any failure ends the command silently and
+// keeps the printer, the flag and the run options as they were.
 void PrintJobForm::ImpostaStampante() {
     try {
-        const std::string scelta = forms::ChoosePrinter(DesProgramma(), stampanteScelta_);
-        if (scelta.empty()) return;
-        stampanteScelta_ = scelta;
-        setOpt("NomeStampante", Variant(scelta));
+        Variant impostazioni(CreateObject(client::printers::kProgId));
+        {
+            Variant finestra = callWith(impostazioni, "FinestraImpostazioni", {byRef(libraries_)});
+            letProperty(finestra, "NomeOggetto", Variant(DesProgramma()));
+            letProperty(finestra, "ChiaveOggetto", Variant(chiaveStampante()));
+            callWith(finestra, "Show", {Variant(int16_t{1}), maintenance::asVariant(this)});
+        }
+        Variant disponibile(i_blnStampanteDisponibile);
+        const std::string stampante =
+            text(callWith(impostazioni, "StampanteChiave",
+                          {Variant(chiaveStampante()), byRef(disponibile), maintenance::asVariant(&control("staBarraStato")),
+                           maintenance::asVariant(&control("ActGestione"))}));
+        setOpt("NomeStampante", Variant(stampante));
+        stampanteScelta_ = stampante;
+        i_blnStampanteDisponibile = vb::CBool(disponibile);
     } catch (const ComError&) {
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/safe_array.h"
 #include "platform/com/vb.h"
+#include "platform/forms/closing_log.h"
 
 namespace orv::grids {
 namespace {
@@ -171,6 +172,7 @@ void usrGrigliaParametri::CaricaParametri(Variant& out, Variant& lista) const {
 }
 
 void usrGrigliaParametri::Termina() {
+    forms::recordClosing(name(), "Termina");
     libraries = Variant::nothing();
     elenchi.clear();
 }
@@ -337,7 +339,10 @@ std::string usrGrigliaSelezioni::WhereSelezioni() const {
     return "(" + where + ") AND (" + rows + ")";
 }
 
-void usrGrigliaSelezioni::Termina() { libraries = Variant::nothing(); }
+void usrGrigliaSelezioni::Termina() {
+    forms::recordClosing(name(), "Termina");
+    libraries = Variant::nothing();
+}
 
 const ClassInfo& usrGrigliaSelezioni::own() const {
     using T = usrGrigliaSelezioni;
@@ -468,6 +473,7 @@ void clsGridDettWeb::ModificaCella(int32_t riga, const std::string& colonna, con
 }
 
 void clsGridDettWeb::Termina() {
+    forms::recordClosing(name(), "Termina");
     dataSource = nullptr;
     sessione = SessioneGriglia{};
     inizializzata = false;
@@ -510,7 +516,7 @@ const ClassInfo& clsGridDettWeb::own() const {
                  }, kFirst + 15);
         m.get("RowCount", {}, VarType::Long, [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).RowCount()); },
               kFirst + 2);
-        // The component, sub-item and session services; the grid keeps only the names, never the form.
+        // The component, sub-item and session services; the grid never keeps the form.
         m.method("Inizializza",
                  {param("a_strNomeComponente", VarType::String), param("a_strCodSubvoce", VarType::String),
                   optParam("a_objDettaglio"), optParam("a_frmForm"), optParam("a_objBarraStato"), optParam("a_colColonne"),
@@ -519,23 +525,39 @@ const ClassInfo& clsGridDettWeb::own() const {
                  VarType::Empty,
                  [](GridControl& o, CallArgs& a) {
                      auto& g = static_cast<T&>(o);
+                     auto object = [&a](size_t i) { return present(a[i]) ? a[i].deref() : Variant::nothing(); };
                      g.sessione.nomeComponente = text(a[0].deref());
                      g.sessione.codSubvoce = text(a[1].deref());
+                     g.sessione.barraStato = object(4);
+                     g.sessione.datiValuta = object(6);
+                     g.sessione.libraries = object(7);
+                     g.sessione.abilitazioni = object(9);
                      g.inizializzata = true;
                      return none();
                  }, kFirst + 3);
         m.method("ImpostaSessione",
-                 {param("a_strCodAzienda", VarType::String), param("a_strCodUtente", VarType::String),
+                 {param("a_intImpostazioneAzienda", VarType::Integer), param("a_lngParametro1", VarType::Long),
+                  param("a_lngParametro2", VarType::Long), param("a_lngParametro3", VarType::Long),
+                  param("a_strPercorsoBitmap", VarType::String), param("a_strPercorsoLayout", VarType::String),
+                  param("a_strCodAzienda", VarType::String), param("a_strCodUtente", VarType::String),
                   param("a_strTipoUtente", VarType::String), param("a_strModuli", VarType::String),
-                  param("a_blnVBAEnabled", VarType::Boolean)},
+                  param("a_intDecimaliImporti", VarType::Integer), optByRefParam("a_objTransazione"),
+                  param("a_blnVBAEnabled", VarType::Boolean), optParam("a_objStato")},
                  VarType::Empty,
                  [](GridControl& o, CallArgs& a) {
                      SessioneGriglia& s = static_cast<T&>(o).sessione;
-                     s.codAzienda = text(a[0].deref());
-                     s.codUtente = text(a[1].deref());
-                     s.tipoUtente = text(a[2].deref());
-                     s.moduli = text(a[3].deref());
-                     s.vbaEnabled = vb::CBool(a[4].deref());
+                     s.impostazioneAzienda = vb::CInt(a[0].deref());
+                     for (size_t i = 0; i < s.parametriApplicativi.size(); ++i) s.parametriApplicativi[i] = vb::CLng(a[1 + i].deref());
+                     s.percorsoBitmap = text(a[4].deref());
+                     s.percorsoLayout = text(a[5].deref());
+                     s.codAzienda = text(a[6].deref());
+                     s.codUtente = text(a[7].deref());
+                     s.tipoUtente = text(a[8].deref());
+                     s.moduli = text(a[9].deref());
+                     s.decimaliImporti = vb::CInt(a[10].deref());
+                     s.transazione = present(a[11]) ? a[11].deref() : Variant::nothing();
+                     s.vbaEnabled = vb::CBool(a[12].deref());
+                     s.stato = present(a[13]) ? a[13].deref() : Variant::nothing();
                      return none();
                  }, kFirst + 4);
         m.method("ImpostaTab", {param("a_objTab"), param("a_intPagina", VarType::Integer)}, VarType::Empty,

@@ -129,9 +129,22 @@ protected:
 
 // The detail grid shows one recordset (its data source); the walk flag and
 // the emptied flag are kept for the form, which sets them.
-// The session values a detail grid is given by its form.
+// The session values a detail grid is given by its form: what Inizializza
+// takes (component, sub-item, status bar, currency data, libraries, rights),
+// then what ImpostaSessione takes, in its order: the company setting of the
+// system information, three application-parameter values and two of its
+// texts (the bitmap and toolbar-layout paths), the company, user and user-kind
+// codes, the modules, the decimals of amounts of the currency data, the
+// transaction, the macro flag and the form's state manager.
 struct SessioneGriglia {
-    std::string nomeComponente, codSubvoce, codAzienda, codUtente, tipoUtente, moduli;
+    std::string nomeComponente, codSubvoce;
+    Variant barraStato = Variant::nothing(), datiValuta = Variant::nothing(), libraries = Variant::nothing(),
+            abilitazioni = Variant::nothing();
+    int16_t impostazioneAzienda = 0;
+    std::array<int32_t, 3> parametriApplicativi{};
+    std::string percorsoBitmap, percorsoLayout, codAzienda, codUtente, tipoUtente, moduli;
+    int16_t decimaliImporti = 0;
+    Variant transazione = Variant::nothing(), stato = Variant::nothing();
     bool vbaEnabled = false;
     std::string tab;      // the tab control that holds the grid
     int16_t pagina = -1;  // and the grid's page

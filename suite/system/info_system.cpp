@@ -143,6 +143,11 @@ const ClassInfo& clsInfoSystem::classInfo() {
             o.VBAAbilitato = a[0].asBool();
             return Variant();
         });
+        m.get("TestoInvio", {}, VarType::String, [](T& o, CallArgs&) { return Variant(o.TestoInvio); });
+        m.let("TestoInvio", {param("v", VarType::String)}, [](T& o, CallArgs& a) {
+            o.TestoInvio = a[0].asString();
+            return Variant();
+        });
         m.get("WrapperEnvironment", {}, VarType::Boolean, [](T& o, CallArgs&) { return Variant(o.WrapperEnvironment); });
         m.let("WrapperEnvironment", {param("v", VarType::Boolean)}, [](T& o, CallArgs& a) {
             o.WrapperEnvironment = a[0].asBool();

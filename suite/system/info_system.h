@@ -80,6 +80,9 @@ public:
     bool VBAAbilitato = false;
     // Whether the session runs inside a host window (forms are shown by handle); off here.
     bool WrapperEnvironment = false;
+    // The text a report is sent with from a background run; empty by default,
+    // and while it is empty a background run offers no send of its report.
+    std::string TestoInvio;
 
 private:
     struct State {

@@ -4,7 +4,8 @@
 // query's grids hold; the resize rule; the grid, export, layout and help
 // tools with and without a company grid; a launch stopped by the parameter or
 // selection grid's validation; the selections and report parameters reaching
-// the job's report; and a multi-company session without a selected company.
+// the job's report; a multi-company session without a selected company; the
+// session values the company grid is handed; and the order of the unload.
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -13,8 +14,10 @@
 
 #include <unistd.h>
 
+#include "forms/maintenance/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/forms/answer_source.h"
+#include "platform/forms/closing_log.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
 #include "suite/grids/grids.h"
@@ -400,6 +403,80 @@ TEST_P(PrintJobGrids, AMultiCompanySessionWithNoCompanySelectedStopsTheLaunch) {
     launch(printjob::mes::Elabora);
     EXPECT_THAT(asked(), IsEmpty());
     EXPECT_THAT(traces("clsMultiAziProva | %"), ElementsAre("clsMultiAziProva | A1,A2"));
+}
+
+// A multi-company form hands its company grid, at Init, its status-bar wrapper, its currency
+// data, the libraries and the rights, and then the session values the grid works with.
+TEST_P(PrintJobGrids, TheCompanyGridHoldsTheFormsSessionValues) {
+    ::setenv("ORV_PARAMETRO_APPLICATIVO", "7", 1);
+    letProperty(info_, "CodAzienda", Variant("A1"));
+    letProperty(info_, "ModalitaOperativa", Variant(int16_t{32}));
+    session(8);
+    start(kMulti);
+    ::unsetenv("ORV_PARAMETRO_APPLICATIVO");
+    auto same = [](const Variant& a, const Variant& b) {
+        const Variant &x = a.deref(), &y = b.deref();
+        return x.isObject() && !x.isNothing() && y.isObject() && !y.isNothing() &&
+               query<IUnknown>(x.asUnknown()).get() == query<IUnknown>(y.asUnknown()).get();
+    };
+    const grids::SessioneGriglia& s = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi").sessione;
+    EXPECT_EQ(s.nomeComponente, kMulti);
+    EXPECT_EQ(s.codSubvoce, kSubVoce);
+    ASSERT_TRUE(pj().cvstaBarraStato);
+    EXPECT_TRUE(same(s.barraStato, maintenance::asVariant(pj().cvstaBarraStato.get())));
+    EXPECT_TRUE(same(s.datiValuta, pj().i_clsDatiValuta));
+    EXPECT_TRUE(same(s.libraries, libraries_));
+    EXPECT_TRUE(same(s.abilitazioni, pj().AbilitazioniProfiliUtenti));
+    EXPECT_EQ(s.impostazioneAzienda, 32);
+    EXPECT_THAT(s.parametriApplicativi, ElementsAre(7, 7, 7));
+    EXPECT_EQ(s.percorsoBitmap, "");
+    EXPECT_EQ(s.percorsoLayout, "");
+    EXPECT_EQ(s.codAzienda, "A1");
+    EXPECT_EQ(s.codUtente, vb::CStr(getProperty(info_, "CodUtente")));
+    EXPECT_EQ(s.tipoUtente, vb::CStr(getProperty(info_, "TipoUtente")));
+    EXPECT_EQ(s.moduli, vb::CStr(getProperty(info_, "ModuliAttivi")));
+    EXPECT_EQ(s.decimaliImporti, vb::CInt(getProperty(pj().i_clsDatiValuta, "NumDecImpAmm")));
+    EXPECT_TRUE(same(s.transazione, tx_));
+    EXPECT_FALSE(s.vbaEnabled);
+    EXPECT_TRUE(same(s.stato, maintenance::asVariant(pj().i_Stato.get())));
+}
+
+// A caller whose window close is recorded among the closing calls.
+class Chiamante final : public DispatchObject<Chiamante, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info =
+            Members<Chiamante>("Chiamante", "", Guid{}, Guid{})
+                .method("ChiusuraUser", {optParam("a1"), optParam("a2"), optByRefParam("a3")}, VarType::Empty,
+                        [](Chiamante&, CallArgs&) {
+                            forms::recordClosing("chiamante", "ChiusuraUser");
+                            return Variant();
+                        })
+                .build();
+        return info;
+    }
+};
+
+// The unload takes the form's parts down in order: the text wrappers' lookups, the status-bar
+// wrapper, the parameter and selection grids, the telephone call, the caller's close, and the
+// company grid last; the group rows and the currency data are let go of.
+TEST_P(PrintJobGrids, TheUnloadClosesItsPartsInOrder) {
+    session(8);
+    start(kMulti);
+    const Ref<forms::FieldWrapper> nota = pj().classiVisuali().at(0);
+    letProperty(maintenance::asVariant(nota.get()), "LookUpAbilitata", Variant(true));
+    pj().i_objVoip = Variant(CreateObject("ORVUrVoip.clsUrVoip"));
+    pj().setUserCallBack(maintenance::asVariant(make<Chiamante>().get()));
+    pj().i_arrRigheElabGruppi.push_back(maintenance::asVariant(make<Chiamante>().get()));
+    forms::closingCalls().clear();
+    form()->Unload();
+    EXPECT_THAT(forms::closingCalls(),
+                ElementsAre("txtdes_nota.Termina", "cvstaBarraStato.Termina", "usrGrigliaParametri1.Termina",
+                            "usrGrigliaSelezioni1.Termina", "clsUrVoip.Chiusura", "chiamante.ChiusuraUser", "cvdetMultiAzi.Termina"));
+    EXPECT_TRUE(pj().i_arrRigheElabGruppi.empty());
+    EXPECT_FALSE(pj().cvstaBarraStato);
+    EXPECT_TRUE(pj().i_clsDatiValuta.isNothing());
+    EXPECT_TRUE(pj().i_objVoip.isNothing());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PrintJobGrids, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
