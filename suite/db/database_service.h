@@ -58,7 +58,8 @@ struct IclsDB : IDispatch {
                                               const Variant& valori) = 0;
     // Reads of a table's empty shape (a SELECT whose whole condition is 1 = 2)
     // that the caller is about to ask ApriRecordset for, sent in one exchange
-    // where the engine can, while the transaction object's connection is open;
+    // where the engine gains by it (PostgreSQL; on SQLite nothing is done),
+    // while the transaction object's connection is open;
     // what they return is kept for those calls. A read of another kind, or one
     // that fails, is left to ApriRecordset, which reports its failure.
     virtual void ReadAhead(Variant& transazione, std::span<const std::string> sqls) = 0;

@@ -269,8 +269,9 @@ Ref<ado::Recordset> clsDB::WriteThenRead(Variant& transazione, const Ref<ado::Re
 
 void clsDB::ReadAhead(Variant& transazione, std::span<const std::string> sqls) {
     TransactionState& t = transactionOf(transazione);
-    // On a connection opened for this call alone what is read would go with it.
-    if (!t.session().connection) return;
+    // On a connection opened for this call alone what is read would go with
+    // it; SQLite reads in process, where reading together gains nothing.
+    if (!t.session().connection || t.session().connection->engine() == Engine::SQLite) return;
     UseConnection c(t);
     ReadCache& kept = c.session().reads;
     const bool inTransaction = c.session().transactionOpen;

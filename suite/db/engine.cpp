@@ -31,18 +31,6 @@ void Connection::countStatement(std::string_view sql) {
     if (failAt_ > 0 && --failAt_ == 0) throw engineError(dberr::Command, "injected statement failure", sql);
 }
 
-std::vector<std::unique_ptr<Rows>> Connection::queryAhead(std::span<const std::string> sqls) {
-    std::vector<std::unique_ptr<Rows>> out(sqls.size());
-    if (failureDue(static_cast<int>(sqls.size()))) return out;
-    for (size_t i = 0; i < sqls.size(); ++i) {
-        try {
-            out[i] = query(sqls[i], {});
-        } catch (const ComError&) {  // the caller's own read reports it
-        }
-    }
-    return out;
-}
-
 std::string databaseSetting() {
     const char* s = std::getenv("ORV_DATABASE");
     return s && *s ? std::string(s) : std::string("sqlite:./company.db");

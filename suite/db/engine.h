@@ -113,14 +113,17 @@ public:
     }
 
     // Runs reads that return no row and lock nothing (each a table's empty
-    // shape: a SELECT whose whole condition is 1 = 2, without values), in one
-    // exchange where the engine can (PostgreSQL: one round trip for all, and a
-    // BEGIN still to be sent stays so: before the transaction's first other
-    // statement they run outside it, which read committed cannot tell), else
-    // one by one. Each read's rows, or nullptr where it did not run or failed:
-    // the caller then runs it by itself, which reports its failure as before.
-    // An injected failure due among them leaves them all to the caller.
-    virtual std::vector<std::unique_ptr<Rows>> queryAhead(std::span<const std::string> sqls);
+    // shape: a SELECT whose whole condition is 1 = 2, without values) in one
+    // exchange, where the engine gains by it (PostgreSQL: one round trip for
+    // all; a BEGIN still to be sent stays so: before the transaction's first
+    // other statement they run outside it, which read committed cannot tell).
+    // Each read's rows, or nullptr where it did not run (an engine in process
+    // runs none: one by one costs it the same) or failed: the caller then runs
+    // it by itself, which reports its failure as before. An injected failure
+    // due among them leaves them all to the caller.
+    virtual std::vector<std::unique_ptr<Rows>> queryAhead(std::span<const std::string> sqls) {
+        return std::vector<std::unique_ptr<Rows>>(sqls.size());
+    }
 
     // A table as the database itself describes it (columns in order with their
     // declared types, the primary key); an empty name when there is no such table.

@@ -14,9 +14,12 @@ constexpr std::array<std::string_view, 2> kConfigurationTables{"SY_EVENTI", "SY_
 constexpr size_t kShortRead = 512;
 static_assert(kConfigurationTables[0].starts_with("SY_") && kConfigurationTables[1].starts_with("SY_"));
 
-// The words and signs of a statement, upper-cased; a quoted literal or name is one token.
-std::vector<std::string> tokens(std::string_view sql) {
-    std::vector<std::string> out;
+// The words and signs of a statement, as views of its text; a quoted
+// literal or name is one token. Words compare without regard to case (is).
+std::vector<std::string_view> tokens(std::string_view sql) {
+    std::vector<std::string_view> out;
+    out.reserve(sql.size() / 6);
+    auto word = [](unsigned char c) { return std::isalnum(c) || c == '_'; };
     for (size_t i = 0; i < sql.size();) {
         const unsigned char c = static_cast<unsigned char>(sql[i]);
         if (std::isspace(c)) {
@@ -25,27 +28,27 @@ std::vector<std::string> tokens(std::string_view sql) {
             size_t j = i + 1;
             while (j < sql.size() && !(sql[j] == static_cast<char>(c) && (j + 1 >= sql.size() || sql[j + 1] != static_cast<char>(c))))
                 j += sql[j] == static_cast<char>(c) ? 2 : 1;
-            out.emplace_back(sql.substr(i, j + 1 - i));
+            out.push_back(sql.substr(i, j + 1 - i));
             i = j + 1;
-        } else if (std::isalnum(c) || c == '_') {
+        } else if (word(c)) {
             size_t j = i;
-            std::string w;
-            while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_' || sql[j] == '.'))
-                w += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[j++])));
-            out.push_back(std::move(w));
+            while (j < sql.size() && (word(static_cast<unsigned char>(sql[j])) || sql[j] == '.')) ++j;
+            out.push_back(sql.substr(i, j - i));
             i = j;
         } else {
-            out.emplace_back(1, static_cast<char>(c));
+            out.push_back(sql.substr(i, 1));
             ++i;
         }
     }
     return out;
 }
 
-bool anyOf(const std::vector<std::string>& t, std::initializer_list<std::string_view> words) {
+bool is(std::string_view token, std::string_view word) { return sameName(token, word); }
+
+bool anyOf(const std::vector<std::string_view>& t, std::initializer_list<std::string_view> words) {
     for (const auto& w : t)
         for (auto x : words)
-            if (w == x) return true;
+            if (is(w, x)) return true;
     return false;
 }
 
@@ -70,13 +73,16 @@ std::string keyOf(std::string_view sql, std::span<const Variant> params) {
 
 }  // namespace
 
-bool readsNothing(std::string_view sql) {
-    if (sql.find("1 = 2") == std::string_view::npos && sql.find("1=2") == std::string_view::npos) return false;
+namespace {
+// Texts judged by readsNothing, kept per thread: the same few come back on every save.
+constexpr size_t kJudgedTexts = 256;
+
+bool judgedReadsNothing(std::string_view sql) {
     const auto t = tokens(sql);
-    if (t.empty() || t.front() != "SELECT" || anyOf(t, {"UNION", "INTERSECT", "EXCEPT"})) return false;
+    if (t.empty() || !is(t.front(), "SELECT") || anyOf(t, {"UNION", "INTERSECT", "EXCEPT"})) return false;
     size_t where = t.size();
     for (size_t i = t.size(); i-- > 0;)
-        if (t[i] == "WHERE") {
+        if (is(t[i], "WHERE")) {
             where = i;
             break;
         }
@@ -84,10 +90,21 @@ bool readsNothing(std::string_view sql) {
     if (t[where + 1] != "1" || t[where + 2] != "=" || t[where + 3] != "2") return false;
     size_t rest = where + 4;
     if (rest == t.size()) return true;
-    if (rest + 1 >= t.size() || t[rest] != "ORDER" || t[rest + 1] != "BY") return false;
+    if (rest + 1 >= t.size() || !is(t[rest], "ORDER") || !is(t[rest + 1], "BY")) return false;
     for (size_t i = rest + 2; i < t.size(); ++i)
-        if (t[i] == "(" || t[i] == ")" || t[i] == "WHERE" || t[i] == "FROM" || t[i] == "SELECT") return false;
+        if (t[i] == "(" || t[i] == ")" || is(t[i], "WHERE") || is(t[i], "FROM") || is(t[i], "SELECT")) return false;
     return true;
+}
+}  // namespace
+
+bool readsNothing(std::string_view sql) {
+    if (sql.find("1 = 2") == std::string_view::npos && sql.find("1=2") == std::string_view::npos) return false;
+    thread_local std::unordered_map<std::string, bool, SqlTextHash, std::equal_to<>> judged;
+    if (auto it = judged.find(sql); it != judged.end()) return it->second;
+    const bool nothing = judgedReadsNothing(sql);
+    if (judged.size() >= kJudgedTexts) judged.clear();
+    judged.emplace(std::string(sql), nothing);
+    return nothing;
 }
 
 namespace {
@@ -103,14 +120,14 @@ bool mayNameConfiguration(std::string_view sql) {
 std::string_view configurationTableOf(std::string_view sql) {
     if (sql.size() > kShortRead || !mayNameConfiguration(sql)) return {};
     const auto t = tokens(sql);
-    if (t.empty() || t.front() != "SELECT" || anyOf(t, {"UNION", "INTERSECT", "EXCEPT", "JOIN"})) return {};
+    if (t.empty() || !is(t.front(), "SELECT") || anyOf(t, {"UNION", "INTERSECT", "EXCEPT", "JOIN"})) return {};
     size_t from = t.size(), froms = 0;
     for (size_t i = 0; i < t.size(); ++i)
-        if (t[i] == "FROM") from = i, ++froms;
+        if (is(t[i], "FROM")) from = i, ++froms;
     if (froms != 1 || from + 1 >= t.size()) return {};
-    if (from + 2 < t.size() && t[from + 2] != "WHERE" && t[from + 2] != "ORDER") return {};
+    if (from + 2 < t.size() && !is(t[from + 2], "WHERE") && !is(t[from + 2], "ORDER")) return {};
     for (auto table : kConfigurationTables)
-        if (t[from + 1] == table) return table;
+        if (is(t[from + 1], table)) return table;
     return {};
 }
 

@@ -187,7 +187,8 @@ TEST_P(ReadCache, AProcedureThatWritesNoConfigurationTableKeepsWhatWasRead) {
 }
 
 // Empty reads sent ahead (on PostgreSQL in one exchange) answer the reads
-// that follow without the engine. A text the database refuses, or a read of
+// that follow without the engine; SQLite, in process, leaves them to those
+// reads and nothing else changes. A text the database refuses, or a read of
 // another kind, is left to the caller's own read, which reports it; a refused
 // one leaves the transaction usable. Sent before the transaction's first
 // statement they leave that statement to begin it: a rollback still undoes
@@ -221,13 +222,14 @@ TEST_P(ReadCache, EmptyReadsSentAheadAnswerTheReadsThatFollow) {
         if (c.begin) run("IniziaTransazione", {});
         if (c.writeFirst) exec("INSERT INTO CO_VETTORI (cod_vettore, prg_net) VALUES ('V1', 1)");
         service->ReadAhead(tx_, texts);
-        EXPECT_FALSE(reachesEngine([&] {
+        EXPECT_EQ(reachesEngine([&] {
             auto empty = read(kEmpty);
             EXPECT_EQ(empty->RecordCount(), 0);
             EXPECT_EQ(empty->fieldInfos().size(), 2u);
             EXPECT_EQ(vb::CStr(empty->Properties("Unique Table")), "CO_VETTORI");
             EXPECT_EQ(read(trace)->RecordCount(), 0);
-        }));
+        }),
+                  engine() == Engine::SQLite);
         expectError([&] { read(wrong); }, anyNumber, HasSubstr("no_such_column"));
         EXPECT_TRUE(reachesEngine([&] { read(other); }));
         if (c.begin) {
