@@ -15,6 +15,20 @@ std::vector<MemberInfo> printJobMembers() {
     using VT = orv::VarType;
     auto self = [](Form& f) -> T& { return static_cast<T&>(f); };
     Members<Form> m("PrintJobForm", "", Guid{}, Guid{});
+    // The methods without arguments or result.
+    for (const auto& [name, step] : {std::pair{"Lancia_Form_Unload", &T::Lancia_Form_Unload},
+                                     std::pair{"TrovataStampaDefinitiva", &T::TrovataStampaDefinitiva},
+                                     std::pair{"SalvaStatoControlli", &T::SalvaStatoControlli},
+                                     std::pair{"AggiornaIndiceComboToolbar", &T::AggiornaIndiceComboToolbar},
+                                     std::pair{"Delete_Xml_Default_Stampe_Elab", &T::Delete_Xml_Default_Stampe_Elab},
+                                     std::pair{"Load_Xml_Default_Stampe_Elab", &T::Load_Xml_Default_Stampe_Elab},
+                                     std::pair{"Save_Xml_Default_Stampe_Elab", &T::Save_Xml_Default_Stampe_Elab}}) {
+        void (T::*f)() = step;
+        m.method(name, {}, VT::Empty, [self, f](Form& form, CallArgs&) {
+            (self(form).*f)();
+            return Variant();
+        });
+    }
     m.method("LanciaStampa", {param("a_enModalitaEsecuzioneStampa", VT::Long), optByRefParam("a_objObjectParam")}, VT::Empty,
              [self](Form& f, CallArgs& a) {
                  Variant local = Variant::nothing();
@@ -22,14 +36,6 @@ std::vector<MemberInfo> printJobMembers() {
                  self(f).LanciaStampa(a[0].asLong(), bag);
                  return Variant();
              });
-    m.method("Lancia_Form_Unload", {}, VT::Empty, [self](Form& f, CallArgs&) {
-        self(f).Lancia_Form_Unload();
-        return Variant();
-    });
-    m.method("TrovataStampaDefinitiva", {}, VT::Empty, [self](Form& f, CallArgs&) {
-        self(f).TrovataStampaDefinitiva();
-        return Variant();
-    });
     m.method("ChiusuraAnteprima", {param("a_intChiaveAnteprima", VT::Integer)}, VT::Empty, [self](Form& f, CallArgs& a) {
         self(f).ChiusuraAnteprima(CInt(a[0]));
         return Variant();
@@ -144,20 +150,8 @@ std::vector<MemberInfo> printJobMembers() {
     });
     m.get("LancioInCorso", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).lancioInCorso()); });
     m.get("Stato", {}, VT::Integer, [self](Form& f, CallArgs&) { return Variant(self(f).Stato()); });
-    m.method("SalvaStatoControlli", {}, VT::Empty, [self](Form& f, CallArgs&) {
-        self(f).SalvaStatoControlli();
-        return Variant();
-    });
     m.method("ImpostaDefaultUtente", {param("a_blnInizializzaControlli", VT::Boolean)}, VT::Empty, [self](Form& f, CallArgs& a) {
         self(f).ImpostaDefaultUtente(CBool(a[0]));
-        return Variant();
-    });
-    m.method("AggiornaIndiceComboToolbar", {}, VT::Empty, [self](Form& f, CallArgs&) {
-        self(f).AggiornaIndiceComboToolbar();
-        return Variant();
-    });
-    m.method("Delete_Xml_Default_Stampe_Elab", {}, VT::Empty, [self](Form& f, CallArgs&) {
-        self(f).Delete_Xml_Default_Stampe_Elab();
         return Variant();
     });
     m.method("ElabGruppiTornaObjctParam", {byRefParam("a_objObjectParam")}, VT::Boolean, [self](Form& f, CallArgs& a) {
@@ -202,14 +196,6 @@ std::vector<MemberInfo> printJobMembers() {
              VT::Boolean, [self](Form& f, CallArgs& a) {
                  return Variant(self(f).EseguiFase2(a[0].deref(), a[1].deref(), a[2].deref(), a[3].asLong()));
              });
-    m.method("Load_Xml_Default_Stampe_Elab", {}, VT::Empty, [self](Form& f, CallArgs&) {
-        self(f).Load_Xml_Default_Stampe_Elab();
-        return Variant();
-    });
-    m.method("Save_Xml_Default_Stampe_Elab", {}, VT::Empty, [self](Form& f, CallArgs&) {
-        self(f).Save_Xml_Default_Stampe_Elab();
-        return Variant();
-    });
     m.method("SvuotaGrigliaAnagrafiche", {}, VT::Empty, [self](Form& f, CallArgs&) {
         self(f).i_listaAziende.SvuotaGrigliaAnagrafiche();
         return Variant();
