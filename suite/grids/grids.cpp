@@ -392,6 +392,20 @@ const ClassInfo& usrGrigliaSelezioni::own() const {
                     static_cast<T&>(o).Termina();
                     return none();
                 }, kFirst + 9)
+        .get("sezionetab", {}, VarType::Integer,
+             [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).sezionetab); }, kFirst + 10)
+        .let("sezionetab", {param("v", VarType::Integer)},
+             [](GridControl& o, CallArgs& a) {
+                 static_cast<T&>(o).sezionetab = vb::CInt(a[0].deref());
+                 return none();
+             }, kFirst + 10)
+        .get("tabproprietario", {}, VarType::String,
+             [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).tabproprietario); }, kFirst + 11)
+        .let("tabproprietario", {param("v", VarType::String)},
+             [](GridControl& o, CallArgs& a) {
+                 static_cast<T&>(o).tabproprietario = text(a[0].deref());
+                 return none();
+             }, kFirst + 11)
         .build();
     return info;
 }

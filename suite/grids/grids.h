@@ -89,6 +89,8 @@ public:
     Variant libraries = Variant::nothing();
     int32_t codQuery = 0;
     std::string where, orderBy;  // the WHERE part of the query's definition; the order of the rows
+    int16_t sezionetab = 0;       // the page of the tab control that holds the grid
+    std::string tabproprietario;  // and that tab control's name
     // Appends a row given as an array of eight texts (indices 0 to 7); 5 otherwise.
     void ModificaValoreXArray(const Variant& riga);
     Variant Righe() const;  // an array of eight-text arrays
