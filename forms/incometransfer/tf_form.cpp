@@ -295,7 +295,10 @@ void frmUrTfRedditi::CreaControlli() {
     addIn<grids::usrGrigliaParametri>(&stampa, -1, "usrGrigliaParametri1").setGeometry({0, 0, 11115, 4695});
     auto& selezioni = addIn<Frame>(&tab, 3, "FrametabStampaElab_3", "");
     selezioni.setGeometry({180, 420, 11205, 4770});
-    addIn<grids::usrGrigliaSelezioni>(&selezioni, -1, "usrGrigliaSelezioni1").setGeometry({0, 0, 11115, 4635});
+    auto& griglia = addIn<grids::usrGrigliaSelezioni>(&selezioni, -1, "usrGrigliaSelezioni1");
+    griglia.setGeometry({0, 0, 11115, 4635});
+    griglia.sezionetab = 3;
+    griglia.tabproprietario = "tabStampaElab";
     for (const Disegno& d : kDisegno) {
         Control* in = contenitori.at(d.contenitore);
         const std::string nome(d.nome), didascalia(d.didascalia);

@@ -104,6 +104,10 @@ TEST_P(IncomeTransferForm, AMenuStartLaysOutTheControlsWithTheirSettingsAndDefau
     EXPECT_EQ(textOf("txtperiodo_anno"), "");
     // The report-parameter and selection grids stand on pages 2 and 3; a menu start keeps them in the tab order.
     for (const char* c : {"usrGrigliaParametri1", "usrGrigliaSelezioni1", "txtcod_azienda_da"}) EXPECT_TRUE(ctl(c).tabStop()) << c;
+    // The selection grid knows its tab control and page.
+    Variant selezioni(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&ctl("usrGrigliaSelezioni1")))));
+    EXPECT_EQ(vb::CInt(getProperty(selezioni, "sezionetab")), 3);
+    EXPECT_EQ(vb::CStr(getProperty(selezioni, "tabproprietario")), "tabStampaElab");
 }
 
 TEST_P(IncomeTransferForm, TheRulesFollowTheUsersChanges) {
