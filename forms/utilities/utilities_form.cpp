@@ -6,6 +6,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/control.h"
 #include "platform/forms/tab_control.h"
+#include "suite/grids/grids.h"
 
 namespace orv::utilities {
 
@@ -66,8 +67,16 @@ void frmUrUtilitaAzi::CreaControlli() {
     bordless.setGeometry({120, 420, 7700, 5100});
     auto& ricostruzione = addIn<Frame>(&bordless, -1, std::string(kRicostruzione), "Ricostruzione");
     ricostruzione.setGeometry({4020, 1620, 3585, 3465});
-    // The frames of the other pages: an empty one and those the grids stand in.
-    for (int page = 1; page <= 3; ++page) addIn<Frame>(&tab, page, "FrametabStampaElab_" + std::to_string(page), "");
+    // The frames of the other pages: an empty one and those of the user query's
+    // report-parameter and selection grids.
+    addIn<Frame>(&tab, 1, "FrametabStampaElab_1", "");
+    auto& stampa = addIn<Frame>(&tab, 2, "FrametabStampaElab_2", "");
+    addIn<grids::usrGrigliaParametri>(&stampa, -1, "usrGrigliaParametri1").setGeometry({0, 0, 7500, 4695});
+    auto& selezioni = addIn<Frame>(&tab, 3, "FrametabStampaElab_3", "");
+    auto& griglia = addIn<grids::usrGrigliaSelezioni>(&selezioni, -1, "usrGrigliaSelezioni1");
+    griglia.setGeometry({0, 0, 7500, 4635});
+    griglia.sezionetab = 3;
+    griglia.tabproprietario = "tabStampaElab";
     for (const Utility& u : kUtilities) {
         Frame* frame = u.frame == kProgressivi ? &progressivi : u.frame == kCancellazione ? &cancellazione : &ricostruzione;
         auto& box = addIn<forms::CheckBox>(frame, -1, std::string(u.checkBox), std::string(u.caption));

@@ -267,6 +267,20 @@ TEST_P(Utilities, TheTabPagesShowTheUtilitiesAloneWithoutGrids) {
     }
 }
 
+// A user query whose report has formulas and whose definition has a WHERE
+// part shows the grids of both; the extra-parameters and company pages stay hidden.
+TEST_P(Utilities, AQueryWithFormulasAndSelectionsShowsItsGrids) {
+    raw().execute("UPDATE SY_SUBVOCE SET cdn_metareport = 7 WHERE cod_subvoce = ?", std::vector<Variant>{Variant(kSubVoce)});
+    raw().execute("INSERT INTO SY_METAREPORT (cdn_metareport, cod_formula, des_valori, des_descrizioni) VALUES (7, 'e_anno', '', '')", {});
+    raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, txt_querydef) VALUES (41, ?, ?)",
+                  std::vector<Variant>{Variant(kSubVoce), Variant("SELECT * FROM SY_AZIENDE WHERE SY_AZIENDE.cod_azienda <> ''")});
+    codQuery_ = 41;
+    start("COGE");
+    EXPECT_EQ(vb::CStr(getProperty(formVar_, "VisibilitaTab")), "10110");
+    EXPECT_TRUE(vb::CBool(getProperty(formVar_, "GrigliaVisibile")));
+    EXPECT_EQ(form()->control<forms::TabControl>("tabStampaElab").page(2).caption, "Parametri aggiuntivi");
+}
+
 // A field's related program is looked up under this component; without a
 // lookup row the message names the component and the control, and nothing opens.
 TEST_P(Utilities, ARelatedProgramIsLookedUpUnderTheUtilitiesComponent) {
