@@ -10,6 +10,7 @@
 #include "platform/com/events.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
+#include "platform/forms/gest_stato.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
 #include "suite/decode/service_query.h"
@@ -266,6 +267,12 @@ void frmUrGenGiroIva::CreaControlli() {
     addIn<CommandButton>(&tab, 4, "cmdRicercaAziende", "&Ricerca Aziende").setGeometry({8424, 780, 1485, 315});
     addIn<CommandButton>(&tab, 4, "cmdSelect", "&Seleziona tutto").setGeometry({60, 4914, 1485, 315});
     addIn<CommandButton>(&tab, 4, "cmdDeselect", "&Deseleziona tutto").setGeometry({1890, 4914, 1485, 315});
+    // The user query's report parameters and selections, on their pages.
+    addIn<grids::usrGrigliaParametri>(&tab, 2, "usrGrigliaParametri1").setGeometry({0, 0, 10296, 4695});
+    auto& selezioni = addIn<grids::usrGrigliaSelezioni>(&tab, 3, "usrGrigliaSelezioni1");
+    selezioni.setGeometry({0, 0, 10296, 4635});
+    selezioni.sezionetab = 3;
+    selezioni.tabproprietario = "tabStampaElab";
     auto& griglia = addIn<grids::clsGridDettWeb>(&tab, 4, "cvdetMultiAzi");
     griglia.setGeometry({0, 1170, 10296, 3731});
     on(griglia, grids::gridev::ColonnaModificata, [this](std::span<Variant> a) { colonnaGrigliaModificata(CStr(a[0])); });
@@ -315,7 +322,7 @@ void frmUrGenGiroIva::CreaControlli() {
 
     if (TipoChiamante == "P") {
         for (std::string_view name : {"cmdRicercaAziende", "cmdSelect", "cmdDeselect", "txtcod_azienda_da", "txtcod_azienda_a",
-                                      "cvdetMultiAzi"})
+                                      "usrGrigliaParametri1", "usrGrigliaSelezioni1", "cvdetMultiAzi"})
             control(name).setTabStop(false);
         // The load hides the whole tab control for this caller; the pages are still set up.
         ImpostaTab(false);
@@ -557,10 +564,20 @@ void frmUrGenGiroIva::RegoleCaricamento() {
     abilita("txtind_anno_fine_trim", false);
 }
 
+// The template's closing steps, then the window lets go of its 22 wrappers: none of
+// them raises a rule of the closed window any more.
+void frmUrGenGiroIva::Form_Unload(int16_t& Cancel) {
+    PrintJobForm::Form_Unload(Cancel);
+    for (const Ref<FieldWrapper>& w : tutti_) w->events().disconnectAll();
+    std::fill(i_arrClassiVisuali.begin(), i_arrClassiVisuali.end(), nullptr);
+    tutti_.clear();
+}
+
 // ---- Companies -----------------------------------------------------------------------------------
 
 // The company name of a code the current user may work on with the general ledger.
-// A code that no such company has starts the field's search on the company code.
+// A company of the user without the general ledger is refused with its own message;
+// any other code that no such company has starts the field's search on the company code.
 void frmUrGenGiroIva::Decodifica(const std::string& campo, Variant& valido) {
     const std::string descrizione = campo == "txtcod_azienda_da" ? "txtdes_azienda_da" : "txtdes_azienda_a";
     const std::string codice = Trim(valore(campo));
@@ -583,6 +600,20 @@ void frmUrGenGiroIva::Decodifica(const std::string& campo, Variant& valido) {
     }
     valido.deref().assign(Variant(false));
     Ref<FieldWrapper> w = cv(campo);
+    auto focus = [&] {
+        if (w->control().available()) setFocus(w->control());
+    };
+    // A company of the user that keeps no general ledger is named as such; searching would not help.
+    auto dellUtente = fieldrules::readRows(
+        tr,
+        "SELECT SY_AZIENDE.cod_azienda FROM SY_AZIENDE INNER JOIN SY_UTEAZI ON SY_UTEAZI.cod_azienda = "
+        "SY_AZIENDE.cod_azienda WHERE SY_AZIENDE.cod_azienda = ? AND SY_UTEAZI.cod_utente = ?",
+        {Variant(codice), Variant(utente)});
+    if (fieldrules::hasRow(dellUtente)) {
+        ask(msg::AziendaNonContabile, forms::mb::OKOnly, "'" + utente + "'", "Contab. Ordinaria,Professionista o Semplificata");
+        focus();
+        return;
+    }
     Variant o(query<IDispatch>(w));
     if (ricerca) {
         ricerca(campo, kColonnaAzienda);
@@ -593,6 +624,7 @@ void frmUrGenGiroIva::Decodifica(const std::string& campo, Variant& valido) {
         return;
     }
     ask(msg::AziendaNonDecodificata, forms::mb::OKOnly, codice, utente);
+    focus();
 }
 
 // The company lookup returns and filters the company code.
@@ -608,13 +640,19 @@ void frmUrGenGiroIva::EventoLookUpImpostaFiltro(const std::string& campo, Varian
     callWith(lookUp, "ImpostaValoreColFiltro", {Variant(kColonnaAzienda), Variant(valore(campo))});
 }
 
-// A chosen company becomes the field's value and is decoded at once.
+// A chosen company becomes the field's value and is decoded at once; the state manager hears of the change.
 void frmUrGenGiroIva::EventoLookUpFine(const std::string& campo, Variant& lookUp, int16_t risultato) {
     if (risultato != 1) return;
     Ref<FieldWrapper> w = cv(campo);
     std::vector<Variant> colonna{Variant(kColonnaAzienda)};
     w->setValore(getProperty(lookUp, "ValoreColSel", colonna));
     w->AzioniSuControlloModificato(false, true);
+    // A window shown without changes now has one, through a field.
+    if (i_Stato->Stato() == forms::stato::Esistente) {
+        Variant done(true);
+        i_Stato->OperazioneEseguita(forms::operazione::Griglia, done);
+        i_Stato->OperazioneEseguita(forms::operazione::Campo, done);
+    }
     if (w->control().available()) setFocus(w->control());
 }
 

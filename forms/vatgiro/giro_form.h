@@ -82,6 +82,9 @@ public:
     std::string VisibilitaTab;
     Variant GrigliaAttiva = Variant::nothing();
 
+protected:
+    void Form_Unload(int16_t& Cancel) override;
+
 private:
     bool multiSessione() const;  // the session kind of a run for several companies
     Variant lista(int32_t numero, bool soloConCodice, bool senza14) const;

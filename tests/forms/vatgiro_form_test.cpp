@@ -13,6 +13,7 @@
 #include "forms/vatgiro/giro_rules.h"
 #include "platform/ado/recordset.h"
 #include "platform/forms/control.h"
+#include "platform/forms/gest_stato.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
 #include "suite/grids/grids.h"
@@ -142,6 +143,12 @@ TEST_P(VatGiro, AMenuStartProposesTodaysPeriodsAndTheRulesFollowTheFields) {
     EXPECT_FALSE(tool("mnuElabora"));
     EXPECT_TRUE(tool("mnuStampa"));
     EXPECT_FALSE(tool("mnuAnteprimaStampa"));
+
+    // The closed window has let go of its wrappers: its fields run none of its rules.
+    form()->Unload();
+    choose("cboind_tipo_elab", "Contabilizzazione");
+    EXPECT_FALSE(tool("mnuElabora"));
+    formVar_ = Variant::nothing();
 }
 
 TEST_P(VatGiro, ThePostingRunsTheGiroJobForTheCurrentCompany) {
@@ -217,7 +224,7 @@ TEST_P(VatGiro, TheVatSettlementHandsItsPeriodOverAndLocksThePeriodFields) {
 
 // A company code decodes to its name; one that names no company of the user
 // starts the company lookup on the company code, whose choice is decoded.
-TEST_P(VatGiro, ACompanyCodeDecodesAndAnUnknownOneSearchesTheCompanies) {
+TEST_P(VatGiro, ACompanyCodeDecodesAnUnknownOneSearchesAndOneWithoutLedgerIsRefused) {
     raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES ('B3', 'Gamma Snc')", {});  // not the user's
     start();
     auto type = [&](const char* value) {
@@ -232,7 +239,14 @@ TEST_P(VatGiro, ACompanyCodeDecodesAndAnUnknownOneSearchesTheCompanies) {
     // "B" is no company: the lookup on the company code lists the companies from "B" on and the
     // first is chosen and decoded.
     forms::answers().script(Variant(int32_t{1}));
+    // As a window shown without changes: the choice tells the state manager of one.
+    auto& stato = *printForm().i_Stato;
+    stato.setStato(forms::stato::Esistente);
+    const size_t before = stato.eseguite().size();
     type("B");
+    // The choice, made while nothing had changed, tells the state manager that the grid and a field changed.
+    EXPECT_EQ(std::vector<int16_t>(stato.eseguite().begin() + static_cast<std::ptrdiff_t>(before), stato.eseguite().end()),
+              (std::vector<int16_t>{forms::operazione::Griglia, forms::operazione::Campo}));
     ASSERT_EQ(forms::answers().asked().size(), 1u);
     EXPECT_EQ(forms::answers().asked()[0].kind, "lookup");
     EXPECT_THAT(forms::answers().asked()[0].text, HasSubstr("1: B2\n2: B3"));
@@ -244,6 +258,19 @@ TEST_P(VatGiro, ACompanyCodeDecodesAndAnUnknownOneSearchesTheCompanies) {
     type("B3");
     ASSERT_EQ(forms::answers().asked().size(), 1u);
     EXPECT_EQ(textOf("txtcod_azienda_da"), "B3");
+    EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
+    // The user's company without the general ledger is refused by name, with no search.
+    raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES ('C4', 'Delta Srl')", {});
+    raw().execute("INSERT INTO SY_UTEAZI (cod_utente, cod_azienda) VALUES (?, 'C4')", std::vector<Variant>{Variant(kUser)});
+    raw().execute("INSERT INTO SY_MODULAZI (cod_azienda, cod_modulo) VALUES ('C4', 'COMAG')", {});
+    forms::answers().clear();
+    forms::answers().script(Variant(forms::mb::OK));
+    type("C4");
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_EQ(forms::answers().asked()[0].kind, "msgbox");
+    EXPECT_THAT(forms::answers().asked()[0].text,
+                HasSubstr("'" + std::string(kUser) + "' Contab. Ordinaria,Professionista o Semplificata"));
+    EXPECT_EQ(textOf("txtcod_azienda_da"), "C4");
     EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
 }
 
@@ -512,6 +539,38 @@ TEST_P(VatGiro, ThePagesFollowTheEntryTheSessionAndTheCaller) {
         EXPECT_EQ(tab.page(4).enabled, std::string(c.tipo) != "R");
         // A multi-company run's row commands act on the company grid.
         EXPECT_EQ(vb::CStr(getProperty(getProperty(formVar_, "GrigliaAttiva"), "Name")), "cvdetMultiAzi");
+        form()->Unload();
+        formVar_ = Variant::nothing();
+        prepare();
+    }
+}
+
+// A user query whose report has formulas and whose definition has a WHERE
+// part shows its parameter page, and in a multi-company session its
+// selection page; a start from the VAT settlement takes both grids out of
+// the tab order.
+TEST_P(VatGiro, AQueryWithFormulasAndSelectionsShowsItsGrids) {
+    raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, des_subvoce, cod_userservice, ind_tipo_elab, cdn_metareport) "
+                  "VALUES (?, 'Giroconti', ?, 'B', 7)",
+                  std::vector<Variant>{Variant(kSubVoce), Variant(kEntry)});
+    raw().execute("INSERT INTO SY_METAREPORT (cdn_metareport, cod_formula, des_valori, des_descrizioni) VALUES (7, 'e_anno', '', '')", {});
+    raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, txt_querydef) VALUES (41, ?, ?)",
+                  std::vector<Variant>{Variant(kSubVoce), Variant("SELECT * FROM SY_AZIENDE WHERE SY_AZIENDE.cod_azienda <> ''")});
+    codQuery_ = 41;
+    struct Case {
+        int16_t sessione;
+        const char* chiamante;
+        const char* visibili;
+    };
+    const Case cases[] = {{0, "", "10100"}, {8, "", "10111"}, {8, "P", "10100"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sessione) + c.chiamante);
+        letProperty(info_, "TipoSessione", Variant(c.sessione));
+        start(c.chiamante);
+        EXPECT_EQ(vb::CStr(getProperty(formVar_, "VisibilitaTab")), c.visibili);
+        EXPECT_TRUE(vb::CBool(getProperty(formVar_, "GrigliaVisibile")));
+        for (const char* g : {"usrGrigliaParametri1", "usrGrigliaSelezioni1"})
+            EXPECT_EQ(form()->control(g).tabStop(), std::string(c.chiamante) != "P") << g;
         form()->Unload();
         formVar_ = Variant::nothing();
         prepare();
