@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "forms/maintenance/late_binding.h"
 #include "forms/printjob/group_processing.h"
@@ -54,37 +55,53 @@ namespace {
 
 constexpr int32_t kSessioneMultiAzienda = 8;
 
-// One registered field: its key, control, kind, page, short name, hint, value list and data type.
+// What a text field holds: it decides the data type, length, digits and format flags it is given.
+enum class Testo : uint8_t { Nessuno, Anno, Data, Azienda };
+
+// One registered field: its key, control, kind, page, short name, hint, and the value list of a combo
+// or what a text field holds.
 struct Campo {
     std::string_view key, control;
     WrapperKind kind;
-    int page;
+    int16_t page;
     std::string_view breve, suggerimento;
-    int32_t lista = 0;       // indicator list of a combo
-    int32_t tipoDato = 0;    // 2 number, 4 date
-    int32_t lunghezza = 0;   // maximum length
+    int32_t lista = 0;  // indicator list of a combo
+    Testo testo = Testo::Nessuno;
 };
 
 constexpr Campo kCampi[] = {
     {"ind_tipo_elab", "cboind_tipo_elab", WrapperKind::Combo, 0, "Tipo Elaborazione", "Indicare il tipo di elaborazione", 731},
     {"ind_period_iva", "cboind_period_iva", WrapperKind::Combo, 0, "Periodicità Iva", "Indicare la periodicità Iva", 439},
     {"indPeriodoLiq", "cboindPeriodoLiq", WrapperKind::Combo, 0, "Mese iniziale", "Indicare il mese iniziale (per liq. mensili)", 71},
-    {"ind_anno_ini", "txtind_anno_ini", WrapperKind::Edit, 0, "Anno iniziale", "Indicare l'anno iniziale (per liq. mensili)", 0, 2, 4},
+    {"ind_anno_ini", "txtind_anno_ini", WrapperKind::Edit, 0, "Anno iniziale", "Indicare l'anno iniziale (per liq. mensili)", 0, Testo::Anno},
     {"indPeriodoLiq_fin", "cboindPeriodoLiq_fin", WrapperKind::Combo, 0, "Mese finale", "Indicare il mese finale (per liq. mensili)", 72},
-    {"ind_anno_fine", "txtind_anno_fine", WrapperKind::Edit, 0, "Anno finale", "Indicare l'anno finale (per liq. mensili)", 0, 2, 4},
+    {"ind_anno_fine", "txtind_anno_fine", WrapperKind::Edit, 0, "Anno finale", "Indicare l'anno finale (per liq. mensili)", 0, Testo::Anno},
     {"ind_trim_ini", "cboind_trim_ini", WrapperKind::Combo, 0, "Mese iniziale", "Indicare il mese iniziale (per liq. trimestrali)", 1056},
-    {"ind_anno_ini_trim", "txtind_anno_ini_trim", WrapperKind::Edit, 0, "Anno iniziale", "Indicare l'anno iniziale (per liq.trimestrali)", 0, 2, 4},
+    {"ind_anno_ini_trim", "txtind_anno_ini_trim", WrapperKind::Edit, 0, "Anno iniziale", "Indicare l'anno iniziale (per liq.trimestrali)", 0, Testo::Anno},
     {"ind_trim_fin", "cboind_trim_fin", WrapperKind::Combo, 0, "Mese finale", "Indicare il mese finale (per liq.trimestrali)", 1057},
-    {"ind_anno_fine_trim", "txtind_anno_fine_trim", WrapperKind::Edit, 0, "Anno finale", "Indicare l'anno finale (per liq. trimestrali)", 0, 2, 4},
+    {"ind_anno_fine_trim", "txtind_anno_fine_trim", WrapperKind::Edit, 0, "Anno finale", "Indicare l'anno finale (per liq. trimestrali)", 0, Testo::Anno},
     {"flg_elab_contsem", "chkflg_elab_contsem", WrapperKind::Check, 0, "Contabilità semplificate", "Indicare se si vogliono elaborare anche le contabilità semplificate"},
     {"flg_cont_destrim", "chkflg_cont_destrim", WrapperKind::Check, 0, "Contabilizza dest. credito", "Contab. destinazione cred. IVA ann. in delega F24 dei mesi diversi da fine trim."},
     {"flg_cont_intrim", "chkflg_cont_intrim", WrapperKind::Check, 0, "Interessi trimestrali", "Indicare se contabilizzare anche gli interessi trimestrali"},
     {"flg_reg_fineliq", "chkflg_reg_fineliq", WrapperKind::Check, 0, "Fine periodo liquidazione", "Indicare se registrare a fine periodo liquidazione"},
     {"flg_reg_mese", "chkflg_reg_mese", WrapperKind::Check, 0, "Entro 16 1° mese/2° mese succ.", "Indicare se registrare entro il 16 del 1° mese / del 2° mese successivo"},
-    {"dat_registrazione", "txtdat_registrazione", WrapperKind::Edit, 0, "Data registrazione", "Indicare la data alla quale eseguire la registrazione in Prima Nota dei giroconti", 0, 4},
-    {"cod_azienda_da", "txtcod_azienda_da", WrapperKind::Edit, 4, "Cod. Azienda", "Indicare un codice come limite inferiore alle aziende da elaborare", 0, 0, 6},
-    {"cod_azienda_a", "txtcod_azienda_a", WrapperKind::Edit, 4, "Cod. Azienda", "Indicare un codice come limite superiore alle aziende da elaborare", 0, 0, 6},
+    {"dat_registrazione", "txtdat_registrazione", WrapperKind::Edit, 0, "Data registrazione", "Indicare la data alla quale eseguire la registrazione in Prima Nota dei giroconti", 0, Testo::Data},
+    {"cod_azienda_da", "txtcod_azienda_da", WrapperKind::Edit, 4, "Cod. Azienda", "Indicare un codice come limite inferiore alle aziende da elaborare", 0, Testo::Azienda},
+    {"cod_azienda_a", "txtcod_azienda_a", WrapperKind::Edit, 4, "Cod. Azienda", "Indicare un codice come limite superiore alle aziende da elaborare", 0, Testo::Azienda},
 };
+// Each company code's description box and label, and the description's hint.
+struct Azienda {
+    std::string_view codice, descrizione, etichetta, suggerimento;
+};
+constexpr Azienda kAziende[] = {
+    {"txtcod_azienda_da", "txtdes_azienda_da", "lblcod_azienda_da", "Descr. azienda da"},
+    {"txtcod_azienda_a", "txtdes_azienda_a", "lblcod_azienda_a", "Descr. azienda a"},
+};
+const Azienda* aziendaDi(std::string_view codice) {
+    for (const Azienda& a : kAziende)
+        if (a.codice == codice) return &a;
+    return nullptr;
+}
 constexpr size_t kRegistrati = std::size(kCampi);
 
 // The check boxes' captions, as the window shows them.
@@ -122,7 +139,17 @@ std::string senzaMultiAzi(std::string caption) {
     return caption;
 }
 
-frmUrGenGiroIva::frmUrGenGiroIva() : PrintJobForm(kFrmUrGenGiroIva) { setCaption("Contabilizzazione giroconti liquid. IVA"); }
+frmUrGenGiroIva::frmUrGenGiroIva() : PrintJobForm(kFrmUrGenGiroIva) {
+    setCaption("Contabilizzazione giroconti liquid. IVA");
+    // Pages 0 and 1 are both "Parametri"; the giro's controls stand on the first.
+    control<forms::TabControl>("tabStampaElab").page(1).caption = "Parametri";
+}
+
+// The window's designed size, before anything reads it.
+void frmUrGenGiroIva::Form_Initialize() {
+    PrintJobForm::Form_Initialize();
+    move({0, 0, 10755, 7305});
+}
 
 const ClassInfo& frmUrGenGiroIva::info() const {
     static const ClassInfo table = [] {
@@ -134,6 +161,10 @@ const ClassInfo& frmUrGenGiroIva::info() const {
             return Variant();
         });
         m.get("ControlliUser", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) { return self(f).controlli_; });
+        // The wrapper of a control by its name, the labels' and description boxes' included (5 for a control without one).
+        m.get("FieldWrapper", {param("a_strControllo", VarType::String)}, VarType::Object, [self](forms::Form& f, CallArgs& a) {
+            return Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(self(f).cv(CStr(a[0])).get()))));
+        });
         m.get("GrigliaVisibile", {}, VarType::Boolean, [self](forms::Form& f, CallArgs&) { return Variant(self(f).GrigliaVisibile); });
         m.get("VisibilitaTab", {}, VarType::String, [self](forms::Form& f, CallArgs&) { return Variant(self(f).VisibilitaTab); });
         m.get("GrigliaAttiva", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) { return self(f).GrigliaAttiva; });
@@ -172,18 +203,28 @@ Variant& frmUrGenGiroIva::bag() {
     return controlli_;
 }
 
+// The indicator service of the session, through the interface that answers the lists by number.
+indicators::ListeNumerate& frmUrGenGiroIva::indicatori() {
+    if (!indicatori_) {
+        const Variant s = service("ORVIndMTS_clsIndMTS");
+        if (!isObject(s)) throw vbError(vberr::ObjectVariableNotSet, "ORVIndMTS_clsIndMTS");
+        indicatori_ = require<indicators::ListeNumerate>(s.asUnknown());
+    }
+    return *indicatori_;
+}
+
 // An indicator list as [code, text] pairs: without the entries lacking a code when asked, never "14" in a month list.
-Variant frmUrGenGiroIva::lista(int32_t numero, bool soloConCodice, bool senza14) const {
-    Variant tr = service("ORVTransazione_clsTransazione");
-    auto rs = fieldrules::readRows(tr, "SELECT cod_valore, des_valore FROM SY_INDICATORI WHERE cod_colonna = ? ORDER BY num_ordine",
-                                   {Variant(std::to_string(numero))});
+Variant frmUrGenGiroIva::lista(int32_t numero, bool soloConCodice, bool senza14) {
+    Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
+    const Variant voci = indicatori().Lista(numero, tr, info);
     std::vector<Variant> items;
-    for (; fieldrules::hasRow(rs) && !rs->Eof(); rs->MoveNext()) {
-        const std::string code = textOf(rs->Fields(Variant("cod_valore")).Value());
+    for (int32_t n = CLng(getProperty(voci, "Count")), k = 1; k <= n; ++k) {
+        const Variant voce = callWith(voci, "Item", {Variant(k)});
+        const SafeArray& e = voce.deref().asArray();
+        const std::string code = textOf(e.at(e.lbound()));
         if (code.empty() && soloConCodice) continue;
         if (senza14 && code == "14") continue;
-        std::string des = textOf(rs->Fields(Variant("des_valore")).Value());
-        if (code.empty()) des = "Tutti";
+        const std::string des = code.empty() ? std::string("Tutti") : textOf(e.at(e.lbound() + 1));
         items.push_back(Variant(SafeArray::of({code.empty() ? Variant(Null{}) : Variant(code), Variant(des)})));
     }
     if (items.empty()) return Variant(SafeArray(VarType::Variant));
@@ -278,54 +319,149 @@ void frmUrGenGiroIva::CreaControlli() {
     on(griglia, grids::gridev::ColonnaModificata, [this](std::span<Variant> a) { colonnaGrigliaModificata(CStr(a[0])); });
     collegaListaAziende();
 
-    ImpostaToolbarStampeElab();
-    // The wrappers: the 18 registered ones in cells 0 to 17, then the descriptions and the labels.
+    CreaClassiVisuali();
+    ImpostaClassiVisuali();
+}
+
+// The 22 wrappers, each prepared by its kind and bound to its control; the 18
+// registered ones go into cells 0 to 17 of the two arrays, cell 18 stays empty.
+// A company code's label wrapper is made, and tied to it, before the code is
+// registered; its description box follows the registration.
+void frmUrGenGiroIva::CreaClassiVisuali() {
+    using namespace orv::forms;
     i_arrClassiVisuali.assign(kRegistrati + 1, {});
     i_arrCampiClassiVisuali.assign(kRegistrati + 1, {});
+    tutti_.clear();
+    Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
+    const Variant libraries = Libraries();
+    // The application parameters' control setting, asked for each wrapper that takes it.
+    auto parametro = [&] {
+        return Variant(CLng(callWith(service("ParametriAppMTS_clsParametriAppMTS"), "ValoreParametroApplicativo",
+                                     {byRef(tr), byRef(info), Variant(int32_t{0}), Variant(int32_t{1})})));
+    };
+    auto crea = [&](WrapperKind kind, std::string_view name) {
+        Ref<FieldWrapper> w;
+        switch (kind) {
+        case WrapperKind::Combo: w = make<clsCombo>(); break;
+        case WrapperKind::Edit: w = make<clsEdit>(); break;
+        case WrapperKind::Check: w = make<clsCheck>(); break;
+        case WrapperKind::Label: w = make<clsLabel>(); break;
+        }
+        Variant o(query<IDispatch>(w));
+        switch (kind) {
+        case WrapperKind::Combo:
+            letProperty(o, "ParametroApplicativo", parametro());
+            w->setGestoreStato(i_Stato);
+            w->bind(control(name));
+            break;
+        case WrapperKind::Edit:
+            letProperty(o, "ParametroApplicativo", parametro());
+            letProperty(o, "CodiceAzienda", optional(info, "CodAzienda", Variant("")));
+            letProperty(o, "ParametroSessione", optional(info, "ParametroSessione", Variant("")));
+            w->setGestoreStato(i_Stato);
+            setProperty(o, "Librerie", libraries);
+            w->bind(control(name));
+            break;
+        case WrapperKind::Check:
+            w->bind(control(name));
+            w->setGestoreStato(i_Stato);
+            break;
+        case WrapperKind::Label:
+            setProperty(o, "Transazione", tr);
+            w->bind(control(name));
+            break;
+        }
+        tutti_.push_back(w);
+        return w;
+    };
     size_t cella = 0;
     for (const Campo& f : kCampi) {
-        Ref<FieldWrapper> w;
-        if (f.kind == WrapperKind::Combo) w = make<clsCombo>();
-        else if (f.kind == WrapperKind::Edit) w = make<clsEdit>();
-        else w = make<clsCheck>();
-        w->bind(control(f.control));
-        Variant o(query<IDispatch>(w));
-        if (f.tipoDato) letProperty(o, "TipoDato", Variant(f.tipoDato));
-        if (f.lunghezza) letProperty(o, "MaxLunghezza", Variant(f.lunghezza));
-        letProperty(o, "DescrizioneCampo", Variant(std::string(f.breve)));
-        letProperty(o, "ToolTip", Variant(std::string(f.suggerimento)));
-        if (f.lista) w->setLista(lista(f.lista, f.lista == 731, false));
-        if (f.key == "cod_azienda_da" || f.key == "cod_azienda_a") {
-            letProperty(o, "LookUpAbilitata", Variant(true));
-            letProperty(o, "TabellaLookUp", Variant("SY_AZIENDE"));
-            setProperty(o, "Librerie", Libraries());
-        }
+        Ref<FieldWrapper> w = crea(f.kind, f.control);
+        const Azienda* azienda = aziendaDi(f.control);
+        if (azienda)
+            setProperty(Variant(query<IDispatch>(crea(WrapperKind::Label, azienda->etichetta))), "CampoAssociato",
+                        Variant(query<IDispatch>(w)));
+        // Every change raises DopoModificato, also one made by code: the rules follow each other.
         w->changeEventsFromCode = true;
         connect(w, std::string(f.control));
-        tutti_.push_back(w);
         i_arrClassiVisuali[cella] = w;
         i_arrCampiClassiVisuali[cella] = std::string(f.key);
         ++cella;
+        if (azienda) crea(WrapperKind::Edit, azienda->descrizione);
     }
-    for (const char* name : {"txtdes_azienda_da", "txtdes_azienda_a"}) {
-        Ref<FieldWrapper> w = make<clsEdit>();
-        w->bind(control(name));
-        letProperty(Variant(query<IDispatch>(w)), "MaxLunghezza", Variant(int32_t{255}));
-        w->control().setEnabled(false);
-        tutti_.push_back(w);
-    }
-    for (const char* name : {"lblcod_azienda_da", "lblcod_azienda_a"}) {
-        Ref<FieldWrapper> w = make<clsLabel>();
-        w->bind(control(name));
-        tutti_.push_back(w);
+}
+
+// The template's toolbar steps, then each wrapper's settings (the registered
+// ones in their order, each company code's description box after it), then,
+// for a start by the VAT settlement, the company page's controls out of the
+// tab order and the pages set up here, since the load hides the tab control.
+void frmUrGenGiroIva::ImpostaClassiVisuali() {
+    ImpostaToolbarStampeElab();
+    Variant tr = service("ORVTransazione_clsTransazione");
+    const Variant barra = cvstaBarraStato ? maintenance::asVariant(cvstaBarraStato.get()) : Variant::nothing();
+    const Variant tab = maintenance::asVariant(&control("tabStampaElab"));
+    // The zero-fill width of the company codes, asked once for the load.
+    std::optional<int32_t> zeri;
+    auto larghezzaZeri = [&] {
+        if (!zeri)
+            zeri = CLng(callWith(service("ORVParametriMTS_clsParametriMTS"), "NumZeriRiempimento", {Variant("d_cod_anagra"), byRef(tr)}));
+        return *zeri;
+    };
+    auto configura = [&](FieldWrapper& w, int16_t pagina, Testo testo, const Campo* campo, std::string_view breve,
+                       std::string_view suggerimento) {
+        Variant o(query<IDispatch>(&w));
+        letProperty(o, "CampoDatabase", Variant(false));
+        setProperty(o, "BarraStato", barra);
+        setProperty(o, "ControlloTab", tab);
+        letProperty(o, "NumeroTab", Variant(pagina));
+        if (w.kind() == WrapperKind::Combo) {
+            // The month and quarter lists take the list option; the processing type and the periodicity do not.
+            letProperty(o, "OpzioneLista", Variant(campo->lista != 731 && campo->lista != 439));
+            w.setLista(lista(campo->lista, campo->lista == 731, false));
+        }
+        letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
+        if (w.kind() == WrapperKind::Edit) {
+            if (testo == Testo::Azienda) {
+                letProperty(o, "LookUpAbilitata", Variant(true));
+                letProperty(o, "ColonnaRitornoLookUp", Variant(kColonnaAzienda));
+                letProperty(o, "CampoRitornoLookUp", Variant(std::string(campo->key)));
+                letProperty(o, "ColonnaFiltroLookUp", Variant(kColonnaAzienda));
+                letProperty(o, "CampoFiltroLookUp", Variant(std::string(campo->key)));
+                letProperty(o, "TabellaLookUp", Variant("SY_AZIENDE"));
+            }
+            const int32_t lunghezza = testo == Testo::Anno ? 4 : testo == Testo::Azienda ? 6 : testo == Testo::Nessuno ? 255 : 0;
+            if (lunghezza) letProperty(o, "MaxLunghezza", Variant(lunghezza));
+            letProperty(o, "TipoDato", Variant(int32_t{testo == Testo::Anno ? 2 : testo == Testo::Data ? 4 : 0}));
+            if (testo == Testo::Anno) {
+                letProperty(o, "Allineamento", Variant(int16_t{1}));
+                letProperty(o, "NumInteri", Variant(int16_t{4}));
+            }
+            // The four format flags; the third is the zero fill of the company codes.
+            letProperty(o, "OpzioneA", Variant(static_cast<int16_t>(testo == Testo::Anno)));
+            letProperty(o, "OpzioneB", Variant(int16_t{0}));
+            letProperty(o, "OpzioneC", Variant(static_cast<int16_t>(testo == Testo::Azienda)));
+            letProperty(o, "OpzioneD", Variant(int16_t{0}));
+            if (testo == Testo::Azienda) letProperty(o, "ZeriRiempimento", Variant(larghezzaZeri()));
+        }
+        // Every registered field starts enabled; the description boxes only show the decoded names.
+        letProperty(o, "Enabled", Variant(campo != nullptr));
+        letProperty(o, "Etichetta", Variant(std::string(breve)));
+        letProperty(o, "NomeCampo", Variant(""));
+        letProperty(o, "DescrizioneCampo", Variant(std::string(breve)));
+        letProperty(o, "ToolTip", Variant(std::string(suggerimento)));
+    };
+    for (const Campo& f : kCampi) {
+        configura(*cv(f.control), f.page, f.testo, &f, f.breve, f.suggerimento);
+        if (const Azienda* a = aziendaDi(f.control))
+            configura(*cv(a->descrizione), 4, Testo::Nessuno, nullptr, "Descrizione 255", a->suggerimento);
     }
 
     if (TipoChiamante == "P") {
         for (std::string_view name : {"cmdRicercaAziende", "cmdSelect", "cmdDeselect", "txtcod_azienda_da", "txtcod_azienda_a",
                                       "usrGrigliaParametri1", "usrGrigliaSelezioni1", "cvdetMultiAzi"})
             control(name).setTabStop(false);
-        // The load hides the whole tab control for this caller; the pages are still set up.
         ImpostaTab(false);
+        setTabMostrate(true);
     }
 }
 
@@ -344,12 +480,12 @@ bool frmUrGenGiroIva::multiSessione() const {
 
 // ---- Rules between the fields ----------------------------------------------------------------------
 
+// Through the toolbar wrapper, by tool name.
 void frmUrGenGiroIva::cvcboind_tipo_elab_DopoModificato() {
-    auto& bar = control<forms::Toolbar>("ActGestione");
+    maintenance::ToolbarWrapper& bar = cvActGest();
     const bool posting = valore("cboind_tipo_elab") == "C";
-    for (std::string_view t : kStrumentiStampa)
-        bar.tool("tlbStandard", std::string(t)).enabled = !posting && t != "mnuAnteprimaStampa";
-    bar.tool("tlbStandard", "mnuElabora").enabled = posting;
+    for (std::string_view t : kStrumentiStampa) bar.enable(t, !posting && t != "mnuAnteprimaStampa", "");
+    bar.enable("mnuElabora", posting, "");
 }
 
 void frmUrGenGiroIva::AbilitaToolbar() {
@@ -539,12 +675,19 @@ void frmUrGenGiroIva::ParametriToControlli() {
             Decodifica(std::string(f.control), valido);
         }
     }
+    // The companies of the range just set go to the grid as its second recordset; the form's own
+    // list, which the launch hands over, is the one "Ricerca Aziende" reads.
+    auto& griglia = control<grids::clsGridDettWeb>("cvdetMultiAzi");
     if (MultiAzi() && isObject(i_objMultiAzi)) {
         Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
-        callWith(i_objMultiAzi, "LeggiAziende",
-                 {byRef(tr), byRef(info), Variant(""), Variant(""), Variant(""), Variant(""), byRef(bag()), Variant(true)});
+        const Variant aziende = callWith(i_objMultiAzi, "LeggiAziende", {byRef(tr), byRef(info), Variant(""), Variant(""), Variant(""),
+                                                                           Variant(""), byRef(bag()), Variant(true)});
+        griglia.recordset = recordsetOf(aziende);
     }
+    griglia.refresh = true;
     cvcboind_tipo_elab_DopoModificato();
+    // Both company codes are validated once more through their wrappers; the outcome is not looked at.
+    for (const Azienda& a : kAziende) cv(a.codice)->AzioniSuControlloModificato(false, true);
     imposta("txtind_anno_fine", Variant(valore("txtind_anno_ini")));
     imposta("txtind_anno_fine_trim", Variant(valore("txtind_anno_ini_trim")));
 }
@@ -554,7 +697,9 @@ void frmUrGenGiroIva::ParametriToControlli() {
 void frmUrGenGiroIva::RegoleCaricamento() {
     CaricaListePeriodi();
     if (TipoChiamante == "P") {
+        // The settlement's start shows the pages its set-up prepared, at the window's full size.
         control("tabStampaElab").setVisible(true);
+        setTabMostrate(true);
         TornaDefaultdaParametri();
         ParametriToControlli();
         cv("cboind_period_iva")->AzioniSuControlloModificato(false, false);
@@ -571,6 +716,7 @@ void frmUrGenGiroIva::Form_Unload(int16_t& Cancel) {
     for (const Ref<FieldWrapper>& w : tutti_) w->events().disconnectAll();
     std::fill(i_arrClassiVisuali.begin(), i_arrClassiVisuali.end(), nullptr);
     tutti_.clear();
+    indicatori_ = nullptr;
 }
 
 // ---- Companies -----------------------------------------------------------------------------------

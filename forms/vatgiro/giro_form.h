@@ -15,6 +15,7 @@
 #include "forms/printjob/printjob_entry.h"
 #include "forms/vatgiro/giro_rules.h"
 #include "platform/forms/field_wrapper.h"
+#include "suite/indicators/indicator_service.h"
 
 namespace orv::vatgiro {
 
@@ -46,12 +47,16 @@ public:
 
     // ---- Hooks of the template ---------------------------------------------------------------
     void CreaControlli() override;
+    // The wrappers of the controls, made and registered, then given their settings.
+    void CreaClassiVisuali();
+    void ImpostaClassiVisuali();
     void ControlliToParametri() override;
     void ParametriToControlli() override;
     void RegoleCaricamento() override;
     void AbilitaToolbar() override;
     void ImpostaTab(bool ricarica) override;
     bool chiamanteSenzaPagineMulti() const override { return TipoChiamante == "P"; }
+    bool riabilitaZoomChiamante() const override { return false; }
     std::string startCaption() const override { return senzaMultiAzi(DesProgramma()); }
 
     // ---- Rules between the fields --------------------------------------------------------------
@@ -83,11 +88,13 @@ public:
     Variant GrigliaAttiva = Variant::nothing();
 
 protected:
+    void Form_Initialize() override;
     void Form_Unload(int16_t& Cancel) override;
 
 private:
     bool multiSessione() const;  // the session kind of a run for several companies
-    Variant lista(int32_t numero, bool soloConCodice, bool senza14) const;
+    indicators::ListeNumerate& indicatori();
+    Variant lista(int32_t numero, bool soloConCodice, bool senza14);
     std::string valore(std::string_view control) const;
     void imposta(std::string_view control, const Variant& v);
     bool spuntato(std::string_view control) const;
@@ -97,7 +104,8 @@ private:
     Variant& bag();
     void connect(const Ref<forms::FieldWrapper>& w, const std::string& control);
 
-    std::vector<Ref<forms::FieldWrapper>> tutti_;  // the 22 wrappers, registered ones first
+    std::vector<Ref<forms::FieldWrapper>> tutti_;  // the 22 wrappers, in the order they were made
+    Ref<indicators::ListeNumerate> indicatori_;    // the indicator service, taken on first use
 };
 
 class clsUrGenGiroIva final : public printjob::PrintJobEntry {

@@ -230,6 +230,9 @@ struct WrapperRows {
             w.campoAssociato_ = a[0].asObject<FieldWrapper>();
             return none();
         });
+        r.get(L, "CampoAssociato", {}, VT::Object, [](FieldWrapper& w, CallArgs&) {
+            return w.campoAssociato_ ? Variant(query<IDispatch>(w.campoAssociato_)) : Variant::nothing();
+        });
         r.method(T, "LookUp", {}, VT::Integer, [](FieldWrapper& w, CallArgs&) { return Variant(w.LookUp()); });
         r.method(T | C | B, "Termina", {}, VT::Empty, [](FieldWrapper& w, CallArgs&) { w.Termina(); return none(); });
         r.set(T | C | B, "Recordset", {param("v", VT::Object)}, [](FieldWrapper& w, CallArgs& a) {

@@ -489,6 +489,8 @@ void clsGridDettWeb::ModificaCella(int32_t riga, const std::string& colonna, con
 void clsGridDettWeb::Termina() {
     forms::recordClosing(name(), "Termina");
     dataSource = nullptr;
+    recordset = nullptr;
+    refresh = false;
     sessione = SessioneGriglia{};
     inizializzata = false;
 }
@@ -600,6 +602,23 @@ const ClassInfo& clsGridDettWeb::own() const {
                   return Variant(t);
               }, kFirst + 13);
         m.method("Termina", {}, VarType::Empty, step(&T::Termina), kFirst + 14);
+        m.get("Recordset", {}, VarType::Object,
+              [](GridControl& o, CallArgs&) {
+                  auto& g = static_cast<T&>(o);
+                  return g.recordset ? Variant(g.recordset) : Variant::nothing();
+              }, kFirst + 16);
+        m.set("Recordset", {param("v", VarType::Object)},
+              [](GridControl& o, CallArgs& a) {
+                  static_cast<T&>(o).recordset = a[0].deref().asObject<ado::Recordset>();
+                  return none();
+              }, kFirst + 16);
+        m.get("Refresh", {}, VarType::Boolean, [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).refresh); },
+              kFirst + 17);
+        m.let("Refresh", {param("v", VarType::Boolean)},
+              [](GridControl& o, CallArgs& a) {
+                  static_cast<T&>(o).refresh = vb::CBool(a[0].deref());
+                  return none();
+              }, kFirst + 17);
         return m.build();
     }();
     return info;

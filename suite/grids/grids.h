@@ -15,7 +15,8 @@
 //   definition and adds the user's selection rows, each checked (a plain
 //   column name, an operator of a fixed set) and its operands written as
 //   quoted literals, so that what the user types never becomes SQL;
-// - the detail grid shows one recordset, takes the form's session values,
+// - the detail grid shows one recordset (its data source, or else a second
+//   recordset the form hands it), takes the form's session values,
 //   adds, inserts and deletes rows and records the calls that open windows
 //   (the find box, the layout commands) for callers to read.
 #pragma once
@@ -161,6 +162,13 @@ class clsGridDettWeb final : public GridControl {
 public:
     explicit clsGridDettWeb(std::string name) : GridControl("clsGridDettWeb", std::move(name)) {}
     Ref<ado::Recordset> dataSource;
+    // A second recordset the form hands the grid (Recordset), apart from its data
+    // source, and the redraw flag (Refresh). Without a data source the grid shows
+    // that recordset's rows, for reading: edits and row commands go to the data source.
+    Ref<ado::Recordset> recordset;
+    bool refresh = false;
+    // The rows the grid shows: its data source, or without one the second recordset; none without either.
+    Ref<ado::Recordset> mostrato() const { return dataSource ? dataSource : recordset; }
     bool scorrimento = false;  // the form walks the rows
     bool svuotata = false;     // the grid was emptied
     bool inizializzata = false;
@@ -177,7 +185,7 @@ public:
     void ModificaCella(const std::string& colonna, const Variant& valore);
     // The same on row `riga` (from 1), made the current row first; 5 for a row or column the grid lacks.
     void ModificaCella(int32_t riga, const std::string& colonna, const Variant& valore);
-    void Termina();  // drops the data source and the session values
+    void Termina();  // drops the data source, the second recordset and the session values
 
 protected:
     const ClassInfo& own() const override;

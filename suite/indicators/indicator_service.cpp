@@ -30,7 +30,7 @@ Variant listOf(Variant& tr, std::string_view colonna) {
     return col;
 }
 
-class clsIndMTS final : public DispatchObject<clsIndMTS, IDispatch> {
+class clsIndMTS final : public DispatchObject<clsIndMTS, ListeNumerate> {
 public:
     static const ClassInfo& classInfo() {
         static const ClassInfo info = [] {
@@ -38,10 +38,13 @@ public:
             for (std::string_view c : kColonne)
                 m.method("Lista_" + std::string(c), {byRefParam("a_objTransazione"), optByRefParam("a_objInfoSystem")}, VT::Object,
                          [c](clsIndMTS&, CallArgs& a) { return listOf(a[0], c); });
+            m.method("Lista", {param("a_lngNumero", VT::Long), byRefParam("a_objTransazione"), optByRefParam("a_objInfoSystem")},
+                     VT::Object, [](clsIndMTS& o, CallArgs& a) { return o.Lista(CLng(a[0]), a[1], a[2]); });
             return m.build();
         }();
         return info;
     }
+    Variant Lista(int32_t numero, Variant& transazione, Variant&) override { return listOf(transazione, std::to_string(numero)); }
 };
 
 class clsDefIndicatoriLiberi final : public DispatchObject<clsDefIndicatoriLiberi, IDispatch> {

@@ -4,7 +4,11 @@
 //                                      ("Lista_" + column, taking the transaction and
 //                                      the system information): a collection of
 //                                      [code, description] arrays in display order;
-//                                      the element standing for no value has a Null code
+//                                      the element standing for no value has a Null code.
+//                                      The lists known by number (731, 439, ...) keep
+//                                      their number as text in cod_colonna; Lista (number,
+//                                      transaction, system information) answers them, also
+//                                      through the interface ListeNumerate
 //   ORVIndMTS.clsDefIndicatoriLiberi   NumeroIndicatori (company, table, Libraries),
 //                                      which reads the table's definitions once, then
 //                                      DescrizioneBreve and DescrizioneLunga of a column
@@ -14,9 +18,19 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/dispatch.h"
 #include "platform/com/module.h"
 
 namespace orv::indicators {
+
+// The interface of the indicator service through which a form reads a list by its number.
+struct ListeNumerate : IDispatch {
+    static constexpr Guid iid = guid("{3C3C13FB-2DFB-41BF-B54D-2922D8299443}");
+    using Base = IDispatch;
+    // The list `numero` as a collection of [code, description] arrays in display order;
+    // an empty collection for a number that has no list.
+    virtual Variant Lista(int32_t numero, Variant& transazione, Variant& infoSystem) = 0;
+};
 
 // The indicator columns that have a list.
 inline constexpr std::string_view kColonne[] = {

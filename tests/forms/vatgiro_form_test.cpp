@@ -16,7 +16,9 @@
 #include "platform/forms/gest_stato.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
+#include "platform/settings/settings.h"
 #include "suite/grids/grids.h"
+#include "suite/indicators/indicator_service.h"
 #include "tests/forms/instance_fixture.h"
 
 namespace orv::test {
@@ -47,11 +49,16 @@ public:
                             ++o.chiusure;
                             return Variant();
                         })
+                .method("AbilChiamanteZoom", {optParam("a1"), optParam("a2")}, VarType::Empty,
+                        [](T& o, CallArgs&) {
+                            ++o.zoom;
+                            return Variant();
+                        })
                 .build();
         return info;
     }
     bool enabled = true;
-    int chiusure = 0;
+    int chiusure = 0, zoom = 0;
 };
 
 class VatGiro : public InstanceFixture {
@@ -601,6 +608,171 @@ TEST_P(VatGiro, OnlyAChangeInTheCompanyGridsSelectionColumnRunsTheProcessingType
     // Without a current row there is no cell to change.
     griglia.dataSource = nullptr;
     EXPECT_THROW(griglia.ModificaCella("flg_flag", Variant("1")), ComError);
+}
+
+// Started from the menu or by the VAT settlement, the window keeps its
+// designed size with its tab control shown, and its first activation applies
+// the saved placement; only the settlement's start clears the archive flag.
+TEST_P(VatGiro, TheWindowShowsItsPagesAtItsFullSizeForTheMenuAndTheSettlement) {
+    const std::string app = "ORV Software\\ORV", section = std::string("Programmi\\") + kSubVoce + "\\Settings";
+    for (const char* chiamante : {"", "P"}) {
+        SCOPED_TRACE(std::string("caller '") + chiamante + "'");
+        settings::SaveSetting(app, section, "FormTop", "200");
+        settings::SaveSetting(app, section, "FormLeft", "300");
+        settings::SaveSetting(app, section, "FormWidth", "12000");
+        settings::SaveSetting(app, section, "FormHeight", "8000");
+        letProperty(opzioni_, "Archivia", Variant(true));
+        start(chiamante);
+        EXPECT_EQ(form()->geometry().width, 10755);
+        EXPECT_EQ(form()->geometry().height, 7305);
+        EXPECT_TRUE(form()->control("tabStampaElab").visible());
+        EXPECT_TRUE(printForm().TabMostrate());
+        EXPECT_EQ(vb::CBool(getProperty(opzioni_, "Archivia")), std::string(chiamante) != "P");
+        auto& tab = form()->control<forms::TabControl>("tabStampaElab");
+        EXPECT_EQ(tab.page(0).caption, "Parametri");
+        EXPECT_EQ(tab.page(1).caption, "Parametri");
+        form()->Show();
+        EXPECT_EQ(form()->geometry().left, 300);
+        EXPECT_EQ(form()->geometry().width, 12000);
+        EXPECT_EQ(form()->geometry().height, 8000);
+        form()->Unload();
+        formVar_ = Variant::nothing();
+        prepare();
+    }
+}
+
+// The load hands the companies of the range (empty: every company) to the
+// grid through its second recordset and redraws it: the grid shows them for
+// reading, while the form's own list, the one a launch takes, waits for
+// "Ricerca Aziende", which makes that list the grid's data source.
+TEST_P(VatGiro, TheCompanyGridShowsTheCompaniesTheLoadRead) {
+    start();
+    auto& griglia = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi");
+    Variant g(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&griglia))));
+    EXPECT_TRUE(vb::CBool(getProperty(g, "Refresh")));
+    EXPECT_FALSE(griglia.dataSource);
+    EXPECT_FALSE(printForm().i_listaAziende.aziende);
+    auto codici = [](const Ref<ado::Recordset>& rs) {
+        std::vector<std::string> out;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out.push_back(vb::CStr(rs->Fields(Variant("cod_azienda")).Value()));
+        return out;
+    };
+    std::vector<std::string> tutte;
+    for (auto rows = raw().query("SELECT cod_azienda FROM SY_AZIENDE ORDER BY cod_azienda", {}); rows->next();)
+        tutte.push_back(vb::CStr(rows->value(0)));
+    ASSERT_TRUE(griglia.mostrato());
+    EXPECT_EQ(griglia.mostrato().get(), getProperty(g, "Recordset").asObject<ado::Recordset>().get());
+    EXPECT_THAT(codici(griglia.mostrato()), ::testing::UnorderedElementsAreArray(tutte));
+    EXPECT_THAT(tutte, ::testing::IsSupersetOf({"A1", "B2"}));
+    form()->control("cmdRicercaAziende").raise(forms::ctlev::Click);
+    ASSERT_TRUE(griglia.dataSource);
+    EXPECT_EQ(griglia.mostrato().get(), printForm().i_listaAziende.aziende.get());
+}
+
+// The value lists are the indicator service's lists by number, by name and
+// through the interface the form asks for; a number without a list gives none.
+TEST_P(VatGiro, TheIndicatorServiceAnswersAListByItsNumber) {
+    Variant servizio(CreateObject("ORVIndMTS.clsIndMTS"));
+    auto testi = [](const Variant& lista) {
+        std::vector<std::string> out;
+        for (int32_t n = vb::CLng(getProperty(lista, "Count")), k = 1; k <= n; ++k) {
+            std::vector<Variant> at{Variant(k)};
+            const Variant voce = call(lista, "Item", at);
+            const SafeArray& e = voce.asArray();
+            out.push_back((e.at(0).isNull() ? std::string("(Null)") : vb::CStr(e.at(0))) + "=" + vb::CStr(e.at(1)));
+        }
+        return out;
+    };
+    EXPECT_THAT(testi(callWith(servizio, "Lista", {Variant(int32_t{731}), Variant::byRef(tx_), Variant::byRef(info_)})),
+                ElementsAre("(Null)=", "C=Contabilizzazione", "S=Stampa"));
+    auto liste = require<indicators::ListeNumerate>(servizio.asUnknown());
+    EXPECT_THAT(testi(liste->Lista(439, tx_, info_)), ElementsAre("(Null)=", "M=Mensile", "T=Trimestrale", "U=Trimestrale (IV in febbraio)"));
+    EXPECT_TRUE(testi(liste->Lista(9999, tx_, info_)).empty());
+    // A list changed in the database reaches the next window's combo.
+    raw().execute("UPDATE SY_INDICATORI SET des_valore = 'Registrazione' WHERE cod_colonna = '731' AND cod_valore = 'C'", {});
+    start();
+    EXPECT_EQ(combo("cboind_tipo_elab"), "Registrazione");
+}
+
+// What the set-up gives each kind of wrapper, read back from the wrappers.
+TEST_P(VatGiro, EachWrapperTakesTheSettingsOfItsField) {
+    raw().execute("INSERT INTO SY_DOMINI (cod_dominio, num_zeri_riemp) VALUES ('d_cod_anagra', 6)", {});
+    start();
+    auto wrapper = [&](const char* control) {
+        std::vector<Variant> nome{Variant(control)};
+        return getProperty(formVar_, "FieldWrapper", nome);
+    };
+    auto identity = [](const Variant& v) { return v.asUnknown().get(); };
+    struct Case {
+        const char* control;
+        int16_t pagina;
+        bool enabled;
+        const char* etichetta;
+        int32_t tipoDato = -1, lunghezza = -1;  // -1: a combo or a check box
+        int16_t interi = 0;
+        std::array<int16_t, 4> opzioni{};
+        int32_t zeri = 0;
+    };
+    const Case cases[] = {
+        {"txtind_anno_ini", 0, true, "Anno iniziale", 2, 4, 4, {1, 0, 0, 0}},
+        // Locked by the registration flag that the load's period rules tick.
+        {"txtdat_registrazione", 0, false, "Data registrazione", 4, 0, 0, {0, 0, 0, 0}},
+        {"txtcod_azienda_da", 4, true, "Cod. Azienda", 0, 6, 0, {0, 0, 1, 0}, 6},
+        {"txtdes_azienda_a", 4, false, "Descrizione 255", 0, 255, 0, {0, 0, 0, 0}},
+        {"cboindPeriodoLiq", 0, true, "Mese iniziale"},
+        {"cboind_tipo_elab", 0, true, "Tipo Elaborazione"},
+        {"chkflg_reg_mese", 0, true, "Entro 16 1° mese/2° mese succ."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        const Variant w = wrapper(c.control);
+        EXPECT_FALSE(vb::CBool(getProperty(w, "CampoDatabase")));
+        EXPECT_EQ(identity(getProperty(w, "BarraStato")), static_cast<IUnknown*>(static_cast<IDispatch*>(printForm().cvstaBarraStato.get())));
+        EXPECT_EQ(vb::CStr(getProperty(getProperty(w, "ControlloTab"), "Name")), "tabStampaElab");
+        EXPECT_EQ(vb::CInt(getProperty(w, "NumeroTab")), c.pagina);
+        EXPECT_FALSE(vb::CBool(getProperty(w, "VBAAbilitato")));
+        EXPECT_EQ(vb::CBool(getProperty(w, "Enabled")), c.enabled);
+        EXPECT_EQ(vb::CStr(getProperty(w, "Etichetta")), c.etichetta);
+        EXPECT_EQ(vb::CStr(getProperty(w, "DescrizioneCampo")), c.etichetta);
+        EXPECT_EQ(vb::CStr(getProperty(w, "NomeCampo")), "");
+        if (c.tipoDato < 0) continue;
+        EXPECT_EQ(vb::CLng(getProperty(w, "TipoDato")), c.tipoDato);
+        EXPECT_EQ(vb::CLng(getProperty(w, "MaxLunghezza")), c.lunghezza);
+        EXPECT_EQ(vb::CInt(getProperty(w, "NumInteri")), c.interi);
+        int i = 0;
+        for (const char* o : {"OpzioneA", "OpzioneB", "OpzioneC", "OpzioneD"}) EXPECT_EQ(vb::CInt(getProperty(w, o)), c.opzioni[i++]) << o;
+        EXPECT_EQ(vb::CLng(getProperty(w, "ZeriRiempimento")), c.zeri);
+    }
+    // The month lists take the list option, the processing type does not.
+    EXPECT_TRUE(vb::CBool(getProperty(wrapper("cboindPeriodoLiq"), "OpzioneLista")));
+    EXPECT_FALSE(vb::CBool(getProperty(wrapper("cboind_tipo_elab"), "OpzioneLista")));
+    // The company codes look up the company code under their own keys.
+    const Variant a = wrapper("txtcod_azienda_a");
+    EXPECT_TRUE(vb::CBool(getProperty(a, "LookUpAbilitata")));
+    for (auto [name, value] : {std::pair{"ColonnaRitornoLookUp", "cod_azienda"}, std::pair{"CampoRitornoLookUp", "cod_azienda_a"},
+                               std::pair{"ColonnaFiltroLookUp", "cod_azienda"}, std::pair{"CampoFiltroLookUp", "cod_azienda_a"}})
+        EXPECT_EQ(vb::CStr(getProperty(a, name)), value) << name;
+    // Each company label is tied to its code field.
+    for (auto [label, field] : {std::pair{"lblcod_azienda_da", "txtcod_azienda_da"}, std::pair{"lblcod_azienda_a", "txtcod_azienda_a"}})
+        EXPECT_EQ(identity(getProperty(wrapper(label), "CampoAssociato")), identity(wrapper(field))) << label;
+}
+
+// An application caller ("Z") hears only that the window closed: its zoom is not given back.
+TEST_P(VatGiro, AnApplicationCallerIsToldOfTheCloseOnly) {
+    auto caller = make<CallerForm>();
+    Variant callback(Ref<IUnknown>(query<IUnknown>(caller.get())));
+    entry_ = Variant(CreateObject(kEntry));
+    Variant ind(int16_t{0}), pianifica = Variant::nothing();
+    callWith(entry_, "Avvia",
+             {Variant::byRef(callback), Variant(int32_t{0}), Variant("Z"), Variant(""), Variant::nothing(), Variant::nothing(),
+              Variant::byRef(libraries_), Variant::byRef(opzioni_), Variant(false), Variant::nothing(), Variant::byRef(ind),
+              Variant::byRef(pianifica), Variant(false), Variant("0")});
+    formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
+    callWith(entry_, "Termina", {Variant(false)});
+    EXPECT_FALSE(form()->loaded());
+    EXPECT_EQ(caller->chiusure, 1);
+    EXPECT_EQ(caller->zoom, 0);
+    EXPECT_TRUE(caller->enabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VatGiroFromProgram, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
