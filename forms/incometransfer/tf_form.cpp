@@ -388,7 +388,7 @@ void frmUrTfRedditi::connect(const Wrapper& w, const Ref<FieldWrapper>& fw) {
             esito(v, regola([chiave](incometransfer::Stato& s) { return DecodificaAreaAttivita(s, chiave); }));
         });
     } else if (chiave == "flg_redditi_sole") {
-        dopo([this] { regola([this](incometransfer::Stato& s) { RegolaRedditiSole(s, consegna()); return true; }); });
+        dopo([this] { AggiornaRedditiSole(); });
     } else if (w.classe == Classe::Check) {
         dopo([this, chiave] { regola([chiave](incometransfer::Stato& s) { DichiarazioneModificata(s, chiave); return true; }); });
     }
@@ -550,8 +550,10 @@ incometransfer::Stato frmUrTfRedditi::leggi() const {
         Variant tr = service("ORVTransazione_clsTransazione"), zero(int32_t{0});
         const bool area = campo == "cod_area";
         try {
-            Variant rs = callWith(decodifiche(), area ? "DecodificaArea" : "DecodificaAttivita",
-                                  {byRef(tr), Variant(codice), Variant::missing(), byRef(zero)});
+            // The area decode takes a flag 0 and a second optional argument left out besides.
+            std::vector<Variant> args{byRef(tr), Variant(codice), Variant::missing(), byRef(zero)};
+            if (area) args.insert(args.end(), {Variant(int16_t{0}), Variant::missing()});
+            Variant rs = callWith(decodifiche(), area ? "DecodificaArea" : "DecodificaAttivita", std::move(args));
             return textOf(campoDi(rs, area ? "des_area" : "des_attivita"));
         } catch (const ComError& e) {
             if (e.number() == static_cast<int32_t>(msgCodiceInesistente)) return std::nullopt;
@@ -682,38 +684,14 @@ void frmUrTfRedditi::ParametriToControlli() {
         s["raggr_infr"].valore = std::string();
         return true;
     });
-    regola([this](incometransfer::Stato& s) { RegolaRedditiSole(s, consegna()); return true; });
+    AggiornaRedditiSole();
 }
 
 // The hand-over of the external tax product, or the preset of another application's run.
 void frmUrTfRedditi::PresetControlli() {
     Variant multiAzi(CreateObject(std::string(kFrmUrTfRedditi.classeMultiAzi)));
     if (TipoChiamante != "Z") {
-        if (!consegna()) return;
-        auto p = bagOf(i_objObjectParam);
-        std::map<std::string, std::string> parametri;
-        for (const char* k : {"FILE_INI", "AZIENDA", "ANNO_REDDITI", "PATH_FILE"})
-            if (p->Esiste(k)) parametri[k] = textOf(p->Valore(k));
-        // The values are read by an instance of the entry class, which lives only for the read.
-        Variant lettore(CreateObject(kComponente));
-        Variant util(CreateObject("ORVUtilRedditi.clsUtilRedditi"));
-        const auto dati = LeggiDatiFileIni(
-            parametri,
-            [&](const std::string& file, const std::string& sezione, const std::string& variabile) {
-                return CStr(callWith(lettore, "ReadINI", {Variant(file), Variant(sezione), Variant(variabile)}));
-            },
-            [&](const std::string& chiamante, bool flag) {
-                return CStr(callWith(util, "TornaFlagChiamante", {Variant(chiamante), Variant(flag)}));
-            });
-        if (!dati) {
-            // A hand-over whose file is not there takes nothing over, silently for the user.
-            trace(Variant(CreateObject("ORVMenuDB.clsMenuDB")), "ORVURTfRedditi | FILE_INI non trovato | " + parametri["FILE_INI"]);
-            return;
-        }
-        auto b = bagOf(bag());
-        for (const auto& [chiave, valore] : dati->controlli) b->ImpostaValore(chiave, Variant(valore));
-        if (dati->fileXmlExp) p->ImpostaValore("FILE_XML_EXP", Variant(*dati->fileXmlExp));
-        cv("txtperiodo_anno")->control().setEnabled(false);
+        if (consegna()) LeggiDatiFileIni(i_objObjectParam);
         return;
     }
     control("tabStampaElab").setVisible(true);
@@ -725,6 +703,40 @@ void frmUrTfRedditi::PresetControlli() {
     Variant nessuno = Variant::nothing();
     callWith(multiAzi, "ImpostaControlliChiamante",
              {byRef(bag()), info, byRef(tr), byRef(nessuno), valori[0], valori[1], valori[2], valori[3], valori[4]});
+}
+
+void frmUrTfRedditi::InizializzaCost() { i_costanti = incometransfer::InizializzaCost(); }
+
+void frmUrTfRedditi::LeggiDatiFileIni(Variant& parametri) {
+    auto p = bagOf(parametri);
+    if (!p) throw vbError(vberr::ObjectRequired, "LeggiDatiFileIni", std::string(kComponente));
+    std::map<std::string, std::string> valori;
+    for (const char* k : {"FILE_INI", "AZIENDA", "ANNO_REDDITI", "PATH_FILE"})
+        if (p->Esiste(k)) valori[k] = textOf(p->Valore(k));
+    // The values are read by an instance of the entry class, which lives only for the read.
+    Variant lettore(CreateObject(kComponente));
+    Variant util(CreateObject("ORVUtilRedditi.clsUtilRedditi"));
+    const auto dati = incometransfer::LeggiDatiFileIni(
+        valori, i_costanti,
+        [&](const std::string& file, const std::string& sezione, const std::string& variabile) {
+            return CStr(callWith(lettore, "ReadINI", {Variant(file), Variant(sezione), Variant(variabile)}));
+        },
+        [&](const std::string& chiamante, bool flag) {
+            return CStr(callWith(util, "TornaFlagChiamante", {Variant(chiamante), Variant(flag)}));
+        });
+    if (!dati) {
+        // A hand-over whose file is not there takes nothing over, silently for the user.
+        trace(Variant(CreateObject("ORVMenuDB.clsMenuDB")), "ORVURTfRedditi | FILE_INI non trovato | " + valori["FILE_INI"]);
+        return;
+    }
+    auto b = bagOf(bag());
+    for (const auto& [chiave, valore] : dati->controlli) b->ImpostaValore(chiave, Variant(valore));
+    if (dati->fileXmlExp) p->ImpostaValore("FILE_XML_EXP", Variant(*dati->fileXmlExp));
+    cv("txtperiodo_anno")->control().setEnabled(false);
+}
+
+void frmUrTfRedditi::AggiornaRedditiSole() {
+    regola([this](incometransfer::Stato& s) { RegolaRedditiSole(s, consegna()); return true; });
 }
 
 // ---- Load and launch ------------------------------------------------------------------------------
@@ -865,6 +877,40 @@ const ClassInfo& frmUrTfRedditi::info() const {
             self(f).CaricaListaAziende();
             return Variant();
         });
+        m.method("AggiornaRedditiSole", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
+            self(f).AggiornaRedditiSole();
+            return Variant();
+        });
+        m.method("InizializzaCost", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
+            self(f).InizializzaCost();
+            return Variant();
+        });
+        m.method("LeggiDatiFileIni", {byRefParam("a_objObjectParam")}, VarType::Empty, [self](forms::Form& f, CallArgs& a) {
+            self(f).LeggiDatiFileIni(a[0].deref());
+            return Variant();
+        });
+        m.method("TornaAziendeSelezionate", {byRefParam("a_rsAziende")}, VarType::Boolean, [self](forms::Form& f, CallArgs& a) {
+            return Variant(self(f).TornaAziendeSelezionate(a[0].deref()));
+        });
+        m.method("SelezionaAziende", {param("a_blnValore", VarType::Boolean)}, VarType::Empty, [self](forms::Form& f, CallArgs& a) {
+            self(f).i_listaAziende.SelezionaAziende(CBool(a[0]));
+            return Variant();
+        });
+        // The ten names of the hand-over file, each a text variable of the form.
+        for (const auto& [name, member] :
+             {std::pair{"FILE_INI_SECTION_REDDITI", &CostantiIni::FILE_INI_SECTION_REDDITI},
+              std::pair{"FILE_INI_PI_REDDITI", &CostantiIni::FILE_INI_PI_REDDITI}, std::pair{"FILE_INI_CF_REDDITI", &CostantiIni::FILE_INI_CF_REDDITI},
+              std::pair{"FILE_INI_AZ_REDDITI", &CostantiIni::FILE_INI_AZ_REDDITI}, std::pair{"FILE_INI_AN_REDDITI", &CostantiIni::FILE_INI_AN_REDDITI},
+              std::pair{"FILE_INI_RS_REDDITI", &CostantiIni::FILE_INI_RS_REDDITI}, std::pair{"FILE_INI_EXP", &CostantiIni::FILE_INI_EXP},
+              std::pair{"FILE_INI_FLG", &CostantiIni::FILE_INI_FLG}, std::pair{"FILE_INI_MSG_ERR", &CostantiIni::FILE_INI_MSG_ERR},
+              std::pair{"FILE_INI_CHIAMANTE", &CostantiIni::FILE_INI_CHIAMANTE}}) {
+            std::string CostantiIni::*nome = member;
+            m.get(name, {}, VarType::String, [self, nome](forms::Form& f, CallArgs&) { return Variant(self(f).i_costanti.*nome); });
+            m.let(name, {param("v", VarType::String)}, [self, nome](forms::Form& f, CallArgs& a) {
+                self(f).i_costanti.*nome = CStr(a[0]);
+                return Variant();
+            });
+        }
         m.get("ControlliUser", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) { return self(f).controlli_; });
         // The wrapper of a control by its name, the description boxes' included (5 for a control without one).
         m.get("FieldWrapper", {param("a_strControllo", VarType::String)}, VarType::Object, [self](forms::Form& f, CallArgs& a) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "forms/incometransfer/tf_controls.h"
+#include "forms/incometransfer/tf_ini.h"
 #include "forms/incometransfer/tf_state.h"
 #include "forms/printjob/printjob_entry.h"
 #include "platform/forms/field_wrapper.h"
@@ -55,6 +56,16 @@ public:
     // The "Multi azienda" page is hidden outside a multi-company session and for another
     // application's start: the list is then loaded, and every row ticked, first.
     bool TornaAziendeSelezionate(Variant& aziende) override;
+
+    // ---- The hand-over of the external tax product -------------------------------------------------
+    // The names of the hand-over file's section and keys: empty until InizializzaCost sets them.
+    CostantiIni i_costanti;
+    void InizializzaCost();
+    // Takes over the hand-over file that `parametri` (the form's parameter bag) names under
+    // FILE_INI; nothing when no file is there.
+    void LeggiDatiFileIni(Variant& parametri);
+    // The rule of the export boxes, run again.
+    void AggiornaRedditiSole();
 
     // The wrapper of a control (error 5 for a control without one).
     Ref<forms::FieldWrapper> cv(std::string_view control) const;

@@ -19,7 +19,7 @@ CostantiIni InizializzaCost() {
 
 bool ConsegnaInCorso(const std::map<std::string, std::string>& parametri) { return parametri.contains("FILE_INI"); }
 
-std::optional<DatiConsegna> LeggiDatiFileIni(const std::map<std::string, std::string>& parametri,
+std::optional<DatiConsegna> LeggiDatiFileIni(const std::map<std::string, std::string>& parametri, CostantiIni& costanti,
                                              const LettoreIni& leggiIni, const MappaChiamante& mappa) {
     auto valore = [&](const char* k) {
         auto it = parametri.find(k);
@@ -28,7 +28,8 @@ std::optional<DatiConsegna> LeggiDatiFileIni(const std::map<std::string, std::st
     const std::filesystem::path file = valore("FILE_INI");
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    const CostantiIni k = InizializzaCost();
+    costanti = InizializzaCost();
+    const CostantiIni& k = costanti;
     auto leggi = [&](const std::string& chiave) { return leggiIni(file.string(), k.FILE_INI_SECTION_REDDITI, chiave); };
     DatiConsegna d;
     d.controlli["INI_PI"] = leggi(k.FILE_INI_PI_REDDITI);

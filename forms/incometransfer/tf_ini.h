@@ -41,8 +41,9 @@ using LettoreIni = std::function<std::string(const std::string& file, const std:
 bool ConsegnaInCorso(const std::map<std::string, std::string>& parametri);
 
 // Reads the hand-over named by the bag's "FILE_INI" with `leggi`; nothing when no file is there.
+// Once the file is found, `costanti` takes the names of InizializzaCost and the reads use them.
 // Throws a type-mismatch error for an "ANNO_REDDITI" that is not a whole number.
-std::optional<DatiConsegna> LeggiDatiFileIni(const std::map<std::string, std::string>& parametri,
+std::optional<DatiConsegna> LeggiDatiFileIni(const std::map<std::string, std::string>& parametri, CostantiIni& costanti,
                                              const LettoreIni& leggiIni, const MappaChiamante& mappa);
 
 // The export boxes: `consegna` tells whether a hand-over is in force.

@@ -14,13 +14,17 @@ namespace {
 
 ComError refused(int32_t numero, std::string text) { return ComError(numero, std::move(text), "ORVDecodifiche.clsDecodifiche"); }
 
+// A row whose dat_obsoleto falls on or before the day of the call.
+bool obsoleto(const Ref<ado::Recordset>& rs) {
+    const Variant data = rs->Fields(Variant("dat_obsoleto")).Value();
+    return !data.isNull() && !data.isEmpty() && CDbl(Variant(CDate(data))) <= std::floor(CDbl(Variant(Now())));
+}
+
 Ref<ado::Recordset> codiceIva(Variant& tr, const std::string& codice) {
     auto rs = fieldrules::readRows(
         tr, "SELECT cod_iva, des_iva, prc_iva, prc_indetraibile, dat_obsoleto FROM CA_IVA WHERE cod_iva = ?", {Variant(codice)});
     if (!fieldrules::hasRow(rs)) throw refused(kIvaInesistente, "Codice IVA inesistente: " + codice);
-    const Variant obsoleto = rs->Fields(Variant("dat_obsoleto")).Value();
-    if (!obsoleto.isNull() && !obsoleto.isEmpty() && CDbl(Variant(CDate(obsoleto))) <= std::floor(CDbl(Variant(Now()))))
-        throw refused(kCodiceObsoleto, "Codice IVA obsoleto: " + codice);
+    if (obsoleto(rs)) throw refused(kCodiceObsoleto, "Codice IVA obsoleto: " + codice);
     return rs;
 }
 
@@ -31,25 +35,33 @@ Ref<ado::Recordset> tipoMerce(Variant& tr, const std::string& codice) {
     return rs;
 }
 
-// The decodes that read one row of a table by its code.
+// The decodes that read one row of a table by its code; a subject also ages out
+// (its dat_obsoleto, as a VAT code does).
 struct Decodifica {
     const char* metodo;
     const char* sql;
     const char* testo;
+    bool obsoleto;
 };
 constexpr Decodifica kDecodifiche[] = {
-    {"DecodificaAnagrafica", "SELECT cod_anagra, des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", "Soggetto inesistente: "},
-    {"DecodificaAttivita", "SELECT cod_attivita, des_attivita FROM CO_ATTIVITA WHERE cod_attivita = ?", "Attività inesistente: "},
-    {"DecodificaArea", "SELECT cod_area, des_area FROM CO_AREE_EXTRA_CONT WHERE cod_area = ?", "Area inesistente: "},
+    {"DecodificaAnagrafica", "SELECT cod_anagra, des_ragsoc, dat_obsoleto FROM CA_ANAGRAFICHE WHERE cod_anagra = ?",
+     "Soggetto inesistente: ", true},
+    {"DecodificaAttivita", "SELECT cod_attivita, des_attivita FROM CO_ATTIVITA WHERE cod_attivita = ?", "Attività inesistente: ", false},
+    {"DecodificaArea", "SELECT cod_area, des_area FROM CO_AREE_EXTRA_CONT WHERE cod_area = ?", "Area inesistente: ", false},
 };
 
 // A blank code names nothing to decode: its answer is one row of the query's
-// fields holding the code and an empty description.
+// fields holding the code and an empty description (no obsolescence date).
 Ref<ado::Recordset> riga(Variant& tr, const Decodifica& d, const std::string& codice) {
     auto rs = fieldrules::readRows(tr, d.sql, {Variant(codice)});
-    if (fieldrules::hasRow(rs)) return rs;
+    if (fieldrules::hasRow(rs)) {
+        if (d.obsoleto && obsoleto(rs)) throw refused(kCodiceObsoleto, std::string(d.metodo) + ": codice obsoleto " + codice);
+        return rs;
+    }
     if (!Trim(codice).empty()) throw refused(kCodiceInesistente, d.testo + codice);
-    rs->appendRow({Variant(codice), Variant("")});
+    std::vector<Variant> valori{Variant(codice), Variant("")};
+    if (d.obsoleto) valori.emplace_back(Null{});
+    rs->appendRow(std::move(valori));
     rs->MoveFirst();
     return rs;
 }

@@ -5,8 +5,8 @@
 // DecodificaAttivita and DecodificaArea a subject's (des_ragsoc), an accounting
 // activity's (des_attivita) and an area's (des_area) row. The code is always a
 // bound parameter. An unknown VAT code raises 0x8004138E, an unknown goods type,
-// subject, activity or area 0x80041390, a VAT code obsolete on the day of the
-// call 0x80041391. A blank subject, activity or area code decodes to a row with
+// subject, activity or area 0x80041390, a VAT code or a subject obsolete on the
+// day of the call 0x80041391. A blank subject, activity or area code decodes to a row with
 // an empty description.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "forms/printjob/printjob_form.h"
+#include "platform/com/com_error.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/control.h"
 #include "platform/forms/field_wrapper.h"
@@ -156,6 +157,31 @@ TEST_P(IncomeTransferForm, ASubjectCodeThatNamesNoSubjectIsRefusedAndEmptied) {
     EXPECT_EQ(forms::answers().asked()[0].kind, "msgbox") << "a plain code opens no lookup";
     EXPECT_EQ(textOf("txtcod_azienda_da"), "");
     EXPECT_EQ(textOf("txtdes_azienda_da"), "");
+}
+
+// A subject that has aged out (its obsolescence date today or earlier) is
+// refused by the decode service as obsolete: the range box is emptied without
+// a message and its description keeps the text it had. A date still to come
+// decodes as usual.
+TEST_P(IncomeTransferForm, AnObsoleteSubjectEmptiesTheRangeBoxWithoutAMessage) {
+    const std::string oggi = vb::Format(Variant(vb::Today()), "yyyy-mm-dd") + " 00:00:00";
+    for (auto [code, des, data] : {std::tuple{"D4", "Delta Vecchia", std::string("2000-01-01 00:00:00")},
+                                   std::tuple{"D5", "Delta Oggi", oggi}, std::tuple{"E5", "Epsilon Nuova", std::string("2999-12-31 00:00:00")}})
+        raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc, dat_obsoleto) VALUES (?, ?, '" + data + "')",
+                      std::vector<Variant>{Variant(code), Variant(des)});
+    start();
+    for (auto [campo, descrizione] : {std::pair{"txtcod_azienda_da", "txtdes_azienda_da"}, std::pair{"txtcod_azienda_a", "txtdes_azienda_a"}})
+        for (const char* vecchio : {"D4", "D5"}) {
+            SCOPED_TRACE(std::string(campo) + " " + vecchio);
+            type(campo, "B2");
+            ASSERT_EQ(textOf(descrizione), "Beta Srl");
+            type(campo, vecchio);
+            EXPECT_EQ(textOf(campo), "");
+            EXPECT_EQ(textOf(descrizione), "Beta Srl");
+            EXPECT_THAT(forms::answers().asked(), IsEmpty());
+            type(campo, "E5");
+            EXPECT_EQ(textOf(descrizione), "Epsilon Nuova");
+        }
 }
 
 // An emptied range box goes to the decode service like any code: its answer
@@ -505,6 +531,72 @@ TEST_P(IncomeTransferForm, ACheckBoxKeyHoldingNullClearsItsBox) {
         EXPECT_EQ(ticked("chkflg_ritenute"), c.atteso);
         EXPECT_EQ(ticked("chkflg_param"), 1) << "the keys after it are copied too";
     }
+}
+
+// The form's own public members by name: the ten names of the hand-over file
+// (empty until InizializzaCost), the read of a hand-over into the bags, the
+// rule of the export boxes run again, and ticking and taking the companies.
+TEST_P(IncomeTransferForm, TheFormsOwnMembersAnswerByName) {
+    letProperty(info_, "TipoSessione", Variant(int16_t{8}));  // the company page shows: the list is the user's
+    start();
+    auto run = [&](const char* name, std::vector<Variant> args = {}) { return callWith(formVar_, name, std::move(args)); };
+    const std::pair<const char*, const char*> nomi[] = {
+        {"FILE_INI_SECTION_REDDITI", "Redditi"}, {"FILE_INI_PI_REDDITI", "P_Iva"},   {"FILE_INI_CF_REDDITI", "C_Fiscale"},
+        {"FILE_INI_AZ_REDDITI", "Cod_Azienda"},  {"FILE_INI_AN_REDDITI", "Anno"},    {"FILE_INI_RS_REDDITI", "Ragione_Sociale"},
+        {"FILE_INI_EXP", "Nome_File_Xml"},       {"FILE_INI_FLG", "Flag"},           {"FILE_INI_MSG_ERR", "Msg_Errore"},
+        {"FILE_INI_CHIAMANTE", "Chiamante"}};
+    for (auto [nome, valore] : nomi) EXPECT_EQ(vb::CStr(getProperty(formVar_, nome)), "") << nome << " before InizializzaCost";
+    run("InizializzaCost");
+    for (auto [nome, valore] : nomi) EXPECT_EQ(vb::CStr(getProperty(formVar_, nome)), valore) << nome;
+    letProperty(formVar_, "FILE_INI_EXP", Variant("Altro_File"));
+    EXPECT_EQ(vb::CStr(getProperty(formVar_, "FILE_INI_EXP")), "Altro_File");
+
+    // A hand-over read by name: the controls bag and the bag passed take its values, the year box locks.
+    const auto ini = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path() / "membri.ini";
+    std::ofstream(ini) << "[Redditi]\nP_Iva=01234567890\nNome_File_Xml=/srv/out.xml\n";
+    Variant consegna(CreateObject("ORVObjectParam.clsParametriManager"));
+    for (auto [k, v] : {std::pair{"FILE_INI", ini.string()}, std::pair{"AZIENDA", std::string("C3")},
+                        std::pair{"ANNO_REDDITI", std::string("2020")}})
+        callWith(consegna, "ImpostaValore", {Variant(k), Variant(v)});
+    run("LeggiDatiFileIni", {Variant::byRef(consegna)});
+    EXPECT_EQ(vb::CStr(bagValue("INI_PI")), "01234567890");
+    EXPECT_EQ(vb::CStr(bagValue("cod_azienda_da")), "C3");
+    EXPECT_EQ(vb::CStr(bagValue("periodo_anno")), "2019");
+    EXPECT_EQ(vb::CStr(callWith(consegna, "Valore", {Variant("FILE_XML_EXP")})), "/srv/out.xml");
+    EXPECT_FALSE(ctl("txtperiodo_anno").enabled());
+    EXPECT_EQ(vb::CStr(getProperty(formVar_, "FILE_INI_EXP")), "Nome_File_Xml") << "the read sets the names again";
+    Variant nessuno = Variant::nothing();
+    EXPECT_THROW(run("LeggiDatiFileIni", {Variant::byRef(nessuno)}), ComError);
+
+    // The export rule by name: without a hand-over and without the export, the frame hides again.
+    ctl("frmSole").setVisible(true);
+    ctl("chkflg_valida_xml").setEnabled(true);
+    run("AggiornaRedditiSole");
+    EXPECT_FALSE(ctl("frmSole").visible());
+    EXPECT_FALSE(ctl("chkflg_valida_xml").enabled());
+
+    // No list yet: nothing to take. Then the range's list, ticked none, all.
+    Variant aziende = Variant::nothing();
+    EXPECT_FALSE(vb::CBool(run("TornaAziendeSelezionate", {Variant::byRef(aziende)})));
+    type("txtcod_azienda_da", "A1");
+    type("txtcod_azienda_a", "C3");
+    run("CaricaListaAziende");
+    const auto& grid = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi");
+    ASSERT_TRUE(grid.dataSource);
+    auto spunte = [&] {
+        std::vector<std::string> out;
+        for (grid.dataSource->MoveFirst(); !grid.dataSource->Eof(); grid.dataSource->MoveNext())
+            out.push_back(vb::CStr(grid.dataSource->Fields(Variant("flg_flag")).Value()));
+        return out;
+    };
+    run("SelezionaAziende", {Variant(false)});
+    EXPECT_THAT(spunte(), ElementsAre("0", "0", "0"));
+    run("SelezionaAziende", {Variant(true)});
+    EXPECT_THAT(spunte(), ElementsAre("1", "1", "1"));
+    aziende = Variant::nothing();
+    ASSERT_TRUE(vb::CBool(run("TornaAziendeSelezionate", {Variant::byRef(aziende)})));
+    ASSERT_TRUE(aziende.isObject());
+    EXPECT_EQ(aziende.asObject<ado::Recordset>()->RecordCount(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, IncomeTransferForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -94,8 +94,10 @@ TEST_F(IncomeTransferIni, TakesOverTheHandOver) {
     };
     const std::map<std::string, std::string> bag{
         {"FILE_INI", f.string()}, {"AZIENDA", "000123"}, {"ANNO_REDDITI", "2017"}, {"PATH_FILE", "/srv/redditi"}};
-    auto d = LeggiDatiFileIni(bag, lettore(), mappa);
+    CostantiIni nomi;
+    auto d = LeggiDatiFileIni(bag, nomi, lettore(), mappa);
     ASSERT_TRUE(d);
+    EXPECT_EQ(nomi.FILE_INI_SECTION_REDDITI, "Redditi") << "the names are set once the file is found";
     const std::map<std::string, std::string> attesi{
         {"INI_PI", "01234567890"}, {"INI_CF", "RSSMRA80A01H501U"}, {"INI_COD_AZI", "77"},
         {"cod_azienda_da", "000123"}, {"cod_azienda_a", "000123"},   {"INI_ANNO", "2016"},
@@ -105,7 +107,7 @@ TEST_F(IncomeTransferIni, TakesOverTheHandOver) {
     EXPECT_EQ(chiesti, (std::vector<std::pair<std::string, bool>>{{"Unico", true}}));
 
     scrivi("[Redditi]\nNome_File_Xml=\n");
-    d = LeggiDatiFileIni(bag, lettore(), mappa);
+    d = LeggiDatiFileIni(bag, nomi, lettore(), mappa);
     ASSERT_TRUE(d);
     EXPECT_FALSE(d->fileXmlExp);
     EXPECT_EQ(d->controlli.at("INI_PI"), "");
@@ -114,12 +116,14 @@ TEST_F(IncomeTransferIni, TakesOverTheHandOver) {
     auto senzaFile = bag;
     senzaFile["FILE_INI"] = (dir_ / "nessuno.ini").string();
     EXPECT_TRUE(ConsegnaInCorso(senzaFile));
-    EXPECT_FALSE(LeggiDatiFileIni(senzaFile, lettore(), mappa));
+    CostantiIni vuoti;
+    EXPECT_FALSE(LeggiDatiFileIni(senzaFile, vuoti, lettore(), mappa));
+    EXPECT_EQ(vuoti.FILE_INI_SECTION_REDDITI, "") << "no file: the names stay empty";
 
     for (const char* anno : {"", "duemila", "2017x"}) {
         auto cattivo = bag;
         cattivo["ANNO_REDDITI"] = anno;
-        EXPECT_THROW(LeggiDatiFileIni(cattivo, lettore(), mappa), ComError) << anno;
+        EXPECT_THROW(LeggiDatiFileIni(cattivo, nomi, lettore(), mappa), ComError) << anno;
     }
 }
 
@@ -131,7 +135,8 @@ TEST_F(IncomeTransferIni, CallerNameMappedByTheIncomeUtility) {
         return vb::CStr(call(util, "TornaFlagChiamante", a));
     };
     const fs::path f = scrivi("[Redditi]\nChiamante= Redditi 24/Unico \n");
-    auto d = LeggiDatiFileIni({{"FILE_INI", f.string()}, {"ANNO_REDDITI", "2017"}}, lettore(), mappa);
+    CostantiIni nomi;
+    auto d = LeggiDatiFileIni({{"FILE_INI", f.string()}, {"ANNO_REDDITI", "2017"}}, nomi, lettore(), mappa);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->controlli.at("flg_chiamante_redditi_24_unico"), "1");
     EXPECT_EQ(mappa("", true), "flg_chiamante");
