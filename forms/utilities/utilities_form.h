@@ -28,6 +28,7 @@ public:
     // One company, the current one: there is no company range to check.
     bool ControllaAziende(Variant&) override { return true; }
     void ImpostaTab(bool ricarica) override;
+    bool riabilitaZoomChiamante() const override { return false; }
     void ControlliToParametri() override;
     void ParametriToControlli() override;
     void CreaControlli() override;
