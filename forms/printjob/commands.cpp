@@ -2,7 +2,8 @@
 // the control that has the focus; then each run tool launches with its run
 // mode and the form's parameter bag, "mnuChiudi" closes the window (a window
 // called by a group processing goes back to its group instead, as
-// "mnuRitornaChiudi" does), the row, export and layout tools act on the
+// "mnuRitornaChiudi" does), the macro tools reach the macro editor, the
+// debug attach and the macro list, the row, export and layout tools act on the
 // current grid, the help and about tools go to the session's help and client
 // services. An error of a click is shown in a message box with the exclamation
 // icon and the error's source as title; the form stays as it was. The
@@ -72,6 +73,8 @@ void PrintJobForm::toolClick(const Variant& tool) {
             maintenance::callWith(UserCallBack(), "RitornaElabGruppi", {});
         else if (name == "mnuChiudi")
             Lancia_Form_Unload();
+        else if (name == "mnuVBA_IDE" || name == "mnu_VBA_DEBUG" || name == "mnu_VBA_MACRO")
+            ComandoMacro(name);
         else if (!comandoGriglia(name))
             comandoTemplate(name);
     } catch (const ComError& e) {

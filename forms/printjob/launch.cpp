@@ -223,13 +223,14 @@ void PrintJobForm::showFindings(Launch& l, bool failed) {
         if (e) {
             // The form's wrapper array and, in step with it, each wrapper's parameter name.
             const WrapperSlots slots = classiVisuali();
+            const std::vector<std::string> chiavi = nomiClassiVisuali();
             Variant wrappers = emptyList(), nomi = emptyList(), nessuno = Variant::nothing();
             if (!slots.empty()) {
                 SafeArray w(0, static_cast<int32_t>(slots.size()) - 1), n(0, static_cast<int32_t>(slots.size()) - 1);
                 for (size_t i = 0; i < slots.size(); ++i) {
                     const auto at = static_cast<int32_t>(i);
                     w.set(at, slots[i] ? maintenance::asVariant(slots[i].get()) : Variant::nothing());
-                    n.set(at, Variant(slots[i] ? slots[i]->Name().substr(3) : std::string()));
+                    n.set(at, Variant(i < chiavi.size() ? chiavi[i] : std::string()));
                 }
                 wrappers = Variant(std::move(w));
                 nomi = Variant(std::move(n));

@@ -281,7 +281,7 @@ void PrintJobForm::Form_Load() {
 }
 
 // The set-up before the instance's controls: the related-program collection,
-// the status-bar wrapper, the report's printer, the state manager, the
+// the status-bar wrapper, the report's printer (its panel fitted to it), the state manager, the
 // currency data of the transaction, the toolbar wrapper and the default
 // number of copies. No step traps its errors: one ends the load.
 void PrintJobForm::ImpostaForm() {
@@ -312,6 +312,8 @@ void PrintJobForm::ImpostaForm() {
             setOpt("NomeStampante", Variant(stampante));
         }
         stampanteScelta_ = stampante;
+        // The printer panel fits its text.
+        status.setPanelAutoSize(4, 2);
     }
     ImpostaStato();
     {
@@ -324,9 +326,11 @@ void PrintJobForm::ImpostaForm() {
 }
 
 // Every activation names the printer on the print-at-once tool, a network
-// printer by the printer-settings object's text for it; the first one
-// restores the placement and turns off the macro activator's start with the
-// debugger (its editor steps need macros, which are off on these forms).
+// printer by the printer-settings object's text for it. The first one
+// restores the placement; a start with the debugger opens the macro editor
+// and attaches the debugger while macros are on and the macro system allows
+// the editor, and is then turned off; macros on, the form-show event goes to
+// the macro object. An error leaves the first activation to be repeated.
 void PrintJobForm::Form_Activate() {
     if (isObject(opzioni_)) {
         const std::string stampante = text(optional(opzioni_, "NomeStampante", Variant("")));
@@ -338,10 +342,42 @@ void PrintJobForm::Form_Activate() {
         control<forms::Toolbar>("ActGestione").tool("tlbStandard", "mnuEseguiStampa").caption = "Esegui Stampa su " + testo;
     }
     if (!i_blnPrimaAttivazione) return;
-    i_blnPrimaAttivazione = false;
     RipristinaPosizioneForm();
-    const Variant activator = service("ORVVBAIdeManager_clsVBA_Activator");
-    if (isObject(activator) && CBool(getProperty(activator, "AvviaConDebug"))) letProperty(activator, "AvviaConDebug", Variant(false));
+    Variant activator = service("ORVVBAIdeManager_clsVBA_Activator");
+    if (isObject(activator) && CBool(getProperty(activator, "AvviaConDebug"))) {
+        if (editorMacroConsentito()) {
+            Variant system = service("ORVSystem_clsVbaSystem");
+            callWith(activator, "AttivaEditorVBA", {byRef(system), byRef(vbaGest_), byRef(vba_)});
+            if (isObject(vba_)) callWith(vba_, "AgganciaDebug", {byRef(system), byRef(vbaGest_)});
+        }
+        letProperty(activator, "AvviaConDebug", Variant(false));
+    }
+    if (VBAEnabled && isObject(vba_)) callWith(vba_, "Fire_VBAFormShow", {});
+    i_blnPrimaAttivazione = false;
+}
+
+bool PrintJobForm::editorMacroConsentito() const {
+    return VBAEnabled && CBool(optional(service("ORVSystem_clsVbaSystem"), "EditorConsentito", Variant(false)));
+}
+
+// The macro tools of the toolbar, while macros are on: the editor and the
+// debug attach when the macro system allows the editor; the macro list from
+// the activator then, from the macro object otherwise.
+void PrintJobForm::ComandoMacro(const std::string& tool) {
+    if (!VBAEnabled) return;
+    Variant system = service("ORVSystem_clsVbaSystem");
+    const bool editor = editorMacroConsentito();
+    if (tool == "mnuVBA_IDE" && editor) {
+        Variant activator = service("ORVVBAIdeManager_clsVBA_Activator");
+        callWith(activator, "AttivaEditorVBA", {byRef(system), byRef(vbaGest_), byRef(vba_)});
+    } else if (tool == "mnu_VBA_DEBUG" && editor) {
+        callWith(vba_, "AgganciaDebug", {byRef(system), byRef(vbaGest_)});
+    } else if (tool == "mnu_VBA_MACRO" && editor) {
+        Variant macros = getProperty(vba_, "Macros"), dlls = getProperty(vba_, "MTDlls");
+        callWith(service("ORVVBAIdeManager_clsVBA_Activator"), "VisualizzaListaMacro", {byRef(macros), byRef(dlls)});
+    } else if (tool == "mnu_VBA_MACRO") {
+        callWith(vba_, "VisualizzaListaMacro", {});
+    }
 }
 
 void PrintJobForm::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
@@ -414,7 +450,8 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
     });
     const Variant callback = callback_;
     step([&] {
-        if (TipoChiamante == "Z" && isObject(callback)) callWith(callback, "AbilChiamanteZoom", {Variant(true)});
+        if (TipoChiamante == "Z" && riabilitaZoomChiamante() && isObject(callback))
+            callWith(callback, "AbilChiamanteZoom", {Variant(true)});
     });
     step([&] {
         if (TipoChiamante == "P" && isObject(callback)) letProperty(callback, "Enabled", Variant(true));

@@ -136,6 +136,10 @@ public:
     // ---- Toolbar commands -------------------------------------------------------------------------
     void toolClick(const Variant& tool);
     void comboChange(const Variant& tool);
+    // The macro tools "mnuVBA_IDE", "mnu_VBA_DEBUG" and "mnu_VBA_MACRO"; nothing while macros are off.
+    void ComandoMacro(const std::string& tool);
+    // Macros on, and the macro system allows the macro editor (its EditorConsentito).
+    bool editorMacroConsentito() const;
 
     // ---- Related programs of the fields, and what they hand back ------------------------
     // A registered field wrapper with its parameter name; the lookups find a field by that name.
@@ -207,6 +211,11 @@ public:
     // The form's field wrappers (i_arrClassiVisuali) in slot order, an empty Ref for an
     // empty slot; the saved settings and the control snapshot walk them. None by default.
     virtual WrapperSlots classiVisuali() { return {}; }
+    // The parameter keys of those wrappers, slot by slot (i_arrNomiClassiVisuali): the
+    // launch marks the fields named in its errors by them, and the telephone call reads
+    // them. By default each wrapper's control name without its three-letter prefix, ""
+    // for an empty slot; an instance that registers keys of its own gives them here.
+    virtual std::vector<std::string> nomiClassiVisuali();
     // The tool and combo commands that reach the template's units; false for any other name.
     bool comandoTemplate(const std::string& tool);
     bool comboTemplate(const std::string& tool);
@@ -265,6 +274,12 @@ public:
     // The caller for which the tab set-up hides the selection and company pages
     // whatever the session: an application caller ("Z") here.
     virtual bool chiamanteSenzaPagineMulti() const { return TipoChiamante == "Z"; }
+    // Whether the unload gives an application caller ("Z") its zoom back; the
+    // VAT giro and company-utilities forms never touch the caller's zoom.
+    virtual bool riabilitaZoomChiamante() const { return true; }
+    // The tabs-shown flag: True while the tab control's pages are shown; the
+    // placement restore applies the saved size for caller "P" only while True.
+    bool TabMostrate() const noexcept { return tabShown_; }
     // What the tab set-up found: the parameter or the selection page shows.
     bool GrigliaVisibile = false;
     // The tab set-up's steps every instance shares: the parameter and selection
@@ -296,6 +311,8 @@ public:
     std::vector<int32_t>& mousePointers() noexcept { return pointers_; }
 
 protected:
+    // An instance that shows the pages itself for caller kind "P" says so here.
+    void setTabMostrate(bool shown) noexcept { tabShown_ = shown; }
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Resize() override;

@@ -228,6 +228,15 @@ bool PrintJobForm::comboTemplate(const std::string& tool) {
 
 // ---- Commands ---------------------------------------------------------------------------------------
 
+std::vector<std::string> PrintJobForm::nomiClassiVisuali() {
+    std::vector<std::string> chiavi;
+    for (const Ref<forms::FieldWrapper>& w : classiVisuali()) {
+        const std::string name = w ? w->Name() : std::string();
+        chiavi.push_back(name.size() > 3 ? name.substr(3) : std::string());
+    }
+    return chiavi;
+}
+
 bool PrintJobForm::comandoTemplate(const std::string& tool) {
     if (tool == "mnuTCApri" || tool == "mnuTCSalva" || tool == "mnuTCSalvaConNome" || tool == "mnuTCElimina") {
         std::string nome = tool;
@@ -246,8 +255,8 @@ bool PrintJobForm::comandoTemplate(const std::string& tool) {
         VoipContext c{[this](const std::string& sql, const std::vector<Variant>& values) { return menuRead(tr_, sql, values); },
                       CodSubvoce(), nullptr, nullptr, libraries_};
         const WrapperSlots wrappers = classiVisuali();
-        std::vector<std::string> chiavi;
-        for (const Ref<forms::FieldWrapper>& w : wrappers) chiavi.push_back(w ? w->Name().substr(3) : std::string());
+        std::vector<std::string> chiavi = nomiClassiVisuali();
+        chiavi.resize(wrappers.size());
         c.wrappers = &wrappers;
         c.chiavi = &chiavi;
         AvviaVoip(*this, c, i_objVoip);

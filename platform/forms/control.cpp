@@ -1,5 +1,6 @@
 #include "platform/forms/control.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -91,6 +92,10 @@ std::vector<MemberInfo> controlRows() {
                  [](Control& c, CallArgs& a) { return Variant(kindOf<StatusBar>(c).panelText(a[0].asLong())); })
             .let("PanelText", {param("Index", VT::Long), param("v", VT::String)},
                  [](Control& c, CallArgs& a) { kindOf<StatusBar>(c).setPanelText(a[0].asLong(), a[1].asString()); return none(); })
+            .get("PanelAutoSize", {param("Index", VT::Long)}, VT::Integer,
+                 [](Control& c, CallArgs& a) { return Variant(kindOf<StatusBar>(c).panelAutoSize(a[0].asLong())); })
+            .let("PanelAutoSize", {param("Index", VT::Long), param("v", VT::Integer)},
+                 [](Control& c, CallArgs& a) { kindOf<StatusBar>(c).setPanelAutoSize(a[0].asLong(), CInt(a[1])); return none(); })
             .get("Tool", {param("Band", VT::String), param("Name", VT::String)}, VT::Object,
                  [](Control& c, CallArgs& a) { return Variant(kindOf<Toolbar>(c).toolRef(a[0].asString(), a[1].asString())); })
             .method("CustomizeMode", {param("Mode", VT::Long)}, VT::Empty,
@@ -327,22 +332,35 @@ void TabControl::describeMore(Json& o) const {
     o.set("tab", tab_);
 }
 
-StatusBar::StatusBar(std::string name, int panels) : Control("StatusBar", std::move(name)), texts_(static_cast<size_t>(panels)) {}
+StatusBar::StatusBar(std::string name, int panels)
+    : Control("StatusBar", std::move(name)), texts_(static_cast<size_t>(panels)), autoSizes_(static_cast<size_t>(panels)) {}
 
-const std::string& StatusBar::panelText(int32_t index) const {
+size_t StatusBar::slot(int32_t index) const {
     if (index < 1 || index > panels()) throw vbError(vberr::InvalidPropertyValue, name() + ": no panel " + std::to_string(index));
-    return texts_[static_cast<size_t>(index - 1)];
+    return static_cast<size_t>(index - 1);
 }
 
-void StatusBar::setPanelText(int32_t index, std::string text) {
-    panelText(index);
-    texts_[static_cast<size_t>(index - 1)] = std::move(text);
+const std::string& StatusBar::panelText(int32_t index) const { return texts_[slot(index)]; }
+
+void StatusBar::setPanelText(int32_t index, std::string text) { texts_[slot(index)] = std::move(text); }
+
+int16_t StatusBar::panelAutoSize(int32_t index) const { return autoSizes_[slot(index)]; }
+
+void StatusBar::setPanelAutoSize(int32_t index, int16_t value) {
+    const size_t i = slot(index);
+    if (value < 0 || value > 2) throw vbError(vberr::InvalidPropertyValue, name() + ": AutoSize " + std::to_string(value));
+    autoSizes_[i] = value;
 }
 
+// The panels' texts; their AutoSize values beside them once any is not 0.
 void StatusBar::describeMore(Json& o) const {
     Json panels = Json::array();
     for (const auto& t : texts_) panels.push(Json(t));
     o.set("panels", std::move(panels));
+    if (std::ranges::all_of(autoSizes_, [](int16_t v) { return v == 0; })) return;
+    Json sizes = Json::array();
+    for (int16_t v : autoSizes_) sizes.push(Json(int{v}));
+    o.set("panelAutoSize", std::move(sizes));
 }
 
 }  // namespace orv::forms

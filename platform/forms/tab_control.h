@@ -36,19 +36,24 @@ private:
     int16_t tab_ = 0;
 };
 
-// The status bar: numbered panels (1-based, as the control counts them).
+// The status bar: numbered panels (1-based, as the control counts them),
+// each with its text and its AutoSize (0 none, 1 spring, 2 fit to contents).
 class StatusBar : public Control {
 public:
     StatusBar(std::string name, int panels);
     int32_t panels() const noexcept { return static_cast<int32_t>(texts_.size()); }
     const std::string& panelText(int32_t index) const;  // 380 out of range
     void setPanelText(int32_t index, std::string text);
+    int16_t panelAutoSize(int32_t index) const;  // 380 out of range
+    void setPanelAutoSize(int32_t index, int16_t value);  // 380 out of range or not 0 to 2
 
 protected:
     void describeMore(Json& o) const override;
 
 private:
+    size_t slot(int32_t index) const;
     std::vector<std::string> texts_;
+    std::vector<int16_t> autoSizes_;
 };
 
 }  // namespace orv::forms

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
@@ -252,25 +253,29 @@ const ClassInfo& clsVBA_Activator::classInfo() {
     return info;
 }
 
-// The macro system: only its IDE-mode flag matters here.
+// The macro system: its IDE-mode flag, and EditorConsentito, whether it
+// allows the macro editor (the print/processing forms' editor and debug steps
+// ask this one). Both are False until the shell sets them.
 class clsVbaSystem final : public DispatchObject<clsVbaSystem, IDispatch> {
 public:
     static const ClassInfo& classInfo() {
-        static const ClassInfo info =
-            Members<clsVbaSystem>("clsVbaSystem", "ORVSystem.clsVbaSystem", guid("{5C0B7E41-2D6A-4F8B-9A3C-71E0D4B2C915}"),
-                                  guid("{82467364-F15B-4CD1-876A-F7D6F5ECE98A}"))
-                .get("ModalitaIDE", {}, VT::Boolean, [](clsVbaSystem& o, CallArgs&) { return Variant(o.ide_); })
-                .let("ModalitaIDE", {param("v", VT::Boolean)},
-                     [](clsVbaSystem& o, CallArgs& a) {
-                         o.ide_ = CBool(a[0]);
-                         return none();
-                     })
-                .build();
+        static const ClassInfo info = [] {
+            Members<clsVbaSystem> m("clsVbaSystem", "ORVSystem.clsVbaSystem", guid("{5C0B7E41-2D6A-4F8B-9A3C-71E0D4B2C915}"),
+                                    guid("{82467364-F15B-4CD1-876A-F7D6F5ECE98A}"));
+            for (auto [name, flag] : {std::pair{"ModalitaIDE", &clsVbaSystem::ide_}, std::pair{"EditorConsentito", &clsVbaSystem::editor_}}) {
+                m.get(name, {}, VT::Boolean, [flag](clsVbaSystem& o, CallArgs&) { return Variant(o.*flag); });
+                m.let(name, {param("v", VT::Boolean)}, [flag](clsVbaSystem& o, CallArgs& a) {
+                    o.*flag = CBool(a[0]);
+                    return none();
+                });
+            }
+            return m.build();
+        }();
         return info;
     }
 
 private:
-    bool ide_ = false;
+    bool ide_ = false, editor_ = false;
 };
 
 // The macro descriptor: texts the shell and the entry class set.

@@ -1,6 +1,7 @@
 // The macro activator ORVVBAIdeManager.clsVBA_Activator and the two objects
 // the shell hands the forms for macros: the macro system ORVSystem.clsVbaSystem
-// (its IDE-mode flag) and the macro descriptor ORVSystem.clsVbaGest (the
+// (its IDE-mode flag and EditorConsentito, whether it allows the macro
+// editor) and the macro descriptor ORVSystem.clsVbaGest (the
 // project's name, the form and macro class it is attached to, a
 // personalisation code, the component, and Libreria: the absolute path of the
 // project's shared library). The activator attaches a project to a binding

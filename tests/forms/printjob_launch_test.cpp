@@ -8,7 +8,7 @@
 // a damaged stored placement counts as missing; the fixed where is joined in
 // parentheses; the schedule editor; the end of a launch by its decision table
 // (error list, end-of-processing report, the fields named in the errors
-// marked), its end steps on every road with the errors 364 and 32755 kept
+// marked, by the form's parameter keys or an instance's own), its end steps on every road with the errors 364 and 32755 kept
 // quiet, and the currency data handed to the job.
 #include <gmock/gmock.h>
 
@@ -104,10 +104,12 @@ protected:
     }
     static fs::path reports() { return fs::path(std::getenv("ORV_REPORT_DIR")); }
     // The multi-company entry over the company A1, whose multi-company object runs the job.
-    void startMulti(const std::string& tipoChiamante = "", const std::string& defaultBKG = "0") {
+    // With its own keys: the entry whose note is registered as "nota_registrata".
+    void startMulti(const std::string& tipoChiamante = "", const std::string& defaultBKG = "0", bool chiaviProprie = false) {
         raw().execute("DELETE FROM SY_AZIENDE", {});
         raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES ('A1', 'Azienda A1')", {});
-        PrintJobFixture::start("ORVTestPrintJob.clsUrProvaMulti", tipoChiamante, defaultBKG, "");
+        PrintJobFixture::start(chiaviProprie ? "ORVTestPrintJob.clsUrProvaChiavi" : "ORVTestPrintJob.clsUrProvaMulti", tipoChiamante,
+                               defaultBKG, "");
         ASSERT_TRUE(isForm());
         form()->control<forms::TextBox>("txtcod_azienda_da").setText("A1");
         form()->control<forms::TextBox>("txtcod_azienda_a").setText("A1");
@@ -325,6 +327,38 @@ TEST_P(PrintJob, TheEndOfALaunchShowsWhatTheRunReportedByItsDecisionTable) {
         const std::vector<std::string> a = asked();
         ASSERT_EQ(a.size(), c.shown.size()) << (a.empty() ? "" : a.front());
         for (size_t i = 0; i < a.size(); ++i) EXPECT_THAT(a[i], HasSubstr(c.shown[i]));
+        ASSERT_NE(form()->activeControl(), nullptr);
+        EXPECT_EQ(form()->activeControl()->name(), c.marked ? "txtdes_nota" : "tabStampaElab");
+        form()->Unload();
+    }
+}
+
+// The fields named in a launch's errors are found by the form's parameter keys: by
+// default the control name without its prefix, or the keys an instance registers.
+TEST_P(PrintJob, TheErrorsMarkTheFieldsByTheFormsParameterKeys) {
+    struct Case {
+        const char* name;
+        bool chiaviProprie;
+        const char* campo;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"the default key", false, "VN_ANTICIPI.des_nota", true},
+        {"another name than the default key", false, "VN_ANTICIPI.nota_registrata", false},
+        {"the instance's own key", true, "VN_ANTICIPI.nota_registrata", true},
+        {"the control's name, not the instance's key", true, "VN_ANTICIPI.des_nota", false},
+    };
+    letProperty(opzioni_, "IndTipoElab", Variant("B"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(startMulti("", "0", c.chiaviProprie));
+        letProperty(multiAzi(), "EsitoErrori", errore("errore di prova", c.campo));
+        form()->Show();
+        form()->control<forms::TabControl>("tabStampaElab").setTab(0);
+        form()->setFocus(form()->control("tabStampaElab"));
+        forms::answers().clear();
+        forms::answers().script(Variant(forms::mb::OK));
+        launch(6);
         ASSERT_NE(form()->activeControl(), nullptr);
         EXPECT_EQ(form()->activeControl()->name(), c.marked ? "txtdes_nota" : "tabStampaElab");
         form()->Unload();

@@ -5,7 +5,9 @@
 // printers, with one kept for the report and without any, the last print
 // settings, the currency data and the default copies; the print-at-once
 // tool's caption for a network printer and the macro activator's debugger
-// start turned off on the first activation; the printer command's choice
+// start turned off on the first activation; with macros on, the macro editor
+// and the debug attach of that start and of the macro tools, by whether the
+// macro system allows the editor; the printer command's choice
 // kept for the report, a cancelled and a refused choice; the send tool of a
 // background run by the system information's send text; and a component whose
 // job is not registered, whose start fails and leaves no window and the run
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "forms/maintenance/late_binding.h"
 #include "forms/printjob/printjob_entry.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/forms/answer_source.h"
@@ -55,6 +58,42 @@ public:
 
 protected:
     const ClassInfo& info() const override { return classInfo(); }
+};
+
+// The macro object of a form with macros on: there is no macro host for these
+// forms, so it records the calls the form makes of it; a form-show event can be
+// made to fail.
+class MacroRegistrato final : public DispatchObject<MacroRegistrato, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info = [] {
+            using T = MacroRegistrato;
+            Members<T> m("MacroRegistrato", "", guid("{6B1D2E83-4C5F-4A7B-9E0D-2F3A4B5C6D71}"),
+                         guid("{6B1D2E83-4C5F-4A7B-9E0D-2F3A4B5C6D72}"));
+            auto record = [](T& o, const char* name, CallArgs& a) {
+                std::string s = name;
+                for (size_t i = 0; i < a.size(); ++i) s += (i ? "|" : " ") + std::string(a[i].deref().isNothing() ? "Nothing" : "<object>");
+                o.calls.push_back(s);
+            };
+            m.method("AgganciaDebug", {byRefParam("a_objVbaSystem"), byRefParam("a_objVbaGest")}, VarType::Empty,
+                     [record](T& o, CallArgs& a) { record(o, "AgganciaDebug", a); return Variant(); });
+            m.method("VisualizzaListaMacro", {}, VarType::Empty, [record](T& o, CallArgs& a) {
+                record(o, "VisualizzaListaMacro", a);
+                return Variant();
+            });
+            m.method("Fire_VBAFormShow", {}, VarType::Empty, [record](T& o, CallArgs& a) {
+                record(o, "Fire_VBAFormShow", a);
+                if (o.failShow) throw ComError(static_cast<int32_t>(0x800A0005), "macro", "form show");
+                return Variant();
+            });
+            m.get("Macros", {}, VarType::Variant, [](T&, CallArgs&) { return Variant("Macro1"); });
+            m.get("MTDlls", {}, VarType::Variant, [](T&, CallArgs&) { return Variant("dll"); });
+            return m.build();
+        }();
+        return info;
+    }
+    std::vector<std::string> calls;
+    bool failShow = false;
 };
 
 class PrintJobSetup : public PrintJobFixture {
@@ -133,6 +172,10 @@ TEST_P(PrintJobSetup, TheLoadFindsTheReportsPrinter) {
         EXPECT_EQ(nomeStampante(), c.attesa);
         EXPECT_EQ(pj().StampanteUltimeImpostazioni(), c.attesa);
         EXPECT_EQ(barra().panelText(4), c.pannello);
+        // The printer panel fits its text, by name and in the form's description.
+        std::vector<Variant> pannello4{Variant(int32_t{4})};
+        EXPECT_EQ(vb::CInt(getProperty(maintenance::asVariant(&barra()), "PanelAutoSize", pannello4)), 2);
+        EXPECT_EQ(barra().describe().get("panelAutoSize")->dump(), "[0,0,0,2]");
         EXPECT_EQ(pj().i_blnStampanteDisponibile, c.disponibile);
         // Without a printer the foreground print tools stay off.
         EXPECT_EQ(tool("mnuEseguiStampa").enabled, c.disponibile);
@@ -172,6 +215,8 @@ TEST_P(PrintJobSetup, TheLoadSetsUpTheStatusBarTheCurrencyDataAndTheCopies) {
     EXPECT_EQ(nomeStampante(), "prima");
     EXPECT_EQ(pj().StampanteUltimeImpostazioni(), "");
     EXPECT_EQ(barra().panelText(4), "");
+    EXPECT_EQ(barra().panelAutoSize(4), 0);
+    EXPECT_EQ(barra().describe().get("panelAutoSize"), nullptr);
     unload();
 
     // The last print settings: the run options' printer, without asking the printer settings
@@ -201,6 +246,108 @@ TEST_P(PrintJobSetup, TheActivationNamesThePrinterAndTurnsTheDebuggerStartOff) {
     form()->Activate();
     EXPECT_EQ(tool("mnuEseguiStampa").caption, "Esegui Stampa su LASER");
     EXPECT_TRUE(vb::CBool(getProperty(activator, "AvviaConDebug")));
+}
+
+// Macros on: the first activation of a start with the debugger opens the macro editor and
+// attaches the debugger when the macro system allows the editor, and turns the debugger
+// start off in every case; the form-show event goes to the macro object. A failing
+// first activation is repeated by the next; a later one does none of it.
+TEST_P(PrintJobSetup, TheFirstActivationWithMacrosOpensTheEditorAndShowsTheForm) {
+    struct Case {
+        const char* name;
+        bool macro, editor, debug;
+        const char* activatore;  // the activator's calls
+        std::vector<std::string> oggetto;  // the macro object's calls
+    };
+    const std::string show = "Fire_VBAFormShow";
+    const Case cases[] = {
+        {"editor allowed, debugger start", true, true, true, "AttivaEditorVBA(<object>|<object>|<object>)\n",
+         {"AgganciaDebug <object>|<object>", show}},
+        {"editor not allowed", true, false, true, "", {show}},
+        {"no debugger start", true, true, false, "", {show}},
+        {"macros off", false, true, true, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(start());
+        Variant activator(CreateObject("ORVVBAIdeManager.clsVBA_Activator"));
+        Variant system(CreateObject("ORVSystem.clsVbaSystem")), gest(CreateObject("ORVSystem.clsVbaGest"));
+        letProperty(system, "EditorConsentito", Variant(c.editor));
+        letProperty(gest, "Name", Variant("ProgettoProva"));
+        callWith(libraries_, "Aggiungi", {Variant("ORVVBAIdeManager_clsVBA_Activator"), activator});
+        callWith(libraries_, "Aggiungi", {Variant("ORVSystem_clsVbaSystem"), system});
+        letProperty(activator, "AvviaConDebug", Variant(c.debug));
+        auto macro = make<MacroRegistrato>();
+        Variant vba(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(macro.get())))), parametri = pj().ParametriUs,
+            pianifica = Variant::nothing();
+        pj().Inizializza(libraries_, opzioni_, parametri, gest, vba, pianifica);
+        pj().VBAEnabled = c.macro;
+        form()->Show();
+        EXPECT_EQ(vb::CStr(getProperty(activator, "Chiamate")), c.activatore);
+        EXPECT_EQ(macro->calls, c.oggetto);
+        EXPECT_FALSE(vb::CBool(getProperty(activator, "AvviaConDebug")));
+        letProperty(activator, "AvviaConDebug", Variant(true));
+        form()->Activate();
+        EXPECT_EQ(macro->calls, c.oggetto);
+        pj().VBAEnabled = false;  // the unload's macro events are not these tests'
+        unload();
+    }
+
+    // A failing form-show event leaves the first activation to the next one.
+    callWith(libraries_, "Aggiungi", {Variant("ORVVBAIdeManager_clsVBA_Activator"), Variant(CreateObject("ORVVBAIdeManager.clsVBA_Activator"))});
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto macro = make<MacroRegistrato>();
+    macro->failShow = true;
+    Variant vba(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(macro.get())))), parametri = pj().ParametriUs, gest = Variant::nothing(),
+        pianifica = Variant::nothing();
+    pj().Inizializza(libraries_, opzioni_, parametri, gest, vba, pianifica);
+    pj().VBAEnabled = true;
+    EXPECT_THROW(form()->Show(), ComError);
+    macro->failShow = false;
+    form()->Activate();
+    form()->Activate();
+    EXPECT_EQ(macro->calls, (std::vector<std::string>{show, show}));
+    pj().VBAEnabled = false;
+}
+
+// The macro tools: the editor and the debug attach only when the macro system allows the
+// editor, the macro list from the activator then and from the macro object otherwise;
+// nothing at all while macros are off.
+TEST_P(PrintJobSetup, TheMacroToolsFollowTheMacroSystemsEditor) {
+    struct Case {
+        const char* tool;
+        bool macro, editor;
+        const char* activatore;
+        std::vector<std::string> oggetto;
+    };
+    const Case cases[] = {
+        {"mnuVBA_IDE", true, true, "AttivaEditorVBA(<object>|Nothing|<object>)\n", {}},
+        {"mnu_VBA_DEBUG", true, true, "", {"AgganciaDebug <object>|Nothing"}},
+        {"mnu_VBA_MACRO", true, true, "VisualizzaListaMacro(Macro1|dll)\n", {}},
+        {"mnuVBA_IDE", true, false, "", {}},
+        {"mnu_VBA_DEBUG", true, false, "", {}},
+        {"mnu_VBA_MACRO", true, false, "", {"VisualizzaListaMacro"}},
+        {"mnuVBA_IDE", false, true, "", {}},
+        {"mnu_VBA_DEBUG", false, true, "", {}},
+        {"mnu_VBA_MACRO", false, true, "", {}},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + (c.macro ? " macros on" : " macros off") + (c.editor ? ", editor" : ""));
+        Variant activator(CreateObject("ORVVBAIdeManager.clsVBA_Activator")), system(CreateObject("ORVSystem.clsVbaSystem"));
+        letProperty(system, "EditorConsentito", Variant(c.editor));
+        callWith(libraries_, "Aggiungi", {Variant("ORVVBAIdeManager_clsVBA_Activator"), activator});
+        callWith(libraries_, "Aggiungi", {Variant("ORVSystem_clsVbaSystem"), system});
+        auto macro = make<MacroRegistrato>();
+        Variant vba(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(macro.get())))), parametri = pj().ParametriUs, gest = Variant::nothing(),
+            pianifica = Variant::nothing();
+        pj().Inizializza(libraries_, opzioni_, parametri, gest, vba, pianifica);
+        pj().VBAEnabled = c.macro;
+        pj().ComandoMacro(c.tool);
+        EXPECT_EQ(vb::CStr(getProperty(activator, "Chiamate")), c.activatore);
+        EXPECT_EQ(macro->calls, c.oggetto);
+    }
+    pj().VBAEnabled = false;
 }
 
 // The printer command: the set-up window chooses the report's printer, which is kept for the

@@ -56,6 +56,16 @@ const ClassInfo& clsUrProvaMulti::classInfo() {
     return info;
 }
 
+const printjob::EntryDescriptor kClsUrProvaChiavi{"clsUrProvaChiavi", "ORVTestPrintJob.clsUrProvaChiavi",
+                                                  guid("{8C2D4E61-7A3B-4F95-B0C1-D2E3F4A5B6C7}"),
+                                                  guid("{8C2D4E61-7A3B-4F95-B0C1-D2E3F4A5B6C8}"),
+                                                  [] { return Ref<printjob::PrintJobForm>(make<frmUrProvaChiavi>()); }};
+
+const ClassInfo& clsUrProvaChiavi::classInfo() {
+    static const ClassInfo info = buildInfo(kClsUrProvaChiavi);
+    return info;
+}
+
 bool frmUrProva::ControllaAziende(Variant&) { return true; }
 
 void frmUrProva::CreaControlli() {
@@ -217,7 +227,7 @@ public:
 
 namespace {
 const orv::Module kModule{orv::classEntry<orv::test::clsUrProva>(), orv::classEntry<orv::test::clsUrProvaMulti>(),
-                          orv::classEntry<orv::test::clsMultiAziProva>()};
+                          orv::classEntry<orv::test::clsUrProvaChiavi>(), orv::classEntry<orv::test::clsMultiAziProva>()};
 }
 
 extern "C" int32_t DllRegisterServer() { return kModule.registerServer(); }

@@ -10,6 +10,8 @@
 // multi-company object ORVTestPrintJob.clsMultiAziProva lists the companies
 // of SY_AZIENDE in the range and, for a run, writes one trace line naming the
 // companies it was handed ("clsMultiAziProva | A1,A2").
+// ORVTestPrintJob.clsUrProvaChiavi is the multi-company component whose form
+// registers its note under a key of its own, "nota_registrata".
 #pragma once
 
 #include "forms/printjob/printjob_entry.h"
@@ -21,6 +23,7 @@ extern const printjob::PrintJobDescriptor kFrmUrProva;
 extern const printjob::EntryDescriptor kClsUrProva;
 extern const printjob::PrintJobDescriptor kFrmUrProvaMulti;
 extern const printjob::EntryDescriptor kClsUrProvaMulti;
+extern const printjob::EntryDescriptor kClsUrProvaChiavi;
 
 class frmUrProva : public printjob::PrintJobForm {
 public:
@@ -41,7 +44,7 @@ private:
     Ref<forms::FieldWrapper> cvtxtdes_nota_;
 };
 
-class frmUrProvaMulti final : public frmUrProva {
+class frmUrProvaMulti : public frmUrProva {
 public:
     frmUrProvaMulti() : frmUrProva(kFrmUrProvaMulti) {}
     bool ControllaAziende(Variant& aziende) override { return PrintJobForm::ControllaAziende(aziende); }
@@ -54,6 +57,12 @@ public:
 
 private:
     Ref<forms::FieldWrapper> cvtxtcod_azienda_da_, cvtxtcod_azienda_a_;
+};
+
+// The multi-company form with its note registered under a key of its own, "nota_registrata".
+class frmUrProvaChiavi final : public frmUrProvaMulti {
+public:
+    std::vector<std::string> nomiClassiVisuali() override { return {"nota_registrata"}; }
 };
 
 class clsUrProva final : public printjob::PrintJobEntry {
@@ -69,6 +78,15 @@ class clsUrProvaMulti final : public printjob::PrintJobEntry {
 public:
     static const ClassInfo& classInfo();
     clsUrProvaMulti() : PrintJobEntry(kClsUrProvaMulti) {}
+
+protected:
+    const ClassInfo& info() const override { return classInfo(); }
+};
+
+class clsUrProvaChiavi final : public printjob::PrintJobEntry {
+public:
+    static const ClassInfo& classInfo();
+    clsUrProvaChiavi() : PrintJobEntry(kClsUrProvaChiavi) {}
 
 protected:
     const ClassInfo& info() const override { return classInfo(); }
