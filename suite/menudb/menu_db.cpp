@@ -1,9 +1,48 @@
 #include "suite/menudb/menu_db.h"
 
+#include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
 #include "suite/db/database_service.h"
 
 namespace orv {
+
+namespace {
+
+// A read on the caller's transaction, "?" markers bound to `values`; the
+// connection is opened and closed around it when it was closed.
+Ref<ado::Recordset> read(Variant& tr, const std::string& sql, const Variant& values) {
+    auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
+    int32_t modo = db->ApriCn(tr, "");
+    Ref<ado::Recordset> rs;
+    try {
+        rs = db->ApriRecordset(tr, sql, values);
+    } catch (...) {
+        try {
+            db->ChiudiCn(tr, modo);
+        } catch (...) {  // the read's own error is the one to report
+        }
+        throw;
+    }
+    db->ChiudiCn(tr, modo);
+    return rs;
+}
+
+// The multi-company module of the company database: its row in SY_MODULI_ATTIVI
+// with flg_attivo "0" switches the multi-company entries off; without the row,
+// or with it on, they run.
+constexpr const char* kModuloMultiAzienda = "MULTIAZIENDA";
+
+bool multiAziendaSpenta(Variant& tr) {
+    auto rs = read(tr, "SELECT flg_attivo FROM SY_MODULI_ATTIVI WHERE cod_modulo = ?",
+                   Variant(SafeArray::of({Variant(kModuloMultiAzienda)})));
+    if (!rs || (rs->Bof() && rs->Eof())) return false;
+    rs->MoveFirst();
+    const Variant flag = rs->value(0);
+    return !flag.isNull() && vb::Trim(vb::CStr(flag)) == "0";
+}
+
+}  // namespace
 
 const ClassInfo& clsMenuDB::classInfo() {
     using T = clsMenuDB;
@@ -23,28 +62,16 @@ const ClassInfo& clsMenuDB::classInfo() {
                      CreateObjectAs<IclsDB>("ORVDB.clsDB")->ScriviTrace(a[0], a[1].asString(), "");
                      return Variant();
                  });
-        // Whether a multi-company entry is refused in this session: never here, one company database per session.
+        // Whether a multi-company entry is refused in this session: when the company database
+        // has its multi-company module switched off.
         m.method("VerificaMultiAzienda", {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem")}, VarType::Boolean,
-                 [](T&, CallArgs&) { return Variant(false); });
+                 [](T&, CallArgs& a) { return Variant(multiAziendaSpenta(a[0])); });
         for (const char* name : {"ApriRsSistema", "ApriRsAzienda", "EseguiQuery"})
             m.method(name,
                      {byRefParam("a_objTransazione"), param("a_strSQL", VarType::String), optParam("a_vntParametri"),
                       optByRefParam("a_objRecordset")},
                      VarType::Object, [](T&, CallArgs& a) {
-                         auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
-                         int32_t modo = db->ApriCn(a[0], "");
-                         Ref<ado::Recordset> rs;
-                         try {
-                             rs = db->ApriRecordset(a[0], a[1].asString(), a.given(2) ? a[2].deref() : Variant::missing());
-                         } catch (...) {
-                             try {
-                                 db->ChiudiCn(a[0], modo);
-                             } catch (...) {  // the read's own error is the one to report
-                             }
-                             throw;
-                         }
-                         db->ChiudiCn(a[0], modo);
-                         Variant r(rs);
+                         Variant r(read(a[0], a[1].asString(), a.given(2) ? a[2].deref() : Variant::missing()));
                          if (a.given(3)) a[3].assign(r);
                          return r;
                      });

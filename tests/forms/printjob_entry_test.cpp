@@ -288,6 +288,45 @@ TEST_P(PrintJobEntryStart, TheFaxToolFollowsTheElaborationSystemsSwitch) {
     }
 }
 
+// The multi-company check of the start: a company database with its multi-company module
+// switched off refuses a multi-company entry with 0x80041DCD, the number alone, and no
+// window remains; without the module's row, or with it on, the entry starts. A
+// single-company entry is never refused.
+TEST_P(PrintJobEntryStart, AMultiCompanyEntryIsRefusedWhenTheCompanyDatabaseSwitchesItsModuleOff) {
+    struct Case {
+        const char* name;
+        const char* progId;
+        const char* flag;  // the module's flg_attivo, nullptr for no row
+        bool refused;
+    };
+    const Case cases[] = {
+        {"no module row", "ORVTestPrintJob.clsUrProvaMulti", nullptr, false},
+        {"the module on", "ORVTestPrintJob.clsUrProvaMulti", "1", false},
+        {"the module off", "ORVTestPrintJob.clsUrProvaMulti", "0", true},
+        {"a single-company entry with the module off", kEntry, "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        raw().execute("DELETE FROM SY_MODULI_ATTIVI WHERE cod_modulo = ?", std::vector<Variant>{Variant("MULTIAZIENDA")});
+        if (c.flag)
+            raw().execute("INSERT INTO SY_MODULI_ATTIVI (cod_modulo, flg_attivo) VALUES (?, ?)",
+                          std::vector<Variant>{Variant("MULTIAZIENDA"), Variant(c.flag)});
+        if (!c.refused) {
+            PrintJobFixture::start(c.progId, "", "0", "");
+            ASSERT_TRUE(isForm());
+            EXPECT_TRUE(form()->loaded());
+            form()->Unload();
+            continue;
+        }
+        const ComError e = expectError([&] { PrintJobFixture::start(c.progId, "", "0", ""); }, printjob::msg::MultiAziendaRifiutata);
+        EXPECT_EQ(e.description(), "");
+        const Variant f = callWith(entry_, "frmAvvioStampaElab", {});
+        if (f.isObject() && !f.isNothing()) {
+            EXPECT_FALSE(query<forms::Form>(f.asUnknown())->loaded());
+        }
+    }
+}
+
 TEST_P(PrintJobEntryStart, WithoutRunOptionsTheFormWorksOnFreshOnesAndReadsTheQueryPairs) {
     static constexpr printjob::PrintJobDescriptor kBare{"frmBare", "ORVTestPrintJob.clsBare", "", "", ""};
     auto f = make<printjob::PrintJobForm>(kBare);
