@@ -200,7 +200,6 @@ std::vector<MemberInfo> relatedProgramMembers() {
                      return Variant();
                  });
     }
-    m.method("LeggiDefinizioneQuery", {}, VT::String, [self](Form& f, CallArgs&) { return Variant(self(f).LeggiDefinizioneQuery()); });
     ClassInfo built = m.build();
     return built.membersToJoin();
 }

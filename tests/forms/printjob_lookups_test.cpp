@@ -328,7 +328,9 @@ TEST_P(PrintJobLookups, TheUserQuerysDefinitionGivesItsWhereAndFillsTheBagsKeys)
     start("ORVTestPrintJob.clsUrProva", 41);
     const Variant bag = getProperty(formVar_, "ObjectParam");
     callWith(bag, "Aggiungi", {Variant("Par_QueryBuilder_OrderBy"), Variant("")});
-    EXPECT_EQ(vb::CStr(callWith(formVar_, "LeggiDefinizioneQuery", {})), "a.cod IN (SELECT x FROM T WHERE y = 'FROM ')");
+    EXPECT_EQ(printForm().LeggiDefinizioneQuery(), "a.cod IN (SELECT x FROM T WHERE y = 'FROM ')");
+    // The form's own step: not reachable by name.
+    EXPECT_THROW(form()->getIdOfName("LeggiDefinizioneQuery"), ComError);
     EXPECT_EQ(vb::CStr(callWith(bag, "Valore", {Variant("Par_QueryBuilder_OrderBy")})), "a.cod");
     if (vb::CBool(callWith(bag, "Esiste", {Variant("Par_QueryBuilder_From")}))) {
         EXPECT_EQ(vb::CStr(callWith(bag, "Valore", {Variant("Par_QueryBuilder_From")})), "VN_ANTICIPI a");
