@@ -5,6 +5,8 @@
 // form left. Each test's form is unloaded at its end.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,17 @@ protected:
         formVar_ = entry_ = libraries_ = opzioni_ = caller_ = Variant();
         forms::answers().clear();
         CorrelationTest::TearDown();
+        if (!export_.empty()) ::unsetenv("ORV_EXPORT_DIR");
     }
+
+    // The client framework's exports of this test go to a folder of its own
+    // (ORV_EXPORT_DIR), empty at the start; a test that exports calls this in its SetUp.
+    void useExportFolder() {
+        export_ = std::filesystem::path(std::getenv("TMPDIR")) / "export" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(export_);
+        ::setenv("ORV_EXPORT_DIR", export_.c_str(), 1);
+    }
+    std::filesystem::path export_;
 
     // Starts the component `progId` for the caller in caller_; the form it opened in formVar_.
     void start(const std::string& progId, const std::string& tipoChiamante, const std::string& defaultBKG,

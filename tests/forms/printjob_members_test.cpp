@@ -35,13 +35,7 @@ protected:
     void SetUp() override {
         PrintJobFixture::SetUp();
         if (HasFatalFailure()) return;
-        export_ = fs::path(std::getenv("TMPDIR")) / "export" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(export_);
-        ::setenv("ORV_EXPORT_DIR", export_.c_str(), 1);
-    }
-    void TearDown() override {
-        PrintJobFixture::TearDown();
-        ::unsetenv("ORV_EXPORT_DIR");
+        useExportFolder();
     }
     void start() {
         PrintJobFixture::start(kEntry, "", "0", kFissa);
@@ -52,7 +46,6 @@ protected:
     Variant run(const char* name, std::vector<Variant> args = {}) { return callWith(formVar_, name, std::move(args)); }
     printjob::PrintJobForm& pj() { return static_cast<printjob::PrintJobForm&>(*form()); }
     forms::TextBox& nota() { return form()->control<forms::TextBox>("txtdes_nota"); }
-    fs::path export_;
 };
 
 // Each property: the value let by name comes back by name, and lands where it lives.

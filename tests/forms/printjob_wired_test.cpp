@@ -38,14 +38,8 @@ protected:
     void SetUp() override {
         PrintJobFixture::SetUp();
         if (HasFatalFailure()) return;
-        export_ = fs::path(std::getenv("TMPDIR")) / "export" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(export_);
-        ::setenv("ORV_EXPORT_DIR", export_.c_str(), 1);
+        useExportFolder();
         letProperty(opzioni_, "IndTipoElab", Variant("B"));
-    }
-    void TearDown() override {
-        PrintJobFixture::TearDown();
-        ::unsetenv("ORV_EXPORT_DIR");
     }
 
     void start(const char* progId = "ORVTestPrintJob.clsUrProva") {
@@ -73,7 +67,6 @@ protected:
         fs::path p = export_ / "TestCase";
         return pv.empty() && az.empty() ? p : p / (pv + "_" + az);
     }
-    fs::path export_;
 };
 
 TEST_P(PrintJobWired, TheTestCaseCommandsSaveAndReadBackTheFieldsWhileTheUsersSwitchIsOn) {
