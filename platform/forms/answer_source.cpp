@@ -1,5 +1,7 @@
 #include "platform/forms/answer_source.h"
 
+#include <utility>
+
 #include "platform/com/com_error.h"
 #include "platform/com/vb.h"
 
@@ -25,7 +27,20 @@ void AnswerSource::script(Responder answerer) { script_.push_back(std::move(answ
 void AnswerSource::clear() {
     script_.clear();
     asked_.clear();
+    notices_.clear();
 }
+
+// A process that never shows its notices (a job server) keeps only the latest ones.
+constexpr size_t kNoticesKept = 100;
+
+void AnswerSource::notify(Question q) {
+    q.kind = "notice";
+    q.buttons = mb::OKOnly;
+    if (notices_.size() >= kNoticesKept) notices_.erase(notices_.begin());
+    notices_.push_back(std::move(q));
+}
+
+std::vector<Question> AnswerSource::takeNotices() { return std::exchange(notices_, {}); }
 
 bool AnswerSource::fits(int32_t buttons, int32_t answer) {
     switch (buttons & 7) {
@@ -73,6 +88,13 @@ int32_t MsgBox(const std::string& prompt, int32_t buttons, const std::string& ti
     q.title = title;
     q.buttons = buttons;
     return CLng(answers().ask(std::move(q)));
+}
+
+void Notice(const std::string& text, const std::string& title) {
+    Question q;
+    q.text = text;
+    q.title = title;
+    answers().notify(std::move(q));
 }
 
 std::string Dialog(std::string kind, const std::string& title, const std::string& text) {

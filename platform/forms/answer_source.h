@@ -5,6 +5,8 @@
 // form events, which is how a form's guards are exercised; front-end input
 // other than the answer is refused meanwhile (form_input.h).
 // A message box answer must be one of its buttons; a refused answer raises 5.
+// A notice is a message that only informs: it is recorded for a front end to
+// show, and nothing waits for an answer to it.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +54,13 @@ public:
     // Every question asked since the last clear, in order.
     const std::vector<Question>& asked() const noexcept { return asked_; }
 
+    // A notice: an OK-only message that needs no answer (kind "notice"). It is
+    // kept until a front end takes it to show (a session puts it in its next
+    // reply), or until the next clear, the latest 100 at most; nothing is asked.
+    void notify(Question q);
+    std::vector<Question> takeNotices();
+    const std::vector<Question>& notices() const noexcept { return notices_; }
+
     // Whether `answer` answers a message box with `buttons`.
     static bool fits(int32_t buttons, int32_t answer);
 
@@ -60,6 +69,7 @@ private:
     Responder responder_;
     std::vector<Question> open_;
     std::vector<Question> asked_;
+    std::vector<Question> notices_;
 };
 
 // The process's answer source (forms run on one user-interface thread).
@@ -67,6 +77,9 @@ AnswerSource& answers();
 
 // A message box through the answer source; gives the button pressed.
 int32_t MsgBox(const std::string& prompt, int32_t buttons = mb::OKOnly, const std::string& title = {});
+
+// A notice through the answer source: shown, never waited for.
+void Notice(const std::string& text, const std::string& title = {});
 
 // A dialog through the answer source: a question of `kind` whose text is what
 // the dialog opens on; gives the text the user confirmed, "" when the user

@@ -26,6 +26,15 @@ Json differing(const Json& before, const Json& after, std::string_view skip) {
     return set;
 }
 
+// The notices made since the last reply go with this one, as "notices".
+void addNotices(Json& out) {
+    std::vector<Question> taken = answers().takeNotices();
+    if (taken.empty()) return;
+    Json list = Json::array();
+    for (const Question& q : taken) list.push(q.describe());
+    out.set("notices", std::move(list));
+}
+
 const Json* controlNamed(const Json& description, const std::string& name) {
     for (const Json& c : description.get("controls")->asArray())
         if (c.get("name")->asString() == name) return &c;
@@ -63,7 +72,9 @@ std::string FormSession::line(std::string_view text) {
         Input in = Input::fromJson(Json::parse(text));
         if (in.op == "describe") {
             last_ = form_->describe();
-            return last_.dump();
+            Json out = last_;
+            addNotices(out);
+            return out.dump();
         }
         apply(*form_, in);
     } catch (const ComError& e) {
@@ -73,6 +84,7 @@ std::string FormSession::line(std::string_view text) {
         Json now = form_->describe();
         Json out = refusal(e);
         if (Json c = changes(last_, now); !c.asArray().empty()) out.set("changes", std::move(c));
+        addNotices(out);
         last_ = std::move(now);
         return out.dump();
     }
@@ -80,6 +92,7 @@ std::string FormSession::line(std::string_view text) {
     Json out = Json::object();
     out.set("ok", true);
     out.set("changes", changes(last_, now));
+    addNotices(out);
     last_ = std::move(now);
     return out.dump();
 }
@@ -88,6 +101,7 @@ void FormSession::respondWith(std::function<bool(std::string&)> read, std::funct
     answers().setResponder([this, read = std::move(read), write = std::move(write)](const Question& q) -> Variant {
         Json announce = Json::object();
         announce.set("messageBox", q.describe());
+        addNotices(announce);
         write(announce.dump());
         for (std::string text; read(text);) {
             if (text.empty()) continue;

@@ -6,7 +6,9 @@
 // before the refusal changed the form (a control left, its events). The line
 // {"input":"describe"} answers the whole description again. While a message
 // box is open the session's responder reads lines too: the answer closes the
-// box, anything else is refused.
+// box, anything else is refused. The notices made meanwhile (answer_source.h)
+// go with the next line written, as "notices":[{"kind":"notice",…}]; they
+// need no answer.
 #pragma once
 
 #include <functional>

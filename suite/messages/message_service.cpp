@@ -38,6 +38,13 @@ std::optional<std::string> catalogueText(int32_t numero) {
     }
 }
 
+// The title of a message shown by its number: "Messaggio 0x80041DCD".
+std::string titleOf(int32_t numero) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<uint32_t>(numero));
+    return std::string("Messaggio ") + hex;
+}
+
 }  // namespace
 
 template <int Kind>
@@ -58,8 +65,14 @@ Variant MessageService<Kind>::TestoMessaggio(int32_t& numero, const std::string&
 template <int Kind>
 int32_t MessageService<Kind>::VisualizzaMessaggio(int32_t numero, const std::string& testo, int32_t pulsanti) {
     std::string text = vb::CStr(TestoMessaggio(numero, testo, {}, {}, {}));
-    std::lock_guard lock(answerMutex);
-    return answerSource ? answerSource(text, pulsanti) : 1;
+    {
+        std::lock_guard lock(answerMutex);
+        if (answerSource) return answerSource(text, pulsanti);
+    }
+    // Without an answer source of its own, a message that only informs goes to the
+    // forms' front end as a notice; the other buttons are taken as OK, unasked.
+    if ((pulsanti & 7) == forms::mb::OKOnly) forms::Notice(text, titleOf(numero));
+    return forms::mb::OK;
 }
 
 namespace {
@@ -110,9 +123,8 @@ const ClassInfo& MessageService<Kind>::classInfo() {
                     VarType::Long,
                     [](T& o, CallArgs& a) {
                         int32_t numero = vb::CLng(a[0]);
-                        char hex[16];
-                        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<uint32_t>(numero));
-                        std::string text = vb::CStr(o.TestoMessaggio(numero, std::string("Messaggio ") + hex, {}, {}, {}));
+                        const std::string title = titleOf(numero);
+                        std::string text = vb::CStr(o.TestoMessaggio(numero, title, {}, {}, {}));
                         for (int i = 1; i <= 3; ++i) {
                             const Variant& t = a[static_cast<size_t>(i)].deref();
                             const std::string p = t.isNull() || t.isEmpty() || t.isMissing() ? std::string() : vb::CStr(t);
@@ -120,7 +132,7 @@ const ClassInfo& MessageService<Kind>::classInfo() {
                             if (auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), p);
                             else if (!p.empty()) text += " " + p;
                         }
-                        return Variant(forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Exclamation, std::string("Messaggio ") + hex));
+                        return Variant(forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Exclamation, title));
                     })
             .build();
     return info;

@@ -3,8 +3,11 @@
 // ORV_DATABASE or else ./company.db when that file exists) and otherwise the first non-empty default text the
 // caller passed, in any of the four text positions; with no database, or one
 // that cannot be read, the defaults stand. Showing a message asks the answer
-// source, which a host or a test replaces. ORVMsgMTS.clsMsgMTS, the simple
-// message display, is the same service under its own ProgID.
+// source, which a host or a test replaces; without one, a message with the OK
+// button alone becomes a notice of the forms' answer source (shown by the
+// front end, never waited for) and any other is taken as OK.
+// ORVMsgMTS.clsMsgMTS, the simple message display, is the same service under
+// its own ProgID.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +26,8 @@ struct IclsMsgAppMTS : IDispatch {
     virtual Variant TestoMessaggio(int32_t& numero, const std::string& testo1, const std::string& testo2,
                                    const std::string& testo3, const std::string& testo4) = 0;
     // Shows the text of message `numero` (defaults as above) and returns the
-    // answer of the answer source: a VB message-box result (1 OK, 6 Yes, 7 No, ...).
+    // answer of the answer source: a VB message-box result (1 OK, 6 Yes, 7 No, ...);
+    // without an answer source, 1 (OK), the text of an OK-only message as a notice.
     virtual int32_t VisualizzaMessaggio(int32_t numero, const std::string& testo, int32_t pulsanti) = 0;
 
 protected:

@@ -348,7 +348,8 @@
     }
     if (m.ok !== undefined && pending > 0) pending--;
     if (m.ok === true) {
-      notice("");
+      // A message that only informs (a notice) shows in the notice line.
+      notice((m.notices || []).map((n) => n.text).join("\n"));
       return model && applyChanges(m.changes);
     }
     if (m.ok === false) {

@@ -1,7 +1,7 @@
 // The message service on both engines, created by ProgID: the text of a known
 // number comes from SY_MESSAGGI, otherwise the first non-empty default text in
 // whichever position the caller put it; shown messages are answered by the
-// replaceable answer source.
+// replaceable answer source, and without one an OK-only message is a notice.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
+#include "platform/forms/answer_source.h"
 #include "suite/messages/message_service.h"
 #include "tests/support/db_fixture.h"
 
@@ -104,6 +105,40 @@ TEST_P(MessageService, SimpleDisplayIsTheSameServiceUnderItsOwnProgId) {
     call(display, "VisualizzaMessaggio", unknown);
     require<IMessageAnswers>(display.asUnknown())->setAnswerSource({});
     EXPECT_EQ(shown, (std::vector<std::string>{"Codice obsoleto", "descrizione dell'errore"}));
+}
+
+// Without an answer source of its own the service asks no one: a message with the OK
+// button alone becomes a notice of the forms' answer source, titled by its number, and
+// a question of other buttons is taken as OK and noted nowhere; neither is a question.
+TEST_P(MessageService, WithoutAnAnswerSourceAnOkOnlyMessageIsANotice) {
+    forms::answers().clear();
+    struct Case {
+        int32_t number;
+        const char* testo;
+        int32_t buttons;
+        const char* notice;  // its text, nullptr for none
+    };
+    const Case cases[] = {
+        {kKnown, "ignorato", forms::mb::OKOnly, "Codice obsoleto"},
+        {kUnknown, "Errore del lancio", forms::mb::OKOnly | forms::mb::Critical, "Errore del lancio"},
+        {kKnown, "", forms::mb::YesNo, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.testo);
+        Variant n(c.number);
+        std::vector<Variant> args{Variant::byRef(n), Variant(c.testo), Variant(c.buttons)};
+        EXPECT_EQ(call(msg_, "VisualizzaMessaggio", args).asLong(), forms::mb::OK);
+        const std::vector<forms::Question> notices = forms::answers().takeNotices();
+        if (!c.notice) {
+            EXPECT_TRUE(notices.empty());
+            continue;
+        }
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].kind, "notice");
+        EXPECT_EQ(notices[0].text, c.notice);
+        EXPECT_EQ(notices[0].title, c.number == kKnown ? "Messaggio 0x80041391" : "Messaggio 0x80049999");
+    }
+    EXPECT_TRUE(forms::answers().asked().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MessageService, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

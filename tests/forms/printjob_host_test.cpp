@@ -1,0 +1,93 @@
+// The print/processing template driven through `orvhost form` input lines, in
+// another process over the test's real database: a launch's error, which the
+// form shows through the session's message display, reaches the front end as
+// a notice with the reply to the input line that launched, and needs no
+// answer line.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/com/vb.h"
+#include "platform/forms/json.h"
+#include "tests/forms/printjob_fixture.h"
+#include "tests/host/host_run.h"
+
+namespace orv::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+class PrintJobHost : public PrintJobFixture {
+protected:
+    void SetUp() override {
+        PrintJobFixture::SetUp();
+        if (HasFatalFailure()) return;
+        raw().execute("DELETE FROM SY_SUBVOCE WHERE cod_subvoce = ?", std::vector<Variant>{Variant(kSubVoce)});
+        raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, des_subvoce, ind_tipo_elab, des_rpt, cod_userservice) VALUES (?, ?, ?, ?, ?)",
+                      std::vector<Variant>{Variant(kSubVoce), Variant("Stampa anticipi"), Variant("R"), Variant("anticipi.rpt"),
+                       Variant("ORVTestPrintJob.clsUrProva")});
+    }
+    // Runs `orvhost form` on the test component and the sub-item with `lines` on its standard input.
+    Outcome hostForm(const std::vector<std::string>& lines) {
+        const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
+        const auto in = dir / "form.in", out = dir / "form.out", err = dir / "form.err";
+        {
+            std::ofstream script(in);
+            for (const auto& l : lines) script << l << "\n";
+        }
+        pid_t pid = startOrvhost({"form", "ORVTestPrintJob.clsUrProva", kSubVoce}, out, err, [&] {
+            int fd = ::open(in.c_str(), O_RDONLY);
+            ::dup2(fd, 0);
+            ::setenv("ORV_UTENTE", kUser, 1);
+        });
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    }
+    static std::vector<forms::Json> replies(const std::string& out) {
+        std::vector<forms::Json> r;
+        std::istringstream s(out);
+        for (std::string l; std::getline(s, l);)
+            if (!l.empty()) r.push_back(forms::Json::parse(l));
+        return r;
+    }
+};
+
+// The launch's trace table is gone, so its first step fails: the error is a notice of the
+// reply to the print tool's line, titled by its number; no message box waits for an answer,
+// and the next line is taken as usual.
+TEST_P(PrintJobHost, ALaunchErrorIsANoticeOfTheReplyAndNeedsNoAnswer) {
+    raw().execute("DROP TABLE SY_TRACE", std::vector<Variant>{});
+    const Outcome r = hostForm({R"({"input":"tool","band":"tlbStandard","tool":"mnuStampa"})", R"({"input":"describe"})"});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    const std::vector<forms::Json> lines = replies(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;  // the description, the tool's reply, the description again
+    for (const forms::Json& l : lines) {
+        const forms::Json* box = l.get("messageBox");
+        EXPECT_TRUE(!box || box->isNull()) << l.dump();
+    }
+    EXPECT_EQ(lines[0].get("notices"), nullptr);
+    const forms::Json* notices = lines[1].get("notices");
+    ASSERT_NE(notices, nullptr) << lines[1].dump();
+    ASSERT_EQ(notices->asArray().size(), 1u);
+    const forms::Json& n = notices->asArray()[0];
+    EXPECT_EQ(n.get("kind")->asString(), "notice");
+    EXPECT_THAT(n.get("title")->asString(), HasSubstr("Messaggio 0x"));
+    EXPECT_THAT(vb::LCase(n.get("text")->asString()), HasSubstr("sy_trace"));
+    EXPECT_TRUE(lines[1].get("ok")->asBool());
+    EXPECT_EQ(lines[2].get("notices"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrintJobHost, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
