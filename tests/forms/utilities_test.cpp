@@ -34,6 +34,32 @@ const std::vector<std::string> kKeys{
     "flg_controp_param", "flg_dich_int"};
 std::string box(const std::string& key) { return key == "flg_CONTRIB" ? "chkflg_contrib" : "chk" + key; }
 
+// The program that opened the window: the callbacks it receives, each as "Name"
+// (its Enabled property as "Enabled=True" or "Enabled=False").
+class Caller final : public DispatchObject<Caller, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info = [] {
+            Members<Caller> m("Caller", "", Guid{}, Guid{});
+            m.get("Enabled", {}, VarType::Boolean, [](Caller& o, CallArgs&) { return Variant(o.enabled); });
+            m.let("Enabled", {param("v", VarType::Boolean)}, [](Caller& o, CallArgs& a) {
+                o.enabled = vb::CBool(a[0]);
+                o.calls.push_back(o.enabled ? "Enabled=True" : "Enabled=False");
+                return Variant();
+            });
+            for (const char* name : {"AbilChiamanteZoom", "ChiusuraUser"})
+                m.method(name, {optParam("a1"), optParam("a2"), optByRefParam("a3")}, VarType::Empty, [name](Caller& o, CallArgs&) {
+                    o.calls.push_back(name);
+                    return Variant();
+                });
+            return m.build();
+        }();
+        return info;
+    }
+    bool enabled = true;
+    std::vector<std::string> calls;
+};
+
 class Utilities : public InstanceFixture {
 protected:
     Utilities() : InstanceFixture({kEntry, kSubVoce, " Utilità Azienda"}) {}
@@ -279,6 +305,35 @@ TEST_P(Utilities, AQueryWithFormulasAndSelectionsShowsItsGrids) {
     EXPECT_EQ(vb::CStr(getProperty(formVar_, "VisibilitaTab")), "10110");
     EXPECT_TRUE(vb::CBool(getProperty(formVar_, "GrigliaVisibile")));
     EXPECT_EQ(form()->control<forms::TabControl>("tabStampaElab").page(2).caption, "Parametri aggiuntivi");
+}
+
+// The close tells the caller only that the window is closing: a zoom caller
+// ("Z") never gets its zoom back from this window, a form caller ("P") gets
+// its form enabled again, and either receives ChiusuraUser.
+TEST_P(Utilities, TheCloseNeverTouchesACallingZoom) {
+    struct Case {
+        const char* tipo;
+        std::vector<std::string> calls;  // from the start to the end of the close
+    };
+    for (const Case& c : {Case{"Z", {"ChiusuraUser"}}, Case{"P", {"Enabled=False", "Enabled=True", "ChiusuraUser"}}}) {
+        SCOPED_TRACE(c.tipo);
+        close();
+        letProperty(info_, "ModuliAttivi", Variant("COGE"));
+        prepare();
+        auto caller = make<Caller>();
+        Variant callback(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(caller.get()))));
+        entry_ = Variant(CreateObject(kEntry));
+        Variant ind(int16_t{0}), pianifica = Variant::nothing();
+        callWith(entry_, "Avvia",
+                 {Variant::byRef(callback), Variant(int32_t{0}), Variant(c.tipo), Variant(""), Variant::nothing(), Variant::nothing(),
+                  Variant::byRef(libraries_), Variant::byRef(opzioni_), Variant(false), Variant::nothing(), Variant::byRef(ind),
+                  Variant::byRef(pianifica), Variant(false), Variant("0")});
+        formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
+        ASSERT_TRUE(isForm());
+        callWith(entry_, "Termina", {Variant(false)});
+        EXPECT_FALSE(form()->loaded());
+        EXPECT_THAT(caller->calls, ElementsAreArray(c.calls));
+    }
 }
 
 // A field's related program is looked up under this component; without a
