@@ -122,6 +122,7 @@ void CorrelationFrame::buildTexts() {
     for (size_t i = 0; i < texts_.size(); ++i)
         for (SqlPart p : {SqlPart::Select, SqlPart::From, SqlPart::Where}) texts_[i][idx(p)] = baseText(i, p);
     extendTexts();
+    composedStale_ = true;
 }
 
 void CorrelationFrame::extendTexts() {
@@ -231,8 +232,19 @@ std::string CorrelationFrame::baseText(size_t table, SqlPart part) const {
     return {};
 }
 
-std::string CorrelationFrame::readText(size_t table) const {
-    return cachedText(table, SqlPart::Select) + cachedText(table, SqlPart::From) + cachedText(table, SqlPart::Where);
+const CorrelationFrame::Composed& CorrelationFrame::composed() const {
+    if (composedStale_) {
+        // Assigned in place: a text handed out stays a live string while a call uses it.
+        composed_.read.resize(texts_.size());
+        composed_.empty.resize(texts_.size());
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            const std::string head = cachedText(i, SqlPart::Select) + cachedText(i, SqlPart::From);
+            composed_.read[i] = head + cachedText(i, SqlPart::Where);
+            composed_.empty[i] = head + std::string(kNoRows);
+        }
+        composedStale_ = false;
+    }
+    return composed_;
 }
 
 // ---- helpers ----
@@ -349,10 +361,7 @@ Variant CorrelationFrame::nuovo(Variant& tr, const Variant& infoIn, Variant& err
         // The master table's new row with its defaults, the details empty
         // unless the instance gives them a new row too. The empty reads go to
         // the database together first.
-        std::vector<std::string> texts;
-        texts.reserve(tableCount());
-        for (size_t i = 0; i < tableCount(); ++i)
-            texts.push_back(cachedText(i, SqlPart::Select) + cachedText(i, SqlPart::From) + std::string(kNoRows));
+        const std::vector<std::string>& texts = emptyTexts();
         db().ReadAhead(tr, texts);
         for (size_t i = 0; i < tableCount(); ++i) {
             const std::string& sql = texts[i];

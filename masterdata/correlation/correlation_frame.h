@@ -128,9 +128,14 @@ public:
     // SQL texts: the base text of a table and part, and the cached text the operations use.
     std::string baseText(size_t table, SqlPart part) const;
     const std::string& cachedText(size_t table, SqlPart part) const { return texts_[table][idx(part)]; }
-    void setCachedText(size_t table, SqlPart part, std::string text) { texts_[table][idx(part)] = std::move(text); }
+    void setCachedText(size_t table, SqlPart part, std::string text) {
+        texts_[table][idx(part)] = std::move(text);
+        composedStale_ = true;
+    }
     // select + from + where, as the object holds them now.
-    std::string readText(size_t table) const;
+    const std::string& readText(size_t table) const { return composed().read.at(table); }
+    // Per table, select + from and a condition that reads no row: the shape of a new record's table.
+    const std::vector<std::string>& emptyTexts() const { return composed().empty; }
 
     // The counters, for the object's own tests of the frame.
     int32_t numeroInit() const noexcept { return numeroInit_; }
@@ -270,6 +275,14 @@ private:
     Ref<rights::IclsAbilitazioniProfiliUtenti> rights_;
 
     std::vector<std::array<std::string, 3>> texts_;
+    // The texts composed from texts_, made again after any change of theirs
+    // rather than on every read and save.
+    struct Composed {
+        std::vector<std::string> read, empty;
+    };
+    const Composed& composed() const;
+    mutable Composed composed_;
+    mutable bool composedStale_ = true;
     int32_t numeroInit_ = 0;
     int16_t livello_ = 0;
     int32_t modoTransazione_ = -1;

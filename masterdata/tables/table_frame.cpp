@@ -195,7 +195,8 @@ void TableFrame::writeStretch(SaveCall& c) {
     bool empty = false;
     if (requery) step([&] { empty = util().ValoreVuoto(Variant(c.sqlRequery)); });
     const bool reads = requery && !(empty && c.filtroRequery.isMissing());
-    const std::string text = !reads ? std::string() : empty ? texts_.sqlDefault + texts_.keyCondition : c.sqlRequery;
+    const std::string byKey = reads && empty ? texts_.sqlDefault + texts_.keyCondition : std::string();
+    const std::string& text = reads && !empty ? c.sqlRequery : byKey;
     Ref<ado::Recordset> reread;
     step([&] {
         if (reads) {
