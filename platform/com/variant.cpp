@@ -17,18 +17,32 @@ Currency Currency::fromDouble(double d) {
 
 Variant::Variant(SafeArray a) : v_(ArrayBox{std::make_unique<SafeArray>(std::move(a))}) {}
 
+// A copy is made in place by the kind's index: values are copied as they are,
+// an array is copied whole (arrays are values), an object shares its reference.
 Variant::Variant(const Variant& o) {
-    if (auto* box = std::get_if<ArrayBox>(&o.v_))
-        v_ = ArrayBox{box->a ? std::make_unique<SafeArray>(*box->a) : std::make_unique<SafeArray>()};
-    else if (auto* obj = std::get_if<ObjectSlot>(&o.v_))
-        v_ = ObjectSlot{obj->p};
-    else {
-        std::visit(
-            [this](const auto& x) {
-                using T = std::decay_t<decltype(x)>;
-                if constexpr (!std::is_same_v<T, ArrayBox> && !std::is_same_v<T, ObjectSlot>) v_ = x;
-            },
-            o.v_);
+    const Storage& s = o.v_;
+    static_assert(std::variant_size_v<Storage> == 13, "every kind has its case below");
+    static_assert(std::is_same_v<std::variant_alternative_t<9, Storage>, ObjectSlot> &&
+                  std::is_same_v<std::variant_alternative_t<11, Storage>, ArrayBox>);
+    switch (s.index()) {
+    case 0: return;
+    case 1: v_.emplace<1>(); return;
+    case 2: v_.emplace<2>(*std::get_if<2>(&s)); return;
+    case 3: v_.emplace<3>(*std::get_if<3>(&s)); return;
+    case 4: v_.emplace<4>(*std::get_if<4>(&s)); return;
+    case 5: v_.emplace<5>(*std::get_if<5>(&s)); return;
+    case 6: v_.emplace<6>(*std::get_if<6>(&s)); return;
+    case 7: v_.emplace<7>(*std::get_if<7>(&s)); return;
+    case 8: v_.emplace<8>(*std::get_if<8>(&s)); return;
+    case 9: v_.emplace<9>(ObjectSlot{std::get_if<9>(&s)->p}); return;
+    case 10: v_.emplace<10>(*std::get_if<10>(&s)); return;
+    case 11: {
+        const ArrayBox& box = *std::get_if<11>(&s);
+        v_.emplace<11>(ArrayBox{box.a ? std::make_unique<SafeArray>(*box.a) : std::make_unique<SafeArray>()});
+        return;
+    }
+    case 12: v_.emplace<12>(*std::get_if<12>(&s)); return;
+    default: return;  // valueless: stays Empty
     }
 }
 
