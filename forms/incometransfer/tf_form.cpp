@@ -666,13 +666,15 @@ void frmUrTfRedditi::ParametriToControlli() {
             DecodificaIntervallo(std::string(w->Name()), valido);
         }
     }
+    auto& griglia = control<grids::clsGridDettWeb>("cvdetMultiAzi");
     if (MultiAzi() && isObject(i_objMultiAzi)) {
         Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
-        // The grid is shown the list of the range; the form's own list stays as it was.
-        callWith(i_objMultiAzi, "LeggiAziende",
-                 {byRef(tr), byRef(info), Variant(""), Variant(""), Variant(""), Variant(""), byRef(bag()), Variant(true)});
+        // The grid is shown the list of the range through its second recordset; the form's own list stays as it was.
+        const Variant rs = callWith(i_objMultiAzi, "LeggiAziende",
+                                    {byRef(tr), byRef(info), Variant(""), Variant(""), Variant(""), Variant(""), byRef(bag()), Variant(true)});
+        griglia.recordset = isObject(rs) ? rs.deref().asObject<ado::Recordset>() : Ref<ado::Recordset>();
     }
-    control<grids::clsGridDettWeb>("cvdetMultiAzi").svuotata = true;
+    griglia.svuotata = true;
     for (const char* c : {"txtcod_azienda_da", "txtcod_azienda_a"}) {
         Variant valido(false);
         DecodificaIntervallo(c, valido);

@@ -103,6 +103,13 @@ TEST_P(IncomeTransferForm, AMenuStartLaysOutTheControlsWithTheirSettingsAndDefau
     // Outside another application's start the area and activity boxes are hidden.
     EXPECT_FALSE(ctl("txtcod_area").visible());
     EXPECT_EQ(textOf("txtperiodo_anno"), "");
+    // The load shows the companies of the range (empty: all of them) for reading only, through
+    // the grid's second recordset; the grid has no data source and counts as emptied.
+    const auto& grid = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi");
+    EXPECT_FALSE(grid.dataSource);
+    ASSERT_TRUE(grid.recordset);
+    EXPECT_EQ(grid.recordset->RecordCount(), 3);
+    EXPECT_TRUE(grid.svuotata);
     // The report-parameter and selection grids stand on pages 2 and 3; a menu start keeps them in the tab order.
     for (const char* c : {"usrGrigliaParametri1", "usrGrigliaSelezioni1", "txtcod_azienda_da"}) EXPECT_TRUE(ctl(c).tabStop()) << c;
     // The selection grid knows its tab control and page.
