@@ -30,6 +30,8 @@ public:
             s_.connection = reuse(setting_);
             temporary_ = true;
         }
+        // Another transaction's session is not this object's to keep reads in between opens.
+        level_ = temporary_ || t.bound ? 0 : t.openLevel;
         t.armFailure();
     }
     ~UseConnection() {
@@ -44,11 +46,13 @@ public:
     Connection& operator*() const { return *s_.connection; }
     Connection* operator->() const { return s_.connection.get(); }
     Session& session() const { return s_; }
+    ReadScope scope() const { return {s_.transactionOpen, level_}; }
 
 private:
     Session& s_;
     std::string setting_;
     bool temporary_ = false;
+    int32_t level_ = 0;
 };
 
 ado::DataType adoType(const ColumnType& t) {
@@ -117,21 +121,43 @@ std::shared_ptr<const ReadShape> readShape(UseConnection& c, const std::string& 
 }
 
 // The recordset of a query's rows, kept by the read cache.
-Ref<ado::Recordset> recordsetOf(UseConnection& c, const std::string& sql, std::span<const Variant> values, Rows& rows,
-                                bool inTransaction);
+Ref<ado::Recordset> recordsetOf(UseConnection& c, const std::string& sql, std::span<const Variant> values, Rows& rows);
+
+// One of the configuration reads that is to go to the engine, with the others
+// not yet kept in the same exchange where the engine gains by it (PostgreSQL)
+// and what they return will be kept: its recordset, or nullptr when it did not
+// run so (then the caller's own read reports any failure). The others that
+// fail are left to their own reads.
+Ref<ado::Recordset> readConfigurationTogether(UseConnection& c, const std::string& sql) {
+    ReadCache& kept = c.session().reads;
+    if (c->engine() == Engine::SQLite || !c.scope().keepsConfiguration() ||
+        std::find(kConfigurationReads.begin(), kConfigurationReads.end(), sql) == kConfigurationReads.end())
+        return {};
+    std::vector<std::string> texts{sql};
+    for (auto other : kConfigurationReads)
+        if (other != sql && !kept.keepsConfiguration(other)) texts.emplace_back(other);
+    if (texts.size() < 2) return {};
+    auto rows = c->queryAhead(texts);
+    Ref<ado::Recordset> asked;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (!rows[i]) continue;
+        auto rs = recordsetOf(c, texts[i], {}, *rows[i]);
+        if (i == 0) asked = rs;
+    }
+    return asked;
+}
 
 Ref<ado::Recordset> readRecordset(TransactionState& t, const std::string& sql, const Variant& valori) {
     auto values = parameterValues(valori);
     UseConnection c(t);
-    ReadCache& kept = c.session().reads;
-    const bool inTransaction = c.session().transactionOpen;
-    if (auto known = kept.find(sql, values, inTransaction)) return known;
+    if (auto known = c.session().reads.find(sql, values)) return known;
+    if (values.empty())
+        if (auto together = readConfigurationTogether(c, sql)) return together;
     auto rows = c->query(sql, values);
-    return recordsetOf(c, sql, values, *rows, inTransaction);
+    return recordsetOf(c, sql, values, *rows);
 }
 
-Ref<ado::Recordset> recordsetOf(UseConnection& c, const std::string& sql, std::span<const Variant> values, Rows& rows,
-                                bool inTransaction) {
+Ref<ado::Recordset> recordsetOf(UseConnection& c, const std::string& sql, std::span<const Variant> values, Rows& rows) {
     ReadCache& kept = c.session().reads;
     auto shape = readShape(c, sql, rows.columnSet());
     auto rs = ado::Recordset::create(shape->layout);
@@ -144,7 +170,7 @@ Ref<ado::Recordset> recordsetOf(UseConnection& c, const std::string& sql, std::s
     }
     if (!shape->uniqueTable.empty()) rs->setProperty("Unique Table", Variant(shape->uniqueTable));
     if (rs->RecordCount() > 0) rs->MoveFirst();
-    kept.keep(sql, values, inTransaction, *rs);
+    kept.keep(sql, values, c.scope(), *rs);
     return rs;
 }
 
@@ -203,6 +229,7 @@ void clsDB::ChiudiCn(Variant& transazione, int32_t& modo) {
     TransactionState& t = transactionOf(transazione);
     if (modo == 0) {  // a nested open, or a caller that did not open: the connection stays
         if (t.openLevel > 1) --t.openLevel;
+        if (!t.bound) t.own->reads.closed(t.openLevel);
         return;
     }
     if (modo != 1) throw vbError(vberr::InvalidCall, "ChiudiCn: unknown open mode " + std::to_string(modo), kSource);
@@ -257,14 +284,14 @@ Ref<ado::Recordset> clsDB::WriteThenRead(Variant& transazione, const Ref<ado::Re
     } catch (const ComError&) {
         readable = false;
     }
-    if (!readable || kept.find(sql, values, c.session().transactionOpen)) {
+    if (!readable || kept.find(sql, values)) {
         writeBatch(c.session(), *rs);
         return {};
     }
     FollowingRead next{sql, values, {}};
     writeBatch(c.session(), *rs, &next);
     if (!next.rows) return {};
-    return recordsetOf(c, sql, values, *next.rows, c.session().transactionOpen);
+    return recordsetOf(c, sql, values, *next.rows);
 }
 
 void clsDB::ReadAhead(Variant& transazione, std::span<const std::string> sqls) {
@@ -274,7 +301,6 @@ void clsDB::ReadAhead(Variant& transazione, std::span<const std::string> sqls) {
     if (!t.session().connection || t.session().connection->engine() == Engine::SQLite) return;
     UseConnection c(t);
     ReadCache& kept = c.session().reads;
-    const bool inTransaction = c.session().transactionOpen;
     std::vector<std::string> ahead;
     for (const auto& sql : sqls)
         if (!kept.keepsEmpty(sql) && std::find(ahead.begin(), ahead.end(), sql) == ahead.end() && readsNothing(sql))
@@ -282,7 +308,7 @@ void clsDB::ReadAhead(Variant& transazione, std::span<const std::string> sqls) {
     if (ahead.empty()) return;
     auto rows = c->queryAhead(ahead);
     for (size_t i = 0; i < ahead.size(); ++i)
-        if (rows[i]) recordsetOf(c, ahead[i], {}, *rows[i], inTransaction);
+        if (rows[i]) recordsetOf(c, ahead[i], {}, *rows[i]);
 }
 
 void clsDB::IniziaTransazione(Variant& transazione) { transactionOf(transazione).session().begin(); }

@@ -112,9 +112,9 @@ public:
         return execute(sql, params);
     }
 
-    // Runs reads that return no row and lock nothing (each a table's empty
-    // shape: a SELECT whose whole condition is 1 = 2, without values) in one
-    // exchange, where the engine gains by it (PostgreSQL: one round trip for
+    // Runs plain reads without values that lock nothing (a table's empty
+    // shape: a SELECT whose whole condition is 1 = 2; a whole configuration
+    // table) in one exchange, where the engine gains by it (PostgreSQL: one round trip for
     // all; a BEGIN still to be sent stays so: before the transaction's first
     // other statement they run outside it, which read committed cannot tell).
     // Each read's rows, or nullptr where it did not run (an engine in process

@@ -131,21 +131,25 @@ std::string_view configurationTableOf(std::string_view sql) {
     return {};
 }
 
-Ref<ado::Recordset> ReadCache::find(std::string_view sql, std::span<const Variant> params, bool inTransaction) {
+Ref<ado::Recordset> ReadCache::find(std::string_view sql, std::span<const Variant> params) {
     if (params.empty() && !empty_.empty())
         if (auto it = empty_.find(sql); it != empty_.end()) return it->second->copy();
-    if (inTransaction && !configuration_.empty() && sql.size() <= kShortRead)
-        if (auto it = configuration_.find(keyOf(sql, params)); it != configuration_.end()) return it->second->copy();
+    if (!configuration_.empty() && sql.size() <= kShortRead)
+        if (auto it = configuration_.find(keyOf(sql, params)); it != configuration_.end()) return it->second.rs->copy();
     return {};
 }
 
-void ReadCache::keep(std::string_view sql, std::span<const Variant> params, bool inTransaction,
-                     ado::Recordset& rs) {
+void ReadCache::keep(std::string_view sql, std::span<const Variant> params, ReadScope scope, ado::Recordset& rs) {
     if (params.empty() && rs.RecordCount() == 0 && readsNothing(sql)) {
         empty_.emplace(std::string(sql), rs.copy());
         return;
     }
-    if (inTransaction && !configurationTableOf(sql).empty()) configuration_.emplace(keyOf(sql, params), rs.copy());
+    if (scope.keepsConfiguration() && !configurationTableOf(sql).empty())
+        configuration_.emplace(keyOf(sql, params), Configuration{rs.copy(), scope.inTransaction ? 0 : scope.level});
+}
+
+void ReadCache::closed(int32_t level) {
+    std::erase_if(configuration_, [level](const auto& kept) { return kept.second.level > level; });
 }
 
 void ReadCache::wrote(std::string_view sql) {

@@ -42,7 +42,7 @@ void Session::begin() {
     if (transactionOpen) throw ComError(dberr::State, "IniziaTransazione: a transaction is already open on this transaction object", "ORVDB.clsDB");
     connection->begin();
     transactionOpen = true;
-    reads.transactionChanged();
+    // What was read just before stays: the transaction's first view of it (read_cache.h).
     token = Guid::random().str();
     auto& r = registry();
     std::lock_guard lock(r.m);

@@ -6,6 +6,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/names.h"
 #include "platform/com/vb.h"
+#include "suite/db/read_cache.h"
 #include "suite/db/service_connection.h"
 #include "suite/schema/catalogue.h"
 #include "suite/utilities/error_list.h"
@@ -27,10 +28,7 @@ std::string textOf(const Ref<ado::Recordset>& rs, const char* column) {
 Ref<IclsListaEventi> listOf(Variant& transazione, const std::function<bool(const Definition&)>& wanted) {
     auto lista = make<clsListaEventi>();
     db::ServiceConnection cn(transazione);
-    auto rs = cn.db().ApriRecordsetLettura(
-        cn.transazione(),
-        "SELECT cod_evento, des_evento, cod_classe, cod_subvoce, num_stati FROM SY_EVENTI ORDER BY cod_evento",
-        Variant::missing());
+    auto rs = cn.db().ApriRecordsetLettura(cn.transazione(), std::string(db::kEventsRead), Variant::missing());
     for (; !rs->Eof(); rs->MoveNext()) {
         Variant stati = rs->Fields(Variant("num_stati")).Value();
         Definition d{textOf(rs, "cod_evento"), textOf(rs, "des_evento"), textOf(rs, "cod_classe"),

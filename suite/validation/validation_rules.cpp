@@ -6,6 +6,7 @@
 #include "platform/com/names.h"
 #include "platform/com/safe_array.h"
 #include "platform/com/vb.h"
+#include "suite/db/read_cache.h"
 
 namespace orv::validation {
 namespace {
@@ -92,26 +93,33 @@ void storeRule(IclsDB& db, Variant& transazione, const Rule& rule) {
 }
 
 std::vector<Rule> loadRules(IclsDB& db, Variant& transazione, const schema::Table& t) {
-    OpenConnection cn(db, transazione);
+    // The whole rule table in one read, which the database service keeps for
+    // the caller's unit of work: the record's other tables are answered from
+    // it. No open of its own, so that what is kept lasts as long as the
+    // caller's open (a connection opened for the read alone keeps nothing).
     Ref<ado::Recordset> rs;
     try {
-        rs = db.ApriRecordsetLettura(transazione,
-                                     "SELECT cod_campo, des_condizione, num_messaggio, flg_warning "
-                                     "FROM SY_REGOLE_VALIDAZIONE WHERE UPPER(cod_tabella) = ? ORDER BY prg_regola",
-                                     Variant(SafeArray::of({Variant(t.name)})));
+        rs = db.ApriRecordsetLettura(transazione, std::string(db::kRulesRead), Variant::missing());
     } catch (const ComError& e) {
         throw ComError(e.number(), "the rule table SY_REGOLE_VALIDAZIONE cannot be read: " + e.description(),
                        e.source());
     }
     std::vector<Rule> rules;
+    ado::Field tabella = rs->Fields(Variant("cod_tabella"));
+    ado::Field campo = rs->Fields(Variant("cod_campo"));
+    ado::Field condizione = rs->Fields(Variant("des_condizione"));
+    ado::Field numero = rs->Fields(Variant("num_messaggio"));
+    ado::Field warning = rs->Fields(Variant("flg_warning"));
     for (; !rs->Eof(); rs->MoveNext()) {
+        const Variant owner = tabella.Value();
+        if (owner.isNull() || !sameName(vb::CStr(owner), t.name)) continue;
         Rule r;
         r.tabella = t.name;
-        r.campo = vb::CStr(rs->Fields(Variant("cod_campo")).Value());
-        r.condizione = vb::CStr(rs->Fields(Variant("des_condizione")).Value());
-        Variant numero = rs->Fields(Variant("num_messaggio")).Value();
-        r.numero = numero.isNull() ? 0 : vb::CLng(numero);
-        r.warning = vb::CStr(rs->Fields(Variant("flg_warning")).Value()) == "1";
+        r.campo = vb::CStr(campo.Value());
+        r.condizione = vb::CStr(condizione.Value());
+        const Variant n = numero.Value();
+        r.numero = n.isNull() ? 0 : vb::CLng(n);
+        r.warning = vb::CStr(warning.Value()) == "1";
         parsed(t.name, r.condizione);  // a row stored around the add operation still may not pass unnoticed
         rules.push_back(std::move(r));
     }

@@ -4,9 +4,11 @@
 // caller's), the save actions, refusals with and without blocking warnings,
 // the rights the master row asks for, the account rows under setting 32, the
 // balance rebuild, the main-bank row and a failing statement anywhere.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "suite/db/database_service.h"
@@ -21,24 +23,25 @@ constexpr int32_t kNoInsert = static_cast<int32_t>(0x80041DB7);
 
 class CustomerSave : public CustomerTest {
 protected:
-    // A new customer with a new subject ("000000": its code is drawn when it is
-    // written) and one row in every detail table, built from the new record.
-    Variant newCustomer() {
-        exec("INSERT INTO CA_PROGNUM (cod_prognum, cod_campo, num_ultimo) VALUES "
-                      "('CA_ANAGRAFICHE', 'cod_anagra', 41)");
+    // A new customer with a new subject (by default "000000": its code is drawn
+    // when it is written) and one row in every detail table, built from the new record.
+    Variant newCustomer(const std::string& code = "000000") {
+        if (code == "000000")
+            exec("INSERT INTO CA_PROGNUM (cod_prognum, cod_campo, num_ultimo) VALUES "
+                 "('CA_ANAGRAFICHE', 'cod_anagra', 41)");
         manageSubject();
         Variant errori, warning;
         Variant array = corr_->Nuovo(tx_, info_, errori, warning, true, bag_, false);
         EXPECT_EQ(entryCount(errori), 0);
         Ref<ado::Recordset> subject = bagValue("Par_RS_CA_ANAGRAFICHE").asObject<ado::Recordset>();
-        set(subject, "cod_anagra", Variant("000000"));
+        set(subject, "cod_anagra", Variant(code));
         set(subject, "des_ragsoc", Variant("Bianchi"));
         set(subject, "cod_naz", Variant("IT"));
         set(subject, "flg_pers_fis", Variant("0"));
         set(subject, "ind_dom_diverso", Variant("1"));
         Ref<ado::Recordset> m = rs(array, 0);
         set(m, "ind_clifor", Variant("C"));
-        set(m, "cod_clifor", Variant("000000"));
+        set(m, "cod_clifor", Variant(code));
         set(m, "cod_banca1", Variant("03069"));
         set(m, "cod_agenzia1", Variant("01"));
         set(m, "sig_ccbanc1", Variant("1000"));
@@ -321,6 +324,102 @@ TEST_P(CustomerSave, TheAccountingModuleIsCalledByItsClassIdentifierWhenActive) 
     }
     EXPECT_EQ(count("SY_TRACE", "des_trace = 'clsCoGesCliFor.AllineaDopoSalva C 000001 3'"), 1);
     EXPECT_EQ(count("SY_TRACE", "des_trace = 'clsCoGesCliFor.AllineaDopoSalva F 000002 4'"), 1);
+}
+
+// A save reads the rules of all its tables, its subject's among them, at once
+// and keeps them no longer than itself: a rule that another connection adds
+// between two saves refuses the next one, whether or not the caller holds the
+// connection open, and whether it stands on the customer's last detail table
+// or on the subject, checked inside the save's transaction.
+TEST_P(CustomerSave, ARuleAddedBetweenTwoSavesIsSeenByTheNext) {
+    struct Case {
+        const char* what;
+        bool callerOpens;
+        const char* table;
+        const char* column;
+        const char* condition;
+    } cases[] = {
+        {"a bank-row rule, connection opened by the save", false, "CO_CLIFOR_BANCHE", "sig_ccbanc", "sig_ccbanc = '2000'"},
+        {"a bank-row rule, connection held by the caller", true, "CO_CLIFOR_BANCHE", "sig_ccbanc", "sig_ccbanc = '2000'"},
+        {"a subject rule, connection held by the caller", true, "CA_ANAGRAFICHE", "des_ragsoc", "des_ragsoc = 'Bianchi'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearRecords();
+        exec("DELETE FROM SY_REGOLE_VALIDAZIONE");
+        Ref<IclsDB> db = service();
+        int32_t modo = c.callerOpens ? db->ApriCn(tx_, "") : 0;
+        for (const char* code : {"000101", "000102"}) {
+            SCOPED_TRACE(code);
+            const bool second = std::string(code) == "000102";
+            if (second) addRule(c.table, c.column, c.condition, kRule);
+            bag_ = Variant::nothing();
+            Variant array = newCustomer(code), errori, warning;
+            save(array, kSaveAll, errori, warning);
+            if (!second) {
+                EXPECT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+                continue;
+            }
+            ASSERT_GE(entryCount(errori), 1);
+            EXPECT_EQ(vb::CLng(entryValue(errori, 0, 0)), kRule);
+            EXPECT_EQ(vb::CStr(entryValue(errori, 3, 0)), std::string(c.table) + "." + c.column);
+            EXPECT_EQ(count("CO_CLIFOR", "cod_clifor = '000102'") + count("CA_ANAGRAFICHE", "cod_anagra = '000102'"), 0);
+        }
+        EXPECT_EQ(count("CO_CLIFOR", "cod_clifor = '000101'"), 1);
+        if (c.callerOpens) db->ChiudiCn(tx_, modo);
+        EXPECT_EQ(vb::CLng(getProperty(tx_, "LivelloApertura")), 0);
+    }
+}
+
+// A rule written through the caller's transaction refuses the save in it; once
+// that transaction is rolled back the next save, in a new one, does not see it.
+// A rule table that cannot be read fails the save with the reason, writing nothing.
+TEST_P(CustomerSave, RulesAreNeverStaleAfterARollbackAndAnUnreadableRuleTableIsReported) {
+    // The records are built before the caller's transaction, each with its bag.
+    std::vector<std::pair<Variant, Variant>> records;
+    for (const char* code : {"000101", "000102", "000102"}) {
+        bag_ = Variant::nothing();
+        Variant array = newCustomer(code);
+        records.emplace_back(array, bag_);
+    }
+    Ref<IclsDB> db = service();
+    int32_t modo = db->ApriCn(tx_, "");
+    size_t next = 0;
+    auto saveIn = [&](const char*, bool begin) {
+        if (begin) db->IniziaTransazione(tx_);
+        auto& [array, bag] = records.at(next++);
+        bag_ = bag;
+        Variant errori, warning;
+        save(array, kSaveAll, errori, warning, true, true);
+        return errori;
+    };
+    Variant errori = saveIn("000101", true);
+    EXPECT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+    db->EseguiSQL(tx_,
+                  "INSERT INTO SY_REGOLE_VALIDAZIONE (cod_tabella, cod_campo, des_condizione, num_messaggio, "
+                  "flg_warning) VALUES ('CO_CLIFOR', 'cod_clifor', 'cod_clifor = ''000102''', ?, '0')",
+                  Variant(SafeArray::of({Variant(kRule)})));
+    errori = saveIn("000102", false);
+    ASSERT_GE(entryCount(errori), 1);
+    EXPECT_EQ(vb::CLng(entryValue(errori, 0, 0)), kRule);
+    db->TerminaTransazione(tx_, false);
+    errori = saveIn("000102", true);
+    EXPECT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+    db->TerminaTransazione(tx_, true);
+    db->ChiudiCn(tx_, modo);
+    EXPECT_EQ(count("CO_CLIFOR"), 1);
+    EXPECT_EQ(count("CO_CLIFOR", "cod_clifor = '000102'"), 1);
+
+    clearRecords();
+    exec("DROP TABLE SY_REGOLE_VALIDAZIONE");
+    bag_ = Variant::nothing();
+    Variant array = newCustomer("000103"), warning;
+    errori = Variant();
+    save(array, kSaveAll, errori, warning);
+    ASSERT_GE(entryCount(errori), 1);
+    EXPECT_THAT(vb::CStr(entryValue(errori, 1, 0)), ::testing::HasSubstr("SY_REGOLE_VALIDAZIONE cannot be read"));
+    EXPECT_EQ(customerRows(), 0);
+    createTables({"SY_REGOLE_VALIDAZIONE"});
 }
 
 // A failing statement anywhere in the save of a new customer: nothing is

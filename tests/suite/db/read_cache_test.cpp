@@ -1,7 +1,7 @@
 // The reads the database service answers without the engine: the empty shape
 // of a constant-false read for as long as the session lasts, and the
-// configuration tables for as long as one transaction lasts; and what makes
-// it forget them. The statement-failure hook tells whether a read reached the
+// configuration tables for one unit of work (a transaction, or outside one the
+// open they were read under); and what makes it forget them. The statement-failure hook tells whether a read reached the
 // engine: armed for the next statement, a kept read leaves it armed.
 #include <gtest/gtest.h>
 
@@ -37,6 +37,8 @@ TEST(ReadKinds, ConstantFalseReadsAndConfigurationReadsAreToldFromOthers) {
         {"INSERT INTO CO_VETTORI (a) SELECT a FROM CO_VETTORI_MEZ WHERE 1 = 2", false, ""},
         // Only a plain read of one configuration table is one.
         {"SELECT cod_evento, num_stati FROM SY_EVENTI ORDER BY cod_evento", false, "SY_EVENTI"},
+        {db::kRulesRead.data(), false, "SY_REGOLE_VALIDAZIONE"},
+        {db::kEventsRead.data(), false, "SY_EVENTI"},
         {"SELECT cod_campo FROM sy_regole_validazione WHERE UPPER(cod_tabella) = ? ORDER BY prg_regola", false,
          "SY_REGOLE_VALIDAZIONE"},
         {"SELECT e.cod_evento FROM SY_EVENTI e JOIN SY_TRACE t ON 1 = 1", false, ""},
@@ -56,7 +58,7 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (HasFatalFailure()) return;
-        createTables({"CO_VETTORI", "SY_REGOLE_VALIDAZIONE", "SY_TRACE"});
+        createTables({"CO_VETTORI", "SY_REGOLE_VALIDAZIONE", "SY_TRACE", "SY_EVENTI"});
         db_ = newService();
         tx_ = newTransaction();
         mode_ = run("ApriCn", {Variant("")});
@@ -141,9 +143,6 @@ TEST_P(ReadCache, AReadWithValuesOrRowsIsNotKept) {
 
 TEST_P(ReadCache, ConfigurationReadsAreKeptForOneTransactionAndForgottenOnAWriteOrAnUndoneUnit) {
     addRule("a");
-    rules();
-    EXPECT_TRUE(reachesEngine([&] { rules(); }));  // outside a transaction nothing is kept
-
     run("IniziaTransazione", {});
     EXPECT_EQ(rules(), 1u);
     EXPECT_FALSE(reachesEngine([&] { EXPECT_EQ(rules(), 1u); }));
@@ -171,6 +170,79 @@ TEST_P(ReadCache, ConfigurationReadsAreKeptForOneTransactionAndForgottenOnAWrite
     run("IniziaTransazione", {});
     EXPECT_EQ(rules(), 1u);  // a new transaction reads what another connection changed
     run("TerminaTransazione", {Variant(false)});
+}
+
+// Outside a transaction a configuration read lasts as long as the open of the
+// connection it was read under (a save opens its own, so the next save reads
+// again what another connection changed meanwhile); what was read just before
+// a transaction begins stays with it until its end; a connection opened for
+// the read alone keeps nothing.
+TEST_P(ReadCache, OutsideATransactionConfigurationReadsLastAsLongAsTheOpenTheyWereReadUnder) {
+    addRule("a");
+    Variant nested = run("ApriCn", {Variant("")});
+    EXPECT_EQ(rules(), 1u);
+    EXPECT_FALSE(reachesEngine([&] { EXPECT_EQ(rules(), 1u); }));
+    // An open nested in this one and closed again forgets nothing of it.
+    Variant inner = run("ApriCn", {Variant("")});
+    run("ChiudiCn", {Variant::byRef(inner)});
+    raw().execute("DELETE FROM SY_REGOLE_VALIDAZIONE", {});  // another connection
+    EXPECT_FALSE(reachesEngine([&] { EXPECT_EQ(rules(), 1u); })) << "one unit of work, one view";
+    run("ChiudiCn", {Variant::byRef(nested)});
+    EXPECT_EQ(rules(), 0u) << "the next unit reads what the other connection changed";
+
+    addRule("b");  // a write through the session forgets
+    EXPECT_EQ(rules(), 1u);
+    run("IniziaTransazione", {});
+    EXPECT_FALSE(reachesEngine([&] { EXPECT_EQ(rules(), 1u); }));
+    run("TerminaTransazione", {Variant(false)});
+    EXPECT_TRUE(reachesEngine([&] { rules(); })) << "the transaction's end forgets";
+
+    run("ChiudiCn", {Variant::byRef(mode_)});
+    mode_ = Variant();
+    EXPECT_EQ(rules(), 1u);
+    EXPECT_TRUE(reachesEngine([&] { rules(); })) << "a connection for the read alone keeps nothing";
+}
+
+// The configuration reads of a save go to the engine together (on PostgreSQL
+// in one exchange; SQLite reads in process, each by itself): after the rules
+// the events are answered from what was kept. An armed failure due among them
+// is the asked read's, and nothing is kept. One that the database refuses is
+// left to its own read, which reports it, while the others are kept and a
+// transaction begun on the server stays usable.
+TEST_P(ReadCache, TheConfigurationReadsOfASaveGoTogether) {
+    const std::string rulesRead(db::kRulesRead), eventsRead(db::kEventsRead);
+    const bool together = engine() == Engine::PostgreSQL;
+    auto reopen = [&] {
+        run("ChiudiCn", {Variant::byRef(mode_)});
+        mode_ = run("ApriCn", {Variant("")});
+    };
+    addRule("a");
+    reopen();
+    EXPECT_TRUE(reachesEngine([&] { read(rulesRead); }));
+    EXPECT_TRUE(reachesEngine([&] { read(eventsRead); }));
+    EXPECT_EQ(read(rulesRead)->RecordCount(), 1);
+    EXPECT_EQ(reachesEngine([&] { EXPECT_EQ(read(eventsRead)->RecordCount(), 0); }), !together);
+    EXPECT_FALSE(reachesEngine([&] { read(rulesRead); }));
+
+    raw().execute("DROP TABLE SY_EVENTI", {});
+    auto vehicles = [&] { return scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(); };
+    for (bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction begun by a write" : "outside a transaction");
+        reopen();
+        raw().execute("DELETE FROM CO_VETTORI", {});
+        if (inTransaction) {
+            run("IniziaTransazione", {});
+            exec("INSERT INTO CO_VETTORI (cod_vettore, prg_net) VALUES ('V1', 1)");
+        }
+        EXPECT_EQ(read(rulesRead)->RecordCount(), 1);
+        EXPECT_FALSE(reachesEngine([&] { read(rulesRead); }));
+        expectError([&] { read(eventsRead); }, anyNumber, ::testing::ContainsRegex("(SY_EVENTI|sy_eventi)"));
+        if (inTransaction) {
+            exec("INSERT INTO CO_VETTORI (cod_vettore, prg_net) VALUES ('V2', 1)");
+            run("TerminaTransazione", {Variant(true)});
+            EXPECT_EQ(vehicles(), 2);
+        }
+    }
 }
 
 // A procedure forgets what its own statements may change, as any statement
