@@ -58,6 +58,9 @@ Ref<ado::Recordset> copyOfView(const Ref<ado::Recordset>& view) {
     auto out = ado::Recordset::create(view->layout());
     out->Open();
     const int n = static_cast<int>(view->fieldInfos().size());
+    // A view with no row (no company ticked) copies to an empty recordset:
+    // moving to the first row of an empty view raises.
+    if (view->RecordCount() == 0) return out;
     for (view->MoveFirst(); !view->Eof(); view->MoveNext()) {
         std::vector<Variant> values;
         for (int i = 0; i < n; ++i) values.push_back(view->Fields(Variant(int32_t{i})).Value());

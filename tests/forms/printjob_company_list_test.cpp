@@ -146,6 +146,17 @@ TEST_F(CompanyListTest, ARangeWithNoCompanyDisablesTheButtonsAndSelectsNothing) 
     EXPECT_FALSE(none.TornaAziendeSelezionate(sel, false, true));
 }
 
+TEST_F(CompanyListTest, ListedCompaniesNoneTickedSelectAnEmptyRecordset) {
+    iva_ = false;  // no group spreads a tick back
+    l_.CaricaListaAziende(true);
+    l_.SelezionaAziende(false);
+    Variant sel = Variant::nothing();
+    ASSERT_TRUE(l_.TornaAziendeSelezionate(sel, false, true));
+    ASSERT_TRUE(sel.asObject<ado::Recordset>());
+    EXPECT_EQ(sel.asObject<ado::Recordset>()->RecordCount(), 0);
+    EXPECT_EQ(textOf(l_.aziende->Filter()), kFiltroVisibili);
+}
+
 TEST_F(CompanyListTest, AHeadsTickSpreadsToItsMembersByTheDeclarationsChosen) {
     struct Case {
         const char* what;
