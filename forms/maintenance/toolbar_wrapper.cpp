@@ -96,8 +96,16 @@ void ToolbarWrapper::AggiungiStrumentiArchiviazione() {
 }
 
 void ToolbarWrapper::enable(std::string_view tool, bool enabled, std::string_view band) {
+    setTool(tool, band, &Tool::enabled, enabled);
+}
+
+void ToolbarWrapper::show(std::string_view tool, bool visible, std::string_view band) {
+    setTool(tool, band, &Tool::visible, visible);
+}
+
+void ToolbarWrapper::setTool(std::string_view tool, std::string_view band, bool Tool::*member, bool value) {
     if (!band.empty()) {
-        bar_.tool(band, tool).enabled = enabled;
+        bar_.tool(band, tool).*member = value;
         return;
     }
     // No band: the tool wherever it stands, in every band that has it.
@@ -105,7 +113,7 @@ void ToolbarWrapper::enable(std::string_view tool, bool enabled, std::string_vie
     for (const Toolbar::Band& b : bar_.bands())
         for (const Ref<Tool>& t : b.tools)
             if (t->name == tool) {
-                t->enabled = enabled;
+                (*t).*member = value;
                 found = true;
             }
     if (!found) throw vbError(vberr::InvalidCall, "no tool \"" + std::string(tool) + "\" in " + bar_.name());

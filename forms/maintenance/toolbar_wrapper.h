@@ -57,6 +57,8 @@ public:
     // A tool of a band on or off, of any band for an empty band name; error 5
     // when there is no such tool.
     void enable(std::string_view tool, bool enabled, std::string_view band);
+    // A tool of a band shown or hidden, by the same rule.
+    void show(std::string_view tool, bool visible, std::string_view band);
     // A click the wrapper answers itself (the archive switch); false for the form's commands.
     bool handles(const Variant& tool);
 
@@ -66,6 +68,9 @@ public:
     const std::string& formName() const noexcept { return formName_; }
 
 private:
+    // Sets one member of the tool in `band`, or of every tool of that name
+    // for an empty band; error 5 when there is none.
+    void setTool(std::string_view tool, std::string_view band, bool forms::Tool::*member, bool value);
     forms::Toolbar& bar_;
     std::string formName_, layout_;
     Variant tr_, stato_ = Variant::nothing(), contenitore_ = Variant::nothing();

@@ -93,7 +93,8 @@ void frmUrUtilitaAzi::CreaClassiVisuali() {
         Ref<FieldWrapper> w(make<forms::clsCheck>());
         w->bind(control(std::string(u.checkBox)));
         // Every change raises DopoModificato, also one made by code, so that
-        // the dependent boxes follow their main box whoever ticks it.
+        // the dependent boxes follow their main box whoever ticks it (but for
+        // the copy of the controls bag's flags into the boxes).
         w->changeEventsFromCode = true;
         i_arrClassiVisuali[static_cast<size_t>(i_intNumClassiVisuali)] = w;
         i_astrNomiClassiVisuali[static_cast<size_t>(i_intNumClassiVisuali)] = std::string(u.key);
@@ -142,6 +143,7 @@ void frmUrUtilitaAzi::RegoleCaricamento() {
 }
 
 void frmUrUtilitaAzi::DopoModificato(const Dependency& d) {
+    if (copiaParametri_) return;
     FieldWrapper& dependent = *cv(d.dependent);
     if (cv(d.main)->Value() == 1) {
         dependent.control().setEnabled(true);
@@ -167,6 +169,11 @@ void frmUrUtilitaAzi::ControlliToParametri() {
 }
 
 void frmUrUtilitaAzi::ParametriToControlli() {
+    copiaParametri_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{copiaParametri_};
     for (size_t i = 0; i < kUtilities.size(); ++i) {
         const Variant v = callWith(controlli_, "Valore", {Variant(std::string(kUtilities[i].key))});
         i_arrClassiVisuali[i]->ValoreTesto(CStr(v));

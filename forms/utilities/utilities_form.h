@@ -53,6 +53,8 @@ private:
     void ImpostaClassiVisuali();
     void DopoModificato(const Dependency& d);
     int16_t i_intNumClassiVisuali = 0;
+    // While the boxes take the controls bag's flags the dependent boxes do not follow.
+    bool copiaParametri_ = false;
 };
 
 class clsUrUtilitaAzi final : public printjob::PrintJobEntry {

@@ -490,7 +490,7 @@ void frmUrGenGiroIva::cvcboind_tipo_elab_DopoModificato() {
 
 void frmUrGenGiroIva::AbilitaToolbar() {
     PrintJobForm::AbilitaToolbar();
-    control<forms::Toolbar>("ActGestione").tool("tlbStandard", "mnuElabora").visible = true;
+    cvActGest().show("mnuElabora", true, "");
     cvcboind_tipo_elab_DopoModificato();
 }
 

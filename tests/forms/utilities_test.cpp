@@ -216,13 +216,17 @@ TEST_P(Utilities, ADependentBoxFollowsItsMainBox) {
     tick("flg_utilita_cont", 1);
     EXPECT_TRUE(check("flg_utilita_cont_chiusi").enabled());
     EXPECT_EQ(check("flg_utilita_cont_chiusi").value(), 0);
-    // A main box ticked by code moves its dependent too; the hidden one stays hidden.
+    // The copy of the controls bag's flags into the boxes moves no dependent: a
+    // main box ticked there leaves its dependent disabled, holding the bag's value.
     Variant bag = getProperty(formVar_, "ControlliUser");
     callWith(bag, "ImpostaValore", {Variant("flg_utilita_saldiIVA"), Variant("1")});
     callWith(bag, "ImpostaValore", {Variant("flg_utilita_saldiIVA_sto"), Variant("1")});
     callWith(formVar_, "ParametriToControlli", {});
-    EXPECT_TRUE(check("flg_utilita_saldiIVA_sto").enabled());
+    EXPECT_EQ(check("flg_utilita_saldiIVA").value(), 1);
+    EXPECT_FALSE(check("flg_utilita_saldiIVA_sto").enabled());
+    EXPECT_EQ(check("flg_utilita_saldiIVA_sto").value(), 1);
     EXPECT_FALSE(check("flg_utilita_saldiIVA_sto").visible());
+    // The user's next change of the main box runs the rule again.
     tick("flg_utilita_saldiIVA", 0);
     EXPECT_FALSE(check("flg_utilita_saldiIVA_sto").enabled());
     EXPECT_EQ(flag("flg_utilita_saldiIVA_sto"), "0");
