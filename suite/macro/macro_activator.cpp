@@ -262,7 +262,9 @@ public:
         static const ClassInfo info = [] {
             Members<clsVbaSystem> m("clsVbaSystem", "ORVSystem.clsVbaSystem", guid("{5C0B7E41-2D6A-4F8B-9A3C-71E0D4B2C915}"),
                                     guid("{82467364-F15B-4CD1-876A-F7D6F5ECE98A}"));
-            for (auto [name, flag] : {std::pair{"ModalitaIDE", &clsVbaSystem::ide_}, std::pair{"EditorConsentito", &clsVbaSystem::editor_}}) {
+            for (const auto& entry : {std::pair{"ModalitaIDE", &clsVbaSystem::ide_}, std::pair{"EditorConsentito", &clsVbaSystem::editor_}}) {
+                const char* name = entry.first;
+                bool clsVbaSystem::*flag = entry.second;
                 m.get(name, {}, VT::Boolean, [flag](clsVbaSystem& o, CallArgs&) { return Variant(o.*flag); });
                 m.let(name, {param("v", VT::Boolean)}, [flag](clsVbaSystem& o, CallArgs& a) {
                     o.*flag = CBool(a[0]);
