@@ -7,6 +7,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/complus/app_server.h"
+#include "suite/db/transaction.h"
 #include "suite/rights/rights_union.h"
 
 namespace orv::masterdata {
@@ -20,6 +21,25 @@ constexpr int32_t kNoInsert = static_cast<int32_t>(0x80041DB7);
 constexpr std::string_view kNoRows = " WHERE 1 = 2";
 constexpr int32_t kEmptyHeader = static_cast<int32_t>(0x80042296);
 constexpr const char* kEmptyHeaderText = "Recordset di testata vuoto";
+
+// The transaction object's settings that the call frame reads and restores:
+// taken from its state when it is the suite's transaction object, by name
+// from any other object.
+bool infoSystemFlag(const Variant& tr) {
+    if (Ref<db::ITransactionState> t = typedObject<db::ITransactionState>(tr))
+        return t->state().infoSystemDaTransazione;
+    return vb::CBool(getProperty(tr, "InfoSystemDaTransazione"));
+}
+int32_t batchMode(const Variant& tr) {
+    if (Ref<db::ITransactionState> t = typedObject<db::ITransactionState>(tr)) return t->state().tipoUpdateBatch;
+    return vb::CLng(getProperty(tr, "TipoUpdateBatch"));
+}
+void setBatchMode(const Variant& tr, int32_t mode) {
+    if (Ref<db::ITransactionState> t = typedObject<db::ITransactionState>(tr))
+        t->state().tipoUpdateBatch = mode;
+    else
+        letProperty(tr, "TipoUpdateBatch", Variant(mode));
+}
 
 // Whether a recordset holds rows, or rows pending a write, whatever filter it shows.
 bool holdsRows(ado::Recordset& rs) {
@@ -81,7 +101,10 @@ CorrelationFrame::CorrelationFrame(const CorrelationDescriptor& d, Services&& se
     plugins_ = services.as<plugins::IclsPlugInManager>(plugins::kManagerProgId);
     plugins_->RegistraClasse(std::string(d_.progId));
     events_ = services.as<events::IclsManager>(events::kManagerProgId);
-    for (const CorrelationTable& t : d_.tables) tables_.push_back(services.as<IBusinessObject>(t.tableObject));
+    for (const CorrelationTable& t : d_.tables) {
+        tables_.push_back(services.as<IBusinessObject>(t.tableObject));
+        keyColumns_.push_back(words(t.requeryKeys));
+    }
     Variant v = services.get(d_.validator);
     validator_ = v.asObject<validation::IclsVcCorrelazione>();
     validatorSdk_ = v.asUnknown();
@@ -157,7 +180,7 @@ void CorrelationFrame::init(Variant& tr, Variant& info, Variant& bag, int32_t& m
     try {
         bool flag = false;
         if (given) {
-            flag = vb::CBool(getProperty(tr, "InfoSystemDaTransazione"));
+            flag = infoSystemFlag(tr);
             cn.open();
         }
         if (given && !givenObject(info) && flag)
@@ -165,9 +188,9 @@ void CorrelationFrame::init(Variant& tr, Variant& info, Variant& bag, int32_t& m
         // The outermost Init sets the transaction's batch mode, and the close
         // that brings the level back to 0 restores it.
         if (given && livello_ == 0 && modoTransazione_ == -1) {
-            modoTransazione_ = vb::CLng(getProperty(tr, "TipoUpdateBatch"));
+            modoTransazione_ = batchMode(tr);
             modeSaved = true;
-            letProperty(tr, "TipoUpdateBatch", Variant(int32_t{2}));
+            setBatchMode(tr, 2);
         }
         ++livello_;
         deeper = true;
@@ -186,7 +209,7 @@ void CorrelationFrame::init(Variant& tr, Variant& info, Variant& bag, int32_t& m
         if (deeper) --livello_;
         if (modeSaved) {
             try {
-                letProperty(tr, "TipoUpdateBatch", Variant(modoTransazione_));
+                setBatchMode(tr, modoTransazione_);
             } catch (...) {
             }
             modoTransazione_ = -1;
@@ -205,7 +228,7 @@ void CorrelationFrame::chiudiConnessione(Variant& tr, int32_t modo, bool reset) 
     if (given && livello_ == 0 && modoTransazione_ != -1) {
         const int32_t saved = modoTransazione_;
         modoTransazione_ = -1;
-        letProperty(tr, "TipoUpdateBatch", Variant(saved));
+        setBatchMode(tr, saved);
     }
     if (reset)
         numeroInit_ = 0;
@@ -553,7 +576,7 @@ void CorrelationFrame::checkTables(SaveState& s) {
 void CorrelationFrame::writeTable(SaveState& s, size_t i, const Variant* keys) {
     Ref<ado::Recordset> rs = rsAt(s.working, i);
     if (!rs) throw vbError(vberr::ObjectVariableNotSet);
-    const std::vector<std::string> keyColumns = words(d_.tables[i].requeryKeys);
+    const std::vector<std::string>& keyColumns = keyColumns_[i];
     // Only a table with pending rows is written, under the caller's filter.
     Variant kept = rs->Filter();
     rs->setFilter(Variant(int32_t{1}));
@@ -635,13 +658,14 @@ void CorrelationFrame::copyRecordsets(SaveState& s) {
     const size_t n = tableCount();
     s.working = newArray(n);
     s.copies = newArray(n);
-    for (size_t i = 0; i < n; ++i) setRsAt(s.working, i, rsAt(s.arrayRs, i));
+    std::vector<Ref<ado::Recordset>> given(n);
+    for (size_t i = 0; i < n; ++i) setRsAt(s.working, i, given[i] = rsAt(s.arrayRs, i));
     s.arrays = true;
     if (!s.has(corr::kKeepCopies)) return;
     s.copiesTaken = true;
     for (size_t i = 0; i < n; ++i) {
         Variant copy = Variant::nothing();
-        util().CopiaRecordset(Variant(rsAt(s.working, i)), copy, 0, "");
+        util().CopiaRecordset(Variant(given[i]), copy, 0, "");
         s.copies.asArray().set(static_cast<int32_t>(i), copy);
     }
 }

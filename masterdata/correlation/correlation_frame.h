@@ -270,6 +270,7 @@ private:
     Ref<plugins::IclsPlugInManager> plugins_;
     Ref<events::IclsManager> events_;
     std::vector<Ref<IBusinessObject>> tables_;
+    std::vector<std::vector<std::string>> keyColumns_;  // per table, the columns of its re-read key
     Ref<validation::IclsVcCorrelazione> validator_;
     Ref<IUnknown> validatorSdk_;
     Ref<rights::IclsAbilitazioniProfiliUtenti> rights_;

@@ -7,6 +7,7 @@
 
 #include "masterdata/tables/table_frame.h"
 #include "platform/com/vb.h"
+#include "suite/params/parameter_bag.h"
 
 namespace orv::masterdata {
 
@@ -69,26 +70,40 @@ void SubjectFrame::adjustAfterInit(SaveState& s) {
 }
 
 void SubjectFrame::valorizzaChiaviDettaglio(Variant& recordsets) {
+    // The subject's code, from its first row, read at the first detail that
+    // has rows and kept for the others: filling a detail's keys leaves the
+    // subject's rows as they are.
+    Ref<ado::Recordset> master = rsAt(recordsets, 0);
+    if (!master) return;
+    std::optional<Variant> code;
     for (size_t i = 1; i < tableCount(); ++i) {
-        Ref<ado::Recordset> detail = rsAt(recordsets, i), master = rsAt(recordsets, 0);
-        if (!detail || !master) continue;
-        Ref<ado::Recordset> d = detail->Clone(-1), m = master->Clone(-1);
-        if (showsNoRow(*d) || showsNoRow(*m)) continue;
+        Ref<ado::Recordset> detail = rsAt(recordsets, i);
+        if (!detail) continue;
+        Ref<ado::Recordset> d = detail->Clone(-1);
+        if (showsNoRow(*d)) continue;
+        if (!code) {
+            Ref<ado::Recordset> m = master->Clone(-1);
+            if (showsNoRow(*m)) return;
+            m->MoveFirst();
+            code = field(*m, "cod_anagra");
+        }
         d->MoveFirst();
-        m->MoveFirst();
-        const Variant code = field(*m, "cod_anagra");
         for (; !d->Eof(); d->MoveNext())
-            if (util().ValoreVuoto(field(*d, "cod_anagra"))) setField(*d, "cod_anagra", code);
+            if (util().ValoreVuoto(field(*d, "cod_anagra"))) setField(*d, "cod_anagra", *code);
     }
 }
 
 void SubjectFrame::prepareBeforeChecks(SaveState& s) {
     if (!givenObject(s.bag)) s.bag = validator().NuovoObjectParam(s.tr, s.info);
-    std::array<Variant, 1> k{Variant("Par_AggiornaCA_PROSPECT")};
-    const Variant aggiorna = call(s.bag, "Valore", k);
+    const Ref<IclsParametriManager> typed = typedObject<IclsParametriManager>(s.bag);
+    auto valore = [&](const char* key) {
+        if (typed) return typed->Valore(key);
+        std::array<Variant, 1> k{Variant(key)};
+        return call(s.bag, "Valore", k);
+    };
+    const Variant aggiorna = valore("Par_AggiornaCA_PROSPECT");
     aggiornaProspect_ = blank(aggiorna) ? true : vb::CBool(aggiorna);
-    k[0] = Variant("Par_GestCRM");
-    const Variant gest = call(s.bag, "Valore", k);
+    const Variant gest = valore("Par_GestCRM");
     gestCrm_ = !blank(gest) && vb::CStr(gest) == "1";
 }
 

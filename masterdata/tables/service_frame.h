@@ -22,6 +22,15 @@ namespace orv::masterdata {
 // An object reference that holds an object (not Nothing, not a plain value).
 inline bool givenObject(const Variant& v) { return v.isObject() && !v.isNothing(); }
 
+// The interface I of the object a Variant holds, empty for anything else: the
+// caller then goes by name, as it would for any other object.
+template <class I>
+Ref<I> typedObject(const Variant& v) {
+    const Variant& d = v.deref();
+    if (!givenObject(d)) return {};
+    return query<I>(d.asUnknown());
+}
+
 // The object cache, held only while a frame takes its services.
 class Services {
 public:

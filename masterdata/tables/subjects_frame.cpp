@@ -5,6 +5,7 @@
 #include "masterdata/tables/row_rules.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
+#include "suite/system/info_system.h"
 
 namespace orv::masterdata {
 
@@ -51,7 +52,8 @@ void SubjectsFrame::body(TableFrame& base, SaveCall& c) {
         Ref<ado::Recordset> clone = c.rs->Clone(-1);
         clone->setBookmark(c.rs->Bookmark());
         Variant cloneArg(clone);
-        const std::string pv = vb::CStr(getProperty(c.info, "CodPuntoVendita"));
+        const Ref<IclsInfoSystem> info = typedObject<IclsInfoSystem>(c.info);
+        const std::string pv = info ? info->CodPuntoVendita() : vb::CStr(getProperty(c.info, "CodPuntoVendita"));
         f.CalcolaAutomaticoCodAnagraNew(c.transazione, cloneArg, c.errori, pv);
         // The re-read goes by the saved subject's code.
         if (!f.util().EsistonoErrori(c.errori)) c.filtroRequery = field(c.rs, "cod_anagra");
@@ -62,8 +64,10 @@ void SubjectsFrame::body(TableFrame& base, SaveCall& c) {
         f.writeStretch(c);
     }
     // A fiscal subject goes to the second system when the save found no error and no warning.
+    // The fiscal test only decides whether the hand-over runs, and with the
+    // hand-over's switch off there is nothing to run: the look-up is skipped.
     if (!f.util().EsistonoErrori(c.errori) && !f.util().EsistonoWarning(c.warning) && !c.rs->Bof() &&
-        !c.rs->Eof()) {
+        !c.rs->Eof() && f.util().SincronizzazioneAnagraficaAttiva()) {
         const std::string code = vb::CStr(field(c.rs, "cod_anagra"));
         if (f.VerificaSoggettoFiscale(code, c.transazione, c.errori)) {
             c.rs->MoveFirst();

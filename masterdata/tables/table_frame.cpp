@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/com/vb.h"
+#include "suite/system/info_system.h"
 
 namespace orv::masterdata {
 
@@ -115,7 +116,11 @@ Ref<ado::Recordset> TableFrame::leggiRecordPerChiave(Variant& transazione, const
 
 void TableFrame::readUser(SaveCall& c) {
     c.utente.clear();
-    if (!c.info.isMissing() && !c.info.isEmpty()) c.utente = vb::CStr(getProperty(c.info, "CodUtente"));
+    if (c.info.isMissing() || c.info.isEmpty()) return;
+    if (Ref<IclsInfoSystem> i = typedObject<IclsInfoSystem>(c.info))
+        c.utente = i->CodUtente();
+    else
+        c.utente = vb::CStr(getProperty(c.info, "CodUtente"));
 }
 
 void TableFrame::runChecks(SaveCall& c) {

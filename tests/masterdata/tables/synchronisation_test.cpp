@@ -152,6 +152,42 @@ TEST_P(Synchronisation, TheSaveHandsOverAFiscalSubjectOnlyWithoutErrorsAndWarnin
     }
 }
 
+// The save asks the switch at each call: the fiscal look-up runs only while
+// the hand-over is on (an unreadable fiscal table then is the look-up's
+// error), and a switch turned on between two saves hands the next one over.
+TEST_P(Synchronisation, TheSaveLooksUpTheFiscalSubjectOnlyWhileTheSwitchIsOn) {
+    auto bo = obj_.asObject<IBusinessObject>();
+    auto save = [&](Variant& errori) {
+        Variant none = Variant::missing(), bag, warning;
+        Variant key(SafeArray::of({Variant("F1")}));
+        auto rs = bo->LeggiRecordPerChiave(tx_, key, info_, "", bag);
+        rs->Fields(Variant("des_note")).setValue(Variant("nota"));
+        bo->Salva(tx_, rs, errori, 0x800, warning, none, info_, false, none, "", bag);
+    };
+    switchOn(false);
+    Variant errori;
+    save(errori);
+    EXPECT_EQ(entryCount(errori), 0);
+    EXPECT_EQ(received(), 0);
+
+    switchOn(true);
+    save(errori);
+    EXPECT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+    EXPECT_EQ(received(), 1);
+
+    raw().execute("DELETE FROM ZI_SOGGETTI_RICEVUTI", {});
+    raw().execute("DROP TABLE CA_SOGG_FISCALI", {});
+    switchOn(false);
+    save(errori);
+    EXPECT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+    switchOn(true);
+    save(errori);
+    ASSERT_EQ(entryCount(errori), 1);
+    EXPECT_NE(vb::CStr(entryValue(errori, 2, 0)).find(".VerificaSoggettoFiscale"), std::string::npos)
+        << vb::CStr(entryValue(errori, 2, 0));
+    EXPECT_EQ(received(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Synchronisation, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          engineName);
 
