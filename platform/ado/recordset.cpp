@@ -388,8 +388,9 @@ int32_t Recordset::liveCount() {
 }
 
 uint32_t Recordset::currentRow(bool allowDeleted) {
-    requireOpen();
-    sync();
+    // The checks are made here, not by call: this runs for every value read or written.
+    if (!open_) requireOpen();
+    if (seen_ != s_->rows.size()) sync();
     if (pos_ < 0 || pos_ >= static_cast<ptrdiff_t>(list_.size())) throw adoError(err::NoCurrentRecord);
     uint32_t row = list_[static_cast<size_t>(pos_)];
     const Row& r = s_->rows[row];

@@ -122,7 +122,8 @@ Slot RowStore::importSlot(const Cell* from) {
 }
 
 void RowStore::release(Slot slot, size_t filled) noexcept {
-    for (size_t i = 0; i < filled; ++i) unbox(slot[i]);
+    for (size_t i = 0; i < filled; ++i)
+        if (slot[i].kind() == Cell::Kind::Boxed) unbox(slot[i]);
     freeSlots_.push_back(slot);
 }
 
@@ -163,7 +164,7 @@ void RowStore::set(Slot slot, size_t field, const Variant& v) {
 void RowStore::setCell(Slot slot, size_t field, Cell c) noexcept {
     Cell old = slot[field];
     slot[field] = c;
-    unbox(old);
+    if (old.kind() == Cell::Kind::Boxed) unbox(old);
 }
 
 std::vector<Variant> RowStore::values(const Cell* slot) const {

@@ -5,7 +5,7 @@
 
 namespace orv::db {
 
-BoundValue bindValue(const Variant& raw, int marker) {
+BoundValue bindValue(const Variant& raw, int marker, bool textForms) {
     const Variant& v = raw.deref();
     BoundValue b;
     switch (v.type()) {
@@ -27,11 +27,11 @@ BoundValue bindValue(const Variant& raw, int marker) {
         case VarType::Double:
             b.kind = BindKind::Double;
             b.real = v.asDouble();
-            b.text = doubleText(b.real);
+            if (textForms) b.text = doubleText(b.real);
             return b;
         case VarType::Currency: {
             Currency c = v.asCurrency();
-            b.text = currencyText(c);
+            if (textForms) b.text = currencyText(c);
             if (c.scaled % 10000 == 0) {
                 b.kind = BindKind::Integer;
                 b.integer = c.scaled / 10000;
@@ -56,7 +56,7 @@ BoundValue bindValue(const Variant& raw, int marker) {
             throw vbError(vberr::TypeMismatch, "parameter " + std::to_string(marker) + " is of type " + v.typeName() +
                                                    ", which cannot be bound to a statement");
     }
-    b.text = std::to_string(b.integer);
+    if (textForms) b.text = std::to_string(b.integer);
     return b;
 }
 

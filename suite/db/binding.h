@@ -16,12 +16,14 @@ struct BoundValue {
     BindKind kind = BindKind::Null;
     int64_t integer = 0;
     double real = 0;
-    std::string text;       // Text: the value; also the text form of the others
+    std::string text;       // Text: the value; also the text form of the others, when asked for
     const std::string* ref = nullptr;  // Text taken from the Variant without a copy
     const std::string& str() const { return ref ? *ref : text; }
 };
 
 // The parameter form of `v` for marker number `marker` (1-based, for the message).
-BoundValue bindValue(const Variant& v, int marker);
+// Without `textForms` a number or a boolean gets no text form: an engine that
+// binds them as numbers does not need one.
+BoundValue bindValue(const Variant& v, int marker, bool textForms = true);
 
 }  // namespace orv::db

@@ -134,8 +134,11 @@ std::string_view configurationTableOf(std::string_view sql) {
 Ref<ado::Recordset> ReadCache::find(std::string_view sql, std::span<const Variant> params) {
     if (params.empty() && !empty_.empty())
         if (auto it = empty_.find(sql); it != empty_.end()) return it->second->copy();
-    if (!configuration_.empty() && sql.size() <= kShortRead)
-        if (auto it = configuration_.find(keyOf(sql, params)); it != configuration_.end()) return it->second.rs->copy();
+    if (!configuration_.empty() && sql.size() <= kShortRead) {
+        // Without values the key is the text itself: no key to build.
+        auto it = params.empty() ? configuration_.find(sql) : configuration_.find(keyOf(sql, params));
+        if (it != configuration_.end()) return it->second.rs->copy();
+    }
     return {};
 }
 

@@ -358,7 +358,11 @@ private:
                               original);
         try {
             for (int i = 0; i < count; ++i) {  // values beyond the last marker are ignored
-                BoundValue b = bindValue(params[static_cast<size_t>(i)], i + 1);
+                // Every marker is Null until bound (fresh, or cleared when given back): a Null or
+                // Empty value, which binds as Null, needs no call.
+                if (const VarType k = params[static_cast<size_t>(i)].type(); k == VarType::Null || k == VarType::Empty)
+                    continue;
+                BoundValue b = bindValue(params[static_cast<size_t>(i)], i + 1, false);
                 int rc = SQLITE_OK;
                 switch (b.kind) {
                     case BindKind::Null: break;  // every marker is Null until bound (fresh, or cleared when given back)
