@@ -80,7 +80,16 @@ Ref<ado::Recordset> TableFrame::leggiRecordsetVuoto(Variant& transazione, const 
         if (!util().VettoreVuoto(defaults)) {
             const SafeArray& d = defaults.deref().asArray();
             const int32_t lo = d.lbound(2), hi = d.ubound(2);
-            for (int32_t i = lo; i <= hi; ++i) rs->Fields(d.at(0, i)).setValue(d.at(1, i));
+            for (int32_t i = lo; i <= hi; ++i) {
+                // A column named by text goes straight to its index; anything
+                // else (and an unknown name, for its error) through Fields.
+                const Variant& name = d.at(0, i).deref();
+                const int at = name.isString() ? rs->fieldIndex(name.asString()) : -1;
+                if (at >= 0)
+                    rs->setValue(at, d.at(1, i));
+                else
+                    rs->Fields(d.at(0, i)).setValue(d.at(1, i));
+            }
         }
         result = rs;
     });
