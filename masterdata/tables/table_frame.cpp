@@ -70,8 +70,9 @@ Ref<ado::Recordset> TableFrame::leggiRecordsetVuoto(Variant& transazione, const 
         // The empty read of the default text unless the caller gives one, a
         // new row on it, and the validator's defaults written into that row
         // unless the caller's warnings block.
-        const std::string text = sql.empty() ? texts_.sqlDefault + std::string(kEmptyCondition) : sql;
-        Ref<ado::Recordset> rs = db().ApriRecordset(transazione, text, Variant::missing());
+        // The caller's text is used where it stands, not copied.
+        const std::string own = sql.empty() ? texts_.sqlDefault + std::string(kEmptyCondition) : std::string();
+        Ref<ado::Recordset> rs = db().ApriRecordset(transazione, sql.empty() ? own : sql, Variant::missing());
         rs->AddNew();
         std::array<Variant, 3> a{Variant::byRef(transazione), info, Variant::byRef(bag)};
         Variant defaults = callValidator("ValoriDefault", a);
