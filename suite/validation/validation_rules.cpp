@@ -23,8 +23,14 @@ ado::DataType typeOf(schema::Kind kind) {
     return ado::DataType::VarWChar;
 }
 
-bool emptyValue(const Variant& v) {
-    return v.isMissing() || v.isEmpty() || v.isNull() || (v.isString() && v.asString().empty());
+// Missing, Empty, Null or "", with the value's kind looked at once.
+bool emptyValue(const Variant& v, VarType type) {
+    switch (type) {
+        case VarType::Empty: case VarType::Null: return true;
+        case VarType::String: return v.asString().empty();
+        case VarType::Error: return v.isMissing();
+        default: return false;
+    }
 }
 
 // The condition parsed; error 5 naming the rule when it does not parse.
@@ -93,6 +99,10 @@ void storeRule(IclsDB& db, Variant& transazione, const Rule& rule) {
 }
 
 std::vector<Rule> loadRules(IclsDB& db, Variant& transazione, const schema::Table& t) {
+    return RuleReader().load(db, transazione, t);
+}
+
+std::vector<Rule> RuleReader::load(IclsDB& db, Variant& transazione, const schema::Table& t) {
     // The whole rule table in one read, which the database service keeps for
     // the caller's unit of work: the record's other tables are answered from
     // it. No open of its own, so that what is kept lasts as long as the
@@ -104,22 +114,23 @@ std::vector<Rule> loadRules(IclsDB& db, Variant& transazione, const schema::Tabl
         throw ComError(e.number(), "the rule table SY_REGOLE_VALIDAZIONE cannot be read: " + e.description(),
                        e.source());
     }
+    if (std::shared_ptr<const ado::FieldLayout> layout = rs->layout(); layout != layout_) {
+        static constexpr std::array<std::string_view, 5> names{"cod_tabella", "cod_campo", "des_condizione",
+                                                               "num_messaggio", "flg_warning"};
+        for (size_t k = 0; k < names.size(); ++k) at_[k] = rs->Fields(Variant(std::string(names[k]))).index();
+        layout_ = std::move(layout);
+    }
     std::vector<Rule> rules;
-    ado::Field tabella = rs->Fields(Variant("cod_tabella"));
-    ado::Field campo = rs->Fields(Variant("cod_campo"));
-    ado::Field condizione = rs->Fields(Variant("des_condizione"));
-    ado::Field numero = rs->Fields(Variant("num_messaggio"));
-    ado::Field warning = rs->Fields(Variant("flg_warning"));
     for (; !rs->Eof(); rs->MoveNext()) {
-        const Variant owner = tabella.Value();
+        const Variant owner = rs->value(at_[0]);
         if (owner.isNull() || !sameName(vb::CStr(owner), t.name)) continue;
         Rule r;
         r.tabella = t.name;
-        r.campo = vb::CStr(campo.Value());
-        r.condizione = vb::CStr(condizione.Value());
-        const Variant n = numero.Value();
+        r.campo = vb::CStr(rs->value(at_[1]));
+        r.condizione = vb::CStr(rs->value(at_[2]));
+        const Variant n = rs->value(at_[3]);
         r.numero = n.isNull() ? 0 : vb::CLng(n);
-        r.warning = vb::CStr(warning.Value()) == "1";
+        r.warning = vb::CStr(rs->value(at_[4])) == "1";
         parsed(t.name, r.condizione);  // a row stored around the add operation still may not pass unnoticed
         rules.push_back(std::move(r));
     }
@@ -128,11 +139,46 @@ std::vector<Rule> loadRules(IclsDB& db, Variant& transazione, const schema::Tabl
 
 std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const std::vector<Rule>& rules,
                               const std::vector<std::string>& filledBySave) {
+    return RowChecks(t).check(rs, rules, filledBySave);
+}
+
+RowChecks::RowChecks(const schema::Table& t) : t_(t) {
+    // The checks below read nothing of a column that is none of these.
+    for (size_t j = 0; j < t.columns.size(); ++j) {
+        const schema::Column& c = t.columns[j];
+        Checked k{j, !c.nullable && t.isKey(c.name), c.kind == schema::Kind::Text && c.width > 0,
+                  c.name.starts_with("flg_")};
+        if (k.key || k.text || k.flag) checked_.push_back(k);
+    }
+}
+
+const std::vector<int>& RowChecks::fieldsOf(const ado::Recordset& rs) {
+    std::shared_ptr<const ado::FieldLayout> layout = rs.layout();
+    for (const Placed& p : placed_)
+        if (p.layout == layout) return p.field;
+    // A few layouts per table (its empty shape, its reads); past that, start again.
+    if (placed_.size() >= 8) placed_.clear();
+    const auto& fields = layout->fields();
+    Placed p{std::move(layout), {}};
+    p.field.reserve(checked_.size());
+    for (const Checked& k : checked_) {
+        const std::string& name = t_.columns[k.column].name;
+        // A read of the table's columns has them in the table's order.
+        const bool inPlace = k.column < fields.size() && sameName(fields[k.column].name, name);
+        p.field.push_back(inPlace ? static_cast<int>(k.column) : p.layout->find(name));
+    }
+    placed_.push_back(std::move(p));
+    return placed_.back().field;
+}
+
+std::vector<Finding> RowChecks::check(ado::Recordset& rs, const std::vector<Rule>& rules,
+                                      const std::vector<std::string>& filledBySave) {
     std::vector<Finding> out;
     if (rs.Bof() || rs.Eof()) return out;
     const int32_t status = rs.Status();
     if (status != ado::adRecNew && status != ado::adRecModified) return out;
 
+    const schema::Table& t = t_;
     const auto& fields = rs.fieldInfos();
     // The whole row only when a rule is to judge it; the column checks read their own values.
     std::vector<Variant> row;
@@ -141,30 +187,27 @@ std::vector<Finding> checkRow(const schema::Table& t, ado::Recordset& rs, const 
         for (size_t i = 0; i < fields.size(); ++i) row.push_back(rs.value(static_cast<int>(i)));
     }
 
-    for (size_t j = 0; j < t.columns.size(); ++j) {
-        const schema::Column& c = t.columns[j];
-        // A read of the table's columns has them in the table's order.
-        const bool inPlace = j < fields.size() && (fields[j].name == c.name || sameName(fields[j].name, c.name));
-        int i = inPlace ? static_cast<int>(j) : rs.fieldIndex(c.name);
+    const std::vector<int>& at = fieldsOf(rs);
+    for (size_t n = 0; n < checked_.size(); ++n) {
+        const int i = at[n];
         if (i < 0) continue;
+        const Checked& k = checked_[n];
+        const schema::Column& c = t.columns[k.column];
         const Variant v = row.empty() ? rs.value(i) : row[static_cast<size_t>(i)];
         auto field = [&] { return t.name + "." + c.name; };
-        const bool empty = emptyValue(v);
-        // Key columns are never nullable: the name is looked up only for those that are not.
-        if (empty && !c.nullable && t.isKey(c.name) &&
-            std::find(filledBySave.begin(), filledBySave.end(), c.name) == filledBySave.end()) {
+        const VarType type = v.type();
+        const bool empty = emptyValue(v, type);
+        if (empty && k.key && std::find(filledBySave.begin(), filledBySave.end(), c.name) == filledBySave.end()) {
             out.push_back({kMsgKeyMissing, "Campo chiave non valorizzato", field(), false});
             continue;
         }
-        if (empty) continue;
-        const bool text = c.kind == schema::Kind::Text && c.width > 0;
-        const bool flag = c.name.starts_with("flg_");
-        if (!text && !flag) continue;
-        const std::string converted = v.isString() ? std::string() : vb::CStr(v);
-        const std::string& shown = v.isString() ? v.asString() : converted;
-        if (text && vb::Len(shown) > c.width)
+        if (empty || (!k.text && !k.flag)) continue;
+        const bool isText = type == VarType::String;
+        const std::string converted = isText ? std::string() : vb::CStr(v);
+        const std::string& shown = isText ? v.asString() : converted;
+        if (k.text && vb::Len(shown) > c.width)
             out.push_back({kMsgTooWide, "Valore troppo lungo per il campo", field(), false});
-        if (flag && shown != "0" && shown != "1")
+        if (k.flag && shown != "0" && shown != "1")
             out.push_back({kMsgBadFlag, "Valore non ammesso: il campo vale '0' oppure '1'", field(), false});
     }
 

@@ -10,6 +10,7 @@
 #include "platform/com/vb.h"
 #include "suite/db/database_service.h"
 #include "suite/messages/message_service.h"
+#include "suite/params/parameter_bag.h"
 #include "suite/schema/catalogue.h"
 #include "suite/utilities/error_list.h"
 #include "suite/validation/site_number.h"
@@ -27,7 +28,10 @@ Variant noErrors() { return Variant(SafeArray()); }
 class Checks {
 public:
     explicit Checks(const ValidatorClass& c) : class_(c) {
-        for (const std::string& name : c.tableList()) tables_.push_back(&schema::table(name));
+        for (const std::string& name : c.tableList()) {
+            tables_.push_back(&schema::table(name));
+            rowChecks_.emplace_back(*tables_.back());
+        }
     }
 
     std::string source() const { return std::string(class_.progId); }
@@ -44,7 +48,7 @@ public:
     // The findings on the recordset's current row: errors returned, warnings added to `warning`.
     Variant row(const schema::Table& t, const Variant& rs, Variant& warning, Variant& transazione) {
         Variant errors;
-        report(checkRow(t, *recordset(rs), loadRules(db(transazione), transazione, t)), errors, warning);
+        report(checksOf(t).check(*recordset(rs), rules_.load(db(transazione), transazione, t)), errors, warning);
         return errors.isEmpty() ? noErrors() : errors;
     }
 
@@ -53,8 +57,9 @@ public:
     void rows(const schema::Table& t, const Variant& rs, Variant& errors, Variant& warning, Variant& transazione,
               const std::vector<std::string>& filledBySave = {}) {
         Ref<ado::Recordset> clone = recordset(rs)->Clone();
-        const std::vector<Rule> rules = loadRules(db(transazione), transazione, t);
-        for (; !clone->Eof(); clone->MoveNext()) report(checkRow(t, *clone, rules, filledBySave), errors, warning);
+        const std::vector<Rule> rules = rules_.load(db(transazione), transazione, t);
+        RowChecks& checks = checksOf(t);
+        for (; !clone->Eof(); clone->MoveNext()) report(checks.check(*clone, rules, filledBySave), errors, warning);
     }
 
     void addRule(Variant& transazione, const std::string& tabella, const std::string& campo,
@@ -93,6 +98,12 @@ public:
     }
 
 private:
+    RowChecks& checksOf(const schema::Table& t) {
+        for (RowChecks& c : rowChecks_)
+            if (&c.table() == &t) return c;
+        throw vbError(vberr::InvalidCall, std::string(class_.progId) + " does not validate the table " + t.name,
+                      source());
+    }
     Ref<ado::Recordset> recordset(const Variant& rs) {
         Ref<ado::Recordset> r = rs.asObject<ado::Recordset>();
         if (!r) throw vbError(vberr::ObjectVariableNotSet, "a row check needs the recordset", source());
@@ -121,6 +132,8 @@ private:
 
     const ValidatorClass& class_;
     std::vector<const schema::Table*> tables_;
+    std::vector<RowChecks> rowChecks_;  // one per table, in the same order
+    RuleReader rules_;
     Ref<IclsDB> db_;
     Ref<IclsMsgAppMTS> msg_;
 };
@@ -192,7 +205,7 @@ public:
 private:
     const schema::Table& table() const { return *checks_.tables().front(); }
     Checks checks_;
-    std::optional<std::vector<std::pair<std::string, Variant>>> defaults_;
+    std::optional<Variant> defaults_;
 };
 
 // A catalogue default as a value of its column's kind.
@@ -208,21 +221,24 @@ Variant typedDefault(const schema::Column& c, const std::string& text) {
 
 Variant TableValidator::ValoriDefault(Variant&, const Variant&, Variant&) {
     // Only the table object's own columns: the names must be fields of its
-    // recordset. The catalogue's defaults do not change: typed once.
+    // recordset. The catalogue's defaults do not change: the array is made
+    // once, and each call answers a copy of its own.
     if (!defaults_) {
         std::vector<std::pair<std::string, Variant>> typed;
         for (const schema::Column& c : table().columns)
             if (c.listed && c.def) typed.emplace_back(c.name, typedDefault(c, *c.def));
-        defaults_ = std::move(typed);
+        if (typed.empty()) {
+            defaults_ = Variant(SafeArray());
+        } else {
+            SafeArray out({{0, 2}, {0, static_cast<int32_t>(typed.size())}});
+            for (size_t j = 0; j < typed.size(); ++j) {
+                out.set(0, static_cast<int32_t>(j), Variant(typed[j].first));
+                out.set(1, static_cast<int32_t>(j), typed[j].second);
+            }
+            defaults_ = Variant(std::move(out));
+        }
     }
-    const auto& values = *defaults_;
-    if (values.empty()) return Variant(SafeArray());
-    SafeArray out({{0, 2}, {0, static_cast<int32_t>(values.size())}});
-    for (size_t j = 0; j < values.size(); ++j) {
-        out.set(0, static_cast<int32_t>(j), Variant(values[j].first));
-        out.set(1, static_cast<int32_t>(j), values[j].second);
-    }
-    return Variant(std::move(out));
+    return *defaults_;
 }
 
 class CorrelationValidator final : public RowObject<CorrelationValidator, IclsVcCorrelazione>,
@@ -310,8 +326,9 @@ public:
         return checks_.row(checks_.table(tabella), rs, warning, transazione);
     }
     Variant ValidaChiavi(Variant&, Variant&) override { return noErrors(); }
+    // The bag class lives in this library: made here, without a look-up of its ProgID per call.
     Variant NuovoObjectParam(Variant&, const Variant&) override {
-        return Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+        return Variant(query<IUnknown>(make<clsParametriManager>()));
     }
     Variant ValidaRecord(Variant& transazione, const Variant&, Variant&, Variant& recordsets) override {
         if (row().numbersRecordSites) checks_.recordSiteNumbers(transazione, recordsets);

@@ -166,6 +166,21 @@ TEST_F(ValidatorClasses, DefaultsAreTheCatalogueDefaultsOfTheTableObjectsColumns
     EXPECT_TRUE(valueOf("prg_net").isMissing());  // the database service keeps the row version
 }
 
+// The defaults are made once per validator: each call still answers an array
+// of its own, which the caller may change without changing the next answer.
+TEST_F(ValidatorClasses, DefaultsAnsweredAgainAreNotChangedByTheLastCaller) {
+    auto va = CreateObjectAs<IclsVaTabella>("ORVVAAnag.clsVaCO_VETTORI");
+    Variant tx, info, bag;
+    Variant first = va->ValoriDefault(tx, info, bag);
+    ASSERT_TRUE(first.asArray().allocated());
+    const Variant name = first.asArray().at(0, 0), value = first.asArray().at(1, 0);
+    first.asArray().set(0, 0, Variant("changed"));
+    first.asArray().set(1, 0, Variant("changed"));
+    Variant second = va->ValoriDefault(tx, info, bag);
+    EXPECT_EQ(second.asArray().at(0, 0), name);
+    EXPECT_EQ(second.asArray().at(1, 0), value);
+}
+
 // ---- On a database -------------------------------------------------------------
 
 class Validators : public DbTest {
@@ -268,6 +283,48 @@ TEST_P(Validators, CatalogueChecksRefuseMissingKeysOverlongTextsAndBadFlags) {
         EXPECT_EQ(entries[0][kSixth], Variant(int16_t{-1}));
         EXPECT_EQ(entries[0][kSeventh], Variant(0.0));
         EXPECT_FALSE(entries[0][kText].asString().empty());
+    }
+}
+
+// One validator object meets rows of several field layouts for one table (its
+// empty shape, a read in another column order, a recordset lacking columns):
+// each row is judged on its own fields, whatever layout came before.
+TEST_P(Validators, EachFieldLayoutIsJudgedOnItsOwnFields) {
+    auto fabricated = [](std::vector<std::string> names, std::vector<Variant> values) {
+        auto rs = ado::Recordset::create();
+        for (const std::string& n : names)
+            rs->appendField({n, ado::DataType::VarWChar, 300, 0, 0, ado::adFldUpdatable | ado::adFldIsNullable,
+                             "CA_PRIVACY_CONS", n});
+        rs->Open();
+        rs->AddNew();
+        for (size_t i = 0; i < values.size(); ++i) rs->Fields(Variant(int32_t(i))).setValue(values[i]);
+        rs->Update();
+        return rs;
+    };
+    struct Case {
+        const char* what;
+        Ref<ado::Recordset> rs;
+        std::vector<std::string> fields;  // of the findings, in order
+    } cases[] = {
+        {"the table's own order", consent(Variant("P1"), Variant("Consenso"), Variant("S")),
+         {"CA_PRIVACY_CONS.flg_agg_release"}},
+        {"another order", fabricated({"flg_agg_release", "des_privacy_cons", "cod_privacy_cons"},
+                                     {Variant("1"), Variant(std::string(256, 'd')), Variant(Null{})}),
+         {"CA_PRIVACY_CONS.cod_privacy_cons", "CA_PRIVACY_CONS.des_privacy_cons"}},
+        {"names in another case, a column lacking", fabricated({"DES_PRIVACY_CONS", "COD_PRIVACY_CONS"},
+                                                               {Variant("S"), Variant("P1")}),
+         {}},
+        {"the lacking column only", fabricated({"flg_agg_release"}, {Variant("X")}),
+         {"CA_PRIVACY_CONS.flg_agg_release"}},
+        {"the table's own order again", consent(Variant(""), Variant("Consenso"), Variant("0")),
+         {"CA_PRIVACY_CONS.cod_privacy_cons"}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Variant warning;
+        std::vector<std::string> found;
+        for (const ListEntry& e : entriesOf(checkRow(c.rs, warning))) found.push_back(e[kField].asString());
+        EXPECT_EQ(found, c.fields);
     }
 }
 
