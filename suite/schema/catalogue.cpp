@@ -207,9 +207,24 @@ void addSeed(Built& b, const std::vector<std::string>& w) {
     t.seeds.push_back(std::move(row));
 }
 
+void addIndex(Built& b, const std::vector<std::string>& w) {
+    if (w.size() != 3) throw bad("index needs a table and its columns");
+    auto it = b.byName.find(lower(w[1]));
+    if (it == b.byName.end()) throw bad("index of unknown table " + w[1]);
+    Table& t = b.tables[it->second];
+    if (t.view) throw bad("index of view " + t.name);
+    std::vector<std::string> columns;
+    for (const auto& name : split(w[2], ',')) {
+        const Column* c = t.column(name);
+        if (!c) throw bad("index of " + t.name + " names unknown column " + name);
+        columns.push_back(c->name);
+    }
+    t.indexes.push_back(std::move(columns));
+}
+
 Built build() {
     Built b;
-    std::vector<std::vector<std::string>> seeds;  // applied once every table is known
+    std::vector<std::vector<std::string>> seeds, indexes;  // applied once every table is known
     for (auto block : data::kAll) {
         std::optional<Pending> cur;
         std::istringstream in{std::string(block)};
@@ -231,6 +246,8 @@ Built build() {
             if (cur) finish(*cur, b), cur.reset();
             if (w[0] == "seed") {
                 seeds.push_back(w);
+            } else if (w[0] == "index") {
+                indexes.push_back(w);
             } else if (w[0] == "table" || w[0] == "view") {
                 if (w.size() < 2 || !isIdentifier(w[1])) throw bad("bad header: " + line);
                 Pending p;
@@ -249,6 +266,7 @@ Built build() {
         if (cur) finish(*cur, b);
     }
     for (const auto& s : seeds) addSeed(b, s);
+    for (const auto& i : indexes) addIndex(b, i);
     // Key columns in the catalogue's spelling.
     for (auto& t : b.tables)
         for (auto& k : t.keys) k = t.column(k)->name;

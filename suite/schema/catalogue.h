@@ -42,6 +42,7 @@ struct Table {
     std::vector<std::string> keys;    // key columns in key order (CampiChiave)
     std::string viewSql;              // the SELECT of a view
     std::vector<SeedRow> seeds;
+    std::vector<std::vector<std::string>> indexes;  // secondary indexes, each its columns in order
 
     // The column of that name without regard to case, or nullptr.
     const Column* column(std::string_view name) const;

@@ -8,6 +8,8 @@
 //   view NAME                               a view, its columns, then
 //     as SELECT ...                         its definition
 //   seed NAME COL=VALUE ...                 a row the database must hold ("..." for blanks)
+//   index NAME COL[,COL...]                 a secondary index of a table, for the
+//                                           components' reads by other columns than the key
 //
 // ExtensionId (first) and the four audit columns (last) are added to a table that
 // lacks them, unless it is marked noaudit; prg_net and added columns are not part
@@ -142,6 +144,7 @@ table CO_CLIFOR_BANCHE key guid_banche
   cdn_sede flg_cc_estero ind_sede ind_clifor cod_clifor cod_agenzia cod_banca cod_tipo_pag cod_utente_cre
   cod_utente_mod dat_utente_cre dat_utente_mod flg_banca_princ flg_default guid_banche sig_bban sig_ccbanc
   sig_iban ExtensionId prg_net
+index CO_CLIFOR_BANCHE ind_clifor,cod_clifor,cod_tipo_pag
 )";
 
 // Tables of the CRM component (only the columns that these components touch).

@@ -72,6 +72,14 @@ std::string addColumnStatement(const Table& t, const Column& c, Engine e) {
     return "ALTER TABLE " + t.name + " ADD COLUMN " + columnDefinition(c, e);
 }
 
+std::string indexName(const Table& t, size_t i) { return t.name + "_IX" + std::to_string(i + 1); }
+
+std::string createIndexStatement(const Table& t, size_t i) {
+    std::string names;
+    for (const auto& c : t.indexes.at(i)) names += (names.empty() ? "" : ", ") + c;
+    return "CREATE INDEX IF NOT EXISTS " + indexName(t, i) + " ON " + t.name + " (" + names + ")";
+}
+
 void DbState::add(std::string_view table, std::string_view column) {
     auto& cols = columns_[lower(table)];
     if (!column.empty()) cols.insert(lower(column));
@@ -92,9 +100,11 @@ const std::set<std::string>* DbState::columnsOf(std::string_view table) const {
 std::string inspectionQuery(Engine e) {
     if (e == Engine::SQLite)
         return "SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
-               "WHERE m.type IN ('table', 'view')";
-    return "SELECT table_name, column_name FROM information_schema.columns "
-           "WHERE table_schema = current_schema()";
+               "WHERE m.type IN ('table', 'view') "
+               "UNION ALL SELECT name, '' FROM sqlite_master WHERE type = 'index'";
+    return "SELECT CAST(table_name AS TEXT), CAST(column_name AS TEXT) FROM information_schema.columns "
+           "WHERE table_schema = current_schema() "
+           "UNION ALL SELECT CAST(indexname AS TEXT), '' FROM pg_indexes WHERE schemaname = current_schema()";
 }
 
 UpgradePlan upgradePlan(const DbState& now, Engine e) {
@@ -103,8 +113,14 @@ UpgradePlan upgradePlan(const DbState& now, Engine e) {
     for (bool views : {false, true}) {
         for (const auto& t : tables()) {
             if (t.view != views) continue;
+            // A table's secondary indexes follow it, the missing ones of an existing table too.
+            const auto indexes = [&] {
+                for (size_t i = 0; i < t.indexes.size(); ++i)
+                    if (!now.hasIndex(indexName(t, i))) plan.schema.push_back({createIndexStatement(t, i), {}});
+            };
             if (!now.hasTable(t.name)) {
                 plan.schema.push_back({createStatement(t, e), {}});
+                indexes();
                 continue;
             }
             if (t.view) {
@@ -126,6 +142,7 @@ UpgradePlan upgradePlan(const DbState& now, Engine e) {
                                    "orv.schema");
                 plan.schema.push_back({addColumnStatement(t, c, e), {}});
             }
+            indexes();
         }
     }
     for (const auto& t : tables()) {

@@ -1,7 +1,7 @@
 // DDL for SQLite and PostgreSQL from the catalogue, and the upgrade plan that
 // brings a database in line with it: missing tables and views are created,
-// missing columns added, seed rows inserted unless present. Primary keys only,
-// no foreign keys. Identifiers are written unquoted: SQLite keeps their case,
+// missing columns and secondary indexes added, seed rows inserted unless
+// present. Primary keys and the catalogue's secondary indexes, no foreign keys. Identifiers are written unquoted: SQLite keeps their case,
 // PostgreSQL folds them to lower case and the database service maps result
 // names back through canonicalColumn(). Statements use "?" parameters only.
 #pragma once
@@ -25,6 +25,10 @@ std::string sqlType(const Column& c, Engine e);
 std::string createStatement(const Table& t, Engine e);
 // ALTER TABLE ... ADD COLUMN for one column of `t`.
 std::string addColumnStatement(const Table& t, const Column& c, Engine e);
+// The name of secondary index `i` of `t` (TABLE_IX1, TABLE_IX2, ...).
+std::string indexName(const Table& t, size_t i);
+// CREATE INDEX IF NOT EXISTS for secondary index `i` of `t`.
+std::string createIndexStatement(const Table& t, size_t i);
 
 // A statement and its positional values (nullopt binds Null).
 struct Statement {
@@ -32,11 +36,13 @@ struct Statement {
     std::vector<std::optional<std::string>> params;
 };
 
-// The database's present tables/views and their columns, compared without regard to case.
+// The database's present tables/views and their columns, compared without
+// regard to case; an index is an entry without columns under its own name.
 class DbState {
 public:
     void add(std::string_view table, std::string_view column);
     bool hasTable(std::string_view table) const;
+    bool hasIndex(std::string_view index) const { return hasTable(index); }
     bool hasColumn(std::string_view table, std::string_view column) const;
     const std::set<std::string>* columnsOf(std::string_view table) const;  // lower-case names
 
@@ -45,7 +51,8 @@ private:
 };
 
 // A query whose rows are (table or view name, column name) for every table and
-// view of the database; feed each row to DbState::add.
+// view of the database, and (index name, "") for every index; feed each row
+// to DbState::add.
 std::string inspectionQuery(Engine e);
 
 struct UpgradePlan {

@@ -52,7 +52,10 @@ protected:
 
 TEST_P(Schema, FreshDatabaseGetsEveryTableAndASecondRunChangesNothing) {
     auto [statements, seeded] = db->upgrade();
-    EXPECT_EQ(statements, tables().size());
+    size_t indexes = 0;  // a statement per table or view and per secondary index
+    for (const auto& t : tables()) indexes += t.indexes.size();
+    EXPECT_GT(indexes, 0u);
+    EXPECT_EQ(statements, tables().size() + indexes);
     long seeds = 0;  // every seed row of the catalogue is written once
     for (const auto& t : tables()) seeds += static_cast<long>(t.seeds.size());
     EXPECT_EQ(seeded, seeds);
@@ -97,6 +100,23 @@ TEST_P(Schema, UpgradeAddsMissingColumnsKeepsRowsAndRecreatesAChangedView) {
     EXPECT_EQ(*view[0][1], "Cassa");
     EXPECT_FALSE(view[0][2]);
     EXPECT_EQ(db->upgrade().first, 0u);
+}
+
+// The bank rows of a customer are read by its code: an existing table
+// without that index gets it, and the engine's plan then searches by it.
+TEST_P(Schema, AnExistingTableGetsItsMissingIndex) {
+    db->run("CREATE TABLE CO_CLIFOR_BANCHE (guid_banche VARCHAR(38) NOT NULL, PRIMARY KEY (guid_banche))");
+    db->upgrade();
+    EXPECT_TRUE(db->state().hasIndex("CO_CLIFOR_BANCHE_IX1"));
+    EXPECT_EQ(db->upgrade().first, 0u);
+    if (GetParam() != Engine::SQLite) return;
+    std::string plan;
+    for (const auto& r : db->run("EXPLAIN QUERY PLAN SELECT guid_banche FROM CO_CLIFOR_BANCHE WHERE ind_clifor = ? "
+                                 "AND cod_clifor = ? ORDER BY cod_tipo_pag",
+                                 {"C", "1"}))
+        plan += *r.back() + "\n";
+    EXPECT_NE(plan.find("USING INDEX CO_CLIFOR_BANCHE_IX1"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
 }
 
 TEST_P(Schema, AMissingKeyColumnCannotBeAdded) {
