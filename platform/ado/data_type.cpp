@@ -63,7 +63,9 @@ Variant convert(const Variant& v, DataType t) {
     case DataType::Binary:
     case DataType::VarBinary:
     case DataType::LongVarBinary: return v.deref();
-    default: return Variant(vb::CStr(v));  // the character types
+    default:  // the character types: a text stays as it is (one copy, where CStr would make two)
+        if (v.isString()) return v.deref();
+        return Variant(vb::CStr(v));
     }
 }
 

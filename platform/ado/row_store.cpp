@@ -170,7 +170,12 @@ void RowStore::setCell(Slot slot, size_t field, Cell c) noexcept {
 std::vector<Variant> RowStore::values(const Cell* slot) const {
     std::vector<Variant> out;
     out.reserve(slotWidth_);
-    for (const Cell& c : cells(slot)) out.push_back(c.value());
+    for (const Cell& c : cells(slot)) {
+        // Null and Empty, the most frequent cells of a new row, are made in place.
+        if (c.kind() == Cell::Kind::Null) out.emplace_back(Null{});
+        else if (c.kind() == Cell::Kind::Empty) out.emplace_back();
+        else out.push_back(c.value());
+    }
     return out;
 }
 

@@ -234,10 +234,11 @@ public:
             for (int marker : *bound) sqlite3_bind_null(stmt.get(), marker);
         else
             sqlite3_clear_bindings(stmt.get());
-        auto u = inUse_.find(stmt.get());
-        if (u == inUse_.end()) return;
-        Slot* slot = u->second;
-        inUse_.erase(u);
+        const size_t u = inUseOf(stmt.get());
+        if (u == inUse_.size()) return;
+        Slot* slot = inUse_[u].second;
+        inUse_[u] = inUse_.back();
+        inUse_.pop_back();
         if (!slot) return;  // a copy made while the slot's statement was in use
         slot->idle = std::move(stmt);
         slot->busy = false;
@@ -348,7 +349,7 @@ private:
             }
         }
         if (slot) slot->busy = true;
-        inUse_[stmt.get()] = slot;
+        inUse_.emplace_back(stmt.get(), slot);
         if (slot) evict();
         int count = sqlite3_bind_parameter_count(stmt.get());
         if (static_cast<size_t>(count) > params.size())
@@ -405,11 +406,20 @@ private:
     };
     std::unordered_map<std::string, Slot, SqlTextHash, std::equal_to<>> slots_;
     std::list<Slot*> lru_;
-    std::unordered_map<sqlite3_stmt*, Slot*> inUse_;  // statements handed out: their slot, or null for a copy
+    // Statements handed out: their slot, or null for a copy. Only a few at a
+    // time (the reads still open), so a plain list.
+    std::vector<std::pair<sqlite3_stmt*, Slot*>> inUse_;
+
+    // The place of a statement handed out in inUse_, or its size when it is not there.
+    size_t inUseOf(sqlite3_stmt* stmt) const {
+        size_t i = 0;
+        while (i < inUse_.size() && inUse_[i].first != stmt) ++i;
+        return i;
+    }
 
     Slot* slotOf(sqlite3_stmt* stmt) const {
-        auto u = inUse_.find(stmt);
-        return u == inUse_.end() ? nullptr : u->second;
+        const size_t u = inUseOf(stmt);
+        return u == inUse_.size() ? nullptr : inUse_[u].second;
     }
 
     void evict() {

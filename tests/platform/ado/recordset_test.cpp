@@ -84,6 +84,13 @@ TEST(Recordset, AValueIsStoredAsItsFieldsType) {
     EXPECT_TRUE(rs->Fields("des").Value().isNull());
     EXPECT_EQ(errorOf([&] { rs->Fields("num").setValue(Variant("abc")); }), err::ConversionFailed);
     EXPECT_EQ(rs->Fields("num").Value(), Variant(int32_t{42}));
+    // A text given by reference is stored as the text it holds then, not as the reference.
+    Variant held("by reference");
+    rs->Fields("des").setValue(Variant::byRef(held));
+    held = Variant("changed later");
+    const Variant stored = rs->Fields("des").Value();
+    EXPECT_FALSE(stored.isByRef());
+    EXPECT_EQ(stored, Variant("by reference"));
 }
 
 TEST(Recordset, AddNewTakesEffectWithoutUpdateAndHasNoOriginalValue) {
@@ -477,6 +484,25 @@ TEST(Recordset, BatchWriterSeesPendingRowsAndAcceptsThem) {
     EXPECT_EQ(text(rs->Fields("cod").OriginalValue()), "N");
     clone->setFilter(Variant(int32_t{adFilterConflictingRecords}));
     EXPECT_EQ(clone->RecordCount(), 0);
+}
+
+// The batch writer leaves out of an INSERT the Empty values of a new row and writes its Nulls.
+TEST(Recordset, PendingRowsKeepEmptyAndNullApart) {
+    auto rs = Recordset::create();
+    rs->Fields().Append("v", DataType::Variant);
+    rs->Fields().Append("w", DataType::Variant);
+    rs->Fields().Append("t", DataType::VarWChar, 20);
+    rs->Open();
+    rs->AddNew();
+    rs->Fields("v").setValue(Variant());
+    rs->Fields("t").setValue(Variant("a text past the cell"));
+    auto pending = rs->pendingRows();
+    ASSERT_EQ(pending.size(), 1u);
+    const auto& row = *pending[0].current;
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_TRUE(row[0].isEmpty());
+    EXPECT_TRUE(row[1].isNull());
+    EXPECT_EQ(row[2], Variant("a text past the cell"));
 }
 
 TEST(Recordset, SortIsStableWithNullsFirstAndReadsBackItsText) {
