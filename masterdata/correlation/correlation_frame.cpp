@@ -41,6 +41,13 @@ void setBatchMode(const Variant& tr, int32_t mode) {
         letProperty(tr, "TipoUpdateBatch", Variant(mode));
 }
 
+// A re-read key's value on the current row: by the column's index, or
+// through Fields when the recordset has no such column, for its error.
+Variant keyValue(ado::Recordset& rs, const std::string& column) {
+    const int at = rs.fieldIndex(column);
+    return at >= 0 ? rs.value(at) : rs.Fields(Variant(column)).Value();
+}
+
 // Whether a recordset holds rows, or rows pending a write, whatever filter it shows.
 bool holdsRows(ado::Recordset& rs) {
     Ref<ado::Recordset> c = rs.Clone(-1);
@@ -589,7 +596,7 @@ void CorrelationFrame::writeTable(SaveState& s, size_t i, const Variant* keys) {
             Ref<ado::Recordset> from = decidesByPendingRows() ? keyRow(*rs) : showsNoRow(*rs) ? nullptr : rs;
             for (size_t k = 0; k < keyColumns.size(); ++k)
                 s.keys.asArray().set(static_cast<int32_t>(k),
-                                     from ? from->Fields(Variant(keyColumns[k])).Value() : Variant(Null{}));
+                                     from ? keyValue(*from, keyColumns[k]) : Variant(Null{}));
         }
         const std::string name = vb::CStr(s.tabelle.deref().asArray().at(static_cast<int32_t>(i)));
         rs->setProperty("Unique Table", Variant(name));
