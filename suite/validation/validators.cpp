@@ -293,10 +293,14 @@ public:
     Variant ValidaIncrociDopo(Variant&, Variant&, const Variant&, const Variant&, Variant&, Variant&) override {
         return noErrors();
     }
+    // The tables do not change: the list is made once, and each call answers a copy of its own.
     Variant ElencoTabelle(Variant&, Variant&) override {
-        std::vector<std::string> names;
-        for (const schema::Table* t : checks_.tables()) names.push_back(t->name);
-        return Variant(SafeArray::ofStrings(names));
+        if (!tableNames_) {
+            std::vector<std::string> names;
+            for (const schema::Table* t : checks_.tables()) names.push_back(t->name);
+            tableNames_ = Variant(SafeArray::ofStrings(names));
+        }
+        return *tableNames_;
     }
     Variant ElencoCampi(Variant&, const std::string& tabella, const Variant&, Variant&) override {
         return Variant(SafeArray::ofStrings(checks_.table(tabella).listedColumns()));
@@ -361,6 +365,7 @@ private:
         if (!row().sdk) throw vbError(vberr::MemberNotSupported, member, checks_.source());
     }
     Checks checks_;
+    std::optional<Variant> tableNames_;
 };
 
 // ---- Member tables -----------------------------------------------------------

@@ -166,9 +166,9 @@ TEST_F(ValidatorClasses, DefaultsAreTheCatalogueDefaultsOfTheTableObjectsColumns
     EXPECT_TRUE(valueOf("prg_net").isMissing());  // the database service keeps the row version
 }
 
-// The defaults are made once per validator: each call still answers an array
-// of its own, which the caller may change without changing the next answer.
-TEST_F(ValidatorClasses, DefaultsAnsweredAgainAreNotChangedByTheLastCaller) {
+// The defaults and the table list are made once per validator: each call still
+// answers an array of its own, which the caller may change without changing the next answer.
+TEST_F(ValidatorClasses, AnswersMadeOnceAreNotChangedByTheLastCaller) {
     auto va = CreateObjectAs<IclsVaTabella>("ORVVAAnag.clsVaCO_VETTORI");
     Variant tx, info, bag;
     Variant first = va->ValoriDefault(tx, info, bag);
@@ -179,6 +179,11 @@ TEST_F(ValidatorClasses, DefaultsAnsweredAgainAreNotChangedByTheLastCaller) {
     Variant second = va->ValoriDefault(tx, info, bag);
     EXPECT_EQ(second.asArray().at(0, 0), name);
     EXPECT_EQ(second.asArray().at(1, 0), value);
+
+    auto vc = CreateObjectAs<IclsVcCorrelazione>("ORVVAAnag.clsVcVettori");
+    Variant tables = vc->ElencoTabelle(tx, bag);
+    tables.asArray().set(0, Variant("changed"));
+    EXPECT_EQ(strings(vc->ElencoTabelle(tx, bag)), (std::vector<std::string>{"CO_VETTORI", "CO_VETTORI_MEZ"}));
 }
 
 // ---- On a database -------------------------------------------------------------
