@@ -59,17 +59,24 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kAccountP
 }  // namespace
 
 void CustomerFrame::valorizzaChiaviDettaglio(Variant& recordsets) {
+    // The key of the master's first row, read once: the details' writes leave it as it is.
     Ref<ado::Recordset> masterRs = rsAt(recordsets, kMaster);
-    for (size_t i = kPiacont; i <= kBanche; ++i) {
-        Ref<ado::Recordset> detailRs = rsAt(recordsets, i);
-        if (!detailRs || !masterRs) continue;
-        Ref<ado::Recordset> d = detailRs->Clone(-1), m = masterRs->Clone(-1);
-        if (showsNoRow(*d) || showsNoRow(*m)) continue;
-        d->MoveFirst();
+    Ref<ado::Recordset> m = masterRs ? masterRs->Clone(-1) : Ref<ado::Recordset>();
+    const bool keyed = m && !showsNoRow(*m);
+    Variant kind, code;
+    if (keyed) {
         m->MoveFirst();
-        for (; !d->Eof(); d->MoveNext()) {
-            if (util().TestoVuoto(field(*d, "cod_clifor"))) setField(*d, "cod_clifor", field(*m, "cod_clifor"));
-            if (util().TestoVuoto(field(*d, "ind_clifor"))) setField(*d, "ind_clifor", field(*m, "ind_clifor"));
+        kind = field(*m, "ind_clifor");
+        code = field(*m, "cod_clifor");
+    }
+    for (size_t i = kPiacont; keyed && i <= kBanche; ++i) {
+        Ref<ado::Recordset> detailRs = rsAt(recordsets, i);
+        if (!detailRs) continue;
+        Ref<ado::Recordset> d = detailRs->Clone(-1);
+        if (showsNoRow(*d)) continue;
+        for (d->MoveFirst(); !d->Eof(); d->MoveNext()) {
+            if (util().TestoVuoto(field(*d, "cod_clifor"))) setField(*d, "cod_clifor", code);
+            if (util().TestoVuoto(field(*d, "ind_clifor"))) setField(*d, "ind_clifor", kind);
         }
     }
     // The progressive totals always follow the record's key.
@@ -78,12 +85,10 @@ void CustomerFrame::valorizzaChiaviDettaglio(Variant& recordsets) {
     Ref<ado::Recordset> p = progRs->Clone(-1);
     if (showsNoRow(*p)) return;
     if (!masterRs) throw vbError(vberr::ObjectVariableNotSet, "the CO_CLIFOR recordset");
-    Ref<ado::Recordset> m = masterRs->Clone(-1);
-    if (showsNoRow(*m)) throw ComError(3021, "Either BOF or EOF is True, or the current record has been deleted.");
+    if (!keyed) throw ComError(3021, "Either BOF or EOF is True, or the current record has been deleted.");
     p->MoveFirst();
-    m->MoveFirst();
-    setField(*p, "ind_clifor", field(*m, "ind_clifor"));
-    setField(*p, "cod_clifor", field(*m, "cod_clifor"));
+    setField(*p, "ind_clifor", kind);
+    setField(*p, "cod_clifor", code);
 }
 
 void CustomerFrame::componiContoEstero(ado::Recordset& rs, std::string_view iban, std::string_view bban) {

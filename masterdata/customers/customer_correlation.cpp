@@ -162,6 +162,8 @@ void CustomerFrame::prepareRows(SaveState& s) {
     Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
     if (showsNoRow(*master) || (master->Status() & ado::adRecNew) == 0) return;
     const Variant code = field(*master, "cod_clifor");
+    // The subject this save has just written and read back holds the code already.
+    if (subjectReread_ && !blank(code) && vb::CStr(code) == *subjectReread_) return;
     Ref<ado::Recordset> found = db().ApriRecordsetLettura(s.tr, "SELECT cod_anagra FROM CA_ANAGRAFICHE WHERE cod_anagra = ?",
                                                           Variant(SafeArray::of({code})));
     if (found && !found->Eof()) return;
@@ -172,6 +174,7 @@ void CustomerFrame::prepareRows(SaveState& s) {
 }
 
 void CustomerFrame::saveSubject(SaveState& s) {
+    subjectReread_.reset();
     Ref<IclsParametriManager> b = bagOf(s.bag);
     if (!b || !flag(b->Valore("Par_GestisceAnagrafica"))) return;
     const Variant subjectV = b->Valore(std::string(kSubjectKeys[0]));
@@ -205,6 +208,12 @@ void CustomerFrame::saveSubject(SaveState& s) {
                 setField(*master, "cod_clifor", code);
                 util().ValorizzaCampoArrayRecordset(s.working, code, "cod_clifor");
             }
+            // Written and re-read in this transaction, a row with nothing
+            // pending is the database's own: the subject of that code exists.
+            constexpr int32_t kWriteAndRequery = corr::kWrite | corr::kRequery;
+            constexpr int32_t kPending = ado::adRecNew | ado::adRecModified | ado::adRecDeleted;
+            if ((s.azione & kWriteAndRequery) == kWriteAndRequery && (saved->Status() & kPending) == 0 && !blank(code))
+                subjectReread_ = vb::CStr(code);
         }
         storeSubject(s.bag, subjectArray_);
     }

@@ -11,6 +11,7 @@
 // figures of a customer (customer_queries.cpp).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -134,6 +135,7 @@ private:
     bool gestCrm_ = false;
     bool aggiornaProspect_ = true;
     bool rebuild_ = false;
+    std::optional<std::string> subjectReread_;  // the code of the subject this save wrote and read back
 };
 
 template <class Self>

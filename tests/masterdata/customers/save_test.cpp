@@ -239,6 +239,29 @@ TEST_P(CustomerSave, BadInputIsAnEntryNamingItsFieldAndNothingIsWritten) {
     }
 }
 
+// A subject that the save itself wrote and read back needs no look-up; the
+// next save of the same object looks again: the subject saved before and
+// removed since by another connection leaves a customer of its code refused.
+TEST_P(CustomerSave, TheSubjectOfAnEarlierSaveIsLookedUpAgain) {
+    Variant array = newCustomer("000007");
+    Variant errori, warning;
+    save(array, kSaveAll, errori, warning);
+    ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+    EXPECT_EQ(count("CA_ANAGRAFICHE", "cod_anagra = '000007'"), 1);
+    clearRecords();
+
+    bag_ = Variant::nothing();
+    array = newCustomer("000007");
+    std::array<Variant, 2> kv{Variant("Par_GestisceAnagrafica"), Variant(false)};
+    call(bag_, "ImpostaValore", kv);
+    Variant again, more;
+    save(array, kSaveAll, again, more);
+    ASSERT_GE(entryCount(again), 1);
+    EXPECT_EQ(vb::CStr(entryValue(again, 3, 0)), "cod_clifor");
+    EXPECT_THAT(vb::CStr(entryValue(again, 1, 0)), ::testing::HasSubstr("\"000007\" inesistente"));
+    EXPECT_EQ(customerRows(), 0);
+}
+
 TEST_P(CustomerSave, TheMasterRowsStateChoosesTheRight) {
     addCustomer("000001");
     Variant errori, warning;
