@@ -214,10 +214,12 @@ void addIndex(Built& b, const std::vector<std::string>& w) {
     Table& t = b.tables[it->second];
     if (t.view) throw bad("index of view " + t.name);
     std::vector<std::string> columns;
-    for (const auto& name : split(w[2], ',')) {
+    for (const auto& token : split(w[2], ',')) {
+        const bool descending = token.ends_with(":desc");
+        const std::string name = descending ? token.substr(0, token.size() - 5) : token;
         const Column* c = t.column(name);
         if (!c) throw bad("index of " + t.name + " names unknown column " + name);
-        columns.push_back(c->name);
+        columns.push_back(descending ? c->name + " DESC" : c->name);
     }
     t.indexes.push_back(std::move(columns));
 }

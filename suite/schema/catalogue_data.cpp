@@ -9,7 +9,8 @@
 //     as SELECT ...                         its definition
 //   seed NAME COL=VALUE ...                 a row the database must hold ("..." for blanks)
 //   index NAME COL[,COL...]                 a secondary index of a table, for the
-//                                           components' reads by other columns than the key
+//                                           components' reads by other columns than the
+//                                           key or in another order (COL:desc descending)
 //
 // ExtensionId (first) and the four audit columns (last) are added to a table that
 // lacks them, unless it is marked noaudit; prg_net and added columns are not part
@@ -78,6 +79,7 @@ table CA_ANAGRAFICHE_STO key cod_anagra,dat_iniz_validita
   sig_fax1_res sig_fax_fis sig_fax_res sig_prov_fis sig_prov_nasc sig_prov_nasc_rl sig_prov_res sig_tel1_fis
   sig_tel1_res sig_tel2_fis sig_tel2_res sig_tel_fis sig_tel_res val_campo_libero10 val_campo_libero11
   val_campo_libero7 val_campo_libero8 val_campo_libero9 cod_anagra dat_iniz_validita prg_net
+index CA_ANAGRAFICHE_STO cod_anagra,dat_fine_validita
 table CA_SEDI key cod_anagra_sede,ind_sede,cdn_sede
   ExtensionId cod_idest cod_ipa des_rifer_amm ind_stato_trasf cod_anagra_sede ind_sede cdn_sede cod_cap
   cod_localita cod_naz dat_obsoleto des_email1 des_email2 des_indir des_localita des_sede des_url
@@ -116,6 +118,7 @@ table CO_CLIFOR_SALDI_V key ind_clifor,cod_clifor,cod_piacont,cod_attivita_cont,
   val_av_chi_per val_av_chi_per_val val_av_ini_per val_av_ini_per_val val_av_per val_av_per_val val_av_sto
   val_av_sto_val val_da_chi_per val_da_chi_per_val val_da_ini_per val_da_ini_per_val val_da_per
   val_da_per_val val_da_sto val_da_sto_val val_saldo_progr val_saldo_progr_val
+index CO_CLIFOR_SALDI_V ind_clifor,cod_clifor,num_esercizio:desc,cod_attivita_cont
 table CO_CLIFOR_ESER key ind_clifor,cod_clifor,cod_attivita_cont,num_esercizio,num_anno,num_mese noaudit
   ExtensionId val_fatturato_nopn val_imponib_nopn ind_clifor cod_clifor cod_attivita_cont num_esercizio
   num_anno num_mese val_fatturato val_ricavo prg_net

@@ -102,21 +102,33 @@ TEST_P(Schema, UpgradeAddsMissingColumnsKeepsRowsAndRecreatesAChangedView) {
     EXPECT_EQ(db->upgrade().first, 0u);
 }
 
-// The bank rows of a customer are read by its code: an existing table
-// without that index gets it, and the engine's plan then searches by it.
+// The detail rows of a record are read by its key in their own order: an
+// existing table without its index gets it, and the engine's plan then
+// searches by it with no sort of its own.
 TEST_P(Schema, AnExistingTableGetsItsMissingIndex) {
     db->run("CREATE TABLE CO_CLIFOR_BANCHE (guid_banche VARCHAR(38) NOT NULL, PRIMARY KEY (guid_banche))");
     db->upgrade();
     EXPECT_TRUE(db->state().hasIndex("CO_CLIFOR_BANCHE_IX1"));
     EXPECT_EQ(db->upgrade().first, 0u);
     if (GetParam() != Engine::SQLite) return;
-    std::string plan;
-    for (const auto& r : db->run("EXPLAIN QUERY PLAN SELECT guid_banche FROM CO_CLIFOR_BANCHE WHERE ind_clifor = ? "
-                                 "AND cod_clifor = ? ORDER BY cod_tipo_pag",
-                                 {"C", "1"}))
-        plan += *r.back() + "\n";
-    EXPECT_NE(plan.find("USING INDEX CO_CLIFOR_BANCHE_IX1"), std::string::npos) << plan;
-    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    struct Case {
+        const char* index;
+        const char* query;
+    } cases[] = {
+        {"CO_CLIFOR_BANCHE_IX1",
+         "SELECT guid_banche FROM CO_CLIFOR_BANCHE WHERE ind_clifor = 'C' AND cod_clifor = '1' ORDER BY cod_tipo_pag"},
+        {"CO_CLIFOR_SALDI_V_IX1",
+         "SELECT val_saldo_progr FROM CO_CLIFOR_SALDI_V WHERE ind_clifor = 'C' AND cod_clifor = '1' "
+         "ORDER BY num_esercizio DESC, cod_attivita_cont ASC"},
+        {"CA_ANAGRAFICHE_STO_IX1",
+         "SELECT des_ragsoc FROM CA_ANAGRAFICHE_STO WHERE cod_anagra = '1' ORDER BY dat_fine_validita DESC"},
+    };
+    for (const Case& c : cases) {
+        std::string plan;
+        for (const auto& r : db->run(std::string("EXPLAIN QUERY PLAN ") + c.query)) plan += *r.back() + "\n";
+        EXPECT_NE(plan.find(std::string("USING INDEX ") + c.index), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    }
 }
 
 TEST_P(Schema, AMissingKeyColumnCannotBeAdded) {
