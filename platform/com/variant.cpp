@@ -62,18 +62,6 @@ Variant Variant::byRef(Variant& target) noexcept {
     return v;
 }
 
-const Variant& Variant::deref() const noexcept {
-    const Variant* p = this;
-    while (auto* q = std::get_if<Variant*>(&p->v_)) p = *q;
-    return *p;
-}
-
-Variant& Variant::deref() noexcept {
-    Variant* p = this;
-    while (auto* q = std::get_if<Variant*>(&p->v_)) p = *q;
-    return *p;
-}
-
 void Variant::assign(Variant v) {
     Variant& target = deref();
     if (v.isByRef()) {
@@ -81,24 +69,6 @@ void Variant::assign(Variant v) {
         target = std::move(value);
     } else {
         target = std::move(v);
-    }
-}
-
-VarType Variant::type() const noexcept {
-    switch (deref().v_.index()) {
-    case 0: return VarType::Empty;
-    case 1: return VarType::Null;
-    case 2: return VarType::Boolean;
-    case 3: return VarType::Integer;
-    case 4: return VarType::Long;
-    case 5: return VarType::Double;
-    case 6: return VarType::Currency;
-    case 7: return VarType::Date;
-    case 8: return VarType::String;
-    case 9: return VarType::Object;
-    case 10: return VarType::Error;
-    case 11: return VarType::Array;
-    default: return VarType::Empty;
     }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -139,6 +140,31 @@ private:
                                  std::string, ObjectSlot, ErrorValue, ArrayBox, Variant*>;
     Storage v_;
 };
+
+// The two accessors every value test goes through, inline: a by-reference
+// slot is followed to its target, and the kind is read off the stored index.
+inline const Variant& Variant::deref() const noexcept {
+    const Variant* p = this;
+    while (auto* q = std::get_if<Variant*>(&p->v_)) p = *q;
+    return *p;
+}
+
+inline Variant& Variant::deref() noexcept {
+    Variant* p = this;
+    while (auto* q = std::get_if<Variant*>(&p->v_)) p = *q;
+    return *p;
+}
+
+inline VarType Variant::type() const noexcept {
+    // In the order of the stored alternatives; a by-reference slot is never a target.
+    constexpr VarType kinds[] = {VarType::Empty,    VarType::Null, VarType::Boolean, VarType::Integer,
+                                 VarType::Long,     VarType::Double, VarType::Currency, VarType::Date,
+                                 VarType::String,   VarType::Object, VarType::Error,  VarType::Array,
+                                 VarType::Empty};
+    static_assert(std::size(kinds) == std::variant_size_v<Storage>);
+    const size_t i = deref().v_.index();  // variant_npos only after a failed assignment
+    return i < std::size(kinds) ? kinds[i] : VarType::Empty;
+}
 
 }  // namespace orv
 
