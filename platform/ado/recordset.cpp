@@ -602,6 +602,8 @@ Variant Recordset::value(int field) {
     return s_->rows[currentRow(false)].current[field].value();
 }
 
+const Cell& Recordset::cell(int field) { return s_->rows[currentRow(false)].current[field]; }
+
 Variant Recordset::originalValue(int field) {
     const Row& r = s_->rows[currentRow(true)];
     if (r.status == adRecNew) return Variant();

@@ -131,6 +131,8 @@ public:
 
     // ---- Used by Field -------------------------------------------------------
     Variant value(int field);
+    // The current row's cell of a field, read in place: valid until the row or its values change.
+    const Cell& cell(int field);
     void setValue(int field, const Variant& v);
     // Several fields of the current row at once, as setValue one by one would:
     // `fields[i]` takes `values[i]` (as many of each).

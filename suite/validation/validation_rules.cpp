@@ -193,10 +193,13 @@ std::vector<Finding> RowChecks::check(ado::Recordset& rs, const std::vector<Rule
         if (i < 0) continue;
         const Checked& k = checked_[n];
         const schema::Column& c = t.columns[k.column];
-        const Variant v = row.empty() ? rs.value(i) : row[static_cast<size_t>(i)];
+        // A Null, an Empty or a text is judged in its cell; any other value as a Variant.
+        const ado::Cell* cell = row.empty() ? &rs.cell(i) : nullptr;
+        const bool inCell = cell && (cell->isNullish() || cell->isText());
+        const Variant v = inCell ? Variant() : row.empty() ? rs.value(i) : row[static_cast<size_t>(i)];
         auto field = [&] { return t.name + "." + c.name; };
-        const VarType type = v.type();
-        const bool empty = emptyValue(v, type);
+        const VarType type = inCell ? (cell->isText() ? VarType::String : VarType::Null) : v.type();
+        const bool empty = inCell ? cell->isNullish() || cell->text().empty() : emptyValue(v, type);
         if (empty && k.key && std::find(filledBySave.begin(), filledBySave.end(), c.name) == filledBySave.end()) {
             out.push_back({kMsgKeyMissing, "Campo chiave non valorizzato", field(), false});
             continue;
@@ -204,7 +207,7 @@ std::vector<Finding> RowChecks::check(ado::Recordset& rs, const std::vector<Rule
         if (empty || (!k.text && !k.flag)) continue;
         const bool isText = type == VarType::String;
         const std::string converted = isText ? std::string() : vb::CStr(v);
-        const std::string& shown = isText ? v.asString() : converted;
+        const std::string_view shown = !isText ? std::string_view(converted) : inCell ? cell->text() : v.asString();
         if (k.text && vb::Len(shown) > c.width)
             out.push_back({kMsgTooWide, "Valore troppo lungo per il campo", field(), false});
         if (k.flag && shown != "0" && shown != "1")
