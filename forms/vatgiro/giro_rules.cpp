@@ -9,7 +9,7 @@ using namespace std::chrono;
 
 namespace {
 std::string dueCifre(int n) {
-    char b[8];
+    char b[16];
     std::snprintf(b, sizeof b, "%02d", n);
     return b;
 }

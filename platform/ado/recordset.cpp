@@ -163,6 +163,7 @@ void Recordset::Close() {
     open_ = false;
     list_.clear();
     posOf_.clear();
+    posStale_ = false;
     pos_ = -1;
     seen_ = 0;
     filter_ = Variant(int32_t{0});
@@ -213,6 +214,17 @@ std::vector<Recordset::RowView> Recordset::pendingRows() {
                         : r.original == r.current ? current
                                                   : std::make_shared<const std::vector<Variant>>(s_->values(r.original));
         out.push_back(RowView{static_cast<int32_t>(i + 1), r.status, std::move(current), std::move(original)});
+    }
+    return out;
+}
+
+std::vector<Recordset::PendingCells> Recordset::pendingCells() const {
+    std::vector<PendingCells> out;
+    for (size_t i = 0; i < s_->rows.size(); ++i) {
+        const Row& r = s_->rows[i];
+        if (r.gone || r.status == adRecUnmodified) continue;
+        out.push_back(PendingCells{static_cast<int32_t>(i + 1), r.status, r.current,
+                                   r.status == adRecNew ? nullptr : r.original});
     }
     return out;
 }
@@ -321,13 +333,13 @@ void Recordset::rebuild() {
     for (uint32_t i = 0; i < s_->rows.size(); ++i)
         if (matches(i)) list_.push_back(i);
     seen_ = s_->rows.size();
-    applySort();
+    applySort(true);
     countGen_ = ~uint64_t{0};
     pos_ = nextLive(-1, 1);
 }
 
-void Recordset::applySort() {
-    std::sort(list_.begin(), list_.end());
+void Recordset::applySort(bool inRowOrder) {
+    if (!inRowOrder) std::sort(list_.begin(), list_.end());
     if (!sortKeys_.empty()) {
         const RowStore& s = *s_;
         std::stable_sort(list_.begin(), list_.end(), [&](uint32_t a, uint32_t b) {
@@ -343,9 +355,16 @@ void Recordset::applySort() {
     reindex();
 }
 
-void Recordset::reindex() {
-    posOf_.assign(s_->rows.size(), -1);
-    for (size_t i = 0; i < list_.size(); ++i) posOf_[list_[i]] = static_cast<int32_t>(i);
+// The positions are made again when first asked: most views never look a row up.
+void Recordset::reindex() { posStale_ = true; }
+
+int32_t Recordset::positionOf(uint32_t row) const {
+    if (posStale_) {
+        posOf_.assign(s_->rows.size(), -1);
+        for (size_t i = 0; i < list_.size(); ++i) posOf_[list_[i]] = static_cast<int32_t>(i);
+        posStale_ = false;
+    }
+    return row < posOf_.size() ? posOf_[row] : -1;
 }
 
 // Rows added since the view last looked (through a clone, or read by the
@@ -353,12 +372,12 @@ void Recordset::reindex() {
 void Recordset::sync() {
     const size_t n = s_->rows.size();
     if (seen_ == n) return;
-    posOf_.resize(n, -1);
+    if (!posStale_) posOf_.resize(n, -1);
     const bool wasEmpty = list_.empty();
     bool atEof = pos_ >= static_cast<ptrdiff_t>(list_.size());
     for (size_t i = seen_; i < n; ++i) {
         if (!matches(static_cast<uint32_t>(i))) continue;
-        posOf_[i] = static_cast<int32_t>(list_.size());
+        if (!posStale_) posOf_[i] = static_cast<int32_t>(list_.size());
         list_.push_back(static_cast<uint32_t>(i));
     }
     seen_ = n;
@@ -463,7 +482,7 @@ uint32_t Recordset::rowOfBookmark(const Variant& bookmark) const {
 }
 
 void Recordset::goTo(uint32_t row) {
-    int32_t p = row < posOf_.size() ? posOf_[row] : -1;
+    int32_t p = positionOf(row);
     if (p < 0 || !shows(row))
         throw adoError(err::BadArgument, "the bookmark names a row that the current filter hides");
     commitEdit();
@@ -521,7 +540,7 @@ void Recordset::MovePrevious() {
 // The position of a start bookmark among the rows the filter shows.
 ptrdiff_t Recordset::positionOfStart(const Variant& bookmark) const {
     uint32_t row = rowOfBookmark(bookmark);
-    int32_t at = row < posOf_.size() ? posOf_[row] : -1;
+    int32_t at = positionOf(row);
     if (at < 0) throw adoError(err::BadArgument, "the start bookmark names a row that the filter hides");
     return at;
 }
@@ -603,6 +622,8 @@ Variant Recordset::value(int field) {
 }
 
 const Cell& Recordset::cell(int field) { return s_->rows[currentRow(false)].current[field]; }
+
+std::span<const Cell> Recordset::currentCells() { return s_->cells(s_->rows[currentRow(false)].current); }
 
 Variant Recordset::originalValue(int field) {
     const Row& r = s_->rows[currentRow(true)];
@@ -703,8 +724,10 @@ void Recordset::AddNew() {
     ++s_->gen;
     const uint32_t idx = static_cast<uint32_t>(s_->rows.size() - 1);
     addPrevPos_ = pos_;
-    posOf_.resize(s_->rows.size(), -1);
-    posOf_[idx] = static_cast<int32_t>(list_.size());
+    if (!posStale_) {
+        posOf_.resize(s_->rows.size(), -1);
+        posOf_[idx] = static_cast<int32_t>(list_.size());
+    }
     list_.push_back(idx);
     seen_ = s_->rows.size();
     pos_ = static_cast<ptrdiff_t>(list_.size() - 1);

@@ -68,6 +68,15 @@ public:
     // they are when asked: copies, which the caller may take apart (a new
     // row's current values are shared with nothing).
     std::vector<RowView> pendingRows();
+    // The same rows with their cells in place, nothing copied: valid until the
+    // recordset's rows or values change.
+    struct PendingCells {
+        int32_t bookmark = 0;
+        RecordStatus status = adRecUnmodified;
+        const Cell* current = nullptr;
+        const Cell* original = nullptr;  // none for new rows
+    };
+    std::vector<PendingCells> pendingCells() const;
     // After a successful batch write: new and modified rows become unmodified
     // with their current values as read; deleted rows leave the store.
     void acceptChanges();
@@ -133,6 +142,8 @@ public:
     Variant value(int field);
     // The current row's cell of a field, read in place: valid until the row or its values change.
     const Cell& cell(int field);
+    // Every cell of the current row, read in place under the same terms.
+    std::span<const Cell> currentCells();
     void setValue(int field, const Variant& v);
     // Several fields of the current row at once, as setValue one by one would:
     // `fields[i]` takes `values[i]` (as many of each).
@@ -159,8 +170,10 @@ private:
     bool shows(uint32_t row) const;
     bool matches(uint32_t row) const;
     void rebuild();
-    void applySort();
+    // Sorts the view's rows; `inRowOrder` when they are listed in the store's order already.
+    void applySort(bool inRowOrder = false);
     void reindex();
+    int32_t positionOf(uint32_t row) const;  // the row's index in list_, -1 when not in the view
     void sync();
     ptrdiff_t nextLive(ptrdiff_t from, int step) const;
     int32_t liveCount();
@@ -180,7 +193,8 @@ private:
     bool readOnly_ = false;
 
     std::vector<uint32_t> list_;   // rows of the view, in view order
-    std::vector<int32_t> posOf_;   // row -> index in list_, -1 when not in the view
+    mutable std::vector<int32_t> posOf_;  // row -> index in list_, -1 when not in the view
+    mutable bool posStale_ = false;       // posOf_ is to be made again from list_
     ptrdiff_t pos_ = -1;           // -1 BOF, list_.size() EOF
     size_t seen_ = 0;              // rows of the store the view has considered
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/ado/cell.h"
 #include "platform/com/vb.h"
 
 namespace orv::db {
@@ -15,7 +16,7 @@ namespace {
 
 constexpr const char* kRowVersion = "prg_net";
 
-size_t characters(const std::string& s) {
+size_t characters(std::string_view s) {
     size_t n = 0;
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
     return n;
@@ -72,6 +73,8 @@ struct WritePlan {
     std::vector<Column> cols;
     std::vector<Column> key;
     const CatalogueColumn* version = nullptr;
+    std::vector<Column> widths;    // the columns with a width, whose texts are measured
+    std::vector<Column> decimals;  // the amounts with a precision and a scale, whose values must fit them
     std::unordered_map<std::string, std::string> inserts;  // by the mask of the columns given
 };
 
@@ -101,6 +104,11 @@ WritePlan makePlan(const CatalogueTable& table, std::shared_ptr<const ado::Field
     if (plan.key.empty())
         throw ComError(dberr::Command, "AggiornaBatch: the table " + table.name + " has no key", "ORVDB.clsDB");
     plan.version = table.column(kRowVersion);
+    for (const Column& c : plan.cols) {
+        const ColumnType& t = c.meta->type;
+        if (t.width > 0) plan.widths.push_back(c);
+        if (t.kind == ValueKind::Decimal && t.precision > 0 && t.scale >= 0) plan.decimals.push_back(c);
+    }
     plan.layout = std::move(layout);
     return plan;
 }
@@ -140,10 +148,29 @@ const std::string& insertText(WritePlan& plan, const CatalogueTable& table, cons
     return it->second;
 }
 
+// The text a cell holds (inline, in the arena or boxed), if it holds one.
+std::optional<std::string_view> textOf(const ado::Cell& c) {
+    if (c.isText()) return c.text();
+    if (c.kind() == ado::Cell::Kind::Boxed && c.box()->isString()) return std::string_view(c.box()->asString());
+    return std::nullopt;
+}
+
+bool isEmptyCell(const ado::Cell& c) {
+    return c.kind() == ado::Cell::Kind::Empty || (c.kind() == ado::Cell::Kind::Boxed && c.box()->isEmpty());
+}
+
+// Whether two cells hold identical values, as Variant::identical judges them.
+bool identicalCells(const ado::Cell& a, const ado::Cell& b) {
+    if (a.isText() && b.isText()) return a.text() == b.text();
+    return a.value().identical(b.value());
+}
+
 }  // namespace
 
 void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
-    auto pending = rs.pendingRows();
+    // The pending rows' cells are read in place: only the values a statement
+    // binds become Variants.
+    const auto pending = rs.pendingCells();
     if (pending.empty()) return;
     std::string unique = vb::CStr(rs.Properties("Unique Table"));
     if (unique.empty())
@@ -159,22 +186,22 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
     const CatalogueColumn* version = plan.version;
     auto isVersion = [&](const Column& c) { return c.meta == version; };
 
-    auto keyText = [&](const std::vector<Variant>& values) {
+    auto keyText = [&](const ado::Cell* values) {
         std::string t;
-        for (const auto& k : key) t += (t.empty() ? "" : ", ") + k.meta->name + "=" + shown(values[k.field]);
+        for (const auto& k : key) t += (t.empty() ? "" : ", ") + k.meta->name + "=" + shown(values[k.field].value());
         return table->name + " (" + t + ")";
     };
 
     // Widths first, so an overlong value refuses the batch before anything is written.
     for (const auto& row : pending) {
         if (row.status == ado::adRecDeleted) continue;
-        for (const auto& c : cols) {
-            const Variant& v = (*row.current)[c.field];
-            if (c.meta->type.width > 0 && v.isString() && characters(v.asString()) > static_cast<size_t>(c.meta->type.width))
+        for (const auto& c : plan.widths) {
+            const auto text = textOf(row.current[c.field]);
+            if (text && characters(*text) > static_cast<size_t>(c.meta->type.width))
                 throw ComError(dberr::TooLong,
                                "the value of " + table->name + "." + c.meta->name + " is longer than its " +
-                                   std::to_string(c.meta->type.width) + " characters: \"" + v.asString() +
-                                   "\" in the row " + keyText(*row.current),
+                                   std::to_string(c.meta->type.width) + " characters: \"" + std::string(*text) +
+                                   "\" in the row " + keyText(row.current),
                                "ORVDB.clsDB");
         }
     }
@@ -183,12 +210,12 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
     // PostgreSQL checks them, so that SQLite never keeps a changed number.
     for (const auto& row : pending) {
         if (row.status == ado::adRecDeleted) continue;
-        for (const auto& c : cols) {
+        for (const auto& c : plan.decimals) {
+            const ado::Cell& cell = row.current[c.field];
+            if (cell.isNullish()) continue;
+            const Variant v = cell.value();
+            if (v.isNull() || v.isEmpty() || v.type() == VarType::Boolean) continue;
             const ColumnType& t = c.meta->type;
-            const Variant& v = (*row.current)[c.field];
-            if (t.kind != ValueKind::Decimal || t.precision <= 0 || t.scale < 0 || v.isNull() || v.isEmpty() ||
-                v.type() == VarType::Boolean)
-                continue;
             const auto text = decimalText(v);
             const auto fits = text ? fitsDecimal(*text, t.precision, t.scale) : std::nullopt;
             if (fits && *fits) continue;
@@ -198,7 +225,7 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
                                (fits ? " does not fit its " + type + ": at most " +
                                            std::to_string(t.precision - t.scale) + " digits before the point"
                                      : " is not a finite number, as its " + type + " needs") +
-                               ", in the row " + keyText(*row.current),
+                               ", in the row " + keyText(row.current),
                            "ORVDB.clsDB");
         }
     }
@@ -219,37 +246,39 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
     } restore{conn};
     std::string mask;
     try {
-        for (auto& row : pending) {
-            const auto& cur = *row.current;
-            const auto& orig = *row.original;
+        for (const auto& row : pending) {
+            const ado::Cell* cur = row.current;
             std::string sql;
             std::vector<Variant> params;
             if (row.status == ado::adRecNew) {
+                // The columns given a value (anything but Empty), in the table's order.
                 mask.assign(cols.size(), '0');
-                params.reserve(cols.size());
-                // A new row's values are this batch's own copies, used for nothing after its INSERT: taken, not copied.
-                auto& values = *row.current;
+                size_t given = 0;
                 for (size_t i = 0; i < cols.size(); ++i) {
                     const Column& c = cols[i];
-                    if (isVersion(c) || values[c.field].isEmpty()) continue;
+                    if (isVersion(c) || isEmptyCell(cur[c.field])) continue;
                     mask[i] = '1';
-                    params.push_back(std::move(values[c.field]));
+                    ++given;
                 }
+                params.reserve(given);
+                for (size_t i = 0; i < cols.size(); ++i)
+                    if (mask[i] == '1') params.push_back(cur[cols[i].field].value());
                 // An unguarded INSERT is the whole batch: the read that follows may go with it.
                 if (next && !guarded) conn.executeThenQuery(insertText(plan, *table, mask), params, next->sql,
                                                             next->params, next->rows);
                 else conn.execute(insertText(plan, *table, mask), params);
                 continue;
             }
+            const ado::Cell* orig = row.original;
             std::vector<const Column*> changed;
             if (row.status == ado::adRecModified) {
                 for (const auto& c : cols)
-                    if (!isVersion(c) && !cur[c.field].identical(orig[c.field])) changed.push_back(&c);
+                    if (!isVersion(c) && !identicalCells(cur[c.field], orig[c.field])) changed.push_back(&c);
                 if (changed.empty()) continue;
                 sql = "UPDATE " + table->name + " SET ";
                 for (size_t i = 0; i < changed.size(); ++i) {
                     sql += (i ? ", " : "") + changed[i]->meta->name + " = ?";
-                    params.push_back(cur[changed[i]->field]);
+                    params.push_back(cur[changed[i]->field].value());
                 }
                 if (version) sql += ", " + version->name + " = COALESCE(" + version->name + ", 0) + 1";
             } else {
@@ -261,12 +290,12 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
             for (const auto& k : key) {
                 if (!first) sql += " AND ";
                 first = false;
-                criterion(sql, params, *k.meta, orig[k.field], conn.engine());
+                criterion(sql, params, *k.meta, orig[k.field].value(), conn.engine());
             }
             for (const Column* c : changed) {
                 if (std::any_of(key.begin(), key.end(), [&](const Column& k) { return k.meta == c->meta; })) continue;
                 sql += " AND ";
-                criterion(sql, params, *c->meta, orig[c->field], conn.engine());
+                criterion(sql, params, *c->meta, orig[c->field].value(), conn.engine());
             }
             if (conn.execute(sql, params) != 1) {
                 rs.markConflict(row.bookmark);

@@ -1,5 +1,6 @@
 #include "suite/db/read_cache.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -108,11 +109,11 @@ bool readsNothing(std::string_view sql) {
 }
 
 namespace {
-// Whether the text holds "SY_" in any case, as every configuration table's name begins.
+// Whether the text holds "SY_" in any case, as every configuration table's
+// name begins: each underscore (found a word at a time) is looked behind.
 bool mayNameConfiguration(std::string_view sql) {
-    for (size_t i = 0; i + 3 <= sql.size(); ++i)
-        if ((sql[i] == 'S' || sql[i] == 's') && (sql[i + 1] == 'Y' || sql[i + 1] == 'y') && sql[i + 2] == '_')
-            return true;
+    for (size_t i = sql.find('_', 2); i != std::string_view::npos; i = sql.find('_', i + 1))
+        if ((sql[i - 1] == 'Y' || sql[i - 1] == 'y') && (sql[i - 2] == 'S' || sql[i - 2] == 's')) return true;
     return false;
 }
 }  // namespace
@@ -135,9 +136,18 @@ Ref<ado::Recordset> ReadCache::find(std::string_view sql, std::span<const Varian
     if (params.empty() && !empty_.empty())
         if (auto it = empty_.find(sql); it != empty_.end()) return it->second->copy();
     if (!configuration_.empty() && sql.size() <= kShortRead) {
-        // Without values the key is the text itself: no key to build.
-        auto it = params.empty() ? configuration_.find(sql) : configuration_.find(keyOf(sql, params));
-        if (it != configuration_.end()) return it->second.rs->copy();
+        // Without values the key is the text itself: no key to build. With
+        // values a key is built only when a kept read has the same text.
+        if (params.empty()) {
+            if (auto it = configuration_.find(sql); it != configuration_.end()) return it->second.rs->copy();
+            return {};
+        }
+        const bool textKept = std::any_of(configuration_.begin(), configuration_.end(), [&](const auto& kept) {
+            const std::string& key = kept.first;
+            return key.size() > sql.size() && key[sql.size()] == '\0' && key.starts_with(sql);
+        });
+        if (!textKept) return {};
+        if (auto it = configuration_.find(keyOf(sql, params)); it != configuration_.end()) return it->second.rs->copy();
     }
     return {};
 }

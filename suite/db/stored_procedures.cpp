@@ -62,10 +62,25 @@ Registry& registry() {
     return r;
 }
 
-std::string processUser() {
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
+std::string lookUpUser(uid_t uid) {
+    if (const passwd* pw = ::getpwuid(uid); pw && pw->pw_name) return pw->pw_name;
     const char* u = std::getenv("USER");
     return u ? u : "";
+}
+
+// The effective user's name, looked up again only when the user id changes:
+// the look-up reads the user database.
+std::string processUser() {
+    static std::mutex m;
+    static uid_t known = static_cast<uid_t>(-1);
+    static std::string name;
+    const uid_t now = ::geteuid();
+    std::lock_guard lock(m);
+    if (now != known || name.empty()) {
+        name = lookUpUser(now);
+        known = now;
+    }
+    return name;
 }
 
 }  // namespace

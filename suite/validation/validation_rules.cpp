@@ -188,15 +188,17 @@ std::vector<Finding> RowChecks::check(ado::Recordset& rs, const std::vector<Rule
     }
 
     const std::vector<int>& at = fieldsOf(rs);
+    // The row's cells, read in place while nothing changes the row.
+    const std::span<const ado::Cell> cells = row.empty() ? rs.currentCells() : std::span<const ado::Cell>{};
     for (size_t n = 0; n < checked_.size(); ++n) {
         const int i = at[n];
         if (i < 0) continue;
         const Checked& k = checked_[n];
         const schema::Column& c = t.columns[k.column];
         // A Null, an Empty or a text is judged in its cell; any other value as a Variant.
-        const ado::Cell* cell = row.empty() ? &rs.cell(i) : nullptr;
+        const ado::Cell* cell = row.empty() ? &cells[static_cast<size_t>(i)] : nullptr;
         const bool inCell = cell && (cell->isNullish() || cell->isText());
-        const Variant v = inCell ? Variant() : row.empty() ? rs.value(i) : row[static_cast<size_t>(i)];
+        const Variant v = inCell ? Variant() : cell ? cell->value() : row[static_cast<size_t>(i)];
         auto field = [&] { return t.name + "." + c.name; };
         const VarType type = inCell ? (cell->isText() ? VarType::String : VarType::Null) : v.type();
         const bool empty = inCell ? cell->isNullish() || cell->text().empty() : emptyValue(v, type);
