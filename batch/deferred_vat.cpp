@@ -44,7 +44,7 @@ constexpr int32_t kNessunDato = static_cast<int32_t>(0x800420CD);
 constexpr int32_t kCollegamento = static_cast<int32_t>(0x80042319);
 constexpr int32_t kSalvaSenzaRilettura = 0x08EF;
 
-Variant field(const Ref<ado::Recordset>& rs, const char* name) { return rs->Fields(Variant(name)).Value(); }
+Variant field(const Ref<ado::Recordset>& rs, const char* name) { return rs->value(name); }
 
 // A value in its default text form; Null adds nothing.
 std::string shown(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }

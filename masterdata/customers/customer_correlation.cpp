@@ -25,8 +25,8 @@ Ref<IclsParametriManager> bagOf(const Variant& bag) {
     return givenObject(bag) ? bag.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
 }
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.Fields(Variant(name)).setValue(v); }
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
+void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 
 Ref<ado::Recordset> required(const Ref<ado::Recordset>& rs) {
     if (!rs) throw vbError(vberr::ObjectVariableNotSet, "a recordset of the customer/supplier is missing");

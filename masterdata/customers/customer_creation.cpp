@@ -57,8 +57,8 @@ constexpr std::string_view kFreeFields[] = {
     "des_campo_libero6", "val_campo_libero7", "val_campo_libero8", "val_campo_libero9", "val_campo_libero10",
     "val_campo_libero11", "dat_campo_libero12", "dat_campo_libero13"};
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.Fields(Variant(name)).setValue(v); }
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
+void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 // A value joined to the empty text: Null and Empty give "".
 std::string joined(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
 

@@ -33,8 +33,8 @@ constexpr const char* kSitesStopBeingCustomers =
     "UPDATE CO_PROSPECT SET flg_cliente = '0' WHERE flg_cliente = '1' AND guid_prospect IN "
     "(SELECT guid_prospect FROM CA_PROSPECT WHERE guid_prospect_sede = ?)";
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.Fields(Variant(name)).setValue(v); }
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
+void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 
 }  // namespace
 

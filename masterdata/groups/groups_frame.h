@@ -32,9 +32,9 @@ protected:
     bool decidesByPendingRows() const noexcept override { return true; }
     void fillDetailKeys(SaveState& s) override { valorizzaChiaviDettaglio(s.working); }
 
-    static Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
+    static Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
     static void setField(ado::Recordset& rs, std::string_view name, const Variant& v) {
-        rs.Fields(Variant(name)).setValue(v);
+        rs.setValue(name, v);
     }
 
 private:

@@ -13,8 +13,8 @@ namespace {
 constexpr int32_t kOtherSite = -1;
 constexpr std::string_view kAgents = "CO_SEDI_AGE";
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.Fields(Variant(name)).setValue(v); }
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
+void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 
 bool pending(ado::Recordset& rs) {
     const int32_t status = rs.Status();

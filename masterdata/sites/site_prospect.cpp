@@ -52,7 +52,7 @@ constexpr std::pair<std::string_view, std::string_view> kSiteFromProspect[] = {
 };
 static_assert(std::size(kSiteFromProspect) == 31);
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kAgentColumns = {"cod_agente", "cod_zona", "cod_szona", "cod_pag"};
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
 
 std::string quoted(const std::string& text) { return vb::Replace(text, "'", "''"); }
 

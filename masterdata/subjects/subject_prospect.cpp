@@ -49,8 +49,8 @@ constexpr std::string_view kSubjectFromProspect[] = {
     "val_campo_libero11", "dat_campo_libero12", "dat_campo_libero13", "des_campo_libero14", "des_campo_libero15"};
 static_assert(std::size(kSubjectFromProspect) == 28);
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.Fields(Variant(name)).Value(); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.Fields(Variant(name)).setValue(v); }
+Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
+void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 Variant oneValue(const Variant& v) { return Variant(SafeArray::of({v})); }
 
 void setBagValue(Variant& bag, std::string_view key, const Variant& value) {

@@ -256,7 +256,7 @@ Ref<ado::Recordset> CliForFrame::DecodificaCliForAnagraficaSto(Variant& transazi
         Ref<ado::Recordset> rs = db().ApriRecordsetLettura(transazione, decodingText(accettaAnagrafica), params);
 
         if (!(rs->Bof() && rs->Eof())) {
-            auto value = [&](std::string_view name) { return rs->Fields(Variant(name)).Value(); };
+            auto value = [&](std::string_view name) { return rs->value(name); };
             if (!value("ind_clifor").isNull() && value("cod_banca1").isNull() && value("cod_agenzia1").isNull() &&
                 value("sig_ccbanc1").isNull()) {
                 Ref<ado::Recordset> banks = db().ApriRecordsetLettura(transazione, std::string(kBanks), values({code, ind}));

@@ -15,7 +15,7 @@ constexpr std::string_view kTable = "CA_ANAGRAFICHE";
 // The number service's one operation.
 constexpr std::string_view kNumberOperation = "ProssimoNumero";
 
-Variant field(const Ref<ado::Recordset>& rs, std::string_view name) { return rs->Fields(Variant(name)).Value(); }
+Variant field(const Ref<ado::Recordset>& rs, std::string_view name) { return rs->value(name); }
 }  // namespace
 
 std::string RiempiConZeri(const std::string& text, int32_t width) {

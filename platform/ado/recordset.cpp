@@ -621,6 +621,24 @@ Variant Recordset::value(int field) {
     return s_->rows[currentRow(false)].current[field].value();
 }
 
+namespace {
+[[noreturn]] void noField(std::string_view name) {
+    throw adoError(err::ItemNotFound, "no field \"" + std::string(name) + "\"", "ADODB.Fields");
+}
+}  // namespace
+
+Variant Recordset::value(std::string_view name) {
+    const int i = fieldIndex(name);
+    if (i < 0) noField(name);
+    return value(i);
+}
+
+void Recordset::setValue(std::string_view name, const Variant& v) {
+    const int i = fieldIndex(name);
+    if (i < 0) noField(name);
+    setValue(i, v);
+}
+
 const Cell& Recordset::cell(int field) { return s_->rows[currentRow(false)].current[field]; }
 
 std::span<const Cell> Recordset::currentCells() { return s_->cells(s_->rows[currentRow(false)].current); }

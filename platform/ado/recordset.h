@@ -140,6 +140,10 @@ public:
 
     // ---- Used by Field -------------------------------------------------------
     Variant value(int field);
+    // The same by the field's name, as Fields(name).Value() and Fields(name).setValue()
+    // read and change it (3265 for a name the recordset lacks), with no Field made.
+    Variant value(std::string_view name);
+    void setValue(std::string_view name, const Variant& v);
     // The current row's cell of a field, read in place: valid until the row or its values change.
     const Cell& cell(int field);
     // Every cell of the current row, read in place under the same terms.

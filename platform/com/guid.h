@@ -5,16 +5,26 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace orv {
 
 struct Guid {
     std::array<uint8_t, 16> bytes{};
 
-    constexpr bool operator==(const Guid&) const = default;
+    // Compared as two words: every interface query compares identifiers, and
+    // a call of the library's byte compare costs more than the compare itself.
+    constexpr bool operator==(const Guid& o) const {
+        if (std::is_constant_evaluated()) return bytes == o.bytes;
+        uint64_t a[2], b[2];
+        std::memcpy(a, bytes.data(), sizeof a);
+        std::memcpy(b, o.bytes.data(), sizeof b);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+    }
     constexpr auto operator<=>(const Guid&) const = default;
 
     bool isNull() const { return *this == Guid{}; }

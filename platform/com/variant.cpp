@@ -15,50 +15,53 @@ Currency Currency::fromDouble(double d) {
     return Currency{static_cast<int64_t>(scaled)};
 }
 
-Variant::Variant(SafeArray a) : v_(ArrayBox{std::make_unique<SafeArray>(std::move(a))}) {}
+Variant::Variant(SafeArray a) { make<ArrayBox>(Tag::Array, ArrayBox{std::make_unique<SafeArray>(std::move(a))}); }
 
-// A copy is made in place by the kind's index: values are copied as they are,
-// an array is copied whole (arrays are values), an object shares its reference.
-Variant::Variant(const Variant& o) {
-    const Storage& s = o.v_;
-    static_assert(std::variant_size_v<Storage> == 13, "every kind has its case below");
-    static_assert(std::is_same_v<std::variant_alternative_t<9, Storage>, ObjectSlot> &&
-                  std::is_same_v<std::variant_alternative_t<11, Storage>, ArrayBox>);
-    switch (s.index()) {
-    case 0: return;
-    case 1: v_.emplace<1>(); return;
-    case 2: v_.emplace<2>(*std::get_if<2>(&s)); return;
-    case 3: v_.emplace<3>(*std::get_if<3>(&s)); return;
-    case 4: v_.emplace<4>(*std::get_if<4>(&s)); return;
-    case 5: v_.emplace<5>(*std::get_if<5>(&s)); return;
-    case 6: v_.emplace<6>(*std::get_if<6>(&s)); return;
-    case 7: v_.emplace<7>(*std::get_if<7>(&s)); return;
-    case 8: v_.emplace<8>(*std::get_if<8>(&s)); return;
-    case 9: v_.emplace<9>(ObjectSlot{std::get_if<9>(&s)->p}); return;
-    case 10: v_.emplace<10>(*std::get_if<10>(&s)); return;
-    case 11: {
-        const ArrayBox& box = *std::get_if<11>(&s);
-        v_.emplace<11>(ArrayBox{box.a ? std::make_unique<SafeArray>(*box.a) : std::make_unique<SafeArray>()});
+// An array is copied whole (arrays are values); an object shares its reference.
+void Variant::copyOwned(const Variant& o) {
+    switch (o.tag_) {
+    case Tag::String: make<std::string>(Tag::String, o.owned<std::string>()); return;
+    case Tag::Object: make<ObjectSlot>(Tag::Object, ObjectSlot{o.owned<ObjectSlot>().p}); return;
+    case Tag::Array: {
+        const ArrayBox& box = o.owned<ArrayBox>();
+        make<ArrayBox>(Tag::Array,
+                       ArrayBox{box.a ? std::make_unique<SafeArray>(*box.a) : std::make_unique<SafeArray>()});
         return;
     }
-    case 12: v_.emplace<12>(*std::get_if<12>(&s)); return;
-    default: return;  // valueless: stays Empty
+    default: copyBits(o); return;
     }
+}
+
+void Variant::moveOwned(Variant&& o) noexcept {
+    switch (o.tag_) {
+    case Tag::String: make<std::string>(Tag::String, std::move(o.owned<std::string>())); return;
+    case Tag::Object: make<ObjectSlot>(Tag::Object, std::move(o.owned<ObjectSlot>())); return;
+    case Tag::Array: make<ArrayBox>(Tag::Array, std::move(o.owned<ArrayBox>())); return;
+    default: copyBits(o); return;
+    }
+}
+
+void Variant::destroyOwned() noexcept {
+    switch (tag_) {
+    case Tag::String: std::destroy_at(&owned<std::string>()); break;
+    case Tag::Object: std::destroy_at(&owned<ObjectSlot>()); break;
+    case Tag::Array: std::destroy_at(&owned<ArrayBox>()); break;
+    default: break;
+    }
+    tag_ = Tag::Empty;
 }
 
 Variant& Variant::operator=(const Variant& o) {
     if (this != &o) {
         Variant copy(o);
-        v_ = std::move(copy.v_);
+        *this = std::move(copy);
     }
     return *this;
 }
 
-Variant::~Variant() = default;
-
 Variant Variant::byRef(Variant& target) noexcept {
     Variant v;
-    v.v_ = &target.deref();  // a slot always names a value, never another slot
+    v.put(Tag::ByRef, &target.deref());  // a slot always names a value, never another slot
     return v;
 }
 
@@ -74,7 +77,7 @@ void Variant::assign(Variant v) {
 
 int Variant::vbVarType() const noexcept {
     if (isArray()) {
-        const auto& box = std::get<ArrayBox>(deref().v_);
+        const auto& box = deref().owned<ArrayBox>();
         VarType el = box.a ? box.a->elementType() : VarType::Variant;
         return static_cast<int>(VarType::Array) + static_cast<int>(el);
     }
@@ -119,85 +122,122 @@ std::string Variant::typeName() const {
 }
 
 bool Variant::isMissing() const noexcept {
-    auto* e = std::get_if<ErrorValue>(&deref().v_);
-    return e && e->scode == kParamNotFound;
+    const Variant& d = deref();
+    return d.tag_ == Tag::Error && d.bits<ErrorValue>().scode == kParamNotFound;
 }
 
 bool Variant::isNothing() const noexcept {
-    auto* o = std::get_if<ObjectSlot>(&deref().v_);
-    return o && !o->p;
+    const Variant& d = deref();
+    return d.tag_ == Tag::Object && !d.owned<ObjectSlot>().p;
 }
 
-namespace {
-template <class T, class S>
-const T& getOr13(const S& storage) {
-    if (auto* p = std::get_if<T>(&storage)) return *p;
-    throw vbError(vberr::TypeMismatch);
+bool Variant::asBool() const {
+    const Variant& d = deref();
+    if (d.tag_ != Tag::Boolean) throw vbError(vberr::TypeMismatch);
+    return d.bits<bool>();
 }
-}  // namespace
-
-bool Variant::asBool() const { return getOr13<bool>(deref().v_); }
-int16_t Variant::asInteger() const { return getOr13<int16_t>(deref().v_); }
-int32_t Variant::asLong() const { return getOr13<int32_t>(deref().v_); }
-double Variant::asDouble() const { return getOr13<double>(deref().v_); }
-Currency Variant::asCurrency() const { return getOr13<Currency>(deref().v_); }
-Date Variant::asDate() const { return getOr13<Date>(deref().v_); }
-const std::string& Variant::asString() const { return getOr13<std::string>(deref().v_); }
-ErrorValue Variant::asError() const { return getOr13<ErrorValue>(deref().v_); }
+int16_t Variant::asInteger() const {
+    const Variant& d = deref();
+    if (d.tag_ != Tag::Integer) throw vbError(vberr::TypeMismatch);
+    return d.bits<int16_t>();
+}
+int32_t Variant::asLong() const {
+    const Variant& d = deref();
+    if (d.tag_ != Tag::Long) throw vbError(vberr::TypeMismatch);
+    return d.bits<int32_t>();
+}
+double Variant::asDouble() const {
+    const Variant& d = deref();
+    if (d.tag_ != Tag::Double) throw vbError(vberr::TypeMismatch);
+    return d.bits<double>();
+}
+Currency Variant::asCurrency() const {
+    const Variant& d = deref();
+    if (d.tag_ != Tag::Currency) throw vbError(vberr::TypeMismatch);
+    return d.bits<Currency>();
+}
+Date Variant::asDate() const {
+    const Variant& d = deref();
+    if (d.tag_ != Tag::Date) throw vbError(vberr::TypeMismatch);
+    return d.bits<Date>();
+}
+const std::string& Variant::asString() const {
+    const Variant& d = deref();
+    if (d.tag_ != Tag::String) throw vbError(vberr::TypeMismatch);
+    return d.owned<std::string>();
+}
+ErrorValue Variant::asError() const {
+    const Variant& d = deref();
+    if (d.tag_ != Tag::Error) throw vbError(vberr::TypeMismatch);
+    return d.bits<ErrorValue>();
+}
 
 const SafeArray& Variant::asArray() const {
-    const auto& box = getOr13<ArrayBox>(deref().v_);
+    const Variant& d = deref();
+    if (d.tag_ != Tag::Array) throw vbError(vberr::TypeMismatch);
     static const SafeArray empty;
+    const ArrayBox& box = d.owned<ArrayBox>();
     return box.a ? *box.a : empty;
 }
 
 SafeArray& Variant::asArray() {
-    auto* box = std::get_if<ArrayBox>(&deref().v_);
-    if (!box) throw vbError(vberr::TypeMismatch);
-    if (!box->a) box->a = std::make_unique<SafeArray>();
-    return *box->a;
+    Variant& d = deref();
+    if (d.tag_ != Tag::Array) throw vbError(vberr::TypeMismatch);
+    ArrayBox& box = d.owned<ArrayBox>();
+    if (!box.a) box.a = std::make_unique<SafeArray>();
+    return *box.a;
 }
 
-Ref<IUnknown> Variant::asUnknown() const { return getOr13<ObjectSlot>(deref().v_).p; }
+Ref<IUnknown> Variant::asUnknown() const {
+    const Variant& d = deref();
+    if (d.tag_ != Tag::Object) throw vbError(vberr::TypeMismatch);
+    return d.owned<ObjectSlot>().p;
+}
 
 bool Variant::identical(const Variant& o) const {
-    const Storage& a = deref().v_;
-    const Storage& b = o.deref().v_;
-    if (a.index() != b.index()) return false;
-    if (std::holds_alternative<ArrayBox>(a)) return asArray() == o.asArray();
-    if (auto* x = std::get_if<ObjectSlot>(&a)) return identity(x->p.get()) == identity(std::get<ObjectSlot>(b).p.get());
-    return std::visit(
-        [&b](const auto& x) {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, ArrayBox> || std::is_same_v<T, ObjectSlot>) return false;
-            else return x == std::get<T>(b);
-        },
-        a);
+    const Variant& a = deref();
+    const Variant& b = o.deref();
+    if (a.tag_ != b.tag_) return false;
+    switch (a.tag_) {
+    case Tag::Empty: case Tag::Null: return true;
+    case Tag::Boolean: return a.bits<bool>() == b.bits<bool>();
+    case Tag::Integer: return a.bits<int16_t>() == b.bits<int16_t>();
+    case Tag::Long: return a.bits<int32_t>() == b.bits<int32_t>();
+    case Tag::Double: return a.bits<double>() == b.bits<double>();
+    case Tag::Currency: return a.bits<Currency>() == b.bits<Currency>();
+    case Tag::Date: return a.bits<Date>() == b.bits<Date>();
+    case Tag::Error: return a.bits<ErrorValue>() == b.bits<ErrorValue>();
+    case Tag::ByRef: return false;  // never a target
+    case Tag::String: return a.owned<std::string>() == b.owned<std::string>();
+    case Tag::Object: return identity(a.owned<ObjectSlot>().p.get()) == identity(b.owned<ObjectSlot>().p.get());
+    case Tag::Array: return a.asArray() == b.asArray();
+    }
+    return false;
 }
 
 std::string Variant::debugString() const {
-    const Storage& s = deref().v_;
+    const Variant& s = deref();
     std::string prefix = isByRef() ? "ByRef " : "";
     char buf[64];
     switch (type()) {
     case VarType::Empty: return prefix + "Empty";
     case VarType::Null: return prefix + "Null";
-    case VarType::Boolean: return prefix + (std::get<bool>(s) ? "Boolean(True)" : "Boolean(False)");
-    case VarType::Integer: return prefix + "Integer(" + std::to_string(std::get<int16_t>(s)) + ")";
-    case VarType::Long: return prefix + "Long(" + std::to_string(std::get<int32_t>(s)) + ")";
+    case VarType::Boolean: return prefix + (s.bits<bool>() ? "Boolean(True)" : "Boolean(False)");
+    case VarType::Integer: return prefix + "Integer(" + std::to_string(s.bits<int16_t>()) + ")";
+    case VarType::Long: return prefix + "Long(" + std::to_string(s.bits<int32_t>()) + ")";
     case VarType::Double:
-        std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(s));
+        std::snprintf(buf, sizeof buf, "%.17g", s.bits<double>());
         return prefix + "Double(" + buf + ")";
     case VarType::Currency:
-        std::snprintf(buf, sizeof buf, "%.4f", std::get<Currency>(s).toDouble());
+        std::snprintf(buf, sizeof buf, "%.4f", s.bits<Currency>().toDouble());
         return prefix + "Currency(" + buf + ")";
     case VarType::Date:
-        std::snprintf(buf, sizeof buf, "%.10g", std::get<Date>(s).serial);
+        std::snprintf(buf, sizeof buf, "%.10g", s.bits<Date>().serial);
         return prefix + "Date(" + buf + ")";
-    case VarType::String: return prefix + "String(\"" + std::get<std::string>(s) + "\")";
+    case VarType::String: return prefix + "String(\"" + s.owned<std::string>() + "\")";
     case VarType::Object: return prefix + (isNothing() ? "Nothing" : "Object(" + typeName() + ")");
     case VarType::Error:
-        return prefix + (isMissing() ? "Missing" : "Error(" + hexNumber(std::get<ErrorValue>(s).scode) + ")");
+        return prefix + (isMissing() ? "Missing" : "Error(" + hexNumber(s.bits<ErrorValue>().scode) + ")");
     case VarType::Array: {
         const SafeArray& a = asArray();
         std::string out = prefix + typeName() + "{";

@@ -6,11 +6,15 @@
 // Accessors follow ByRef slots; conversions with VB's rules live in vb.h.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "unknown.h"
@@ -51,28 +55,46 @@ inline constexpr int32_t kParamNotFound = static_cast<int32_t>(0x80020004);
 
 class Variant {
 public:
-    Variant() noexcept = default;
-    Variant(Null) noexcept : v_(Null{}) {}
-    Variant(bool b) noexcept : v_(b) {}
-    Variant(int16_t i) noexcept : v_(i) {}
-    Variant(int32_t l) noexcept : v_(l) {}
-    Variant(double d) noexcept : v_(d) {}
-    Variant(Currency c) noexcept : v_(c) {}
-    Variant(Date d) noexcept : v_(d) {}
-    Variant(std::string s) noexcept : v_(std::move(s)) {}
-    Variant(std::string_view s) : v_(std::string(s)) {}
-    Variant(const char* s) : v_(std::string(s)) {}
-    Variant(ErrorValue e) noexcept : v_(e) {}
+    Variant() noexcept {}  // provided, so that a value-initialised Variant is not zeroed first
+    Variant(Null) noexcept : tag_(Tag::Null) {}
+    Variant(bool b) noexcept { put(Tag::Boolean, b); }
+    Variant(int16_t i) noexcept { put(Tag::Integer, i); }
+    Variant(int32_t l) noexcept { put(Tag::Long, l); }
+    Variant(double d) noexcept { put(Tag::Double, d); }
+    Variant(Currency c) noexcept { put(Tag::Currency, c); }
+    Variant(Date d) noexcept { put(Tag::Date, d); }
+    Variant(std::string s) noexcept { make<std::string>(Tag::String, std::move(s)); }
+    Variant(std::string_view s) { make<std::string>(Tag::String, s); }
+    Variant(const char* s) { make<std::string>(Tag::String, s); }
+    Variant(ErrorValue e) noexcept { put(Tag::Error, e); }
     Variant(SafeArray a);
     template <class T>
-    Variant(const Ref<T>& o) noexcept
-        : v_(ObjectSlot{Ref<IUnknown>::adopt(o ? static_cast<IUnknown*>(o.get()->queryInterface(IUnknown::iid)) : nullptr)}) {}
+    Variant(const Ref<T>& o) noexcept {
+        make<ObjectSlot>(Tag::Object, Ref<IUnknown>::adopt(o ? static_cast<IUnknown*>(o.get()->queryInterface(IUnknown::iid)) : nullptr));
+    }
 
-    Variant(const Variant& o);
-    Variant(Variant&&) noexcept = default;
+    // Values that own nothing are copied and moved as their bits; texts,
+    // objects and arrays through their own copy and move.
+    Variant(const Variant& o) {
+        if (!o.owns()) copyBits(o);
+        else copyOwned(o);
+    }
+    Variant(Variant&& o) noexcept {
+        if (!o.owns()) copyBits(o);
+        else moveOwned(std::move(o));
+    }
     Variant& operator=(const Variant& o);
-    Variant& operator=(Variant&&) noexcept = default;
-    ~Variant();
+    Variant& operator=(Variant&& o) noexcept {
+        if (this != &o) {
+            if (owns()) destroyOwned();
+            if (!o.owns()) copyBits(o);
+            else moveOwned(std::move(o));
+        }
+        return *this;
+    }
+    ~Variant() {
+        if (owns()) destroyOwned();
+    }
 
     static Variant missing() noexcept { return Variant(ErrorValue{kParamNotFound}); }
     static Variant nothing() noexcept { return Variant(Ref<IUnknown>{}); }
@@ -93,7 +115,7 @@ public:
     bool isNothing() const noexcept;  // an Object kind holding no object
     bool isArray() const noexcept { return type() == VarType::Array; }
     bool isString() const noexcept { return type() == VarType::String; }
-    bool isByRef() const noexcept { return std::holds_alternative<Variant*>(v_); }
+    bool isByRef() const noexcept { return tag_ == Tag::ByRef; }
 
     // Raw access to the stored value; error 13 when the kind differs.
     bool asBool() const;
@@ -136,34 +158,74 @@ private:
     struct ArrayBox {
         std::unique_ptr<SafeArray> a;
     };
-    using Storage = std::variant<std::monostate, Null, bool, int16_t, int32_t, double, Currency, Date,
-                                 std::string, ObjectSlot, ErrorValue, ArrayBox, Variant*>;
-    Storage v_;
+    // The stored kind; those from String on own what they hold.
+    enum class Tag : uint8_t { Empty, Null, Boolean, Integer, Long, Double, Currency, Date, Error, ByRef, String, Object, Array };
+
+    bool owns() const noexcept { return tag_ >= Tag::String; }
+    // A value that owns nothing, kept as its bytes.
+    template <class T>
+    void put(Tag t, T v) noexcept {
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= kBits);
+        std::memcpy(buf_, &v, sizeof v);
+        tag_ = t;
+    }
+    template <class T>
+    T bits() const noexcept {
+        T v;
+        std::memcpy(&v, buf_, sizeof v);
+        return v;
+    }
+    // A value that owns what it holds, made in place.
+    template <class T, class... A>
+    void make(Tag t, A&&... a) {
+        std::construct_at(reinterpret_cast<T*>(buf_), std::forward<A>(a)...);
+        tag_ = t;
+    }
+    template <class T>
+    T& owned() noexcept {
+        return *std::launder(reinterpret_cast<T*>(buf_));
+    }
+    template <class T>
+    const T& owned() const noexcept {
+        return *std::launder(reinterpret_cast<const T*>(buf_));
+    }
+    void copyBits(const Variant& o) noexcept {
+        if (o.tag_ > Tag::Null) std::memcpy(buf_, o.buf_, kBits);  // Empty and Null hold no bytes
+        tag_ = o.tag_;
+    }
+    void copyOwned(const Variant& o);
+    void moveOwned(Variant&& o) noexcept;  // `o` keeps its kind, holding what a move leaves
+    void destroyOwned() noexcept;          // leaves Empty
+
+    static constexpr size_t kBits = 8;  // the widest value that owns nothing
+    static constexpr size_t kSize = std::max({sizeof(std::string), sizeof(ObjectSlot), sizeof(ArrayBox), kBits});
+    alignas(std::max({alignof(std::string), alignof(ObjectSlot), alignof(ArrayBox), alignof(double)}))
+        unsigned char buf_[kSize];
+    Tag tag_ = Tag::Empty;
 };
 
 // The two accessors every value test goes through, inline: a by-reference
 // slot is followed to its target, and the kind is read off the stored index.
 inline const Variant& Variant::deref() const noexcept {
     const Variant* p = this;
-    while (auto* q = std::get_if<Variant*>(&p->v_)) p = *q;
+    while (p->tag_ == Tag::ByRef) p = p->bits<Variant*>();
     return *p;
 }
 
 inline Variant& Variant::deref() noexcept {
     Variant* p = this;
-    while (auto* q = std::get_if<Variant*>(&p->v_)) p = *q;
+    while (p->tag_ == Tag::ByRef) p = p->bits<Variant*>();
     return *p;
 }
 
 inline VarType Variant::type() const noexcept {
-    // In the order of the stored alternatives; a by-reference slot is never a target.
-    constexpr VarType kinds[] = {VarType::Empty,    VarType::Null, VarType::Boolean, VarType::Integer,
-                                 VarType::Long,     VarType::Double, VarType::Currency, VarType::Date,
-                                 VarType::String,   VarType::Object, VarType::Error,  VarType::Array,
-                                 VarType::Empty};
-    static_assert(std::size(kinds) == std::variant_size_v<Storage>);
-    const size_t i = deref().v_.index();  // variant_npos only after a failed assignment
-    return i < std::size(kinds) ? kinds[i] : VarType::Empty;
+    // In the order of the tags; a by-reference slot is never a target.
+    constexpr VarType kinds[] = {VarType::Empty, VarType::Null,     VarType::Boolean, VarType::Integer,
+                                 VarType::Long,  VarType::Double,   VarType::Currency, VarType::Date,
+                                 VarType::Error, VarType::Empty,    VarType::String,  VarType::Object,
+                                 VarType::Array};
+    static_assert(std::size(kinds) == static_cast<size_t>(Tag::Array) + 1);
+    return kinds[static_cast<size_t>(deref().tag_)];
 }
 
 }  // namespace orv

@@ -1,6 +1,8 @@
 #include "settings.h"
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/com/com_error.h"
@@ -47,8 +49,27 @@ std::string sectionKey(std::string_view appKey, std::string_view section, int32_
 
 std::string GetSetting(std::string_view appKey, std::string_view section, std::string_view name,
                        std::string_view defaultValue, int32_t hive) {
-    auto v = RegistryStore::current().get(sectionKey(appKey, section, hive), name);
-    return v ? std::move(*v) : std::string(defaultValue);
+    // The thread's last answers, each with the contents it was read from: a
+    // setting asked again of the same contents (a tree is never changed in
+    // place) is answered without putting its key together again.
+    struct Answer {
+        std::shared_ptr<const RegistryTree> tree;
+        int32_t hive = 0;
+        std::string app, section, name;
+        std::optional<std::string> value;
+    };
+    thread_local std::array<Answer, 8> answers;
+    thread_local size_t next = 0;
+    std::shared_ptr<const RegistryTree> tree = RegistryStore::current().read();
+    for (const Answer& a : answers)
+        if (a.tree == tree && a.hive == hive && a.name == name && a.section == section && a.app == appKey)
+            return a.value ? *a.value : std::string(defaultValue);
+    Answer a{tree, hive, std::string(appKey), std::string(section), std::string(name),
+             tree->get(sectionKey(appKey, section, hive), name)};
+    std::string v = a.value ? *a.value : std::string(defaultValue);
+    answers[next] = std::move(a);
+    next = (next + 1) % answers.size();
+    return v;
 }
 
 void SaveSetting(std::string_view appKey, std::string_view section, std::string_view name, std::string value,

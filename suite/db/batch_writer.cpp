@@ -172,7 +172,8 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
     // binds become Variants.
     const auto pending = rs.pendingCells();
     if (pending.empty()) return;
-    std::string unique = vb::CStr(rs.Properties("Unique Table"));
+    Variant uniqueTable = rs.Properties("Unique Table");
+    const std::string unique = uniqueTable.isString() ? uniqueTable.asString() : vb::CStr(uniqueTable);
     if (unique.empty())
         throw ComError(dberr::Command, "AggiornaBatch: the recordset has pending rows but no \"Unique Table\"",
                        "ORVDB.clsDB");
@@ -260,9 +261,14 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
                     mask[i] = '1';
                     ++given;
                 }
-                params.reserve(given);
-                for (size_t i = 0; i < cols.size(); ++i)
-                    if (mask[i] == '1') params.push_back(cur[cols[i].field].value());
+                // A Null stays an Empty Variant: both bind as Null on either engine.
+                params.resize(given);
+                for (size_t i = 0, j = 0; i < cols.size(); ++i) {
+                    if (mask[i] != '1') continue;
+                    const ado::Cell& cell = cur[cols[i].field];
+                    if (cell.kind() != ado::Cell::Kind::Null) params[j] = cell.value();
+                    ++j;
+                }
                 // An unguarded INSERT is the whole batch: the read that follows may go with it.
                 if (next && !guarded) conn.executeThenQuery(insertText(plan, *table, mask), params, next->sql,
                                                             next->params, next->rows);

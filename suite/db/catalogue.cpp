@@ -2,7 +2,9 @@
 // and views, converted once into the service's column types.
 #include "suite/db/catalogue.h"
 
-#include <map>
+#include <unordered_map>
+
+#include "platform/com/names.h"
 
 #include "suite/schema/catalogue.h"
 
@@ -26,7 +28,7 @@ ColumnType typeOf(const schema::Column& c) {
 
 struct Converted {
     std::vector<CatalogueTable> tables;
-    std::map<std::string, size_t> index;  // lower-case name -> table
+    std::unordered_map<std::string, size_t, NameHash, NameEqual> index;  // name, in any case -> table
 
     Converted() {
         for (const auto& s : schema::tables()) {
@@ -35,14 +37,9 @@ struct Converted {
             t.key = s.keys;
             for (const auto& c : s.columns) t.columns.push_back({c.name, typeOf(c), s.isKey(c.name)});
             t.indexColumns();
-            index.emplace(lower(s.name), tables.size());
+            index.emplace(s.name, tables.size());
             tables.push_back(std::move(t));
         }
-    }
-    static std::string lower(std::string_view s) {
-        std::string l(s);
-        for (auto& ch : l) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-        return l;
     }
 };
 
@@ -55,7 +52,7 @@ const Converted& converted() {
 
 const CatalogueTable* findTable(std::string_view name) {
     const auto& c = converted();
-    auto it = c.index.find(Converted::lower(name));
+    auto it = c.index.find(name);
     return it == c.index.end() ? nullptr : &c.tables[it->second];
 }
 

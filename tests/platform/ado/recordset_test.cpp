@@ -51,6 +51,19 @@ TEST(Recordset, FieldNamesIgnoreCaseAndUnknownNamesRaise3265) {
     EXPECT_EQ(errorOf([&] { rs->setFilter(Variant("nope = 1")); }), err::ItemNotFound);
 }
 
+TEST(Recordset, AValueByNameIsReadAndChangedAsThroughItsField) {
+    auto rs = sample();
+    EXPECT_EQ(rs->value("COD"), rs->Fields("cod").Value());
+    rs->setValue("Num", Variant("7"));
+    EXPECT_EQ(rs->Fields("num").Value(), Variant(int32_t{7}));  // as its field's type
+    EXPECT_EQ(rs->Status(), adRecModified);
+    EXPECT_EQ(errorOf([&] { rs->value("nope"); }), err::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { rs->setValue("nope", Variant(1)); }), err::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { rs->setValue("num", Variant("abc")); }), err::ConversionFailed);
+    rs->Delete();
+    EXPECT_EQ(errorOf([&] { rs->value("cod"); }), err::NoCurrentRecord);
+}
+
 TEST(Recordset, FieldMetadataAndProperties) {
     auto rs = sample();
     Field f = rs->Fields("imp");

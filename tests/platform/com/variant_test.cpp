@@ -8,6 +8,7 @@
 #include "tests/support/error_of.h"
 
 #include <functional>
+#include <vector>
 
 namespace orv {
 namespace {
@@ -150,6 +151,50 @@ TEST(Variant, IdenticalMeansSameKindAndValue) {
     EXPECT_NE(Variant(SafeArray::of({"a"})), Variant(SafeArray::of({"b"})));
     Variant t = "x";
     EXPECT_EQ(Variant::byRef(t), Variant("x"));
+}
+
+TEST(Variant, EveryKindIsCopiedMovedAndAssignedOverEveryOther) {
+    bool alive = false;
+    Variant target = int32_t{7};
+    const std::vector<Variant> kinds = [&] {
+        std::vector<Variant> v{Variant(), Variant(Null{}), Variant(true), Variant(int16_t{-2}), Variant(int32_t{3}),
+                               Variant(2.5), Variant(Currency{12345}), Variant(Date{45000.5}), Variant("short"),
+                               Variant(std::string(100, 'l')), Variant(ErrorValue{5}), Variant::missing(),
+                               Variant::nothing(), Variant(SafeArray::of({Variant("a"), Variant(int32_t{1})})),
+                               Variant::byRef(target)};
+        v.emplace_back(Ref<IProbe>(make<Probe>(alive)));
+        return v;
+    }();
+    ASSERT_TRUE(alive);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const Variant& a = kinds[i];
+        Variant copy(a);
+        EXPECT_EQ(copy, a) << i;
+        EXPECT_EQ(copy.isByRef(), a.isByRef()) << i;
+        Variant moved(std::move(copy));
+        EXPECT_EQ(moved, a) << i;
+        Variant& self = moved;
+        moved = std::move(self);
+        EXPECT_EQ(moved, a) << "self-move " << i;
+        moved = moved;
+        EXPECT_EQ(moved, a) << "self-copy " << i;
+        for (size_t j = 0; j < kinds.size(); ++j) {
+            Variant c(a);
+            c = kinds[j];
+            EXPECT_EQ(c, kinds[j]) << i << " := " << j;
+            Variant d(a);
+            Variant e(kinds[j]);
+            d = std::move(e);
+            EXPECT_EQ(d, kinds[j]) << i << " := move " << j;
+        }
+    }
+    // A copy of an array is its own; the object lives as long as a Variant holds it.
+    Variant arrays(kinds[13]);
+    arrays.asArray().set(0, "changed");
+    EXPECT_EQ(kinds[13].asArray().at(0), Variant("a"));
+    Variant holder(kinds.back());
+    holder = Variant(int32_t{1});
+    EXPECT_TRUE(alive);
 }
 
 TEST(SafeArray, BoundsAndSubscripts) {

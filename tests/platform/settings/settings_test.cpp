@@ -41,6 +41,23 @@ TEST_F(SettingsTest, AValueIsStoredUnderTheKeyPathAsWrittenAndReadBack) {
     EXPECT_EQ(sectionKey(kApp, kSection), "HKEY_CURRENT_USER\\ORV Software\\Contabilita\\Programmi\\GIROIVA\\Settings");
 }
 
+TEST_F(SettingsTest, ASettingAskedAgainFollowsEveryChangeOfTheFile) {
+    SaveSetting(kApp, kSection, "FormTop", "1");
+    EXPECT_EQ(GetSetting(kApp, kSection, "FormTop"), "1");
+    EXPECT_EQ(GetSetting(kApp, kSection, "FormTop"), "1");
+    // Another process changes the file: the next read answers its value.
+    RegistryStore other(RegistryStore::current().path());
+    other.set(sectionKey(kApp, kSection), "FormTop", "2");
+    EXPECT_EQ(GetSetting(kApp, kSection, "FormTop"), "2");
+    other.deleteValue(sectionKey(kApp, kSection), "FormTop");
+    EXPECT_EQ(GetSetting(kApp, kSection, "FormTop", "gone"), "gone");
+    // The answers kept are per setting: a neighbour asked in between changes nothing.
+    SaveSetting(kApp, kSection, "FormLeft", "3");
+    EXPECT_EQ(GetSetting(kApp, kSection, "FormLeft"), "3");
+    EXPECT_EQ(GetSetting(kApp, kSection, "FormTop", "gone"), "gone");
+    EXPECT_EQ(GetSetting(kApp, kSection, "FormTop", "other default"), "other default");
+}
+
 TEST_F(SettingsTest, TextsComeBackExactlyAsSaved) {
     const std::string values[] = {"", " spaced ", "\"quoted\"", "a\\b", "line1\r\nline2", "perché €",
                                   "<ElabOpzioni><Opzione nome=\"x\">1</Opzione></ElabOpzioni>",
