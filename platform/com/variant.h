@@ -70,7 +70,8 @@ public:
     Variant(SafeArray a);
     template <class T>
     Variant(const Ref<T>& o) noexcept {
-        make<ObjectSlot>(Tag::Object, Ref<IUnknown>::adopt(o ? static_cast<IUnknown*>(o.get()->queryInterface(IUnknown::iid)) : nullptr));
+        make<ObjectSlot>(Tag::Object, ObjectSlot{Ref<IUnknown>::adopt(
+                                          o ? static_cast<IUnknown*>(o.get()->queryInterface(IUnknown::iid)) : nullptr)});
     }
 
     // Values that own nothing are copied and moved as their bits; texts,
