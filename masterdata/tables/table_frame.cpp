@@ -141,6 +141,10 @@ void TableFrame::runChecks(SaveCall& c) {
     }
     if (!c.rs) throw vbError(vberr::ObjectVariableNotSet);
     if (showsNoRow(*c.rs)) return;
+    // Without a row or table check asked there is nothing to visit the rows for.
+    if (!c.has(save::kValidaRigaPrima) && !c.has(save::kValidaTabellaPrima) && !c.has(save::kValidaRiga) &&
+        !c.has(save::kValidaRigaBookmark) && !c.has(save::kValidaTabellaDopo))
+        return;
     c.clone = c.rs->Clone(-1);
     Variant clone(c.clone);
     // A clone that shows no row (only deleted rows were visible to the caller)

@@ -420,29 +420,57 @@ uint32_t Recordset::currentRow(bool allowDeleted) {
 void Recordset::commitEdit() noexcept {
     editMode_ = adEditNone;
     if (snap_.store) {
+        for (const auto& kept : snap_.cells) snap_.store->discard(kept.second);
         if (snap_.current) snap_.store->release(snap_.current);
         if (snap_.original) snap_.store->release(snap_.original);
     }
-    snap_ = {};
+    snap_.cells.clear();
+    snap_.store.reset();
+    snap_.current = snap_.original = nullptr;
 }
 
 void Recordset::beginEdit(uint32_t row) {
     if (editMode_ != adEditNone && editRow_ == row) return;
     commitEdit();
-    const Row& r = s_->rows[row];
     snap_.store = s_;
-    snap_.current = s_->copySlot(r.current);
+    snapStatus_ = s_->rows[row].status;
+    editRow_ = row;
+    editMode_ = adEditInProgress;
+}
+
+void Recordset::remember(Slot slot, std::span<const int> fields) {
+    // A new row being added is dropped whole by a cancel, and a row unchanged
+    // before the edit goes back to its values as read.
+    if (editMode_ != adEditInProgress || snapStatus_ == adRecUnmodified || snap_.current) return;
+    RowStore& store = *snap_.store;
+    auto kept = [&](int f) {
+        return std::any_of(snap_.cells.begin(), snap_.cells.end(), [&](const auto& c) { return c.first == static_cast<uint32_t>(f); });
+    };
+    size_t fresh = 0;
+    for (int f : fields) fresh += !kept(f);
+    if (snap_.cells.size() + fresh <= kEditCells) {
+        for (int f : fields)
+            if (!kept(f)) snap_.cells.emplace_back(static_cast<uint32_t>(f), store.duplicate(slot[f]));
+        return;
+    }
+    // Too many for one by one: the row's slots as the edit found them, the
+    // cells kept so far put back into the copy.
+    const Row& r = s_->rows[editRow_];
+    Slot current = store.copySlot(slot);
+    for (auto& [f, cell] : snap_.cells) {
+        store.discard(current[f]);
+        current[f] = cell;
+    }
+    snap_.cells.clear();
+    snap_.current = current;
     if (r.original != nullptr && r.original != r.current) {
         try {
-            snap_.original = s_->copySlot(r.original);
+            snap_.original = store.copySlot(r.original);
         } catch (...) {
             commitEdit();
             throw;
         }
     }
-    snapStatus_ = r.status;
-    editRow_ = row;
-    editMode_ = adEditInProgress;
 }
 
 void Recordset::clearAffected() {
@@ -653,7 +681,9 @@ void Recordset::setValue(int field, const Variant& v) {
     requireWritable();
     uint32_t row = currentRow(false);
     Variant stored = coerce(v, s_->fields()[static_cast<size_t>(field)].type);
-    s_->set(changedSlot(row), static_cast<size_t>(field), stored);
+    const Slot slot = changedSlot(row);
+    remember(slot, std::span<const int>(&field, 1));
+    s_->set(slot, static_cast<size_t>(field), stored);
 }
 
 Slot Recordset::changedSlot(uint32_t row) {
@@ -678,6 +708,7 @@ void Recordset::setValues(std::span<const int> fields, std::span<const Variant> 
         stored.push_back(coerce(values[i], s_->fields()[static_cast<size_t>(fields[i])].type));
     }
     const Slot slot = changedSlot(row);
+    remember(slot, fields);
     for (size_t i = 0; i < fields.size(); ++i) s_->set(slot, static_cast<size_t>(fields[i]), stored[i]);
 }
 
@@ -714,6 +745,7 @@ void Recordset::copyValues(Recordset& source, std::span<const int> from, std::sp
         else converted.emplace_back(i, coerce(c.value(), t));
     }
     const Slot slot = changedSlot(row);
+    remember(slot, to);
     auto next = converted.begin();
     for (size_t i = 0; i < from.size(); ++i) {
         const auto field = static_cast<size_t>(to[i]);
@@ -795,22 +827,37 @@ void Recordset::CancelUpdate() {
         if (prev >= 0 && prev < n && shows(list_[static_cast<size_t>(prev)])) pos_ = prev;
         else pos_ = nextLive(-1, 1);
     } else if (editMode_ == adEditInProgress) {
-        // Back to the values as they were when the edit began, in slots of their own.
         Row& r = s_->rows[editRow_];
-        Row back = r;
-        auto copy = [&](const Cell* from) { return snap_.store == s_ ? s_->copySlot(from) : s_->importSlot(from); };
-        back.current = copy(snap_.current);
-        try {
-            back.original = snapStatus_ == adRecNew ? nullptr
-                            : snap_.original == nullptr ? back.current
-                                                        : copy(snap_.original);
-        } catch (...) {
-            s_->release(back.current);
-            throw;
+        if (snap_.current) {
+            // Back to the values as they were when the edit began, in slots of their own.
+            Row back = r;
+            auto copy = [&](const Cell* from) { return snap_.store == s_ ? s_->copySlot(from) : s_->importSlot(from); };
+            back.current = copy(snap_.current);
+            try {
+                back.original = snapStatus_ == adRecNew ? nullptr
+                                : snap_.original == nullptr ? back.current
+                                                            : copy(snap_.original);
+            } catch (...) {
+                s_->release(back.current);
+                throw;
+            }
+            back.status = snapStatus_;
+            s_->releaseSlots(r);
+            r = back;
+        } else if (snap_.store == s_) {
+            // The few cells changed go back; a row unchanged before goes back to its values as read.
+            if (snapStatus_ == adRecUnmodified) {
+                if (r.current != r.original) s_->release(r.current);
+                r.current = r.original;
+            } else {
+                for (const auto& [f, cell] : snap_.cells) {
+                    s_->discard(r.current[f]);
+                    r.current[f] = cell;  // the kept cell's box now belongs to the row
+                }
+                snap_.cells.clear();
+            }
+            r.status = snapStatus_;
         }
-        back.status = snapStatus_;
-        s_->releaseSlots(r);
-        r = back;
         ++s_->gen;
         commitEdit();
     }

@@ -212,15 +212,22 @@ private:
     int32_t editMode_ = adEditNone;
     uint32_t editRow_ = 0;
     ptrdiff_t addPrevPos_ = -1;
-    // The row as the edit found it: copies of its slots in the store they came
-    // from (no original while it was the current one), given back when the edit ends.
+    // The row as the edit found it, in the store it came from, given back by
+    // CancelUpdate: the few cells an edit changes, each as it was before its
+    // first change; once it changes more, copies of the row's slots (no
+    // original while it was the current one). A row unchanged before the edit
+    // needs neither: its values as read stay in their own slot.
     struct EditSnapshot {
         std::shared_ptr<RowStore> store;
+        std::vector<std::pair<uint32_t, Cell>> cells;
         Cell* current = nullptr;
         Cell* original = nullptr;
     };
+    static constexpr size_t kEditCells = 8;  // the cells kept one by one, before the row is copied
     EditSnapshot snap_;
     RecordStatus snapStatus_ = adRecUnmodified;
+    // Keeps what the edit row's cells of `fields` were before their change.
+    void remember(Cell* slot, std::span<const int> fields);
 
     uint64_t countGen_ = ~uint64_t{0};
     size_t countSize_ = 0;

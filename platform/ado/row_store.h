@@ -79,6 +79,9 @@ public:
     // The same with a cell that holds its value itself (not boxed, no arena text).
     void setCell(Slot slot, size_t field, Cell c) noexcept;
     std::vector<Variant> values(const Cell* slot) const;
+    // A cell of its own with the same value (a box copied), and its release.
+    Cell duplicate(const Cell& c) { return c.kind() == Cell::Kind::Boxed ? boxOf(*c.box()) : c; }
+    void discard(const Cell& c) noexcept { unbox(c); }
 
 private:
     Cell boxOf(const Variant& v);

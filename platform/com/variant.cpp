@@ -32,24 +32,7 @@ void Variant::copyOwned(const Variant& o) {
     }
 }
 
-void Variant::moveOwned(Variant&& o) noexcept {
-    switch (o.tag_) {
-    case Tag::String: make<std::string>(Tag::String, std::move(o.owned<std::string>())); return;
-    case Tag::Object: make<ObjectSlot>(Tag::Object, std::move(o.owned<ObjectSlot>())); return;
-    case Tag::Array: make<ArrayBox>(Tag::Array, std::move(o.owned<ArrayBox>())); return;
-    default: copyBits(o); return;
-    }
-}
-
-void Variant::destroyOwned() noexcept {
-    switch (tag_) {
-    case Tag::String: std::destroy_at(&owned<std::string>()); break;
-    case Tag::Object: std::destroy_at(&owned<ObjectSlot>()); break;
-    case Tag::Array: std::destroy_at(&owned<ArrayBox>()); break;
-    default: break;
-    }
-    tag_ = Tag::Empty;
-}
+void Variant::destroyArray() noexcept { std::destroy_at(&owned<ArrayBox>()); }
 
 Variant& Variant::operator=(const Variant& o) {
     if (this != &o) {

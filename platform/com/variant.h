@@ -195,8 +195,20 @@ private:
         tag_ = o.tag_;
     }
     void copyOwned(const Variant& o);
-    void moveOwned(Variant&& o) noexcept;  // `o` keeps its kind, holding what a move leaves
-    void destroyOwned() noexcept;          // leaves Empty
+    // `o` keeps its kind, holding what a move leaves.
+    void moveOwned(Variant&& o) noexcept {
+        if (o.tag_ == Tag::String) make<std::string>(Tag::String, std::move(o.owned<std::string>()));
+        else if (o.tag_ == Tag::Object) make<ObjectSlot>(Tag::Object, std::move(o.owned<ObjectSlot>()));
+        else make<ArrayBox>(Tag::Array, std::move(o.owned<ArrayBox>()));
+    }
+    // Leaves Empty; texts and objects are let go here, an array out of line.
+    void destroyOwned() noexcept {
+        if (tag_ == Tag::String) std::destroy_at(&owned<std::string>());
+        else if (tag_ == Tag::Object) std::destroy_at(&owned<ObjectSlot>());
+        else destroyArray();
+        tag_ = Tag::Empty;
+    }
+    void destroyArray() noexcept;
 
     static constexpr size_t kBits = 8;  // the widest value that owns nothing
     static constexpr size_t kSize = std::max({sizeof(std::string), sizeof(ObjectSlot), sizeof(ArrayBox), kBits});

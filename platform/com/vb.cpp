@@ -439,6 +439,7 @@ std::string dateText(Date d) {
 // ---- Conversions -------------------------------------------------------------
 
 std::string CStr(const Variant& in) {
+    if (const Variant& x = in.deref(); x.isString()) return x.asString();  // the text itself, copied once
     Variant v = valueOf(in);
     switch (v.type()) {
     case orv::VarType::Empty: return {};

@@ -262,6 +262,73 @@ TEST(RowStore, PendingStateThroughUpdateCancelUpdateCancelBatchAndAccept) {
     EXPECT_TRUE(rs->Fields("t").OriginalValue().isEmpty());
 }
 
+// A wide row edited in every way an edit can go: a few fields, past the few
+// kept one by one, all at once; on a new, a changed and an unchanged row. A
+// cancel gives back the row as the edit found it, long texts included.
+TEST(RowStore, ACancelledEditOfAnyNumberOfFieldsGivesBackTheRowAsItWas) {
+    constexpr int kFields = 40;
+    auto wide = [&] {
+        Ref<Recordset> rs = Recordset::create();
+        for (int i = 0; i < kFields; ++i)
+            rs->Fields().append(FieldInfo{"f" + std::to_string(i), DataType::VarWChar, 0, 0, 0,
+                                          adFldUpdatable | adFldIsNullable, "CA_W", "f" + std::to_string(i)});
+        rs->Open();
+        std::vector<Variant> row;
+        for (int i = 0; i < kFields; ++i) row.emplace_back(textOf(i, i % 2 ? 300 : 5));
+        rs->appendRow(row);
+        return rs;
+    };
+    auto values = [&](const Ref<Recordset>& rs) {
+        std::vector<Variant> v;
+        for (int i = 0; i < kFields; ++i) v.push_back(rs->value(i));
+        return v;
+    };
+    struct Case {
+        const char* before;  // how the row stands when the edit begins
+        int changed;         // fields the edit changes
+        bool atOnce;         // through setValues rather than one by one
+    };
+    for (const char* before : {"new", "changed", "unchanged"})
+        for (int changed : {1, 3, 8, 9, 20, kFields})
+            for (bool atOnce : {false, true}) {
+                const Case c{before, changed, atOnce};
+                auto rs = wide();
+                if (std::string(c.before) == "new") {
+                    rs->AddNew();
+                    for (int i = 0; i < kFields; i += 3) rs->setValue(i, Variant(textOf(100 + i, 250)));
+                    rs->Update();
+                } else if (std::string(c.before) == "changed") {
+                    rs->setValue(2, Variant(textOf(200, 260)));
+                    rs->Update();
+                }
+                const auto status = rs->Status();
+                const auto was = values(rs);
+                std::vector<int> fields;
+                std::vector<Variant> news;
+                for (int i = 0; i < c.changed; ++i) {
+                    fields.push_back((i * 7) % kFields);
+                    news.emplace_back(textOf(1000 + i, i % 3 ? 400 : 3));
+                }
+                if (c.atOnce) {
+                    rs->setValues(fields, news);
+                } else {
+                    for (size_t i = 0; i < fields.size(); ++i) rs->setValue(fields[i], news[i]);
+                    rs->setValue(fields[0], Variant("again"));  // a field changed twice
+                }
+                EXPECT_NE(values(rs), was) << c.before << " " << c.changed << " " << c.atOnce;
+                rs->CancelUpdate();
+                EXPECT_EQ(values(rs), was) << c.before << " " << c.changed << " " << c.atOnce;
+                EXPECT_EQ(rs->Status(), status) << c.before << " " << c.changed << " " << c.atOnce;
+                // A later edit, kept, is the row's; the original stays as read.
+                rs->setValue(fields[0], Variant("kept"));
+                rs->Update();
+                EXPECT_EQ(rs->value(fields[0]), Variant("kept"));
+                if (std::string(c.before) != "new") {
+                    EXPECT_EQ(rs->originalValue(fields[0]), Variant(textOf(fields[0], fields[0] % 2 ? 300 : 5)));
+                }
+            }
+}
+
 TEST(RowStore, ALongTextChangedAndDeletedRowsSurviveTheXmlRowset) {
     auto rs = longRows(3);
     const std::string big(300000, 'z');

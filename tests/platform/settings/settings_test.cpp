@@ -4,8 +4,12 @@
 // the errors of bad keys.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "platform/com/safe_array.h"
 #include "platform/settings/registry_store.h"
@@ -45,11 +49,22 @@ TEST_F(SettingsTest, ASettingAskedAgainFollowsEveryChangeOfTheFile) {
     SaveSetting(kApp, kSection, "FormTop", "1");
     EXPECT_EQ(GetSetting(kApp, kSection, "FormTop"), "1");
     EXPECT_EQ(GetSetting(kApp, kSection, "FormTop"), "1");
-    // Another process changes the file: the next read answers its value.
+    // Another process changes the file: once the store has seen the change
+    // (its watch tells it a moment later), a setting asked again answers it.
+    const std::string key = sectionKey(kApp, kSection);
+    auto storeSees = [&](std::optional<std::string> value) {
+        for (int i = 0; i < 400; ++i) {
+            if (RegistryStore::current().get(key, "FormTop") == value) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
     RegistryStore other(RegistryStore::current().path());
-    other.set(sectionKey(kApp, kSection), "FormTop", "2");
+    other.set(key, "FormTop", "2");
+    ASSERT_TRUE(storeSees("2"));
     EXPECT_EQ(GetSetting(kApp, kSection, "FormTop"), "2");
-    other.deleteValue(sectionKey(kApp, kSection), "FormTop");
+    other.deleteValue(key, "FormTop");
+    ASSERT_TRUE(storeSees(std::nullopt));
     EXPECT_EQ(GetSetting(kApp, kSection, "FormTop", "gone"), "gone");
     // The answers kept are per setting: a neighbour asked in between changes nothing.
     SaveSetting(kApp, kSection, "FormLeft", "3");
