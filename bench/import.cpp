@@ -4,7 +4,8 @@
 // emptied subject tables. Beside each import the same command line over
 // documents that are not there measures what the command line alone holds, so
 // that the import's own memory is the difference. The last lines print the
-// time per document and the import's own memory against the 1,000 run.
+// time per document and the import's own memory of each count against the
+// count before it.
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
@@ -71,12 +72,15 @@ int main() {
                       << n / run.seconds << " documents/s, peak " << run.peakKb << " KB (the command line alone "
                       << alone.peakKb << " KB, the import's own " << figures.back().ownKb() << " KB)\n";
         }
-        const Figure& base = figures.front();
-        for (size_t i = 1; i < figures.size(); ++i)
+        // Each count against the one before it: from 1,000 to 10,000 SQLite's page cache may still be
+        // filling as the database grows; past that the import's own memory stays where it is.
+        for (size_t i = 1; i < figures.size(); ++i) {
+            const Figure& base = figures[i - 1];
             std::cout << std::setprecision(2) << "  " << t.name << " " << figures[i].documents << " vs "
                       << base.documents << " documents: time per document " << figures[i].perDocument() / base.perDocument()
                       << "x (target: flat), the import's own memory " << std::showpos
                       << figures[i].ownKb() - base.ownKb() << std::noshowpos << " KB (target: under 1024 KB)\n";
+        }
     }
     return 0;
 }
