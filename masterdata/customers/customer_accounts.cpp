@@ -3,6 +3,7 @@
 // declarations of intent, the balance rebuild and the main-bank row.
 #include <array>
 
+#include "masterdata/correlation/record_fields.h"
 #include "masterdata/customers/customer_correlation.h"
 #include "platform/com/vb.h"
 #include "suite/numbering/declaration_number.h"
@@ -17,8 +18,6 @@ bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull()
 // Null and the empty text alike, as text.
 std::string textOf(const Variant& v) { return blank(v) ? std::string() : vb::CStr(v); }
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 bool isForeign(ado::Recordset& rs) { return textOf(field(rs, "flg_cc_estero")) == "1"; }
 
 // The place of `rs` (a row, or past either end), put back on every way out.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "masterdata/correlation/record_fields.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/params/parameter_bag.h"
@@ -25,8 +26,6 @@ Ref<IclsParametriManager> bagOf(const Variant& bag) {
     return givenObject(bag) ? bag.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
 }
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 
 Ref<ado::Recordset> required(const Ref<ado::Recordset>& rs) {
     if (!rs) throw vbError(vberr::ObjectVariableNotSet, "a recordset of the customer/supplier is missing");

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "masterdata/correlation/hand_over.h"
+#include "masterdata/correlation/record_fields.h"
 #include "masterdata/customers/customer_correlation.h"
 #include "masterdata/subjects/subject_from_incoming.h"
 #include "platform/ado/ado_error.h"
@@ -57,8 +58,6 @@ constexpr std::string_view kFreeFields[] = {
     "des_campo_libero6", "val_campo_libero7", "val_campo_libero8", "val_campo_libero9", "val_campo_libero10",
     "val_campo_libero11", "dat_campo_libero12", "dat_campo_libero13"};
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 // A value joined to the empty text: Null and Empty give "".
 std::string joined(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
 

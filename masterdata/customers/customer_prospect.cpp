@@ -1,13 +1,14 @@
-// The customer/supplier and its CRM prospect: the linked CO_PROSPECT row kept
-// in step with the record after every save and delete
-// (AggiornaCO_PROSPECTCollegato). A save copies a customer's commercial codes
-// and free fields into it and marks it customer or supplier; a delete removes
-// the mark of the record's kind. A customer's site prospects follow its mark.
-// The step works in the caller's transaction and never raises: a failure is
-// one entry of the error list it is given.
+// The customer/supplier and its CRM prospect: AggiornaCO_PROSPECTCollegato
+// brings the linked CO_PROSPECT row up to date after every save and delete. A
+// save copies a customer's commercial codes and free fields into it and marks
+// it customer or supplier; a delete removes the mark of the record's kind. A
+// customer's site prospects follow its mark.
+// It works in the caller's transaction and never raises: a failure is one
+// entry of the error list it is given.
 #include <string_view>
 
 #include "masterdata/correlation/hand_over.h"
+#include "masterdata/correlation/record_fields.h"
 #include "masterdata/customers/customer_correlation.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -33,8 +34,6 @@ constexpr const char* kSitesStopBeingCustomers =
     "UPDATE CO_PROSPECT SET flg_cliente = '0' WHERE flg_cliente = '1' AND guid_prospect IN "
     "(SELECT guid_prospect FROM CA_PROSPECT WHERE guid_prospect_sede = ?)";
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "masterdata/correlation/record_fields.h"
 #include "platform/com/vb.h"
 
 namespace orv::masterdata {
@@ -32,8 +33,6 @@ bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull()
 // A value joined to an empty text: Null is "".
 std::string textOf(const Variant& v) { return blank(v) ? std::string() : vb::CStr(v); }
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 bool isForeign(ado::Recordset& rs) { return textOf(field(rs, "flg_cc_estero")) == "1"; }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "masterdata/correlation/correlation_frame.h"
+#include "masterdata/correlation/record_fields.h"
 
 namespace orv::masterdata {
 
@@ -32,10 +33,6 @@ protected:
     bool decidesByPendingRows() const noexcept override { return true; }
     void fillDetailKeys(SaveState& s) override { valorizzaChiaviDettaglio(s.working); }
 
-    static Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
-    static void setField(ado::Recordset& rs, std::string_view name, const Variant& v) {
-        rs.setValue(name, v);
-    }
 
 private:
     std::span<const std::string_view> detailKeys_;

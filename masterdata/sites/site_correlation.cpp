@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "masterdata/correlation/record_fields.h"
 #include "masterdata/sites/site_key.h"
 #include "platform/com/vb.h"
 
@@ -13,8 +14,6 @@ namespace {
 constexpr int32_t kOtherSite = -1;
 constexpr std::string_view kAgents = "CO_SEDI_AGE";
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 
 bool pending(ado::Recordset& rs) {
     const int32_t status = rs.Status();

@@ -1,11 +1,12 @@
-// The site updated from its CRM prospect (AggiornaCA_SEDICollegatoDaProspect
-// of clsCrSedi): the site that carries the prospect's GUID is read, takes the
+// AggiornaCA_SEDICollegatoDaProspect of clsCrSedi updates a site from its CRM
+// prospect: the site that carries the prospect's GUID is read, takes the
 // prospect's name, address, phones, mail, web address and free fields, and is
 // saved with every check, in the caller's transaction or one of its own.
 #include <string_view>
 #include <utility>
 
 #include "masterdata/correlation/hand_over.h"
+#include "masterdata/correlation/record_fields.h"
 #include "masterdata/sites/site_correlation.h"
 #include "platform/com/class_registry.h"
 
@@ -52,7 +53,6 @@ constexpr std::pair<std::string_view, std::string_view> kSiteFromProspect[] = {
 };
 static_assert(std::size(kSiteFromProspect) == 31);
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
 
 }  // namespace
 

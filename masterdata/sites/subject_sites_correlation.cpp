@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "masterdata/correlation/record_fields.h"
 #include "masterdata/sites/site_key.h"
 #include "platform/com/vb.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kAgentColumns = {"cod_agente", "cod_zona", "cod_szona", "cod_pag"};
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
 
 std::string quoted(const std::string& text) { return vb::Replace(text, "'", "''"); }
 

@@ -1,7 +1,7 @@
-// The subject correlation and the CRM prospect: the save's prospect step
-// (AggiornaProspectCollegato: the subject's data written into its linked
-// CA_PROSPECT row through the CRM table object, a new prospect with the CRM
-// defaults when there is none), the subject updated from its prospect and the
+// The subject correlation and the CRM prospect: AggiornaProspectCollegato,
+// which after a save writes the subject's data into its linked CA_PROSPECT row
+// through the CRM table object (a new prospect with the CRM defaults when
+// there is none), the subject updated from its prospect and the
 // subject created from a prospect. The two hand-overs use service instances of
 // their own, created in the caller's activity, and report every failure as an
 // entry of the caller's error list once those services exist.
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "masterdata/correlation/hand_over.h"
+#include "masterdata/correlation/record_fields.h"
 #include "masterdata/subjects/subject_correlation.h"
 #include "masterdata/subjects/subject_from_incoming.h"
 #include "masterdata/tables/table_frame.h"
@@ -49,8 +50,6 @@ constexpr std::string_view kSubjectFromProspect[] = {
     "val_campo_libero11", "dat_campo_libero12", "dat_campo_libero13", "des_campo_libero14", "des_campo_libero15"};
 static_assert(std::size(kSubjectFromProspect) == 28);
 
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 Variant oneValue(const Variant& v) { return Variant(SafeArray::of({v})); }
 
 void setBagValue(Variant& bag, std::string_view key, const Variant& value) {
@@ -61,7 +60,7 @@ void setBagValue(Variant& bag, std::string_view key, const Variant& value) {
 
 }  // namespace
 
-// ---- the save's prospect step ----
+// ---- the prospect written after a save ----
 
 void SubjectFrame::prospectStep(SaveState& s) {
     Ref<ado::Recordset> subject = rsAt(s.working, 0);

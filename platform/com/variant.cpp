@@ -1,5 +1,6 @@
 #include "variant.h"
 
+#include <utility>
 #include <cmath>
 #include <cstdio>
 
@@ -114,68 +115,36 @@ bool Variant::isNothing() const noexcept {
     return d.tag_ == Tag::Object && !d.owned<ObjectSlot>().p;
 }
 
-bool Variant::asBool() const {
+const Variant& Variant::holding(Tag t) const {
     const Variant& d = deref();
-    if (d.tag_ != Tag::Boolean) throw vbError(vberr::TypeMismatch);
-    return d.bits<bool>();
-}
-int16_t Variant::asInteger() const {
-    const Variant& d = deref();
-    if (d.tag_ != Tag::Integer) throw vbError(vberr::TypeMismatch);
-    return d.bits<int16_t>();
-}
-int32_t Variant::asLong() const {
-    const Variant& d = deref();
-    if (d.tag_ != Tag::Long) throw vbError(vberr::TypeMismatch);
-    return d.bits<int32_t>();
-}
-double Variant::asDouble() const {
-    const Variant& d = deref();
-    if (d.tag_ != Tag::Double) throw vbError(vberr::TypeMismatch);
-    return d.bits<double>();
-}
-Currency Variant::asCurrency() const {
-    const Variant& d = deref();
-    if (d.tag_ != Tag::Currency) throw vbError(vberr::TypeMismatch);
-    return d.bits<Currency>();
-}
-Date Variant::asDate() const {
-    const Variant& d = deref();
-    if (d.tag_ != Tag::Date) throw vbError(vberr::TypeMismatch);
-    return d.bits<Date>();
-}
-const std::string& Variant::asString() const {
-    const Variant& d = deref();
-    if (d.tag_ != Tag::String) throw vbError(vberr::TypeMismatch);
-    return d.owned<std::string>();
-}
-ErrorValue Variant::asError() const {
-    const Variant& d = deref();
-    if (d.tag_ != Tag::Error) throw vbError(vberr::TypeMismatch);
-    return d.bits<ErrorValue>();
+    if (d.tag_ != t) throw vbError(vberr::TypeMismatch);
+    return d;
 }
 
+Variant& Variant::holding(Tag t) { return const_cast<Variant&>(std::as_const(*this).holding(t)); }
+
+bool Variant::asBool() const { return holding(Tag::Boolean).bits<bool>(); }
+int16_t Variant::asInteger() const { return holding(Tag::Integer).bits<int16_t>(); }
+int32_t Variant::asLong() const { return holding(Tag::Long).bits<int32_t>(); }
+double Variant::asDouble() const { return holding(Tag::Double).bits<double>(); }
+Currency Variant::asCurrency() const { return holding(Tag::Currency).bits<Currency>(); }
+Date Variant::asDate() const { return holding(Tag::Date).bits<Date>(); }
+const std::string& Variant::asString() const { return holding(Tag::String).owned<std::string>(); }
+ErrorValue Variant::asError() const { return holding(Tag::Error).bits<ErrorValue>(); }
+
 const SafeArray& Variant::asArray() const {
-    const Variant& d = deref();
-    if (d.tag_ != Tag::Array) throw vbError(vberr::TypeMismatch);
     static const SafeArray empty;
-    const ArrayBox& box = d.owned<ArrayBox>();
+    const ArrayBox& box = holding(Tag::Array).owned<ArrayBox>();
     return box.a ? *box.a : empty;
 }
 
 SafeArray& Variant::asArray() {
-    Variant& d = deref();
-    if (d.tag_ != Tag::Array) throw vbError(vberr::TypeMismatch);
-    ArrayBox& box = d.owned<ArrayBox>();
+    ArrayBox& box = holding(Tag::Array).owned<ArrayBox>();
     if (!box.a) box.a = std::make_unique<SafeArray>();
     return *box.a;
 }
 
-Ref<IUnknown> Variant::asUnknown() const {
-    const Variant& d = deref();
-    if (d.tag_ != Tag::Object) throw vbError(vberr::TypeMismatch);
-    return d.owned<ObjectSlot>().p;
-}
+Ref<IUnknown> Variant::asUnknown() const { return holding(Tag::Object).owned<ObjectSlot>().p; }
 
 bool Variant::identical(const Variant& o) const {
     const Variant& a = deref();

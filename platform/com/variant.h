@@ -190,6 +190,9 @@ private:
     const T& owned() const noexcept {
         return *std::launder(reinterpret_cast<const T*>(buf_));
     }
+    // The target of this value, which must hold a value of kind `t` (else 13).
+    const Variant& holding(Tag t) const;
+    Variant& holding(Tag t);
     void copyBits(const Variant& o) noexcept {
         if (o.tag_ > Tag::Null) std::memcpy(buf_, o.buf_, kBits);  // Empty and Null hold no bytes
         tag_ = o.tag_;
