@@ -52,6 +52,10 @@ void DbTest::SetUp() {
     }
     ::setenv("ORV_DATABASE", setting_.c_str(), 1);
     raw_ = db::connect(setting_);
+    // The fixture's own connection arranges and clears rows in any order, the
+    // catalogue's references unchecked; the components' connections check them.
+    raw_->execute(GetParam() == Engine::SQLite ? "PRAGMA foreign_keys=OFF" : "SET session_replication_role = replica",
+                  {});
 }
 
 void DbTest::TearDown() {
