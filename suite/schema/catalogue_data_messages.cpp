@@ -37,6 +37,11 @@ seed SY_MESSAGGI num_messaggio=-2147213107 des_messaggio="Nessun dato da elabora
 seed SY_MESSAGGI num_messaggio=-2147213055 des_messaggio="%1: il codice IVA deve avere aliquota pari a 0"
 # 0x8004256C: the site table object, a site being deleted still has a linked CRM prospect
 seed SY_MESSAGGI num_messaggio=-2147211924 des_messaggio="Attenzione! Esiste un prospect collegato."
+# 0x80042A01-0x80042A04: the print/processing forms, saved job settings that are not applied (the file and why follow)
+seed SY_MESSAGGI num_messaggio=-2147210751 des_messaggio="Impostazioni salvate non leggibili:"
+seed SY_MESSAGGI num_messaggio=-2147210750 des_messaggio="Impostazioni salvate troppo grandi:"
+seed SY_MESSAGGI num_messaggio=-2147210749 des_messaggio="Impostazioni salvate danneggiate:"
+seed SY_MESSAGGI num_messaggio=-2147210748 des_messaggio="Impostazioni salvate di un altro utente:"
 )";
 
 }  // namespace orv::schema::data
