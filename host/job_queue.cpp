@@ -20,9 +20,6 @@ namespace {
 // A time in seconds as the lease column holds it; the lease is bounded by longestLease.
 Variant seconds(int64_t s) { return Variant(static_cast<int32_t>(s)); }
 
-// A time `s` seconds from now as the schedule column holds it.
-Variant after(int32_t s) { return Variant(Date{vb::Now().serial + s / 86400.0}); }
-
 // The run of this worker: its job, its name and the run's number.
 constexpr const char* kOwnRun = "prg_elab = ? AND cod_worker = ? AND num_tentativi = ?";
 std::vector<Variant> ownRun(const QueueSettings& s, const ClaimedJob& job) {
@@ -86,11 +83,19 @@ bool finish(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, bo
                      with({Variant(done ? "D" : "F"), Variant(esito), Variant(vb::Now())}, ownRun(s, job))) == 1;
 }
 
-bool requeue(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, int32_t delaySeconds) {
-    return c.execute(std::string("UPDATE SY_CODA_ELAB SET ind_stato = 'Q', cod_worker = NULL, num_scadenza = NULL, "
-                                 "dat_pianificata = ? WHERE ") +
+bool requeue(db::Connection& c, const QueueSettings& s, const ClaimedJob& job) {
+    return c.execute(std::string("UPDATE SY_CODA_ELAB SET ind_stato = 'Q', cod_worker = NULL, num_scadenza = NULL "
+                                 "WHERE ") +
                          kOwnRun + " AND ind_stato = 'R'",
-                     with({after(delaySeconds)}, ownRun(s, job))) == 1;
+                     ownRun(s, job)) == 1;
+}
+
+std::string stateOf(db::Connection& c, const QueueSettings& s, const ClaimedJob& job) {
+    auto rows = c.query(std::string("SELECT ind_stato FROM SY_CODA_ELAB WHERE ") + kOwnRun, ownRun(s, job));
+    std::string state = rows->next() ? vb::CStr(rows->value(0)) : std::string();
+    while (rows->next()) {
+    }
+    return state;
 }
 
 db::CommitCondition holdCondition(const QueueSettings& s, const ClaimedJob& job) {

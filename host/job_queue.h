@@ -48,9 +48,12 @@ bool renew(db::Connection& c, const QueueSettings& s, const ClaimedJob& job);
 // its work's commit. False when the run is no longer this worker's.
 bool finish(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, bool done, const std::string& esito);
 // Hands a run that could not go on for a busy or lost database back to the
-// queue, due again after `delaySeconds`; false when the run is no longer
-// this worker's or its work already committed.
-bool requeue(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, int32_t delaySeconds);
+// queue, due at once; false when the run is no longer this worker's or its
+// work already committed.
+bool requeue(db::Connection& c, const QueueSettings& s, const ClaimedJob& job);
+// The state of this worker's run of the job ("R" running, "D" its work
+// committed, …); "" when the run is no longer this worker's.
+std::string stateOf(db::Connection& c, const QueueSettings& s, const ClaimedJob& job);
 // The condition under which the run's work may commit: the run still holds
 // the job; the commit marks it done.
 db::CommitCondition holdCondition(const QueueSettings& s, const ClaimedJob& job);

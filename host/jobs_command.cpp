@@ -155,7 +155,6 @@ public:
         delayMs_ = std::min<int64_t>(delayMs_ * 2, kMaxMs);
     }
     void reset() { delayMs_ = kFirstMs; }
-    int32_t delaySeconds() const { return static_cast<int32_t>(delayMs_ / 1000); }
 
 private:
     static constexpr int64_t kFirstMs = 500, kMaxMs = 8000;
@@ -252,15 +251,24 @@ int runJobs(std::span<const std::string> args) {
             Heartbeat beat(s, *job);
             out = runJob(*job, holdCondition(s, *job));
         }
-        // A run that the database stopped goes back to the queue while the job has runs left.
-        if (!out.ok && out.trouble && job->runs < s.maxRuns) {
+        // A run that the database stopped goes back to the queue while the job has runs left; one
+        // whose work had committed before the trouble is done.
+        if (!out.ok && out.trouble) {
+            std::string state;
+            if (!withDatabase([&](db::Connection& c) { state = stateOf(c, s, *job); })) break;
             bool back = false;
-            if (!withDatabase([&](db::Connection& c) { back = requeue(c, s, *job, backoff.delaySeconds() + 1); })) break;
+            if (state == "R" && job->runs < s.maxRuns &&
+                !withDatabase([&](db::Connection& c) { back = requeue(c, s, *job); }))
+                break;
             if (back) {
                 std::cerr << "orvhost jobs: job " << job->id << " stopped for the database (" << out.esito
                           << "); it goes back to the queue\n";
                 status("jobs: job " + std::to_string(job->id) + " back in the queue; " + counts());
                 continue;
+            }
+            if (state == "D") {
+                out.ok = true;
+                out.esito = "the work committed; then the database failed: " + out.esito;
             }
         }
         bool own = false, finished = false;

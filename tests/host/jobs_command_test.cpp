@@ -321,6 +321,71 @@ TEST_P(JobsCommand, ServersKilledOrPausedAtRandomCommitEachJobsWorkOnce) {
     RecordProperty("runs", static_cast<int>(runs));
 }
 
+// A job whose lease expired in its last allowed run is failed by the next
+// server: counted, with a status record and a trace line that say why, and a
+// draining server ends with exit status 1.
+TEST_P(JobsCommand, AJobFailedForItsExpiredLeaseIsCountedRecordedAndTraced) {
+    const int32_t id = queue("flg_utilita_mag");
+    raw().execute("UPDATE SY_CODA_ELAB SET ind_stato = 'R', cod_worker = 'gone:1', num_scadenza = 1, "
+                  "num_tentativi = 2 WHERE prg_elab = ?",
+                  std::vector<Variant>{Variant(id)});
+    Server s({"jobs", "--drain", "--max-runs", "2"}, dir() / "jobs.out");
+    EXPECT_EQ(s.wait(std::chrono::seconds(60)), 1) << s.output();
+    EXPECT_THAT(s.output(), HasSubstr("0 done, 1 failed"));
+    EXPECT_EQ(state(id), "F");
+    EXPECT_THAT(vb::CStr(scalar("SELECT des_stato FROM SY_STATO_ELAB WHERE prg_elab = ? AND cod_stato1 = '9'",
+                                {Variant(id)})),
+                HasSubstr("lease expired in each of its 2 runs"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE ?",
+                    {Variant("orvhost jobs | job " + std::to_string(id) + " failed | the job's lease expired%")}),
+              1);
+    EXPECT_TRUE(procedures().empty());
+}
+
+// A database that is busy (SQLite: another connection holds the write lock
+// past the busy wait) or lost (PostgreSQL: the server's connections are
+// ended) does not end the server nor fail the job: it says so, waits,
+// connects again and runs the job once.
+TEST_P(JobsCommand, AServerRidesOutABusyOrLostDatabase) {
+    if (engine() == Engine::SQLite) {
+        const int32_t id = queue("flg_utilita_mag");
+        ::setenv("ORV_BUSY_TIMEOUT_MS", "200", 1);
+        Server s({"jobs", "--drain", "--poll", "50"}, dir() / "jobs.out");
+        ::unsetenv("ORV_BUSY_TIMEOUT_MS");
+        // The write lock, taken while the server's first run loads its components, held for two seconds.
+        ASSERT_TRUE(running(id, std::chrono::seconds(30))) << s.output();
+        raw().begin();
+        raw().execute("UPDATE SY_CODA_ELAB SET cod_utente = cod_utente", {});
+        ::sleep(2);
+        raw().commit();
+        EXPECT_EQ(s.wait(std::chrono::seconds(60)), 0) << s.output();
+        EXPECT_THAT(s.output(), HasSubstr("1 done, 0 failed"));
+        EXPECT_THAT(s.output(), HasSubstr("the database cannot be used now"));
+        EXPECT_EQ(state(id), "D");
+    } else {
+        const std::string app = "orvjobs" + std::to_string(::getpid());
+        ::setenv("PGAPPNAME", app.c_str(), 1);
+        Server s({"jobs", "--poll", "50"}, dir() / "jobs.out");
+        ::unsetenv("PGAPPNAME");
+        auto backends = [&] {
+            return count("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = ?", {Variant(app)});
+        };
+        for (int i = 0; i < 600 && backends() == 0; ++i) ::usleep(50000);
+        ASSERT_GT(backends(), 0) << s.output();
+        // The idle server's connection ends, as when the database restarts.
+        count("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = ?", {Variant(app)});
+        const int32_t id = queue("flg_utilita_mag");
+        for (int i = 0; i < 600 && state(id) != "D"; ++i) ::usleep(50000);
+        EXPECT_EQ(state(id), "D") << s.output();
+        s.signal(SIGTERM);
+        EXPECT_EQ(s.wait(std::chrono::seconds(30)), 0) << s.output();
+        EXPECT_THAT(s.output(), HasSubstr("the database cannot be used now"));
+        EXPECT_THAT(s.output(), HasSubstr("1 done, 0 failed"));
+    }
+    // Once, with the deletion of unused open items of a company without them.
+    EXPECT_THAT(procedures(), ::testing::ElementsAre("P_RICOSTRUISCI()", "P_GEN_CANC_ANAG_PART()"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, JobsCommand, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 // What only several servers over one PostgreSQL database show.
