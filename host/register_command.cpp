@@ -40,8 +40,9 @@ int runOver(std::span<const std::string> args, bool doRegister) {
         else unregisterLibrary(lib);
         std::cout << verb << lib.string() << "\n";
     }
-    std::cout << libs.size() << " librar" << (libs.size() == 1 ? "y" : "ies") << " in "
-              << settings::RegistryStore::current().path().string() << "\n";
+    // What this run did, not what the file holds now.
+    std::cout << libs.size() << " librar" << (libs.size() == 1 ? "y " : "ies ") << verb
+              << (doRegister ? "in " : "from ") << settings::RegistryStore::current().path().string() << "\n";
     return 0;
 }
 

@@ -42,6 +42,10 @@ seed SY_MESSAGGI num_messaggio=-2147210751 des_messaggio="Impostazioni salvate n
 seed SY_MESSAGGI num_messaggio=-2147210750 des_messaggio="Impostazioni salvate troppo grandi:"
 seed SY_MESSAGGI num_messaggio=-2147210749 des_messaggio="Impostazioni salvate danneggiate:"
 seed SY_MESSAGGI num_messaggio=-2147210748 des_messaggio="Impostazioni salvate di un altro utente:"
+# 0x8004FA04-0x8004FA06: the VAT-code validation, a value its column cannot take (the field's name first)
+seed SY_MESSAGGI num_messaggio=-2147157500 des_messaggio="%1: il valore non e' un numero"
+seed SY_MESSAGGI num_messaggio=-2147157499 des_messaggio="%1: valore fuori dall'intervallo ammesso"
+seed SY_MESSAGGI num_messaggio=-2147157498 des_messaggio="%1: data non valida"
 )";
 
 }  // namespace orv::schema::data
