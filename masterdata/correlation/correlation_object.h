@@ -103,6 +103,9 @@ public:
     bool CanBePooled() override { return false; }
 
 private:
+    // SaveFromXml, DeleteFromXml, ReadToXml, CampiPerFiltroDettagliDocumento and ICorrelationSdk_*.
+    static void addXmlMembers(Members<Correlation>& b);
+
     Frame frame_;
     XmlEntryPoints xml_;
 };
@@ -335,7 +338,19 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                 });
             }
         }
-        // The XML entry.
+        // The XML and stateless entries, on the classes that have them.
+        if (xmlEntryData(D.progId)) addXmlMembers(b);
+        if constexpr (requires { Frame::template addMembers<Self>(b); }) Frame::template addMembers<Self>(b);
+        return b.build();
+    }();
+    return info;
+}
+
+template <const CorrelationDescriptor& D, class Frame>
+void Correlation<D, Frame>::addXmlMembers(Members<Correlation<D, Frame>>& b) {
+    {
+        using Self = Correlation<D, Frame>;
+        const Variant yes(true), no(false), none = Variant::nothing();
         auto xmlParams = [&] {
             return std::vector<ParamInfo>{byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"),
                                           param("a_xmlDocument", VarType::String), byRefParam("a_vntErrori"),
@@ -406,10 +421,7 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                      Variant tr = a[0].deref();
                      return o.xml().sdkLeggi(tr, a[1], a[2], a[3], a[4], a[5], a[6].asBool(), a[7].asBool());
                  });
-        if constexpr (requires { Frame::template addMembers<Self>(b); }) Frame::template addMembers<Self>(b);
-        return b.build();
-    }();
-    return info;
+    }
 }
 
 }  // namespace orv::masterdata

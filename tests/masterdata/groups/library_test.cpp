@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/com/class_registry.h"
+#include "platform/com/dispatch.h"
 #include "platform/settings/registry_store.h"
 #include "tests/support/components.h"
 
@@ -60,6 +61,37 @@ TEST(MasterDataLibrary, EveryRegisteredClassIsCreatedByItsProgId) {
         const bool found =
             std::any_of(progIds.begin(), progIds.end(), [&](const std::string& p) { return sameName(p, progId); });
         EXPECT_TRUE(found) << progId << " is not registered";
+    }
+}
+
+// The XML and stateless entry points are members of the correlations whose
+// records travel as XML documents, and of no other: late bound, the others
+// do not have them.
+TEST(MasterDataLibrary, OnlyTheCorrelationsOfXmlRecordsHaveXmlEntryPoints) {
+    registerBuiltComponents();
+    struct Case {
+        const char* progId;
+        bool xml;
+    } cases[] = {
+        {"ORVBGAnag.clsCrAnagrafiche", true}, {"ORVBGAnag.clsCrSedi", true},
+        {"ORVBGAnag.clsCrCliFor", true},      {"ORVBGAnag.clsCrVettori", true},
+        {"ORVBGAnag.clsCrSediDiverse", false}, {"ORVBGAnag.clsCrCliForBanca", false},
+        {"ORVBGAnag.clsCrCliForDett", false},  {"ORVBGAnag.clsCrCliForTesti", false},
+        {"ORVBGAnag.clsCrCliforMail", false},  {"ORVBGAnag.clsCrConsPrivacy", false},
+    };
+    for (const Case& c : cases) {
+        Variant obj(CreateObject(c.progId));
+        for (const char* member : {"SaveFromXml", "DeleteFromXml", "ReadToXml", "ICorrelationSdk_Salva",
+                                   "ICorrelationSdk_Leggi", "ICorrelationSdk_Nuovo"}) {
+            std::vector<Variant> none;
+            int32_t number = 0;
+            try {
+                call(obj, member, none);
+            } catch (const ComError& e) {
+                number = e.number();
+            }
+            EXPECT_EQ(number == vberr::MemberNotSupported, !c.xml) << c.progId << "." << member << ": " << number;
+        }
     }
 }
 
