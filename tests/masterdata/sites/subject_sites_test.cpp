@@ -153,6 +153,18 @@ TEST_P(SubjectSites, NewSitesAreNumberedPastTheStoredOnesAndTheRecordsOwn) {
     EXPECT_EQ(count("CA_SEDI", "cod_anagra_sede = '000001'"), 5);
     EXPECT_EQ(count("CA_SEDI", "cdn_sede IN (1, 2, 6, 7, 8)"), 5);
     EXPECT_EQ(count("CO_SEDI_AGE", "cdn_sede IN (1, 6, 7, 8)"), 4);
+    // An action without the whole-record check (write, re-read, detail keys) numbers a new site all the same.
+    Variant errori2, warning2;
+    array = readAll(errori2);
+    sites = rs(array, 1);
+    sites->AddNew();
+    set(sites, "ind_sede", Variant("D"));
+    set(sites, "cdn_sede", Variant(Null{}));
+    sites->Update();
+    save(array, 6148, errori2, warning2);
+    ASSERT_EQ(entryCount(errori2), 0) << entryText(errori2, 0);
+    EXPECT_EQ(count("CA_SEDI", "cod_anagra_sede = '000001' AND cdn_sede = 9"), 1);
+    EXPECT_EQ(count("CO_SEDI_AGE", "cod_anagra_sede = '000001' AND cdn_sede = 9"), 1);
 }
 
 TEST_P(SubjectSites, ABlockingWarningWhileTheSitesAreWrittenUndoesTheSave) {
