@@ -12,6 +12,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "forms/incometransfer/tf_form.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/com/com_error.h"
 #include "platform/forms/answer_source.h"
@@ -472,6 +473,17 @@ TEST_P(IncomeTransferForm, AnotherApplicationsStartPresetsTheRunWithItsAreaAndAc
     EXPECT_FALSE(ctl("chkflg_iva").enabled());
     EXPECT_EQ(ticked("chkflg_sim_stsett"), 1);
     EXPECT_FALSE(ctl("chkflg_sim_stsett").enabled());
+    // An area chosen in its lookup while the window shows no change tells the state manager that
+    // the grid and a field changed.
+    auto& stato = *printForm().i_Stato;
+    stato.setStato(forms::stato::Esistente);
+    const size_t prima = stato.eseguite().size();
+    forms::answers().clear();
+    forms::answers().script(Variant(int32_t{1}));
+    static_cast<incometransfer::frmUrTfRedditi&>(printForm()).cv("txtcod_area")->LookUp();
+    EXPECT_EQ(textOf("txtcod_area"), "N1");
+    EXPECT_EQ(std::vector<int16_t>(stato.eseguite().begin() + static_cast<std::ptrdiff_t>(prima), stato.eseguite().end()),
+              (std::vector<int16_t>{forms::operazione::Griglia, forms::operazione::Campo}));
     // The Tab key skips the multi-company page and the report-parameter and selection grids.
     for (const char* c : {"cmdRicercaAziende", "txtcod_azienda_da", "usrGrigliaParametri1", "usrGrigliaSelezioni1", "cvdetMultiAzi"})
         EXPECT_FALSE(ctl(c).tabStop()) << c;

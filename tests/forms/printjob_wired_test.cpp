@@ -208,6 +208,10 @@ TEST_P(PrintJobWired, AGroupMemberHandsBackTheArgumentsOfItsRunPackedWithoutRunn
     EXPECT_EQ(vb::CStr(callWith(bag, "Valore", {Variant("Where")})), "VN_ANTICIPI.cod_azienda = 'A1'");
     const Variant controlli = callWith(bag, "Valore", {Variant("ControlliUser")});
     EXPECT_EQ(vb::CStr(callWith(controlli, "Valore", {Variant("des_nota")})), "del membro");
+    // The form's currency data travel with the run.
+    const Variant valuta = callWith(bag, "Valore", {Variant("GestVal")});
+    ASSERT_TRUE(valuta.isObject() && !valuta.isNothing());
+    EXPECT_EQ(valuta.asUnknown().get(), static_cast<printjob::PrintJobForm&>(*form()).i_clsDatiValuta.asUnknown().get());
     EXPECT_TRUE(traces("FWK_STAMPE | %").empty());
 }
 
