@@ -1,10 +1,12 @@
 #include "forms/maintenance/maintenance_form.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "forms/maintenance/error_array.h"
 #include "forms/maintenance/late_binding.h"
+#include "forms/maintenance/user_callback.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
@@ -43,6 +45,7 @@ constexpr Message kMessages[] = {
     {msg::ModificatoDaAltri, "Il record e' stato modificato da un altro utente: rileggerlo?", mb::YesNo | mb::Question},
     {msg::NessunReport, "Nessun report associato", mb::OKOnly | mb::Exclamation},
     {msg::MenuMancante, "Voce di menu non trovata", mb::OKOnly | mb::Exclamation},
+    {msg::NonProgramma, "Il componente non e' un programma del menu", mb::OKOnly | mb::Exclamation},
     {msg::ModuliNonAttivi, "Moduli necessari non attivi", mb::OKOnly | mb::Exclamation},
     {msg::NessunaStampa, "Nessuna stampa eseguita", mb::OKOnly | mb::Information},
     {msg::ErroreXml, "Errore nel file XML", mb::OKOnly | mb::Critical},
@@ -98,8 +101,19 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
 
     std::vector<std::string> pages(d.pages.begin(), d.pages.end());
     if (pages.empty()) pages.push_back("Generale");
+    // The header frame above the tab control holds the header fields, one row each.
+    const auto headerRows = std::count_if(d.fields.begin(), d.fields.end(), [](const FieldSpec& s) {
+        return s.page == kHeader && s.kind != WrapperKind::Label;
+    });
+    Frame* header = nullptr;
+    int32_t tabTop = 500;
+    if (headerRows > 0 && !d.headerFrame.empty()) {
+        header = &add<Frame>(std::string(d.headerFrame));
+        header->setGeometry({120, 450, 8700, static_cast<int32_t>(200 + 400 * headerRows)});
+        tabTop = 450 + header->geometry().height + 60;
+    }
     auto& tab = add<TabControl>(std::string(d.tabControl), pages);
-    tab.setGeometry({120, 500, 8700, 4000});
+    tab.setGeometry({120, tabTop, 8700, 4000});
     std::vector<Frame*> frames;
     for (size_t p = 0; p < pages.size(); ++p) {
         auto& f = addIn<Frame>(&tab, static_cast<int>(p), "Frame" + std::string(d.tabControl) + "_" + std::to_string(p));
@@ -108,11 +122,14 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
         frames.push_back(&f);
     }
     std::vector<int32_t> row(pages.size(), 0);
+    int32_t headerRow = 0;
     for (const FieldSpec& s : d.fields) {
-        const size_t p = static_cast<size_t>(s.page) < frames.size() ? static_cast<size_t>(s.page) : 0;
-        const int32_t top = 1000 + 400 * row[p]++;
+        const bool inHeader = s.page == kHeader && header;
+        const size_t p = s.page >= 0 && static_cast<size_t>(s.page) < frames.size() ? static_cast<size_t>(s.page) : 0;
+        // A label shares the row of the field before it.
+        const int32_t top = inHeader ? 100 + 400 * (s.kind == WrapperKind::Label ? headerRow - 1 : headerRow++) : 1000 + 400 * row[p]++;
         std::string ctl(s.control);
-        Control* in = frames[p];
+        Control* in = inHeader ? static_cast<Control*>(header) : frames[p];
         if (!s.frame.empty()) {
             in = find(s.frame);
             if (!in) {
@@ -134,7 +151,7 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
         case WrapperKind::Label: addIn<Label>(in, -1, ctl, std::string(s.caption)).setGeometry({2880, top, 3000, 300}); break;
         }
     }
-    add<StatusBar>("staBarraStato", 2).setGeometry({0, 4600, 9000, 300});
+    add<StatusBar>("staBarraStato", 2).setGeometry({0, tabTop + 4100, 9000, 300});
 }
 
 MaintenanceForm::~MaintenanceForm() = default;
@@ -232,6 +249,9 @@ bool MaintenanceForm::fire(std::string_view event, std::vector<Variant>& args) {
     call(binding_, "Fire_" + std::string(event), args);
     return true;
 }
+
+// What a program this form starts is handed as its caller.
+Variant MaintenanceForm::caller() { return userCallback(*this); }
 
 void MaintenanceForm::notifyCaller(std::string_view member, std::vector<Variant> args) {
     if (isObject(i_objUserCallBack)) call(i_objUserCallBack, member, args);
