@@ -133,6 +133,8 @@ TEST_F(HostTest, ErrorsPrintNumberDescriptionAndSourceAndExitNonZero) {
          "from the callee (ORVTest.clsEcho)"},
         {{"typelib", "ORVTest.clsNobody"}, "error 0x000001AD: ", "ORVTest.clsNobody"},
         {{"call", "ORVTest.clsEcho", "Cresci", "[1,2"}, "error 0x00000005: ", "[1,2"},
+        // A library missing from the list stops the removal before any of it.
+        {{"unregister", component(), "/nonexistent/libNone.so"}, "error 0x000001AD: ", "nothing was unregistered"},
     };
     for (const auto& c : cases) {
         Outcome r = orvhost(c.args);
@@ -141,6 +143,7 @@ TEST_F(HostTest, ErrorsPrintNumberDescriptionAndSourceAndExitNonZero) {
         EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+    EXPECT_TRUE(settings::RegistryStore::current().hasKey("HKEY_CLASSES_ROOT\\ORVTest.clsEcho"));
     EXPECT_EQ(orvhost({"nosuchcommand"}).rc, 2);
     EXPECT_EQ(orvhost({"call", "ORVTest.clsEcho"}).rc, 2);
 }
