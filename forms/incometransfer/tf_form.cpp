@@ -434,6 +434,12 @@ void frmUrTfRedditi::connect(const Wrapper& w, const Ref<FieldWrapper>& fw) {
                          std::vector<Variant> col{Variant(colonna)};
                          self->setValore(getProperty(a[0], "ValoreColSel", col));
                          self->AzioniSuControlloModificato(false, true);
+                         // A window shown without changes now has one, through a field.
+                         if (i_Stato->Stato() == forms::stato::Esistente) {
+                             Variant fatto(true);
+                             i_Stato->OperazioneEseguita(forms::operazione::Griglia, fatto);
+                             i_Stato->OperazioneEseguita(forms::operazione::Campo, fatto);
+                         }
                          if (self->control().available()) setFocus(self->control());
                      });
                  });

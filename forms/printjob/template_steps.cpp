@@ -341,9 +341,9 @@ bool PrintJobForm::ElabGruppiTornaObjctParam(Variant& objectParam) {
     }
     if (risposta) {
         Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
-        Variant nessuno = Variant::nothing(), valuta = Variant::nothing();
+        Variant nessuno = Variant::nothing();
         objectParam.assign(callWith(util, "ImpacchettaParametriElaborazione",
-                                    {byRef(controlli_), byRef(formule), byRef(parametri), byRef(where), valuta, byRef(info_),
+                                    {byRef(controlli_), byRef(formule), byRef(parametri), byRef(where), i_clsDatiValuta, byRef(info_),
                                      Variant(""), byRef(i_objObjectParam), byRef(azione), byRef(opzioni_),
                                      service("ORVSystem_clsElabSystem"), Variant(false), byRef(nessuno)}));
     }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "forms/incometransfer/tf_form.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/com/com_error.h"
 #include "platform/forms/answer_source.h"
@@ -472,6 +473,17 @@ TEST_P(IncomeTransferForm, AnotherApplicationsStartPresetsTheRunWithItsAreaAndAc
     EXPECT_FALSE(ctl("chkflg_iva").enabled());
     EXPECT_EQ(ticked("chkflg_sim_stsett"), 1);
     EXPECT_FALSE(ctl("chkflg_sim_stsett").enabled());
+    // An area chosen in its lookup while the window shows no change tells the state manager that
+    // the grid and a field changed.
+    auto& stato = *printForm().i_Stato;
+    stato.setStato(forms::stato::Esistente);
+    const size_t prima = stato.eseguite().size();
+    forms::answers().clear();
+    forms::answers().script(Variant(int32_t{1}));
+    static_cast<incometransfer::frmUrTfRedditi&>(printForm()).cv("txtcod_area")->LookUp();
+    EXPECT_EQ(textOf("txtcod_area"), "N1");
+    EXPECT_EQ(std::vector<int16_t>(stato.eseguite().begin() + static_cast<std::ptrdiff_t>(prima), stato.eseguite().end()),
+              (std::vector<int16_t>{forms::operazione::Griglia, forms::operazione::Campo}));
     // The Tab key skips the multi-company page and the report-parameter and selection grids.
     for (const char* c : {"cmdRicercaAziende", "txtcod_azienda_da", "usrGrigliaParametri1", "usrGrigliaSelezioni1", "cvdetMultiAzi"})
         EXPECT_FALSE(ctl(c).tabStop()) << c;
@@ -553,6 +565,21 @@ TEST_P(IncomeTransferForm, ACheckBoxKeyHoldingNullClearsItsBox) {
 // The form's own public members by name: the ten names of the hand-over file
 // (empty until InizializzaCost), the read of a hand-over into the bags, the
 // rule of the export boxes run again, and ticking and taking the companies.
+// The entry class is registered under its class identifier, created by it,
+// and answers the suite's interface IUserStampaElabBKG and its default
+// interface by their identifiers.
+TEST_P(IncomeTransferForm, TheEntryClassAnswersByItsIdentifiers) {
+    const Guid clsid = guid("{5A34A0E5-5008-4AD4-91CB-E5767262E4D6}");
+    EXPECT_EQ(clsidFromProgId(kEntry), clsid);
+    Ref<IUnknown> entry = CreateObjectByClsid(clsid);
+    for (const Guid& iid : {guid("{7C569D24-95D1-4DD9-B2C4-03EEBB0D0A0D}"), guid("{ECC60FA1-50CB-4E95-82AB-D050FD749911}")}) {
+        void* p = entry->queryInterface(iid);
+        ASSERT_NE(p, nullptr);
+        static_cast<IUnknown*>(p)->release();
+    }
+    EXPECT_EQ(entry->queryInterface(guid("{ECC60FA1-50CB-4E95-82AB-D050FD749912}")), nullptr);
+}
+
 TEST_P(IncomeTransferForm, TheFormsOwnMembersAnswerByName) {
     letProperty(info_, "TipoSessione", Variant(int16_t{8}));  // the company page shows: the list is the user's
     start();
