@@ -1,5 +1,6 @@
 #include "forms/maintenance/maintenance_form.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -94,47 +95,100 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
     };
     for (const ToolRow& t : kTools) bar.addTool(std::string(kStandard), std::string(t.name), ToolKind::Button, std::string(t.caption));
     bar.tool(kStandard, "mnuOnOff").visible = false;
-    bar.addTool(std::string(kStandard), "mnuQueryDisponibili", ToolKind::Combo);
+    bar.addTool(std::string(kStandard), "mnuQueryDisponibili", ToolKind::Combo, "Query disponibili").toolTipText = "Query disponibili";
 
     std::vector<std::string> pages(d.pages.begin(), d.pages.end());
     if (pages.empty()) pages.push_back("Generale");
-    auto& tab = add<TabControl>(std::string(d.tabControl), pages);
-    tab.setGeometry({120, 500, 8700, 4000});
-    std::vector<Frame*> frames;
-    for (size_t p = 0; p < pages.size(); ++p) {
-        auto& f = addIn<Frame>(&tab, static_cast<int>(p), "Frame" + std::string(d.tabControl) + "_" + std::to_string(p));
-        f.setGeometry({240, 900, 8400, 3400});
-        f.setTabIndex(static_cast<int16_t>(p + 1));
-        frames.push_back(&f);
-    }
-    std::vector<int32_t> row(pages.size(), 0);
+    // The fields stand in rows, a caption at the left of its box, in the frame of
+    // their page (the header's fields on the first page); a captioned frame of a
+    // page takes its fields in rows of its own. A page of many rows lays them out
+    // in two columns. The tab control, and the window, take the size of the
+    // largest page.
+    constexpr int32_t kRow = 360, kHeight = 300, kCaption = 1740, kBox = 2280, kColumn = kCaption + kBox + 120;
+    constexpr int32_t kTabs = 420, kMargin = 120, kMaxRows = 12;
+    struct Row {
+        const FieldSpec* field = nullptr;
+        const FieldSpec* caption = nullptr;  // a label wrapper that captions the field
+        std::vector<Row> inside;             // a captioned frame's rows
+        std::string frame;
+        int32_t span() const { return inside.empty() ? 1 : static_cast<int32_t>(inside.size()) + 2; }
+    };
+    std::vector<std::vector<Row>> rows(pages.size());
     for (const FieldSpec& s : d.fields) {
-        const size_t p = static_cast<size_t>(s.page) < frames.size() ? static_cast<size_t>(s.page) : 0;
-        const int32_t top = 1000 + 400 * row[p]++;
-        std::string ctl(s.control);
-        Control* in = frames[p];
+        auto& page = rows[static_cast<size_t>(s.page) < pages.size() ? static_cast<size_t>(s.page) : 0];
+        std::vector<Row>* in = &page;
         if (!s.frame.empty()) {
-            in = find(s.frame);
-            if (!in) {
-                in = &addIn<Frame>(frames[p], -1, std::string(s.frame));
-                in->setGeometry({240, top, 8000, 1200});
-            }
+            auto it = std::find_if(page.begin(), page.end(), [&](const Row& r) { return r.frame == s.frame; });
+            if (it == page.end()) it = page.insert(page.end(), Row{nullptr, nullptr, {}, std::string(s.frame)});
+            in = &it->inside;
         }
-        if (s.kind != WrapperKind::Label && !s.caption.empty())
-            addIn<Label>(in, -1, "lbl" + ctl.substr(3), std::string(s.caption)).setGeometry({360, top, 2400, 300});
-        switch (s.kind) {
-        case WrapperKind::Edit: {
+        // A label wrapper captions the box before it when that one has no caption of its own.
+        if (s.kind == WrapperKind::Label && !in->empty() && in->back().field && in->back().field->caption.empty() &&
+            !in->back().caption && in->back().field->kind != WrapperKind::Check) {
+            in->back().caption = &s;
+            continue;
+        }
+        in->push_back(Row{&s});
+    }
+    auto& tab = add<TabControl>(std::string(d.tabControl), pages);
+    int32_t pageHeight = 0, columns = 1;
+    for (const auto& page : rows) {
+        int32_t n = 0;
+        for (const Row& r : page) n += r.span();
+        columns = std::max(columns, n > kMaxRows ? 2 : 1);
+        pageHeight = std::max(pageHeight, (n > kMaxRows ? (n + 1) / 2 : n) * kRow);
+    }
+    // The window is at least 9000 twips wide: 8400 inside the tab control's pages.
+    const int32_t frameWidth = std::max(columns * kColumn + kMargin, 8400), frameHeight = pageHeight + 2 * kMargin;
+    tab.setGeometry({kMargin, 500, frameWidth + 2 * kMargin, kTabs + frameHeight + kMargin});
+    auto place = [&](Control* in, const Row& r, int32_t left, int32_t top) {
+        const FieldSpec& s = *r.field;
+        std::string ctl(s.control);
+        const std::string caption(r.caption ? r.caption->caption : s.caption);
+        if (s.kind == WrapperKind::Check) {
+            addIn<CheckBox>(in, -1, ctl, caption).setGeometry({left, top, kCaption + kBox, kHeight});
+            return;
+        }
+        if (s.kind == WrapperKind::Label) {
+            addIn<Label>(in, -1, ctl, caption).setGeometry({left, top + 30, kCaption + kBox, kHeight - 60});
+            return;
+        }
+        if (r.caption) addIn<Label>(in, -1, std::string(r.caption->control), caption).setGeometry({left, top + 30, kCaption - 60, kHeight - 60});
+        else if (!caption.empty()) addIn<Label>(in, -1, "lbl" + ctl.substr(3), caption).setGeometry({left, top + 30, kCaption - 60, kHeight - 60});
+        if (s.kind == WrapperKind::Edit) {
             auto& t = addIn<TextBox>(in, -1, ctl);
             t.setMaxLength(s.maxLength);
-            t.setGeometry({2880, top, 3000, 300});
-            break;
+            t.setGeometry({left + kCaption, top, kBox, kHeight});
+        } else {
+            addIn<ComboBox>(in, -1, ctl).setGeometry({left + kCaption, top, kBox, kHeight});
         }
-        case WrapperKind::Check: addIn<CheckBox>(in, -1, ctl, std::string(s.caption)).setGeometry({2880, top, 3000, 300}); break;
-        case WrapperKind::Combo: addIn<ComboBox>(in, -1, ctl).setGeometry({2880, top, 3000, 300}); break;
-        case WrapperKind::Label: addIn<Label>(in, -1, ctl, std::string(s.caption)).setGeometry({2880, top, 3000, 300}); break;
+    };
+    for (size_t p = 0; p < pages.size(); ++p) {
+        auto& f = addIn<Frame>(&tab, static_cast<int>(p), "Frame" + std::string(d.tabControl) + "_" + std::to_string(p));
+        f.setBorder(false);
+        f.setGeometry({kMargin, kTabs, frameWidth, frameHeight});
+        f.setTabIndex(static_cast<int16_t>(p + 1));
+        int32_t n = 0;
+        for (const Row& r : rows[p]) n += r.span();
+        const int32_t perColumn = n > kMaxRows ? (n + 1) / 2 : n;
+        int32_t at = 0;
+        for (const Row& r : rows[p]) {
+            if (at % perColumn + r.span() > perColumn && at % perColumn != 0) at += perColumn - at % perColumn;
+            const int32_t left = kMargin + (at / perColumn) * kColumn, top = kMargin + (at % perColumn) * kRow;
+            at += r.span();
+            if (r.inside.empty()) {
+                place(&f, r, left, top);
+                continue;
+            }
+            auto& frame = addIn<Frame>(&f, -1, r.frame);
+            frame.setGeometry({left, top, kColumn - kMargin, (r.span() - 1) * kRow});
+            for (size_t i = 0; i < r.inside.size(); ++i) place(&frame, r.inside[i], kMargin, kRow + static_cast<int32_t>(i) * kRow);
         }
     }
-    add<StatusBar>("staBarraStato", 2).setGeometry({0, 4600, 9000, 300});
+    const Geometry tg = tab.geometry();
+    add<StatusBar>("staBarraStato", 2).setGeometry({0, tg.top + tg.height + kMargin, tg.width + 2 * kMargin, 300});
+    designSize_ = {0, 0, tg.width + 2 * kMargin + 120, tg.top + tg.height + kMargin + 300 + 450};
+    bar.setGeometry({0, 0, tg.width + 2 * kMargin, 400});
 }
 
 MaintenanceForm::~MaintenanceForm() = default;
@@ -281,7 +335,7 @@ void MaintenanceForm::Inizializza(const std::string& subVoce, Variant& libraries
 }
 
 void MaintenanceForm::Form_Load() {
-    move({0, 0, 9000, 5400});
+    move(designSize_);
     auto step = [this](auto&& f) { guarded(*this, "Form_Load", f, &MaintenanceForm::report); };
     step([&] {
         i_objElabOpzioni = Variant(CreateObject("ORVSystem.clsElabOpzioni"));
