@@ -17,7 +17,16 @@ std::string shown(const Variant& v) {
     const Variant& d = v.deref();
     return d.isNull() || d.isEmpty() || d.isObject() ? std::string() : vb::CStr(d);
 }
+
+constexpr int32_t kSessioneMultiAzienda = 8;
 }  // namespace
+
+std::optional<std::string> aziendaDellaSessione(const Variant& infoSystem) {
+    const Variant info = infoSystem.deref();
+    if (!hasObject(info)) return std::nullopt;
+    if (vb::CLng(getProperty(info, "TipoSessione")) == kSessioneMultiAzienda) return std::nullopt;
+    return vb::Trim(shown(getProperty(info, "CodAzienda")));
+}
 
 std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& da, const std::string& a) {
     std::string sql = "SELECT cod_azienda, des_azienda, cod_dichiar_iva, flg_sogg_esti, flg_sogg_agg FROM SY_AZIENDE WHERE 1 = 1";
@@ -62,7 +71,7 @@ std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& 
     return out;
 }
 
-Variant listaAziende(Variant& transazione, const Variant& controlli, bool gruppiIva) {
+Variant listaAziende(Variant& transazione, const Variant& controlli, bool gruppiIva, const std::optional<std::string>& sola) {
     Ref<IclsParametriManager> c = hasObject(controlli) ? controlli.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
     auto v = [&](const char* key) { return c && c->Esiste(key) ? vb::Trim(shown(c->Valore(key))) : std::string(); };
     auto out = ado::Recordset::create();
@@ -75,7 +84,13 @@ Variant listaAziende(Variant& transazione, const Variant& controlli, bool gruppi
         out->Fields().Append("flg_sogg_agg", ado::DataType::Integer, 0);
     }
     out->Open();
-    for (const Azienda& az : aziendeIntervallo(transazione, v("cod_azienda_da"), v("cod_azienda_a"))) {
+    std::vector<Azienda> aziende;
+    if (sola) {
+        if (!sola->empty()) aziende = aziendeIntervallo(transazione, *sola, *sola);
+    } else {
+        aziende = aziendeIntervallo(transazione, v("cod_azienda_da"), v("cod_azienda_a"));
+    }
+    for (const Azienda& az : aziende) {
         if (gruppiIva)
             out->appendRow({Variant(az.codice), Variant(az.descrizione), Variant("0"), Variant(az.dichiaranteIva),
                             Variant(az.soggettoEsteso), Variant(az.soggettoAggregato)});

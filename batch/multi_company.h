@@ -6,6 +6,7 @@
 // bag as text, which a queued run keeps.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,16 @@ std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& 
 // The company list LeggiAziende hands out: the companies of the range in the
 // controls bag ("cod_azienda_da", "cod_azienda_a"), every row unticked; with
 // `gruppiIva` also the VAT-group columns cod_dichiar_iva, flg_sogg_esti and
-// flg_sogg_agg.
-Variant listaAziende(Variant& transazione, const Variant& controlli, bool gruppiIva);
+// flg_sogg_agg. With `sola` the list is that company alone, whatever the
+// range, and nothing when it is empty.
+Variant listaAziende(Variant& transazione, const Variant& controlli, bool gruppiIva,
+                     const std::optional<std::string>& sola = std::nullopt);
+
+// The company a session of one company works on (the system information's
+// CodAzienda, empty when it has none); nothing in a multi-company session
+// (TipoSessione 8), which works on the range it is given, or without a system
+// information.
+std::optional<std::string> aziendaDellaSessione(const Variant& infoSystem);
 
 // A bag the job correlation `correlation` hands out: its parameters ("TornaParametri") or its controls ("TornaControlli").
 Variant correlationBag(std::string_view correlation, std::string_view member, Variant& transazione, Variant& infoSystem);

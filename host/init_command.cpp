@@ -3,8 +3,10 @@
 // on the database that ORV_DATABASE (or --database) names. All of it runs in
 // one transaction; a second run finds nothing to do and changes nothing.
 // The user that orvhost runs as (ORV_UTENTE, else USER) gets every right on
-// the function codes of the XML import, unless a row for that user and code
-// already says otherwise.
+// the function codes of the XML import and of the menu's forms, unless a row
+// for that user and code already says otherwise. A database without any
+// company gets the sample company, with the general ledger, and the host
+// user may work on it.
 #include <cstdlib>
 #include <iostream>
 #include <vector>
@@ -18,13 +20,25 @@ namespace orv::host {
 namespace {
 
 // The function codes whose rights the host user needs: the imports of subjects, sites, customers and
-// carriers, the VAT-code maintenance, the company utilities and the income-data transfer.
-constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE", "COGSVETT", "CAGSIVA", "UTILAZI", "TFREDDITI"};
+// carriers, the VAT-code maintenance, the company utilities, the income-data transfer and the VAT
+// giro posting.
+constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE", "COGSVETT",    "CAGSIVA",
+                                            "UTILAZI",  "TFREDDITI", "CGGENGIROIVA"};
+
+// The sample company of a new installation, which keeps the general ledger.
+constexpr const char* kAziendaEsempio = "000001";
+constexpr const char* kNomeAziendaEsempio = "Azienda di esempio";
 
 std::string hostUser() {
     for (const char* name : {"ORV_UTENTE", "USER"})
         if (const char* v = std::getenv(name); v && *v) return v;
     return {};
+}
+
+// Whether the count that `sql` answers is above zero.
+bool exists(db::Connection& conn, const char* sql, const std::vector<Variant>& values) {
+    auto rows = conn.query(sql, values);
+    return rows->next() && vb::CLng(rows->value(0)) > 0;
 }
 
 // The rights rows the host user lacks; the number inserted.
@@ -34,16 +48,30 @@ int64_t grantHostUser(db::Connection& conn) {
     int64_t added = 0;
     for (const char* code : kImportFunctions) {
         const std::vector<Variant> key{Variant(user), Variant(code)};
-        auto rows = conn.query("SELECT COUNT(*) FROM SY_ABILITAZIONI WHERE cod_utente = ? AND cod_funzione = ?", key);
-        const bool present = rows->next() && vb::CLng(rows->value(0)) > 0;
-        rows.reset();
-        if (present) continue;
+        if (exists(conn, "SELECT COUNT(*) FROM SY_ABILITAZIONI WHERE cod_utente = ? AND cod_funzione = ?", key)) continue;
         added += conn.execute(
             "INSERT INTO SY_ABILITAZIONI (cod_utente, cod_funzione, flg_lettura, flg_modifica, flg_inserimento, "
             "flg_cancellazione) VALUES (?, ?, '1', '1', '1', '1')",
             key);
     }
     return added;
+}
+
+// The sample company when the database has no company, then the host user's access to it; the rows inserted.
+int64_t sampleCompany(db::Connection& conn) {
+    int64_t added = 0;
+    if (!exists(conn, "SELECT COUNT(*) FROM SY_AZIENDE", {})) {
+        added += conn.execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES (?, ?)",
+                              std::vector<Variant>{Variant(kAziendaEsempio), Variant(kNomeAziendaEsempio)});
+        added += conn.execute("INSERT INTO SY_MODULAZI (cod_azienda, cod_modulo) VALUES (?, 'COGE')",
+                              std::vector<Variant>{Variant(kAziendaEsempio)});
+    }
+    const std::string user = hostUser();
+    const std::vector<Variant> key{Variant(user), Variant(kAziendaEsempio)};
+    if (user.empty() || !exists(conn, "SELECT COUNT(*) FROM SY_AZIENDE WHERE cod_azienda = ?", {key[1]}) ||
+        exists(conn, "SELECT COUNT(*) FROM SY_UTEAZI WHERE cod_utente = ? AND cod_azienda = ?", key))
+        return added;
+    return added + conn.execute("INSERT INTO SY_UTEAZI (cod_utente, cod_azienda) VALUES (?, ?)", key);
 }
 
 int runInit(std::span<const std::string> args) {
@@ -72,6 +100,7 @@ int runInit(std::span<const std::string> args) {
         for (const auto& s : plan.schema) conn->execute(s.sql, values(s));
         for (const auto& s : plan.seeds) seeded += conn->execute(s.sql, values(s));
         seeded += grantHostUser(*conn);
+        seeded += sampleCompany(*conn);
         conn->commit();
     } catch (...) {
         conn->rollback();

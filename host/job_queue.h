@@ -1,12 +1,15 @@
 // The job queue of the company database (SY_CODA_ELAB) as the background
-// server works it. A worker claims the oldest job that is queued, or running
-// under a lease that has expired, in one statement (on PostgreSQL the row is
-// taken with FOR UPDATE SKIP LOCKED, so workers never wait for one another
-// and never take the same job; on SQLite the statement holds the database's
-// write lock). A claim sets the lease's end and counts the run; the worker
-// renews the lease while the job runs and ends it with the outcome, but only
-// while the job is still its own. A job whose lease expired too often is
-// marked failed instead of being run again.
+// server works it. A worker claims the oldest job that is due (queued with no
+// time or a time that has come), or running under a lease that has expired,
+// in one statement (on PostgreSQL the row is taken with FOR UPDATE SKIP
+// LOCKED, so workers never wait for one another and never take the same job;
+// on SQLite the statement holds the database's write lock). A claim sets the
+// lease's end and counts the run; the worker renews the lease while the job
+// runs and ends it with the outcome, but only while the run is still its own.
+// The job's work commits under the run's hold (holdCondition): the commit
+// marks the job done in the same transaction, and is refused once another
+// worker took the job over, so the work of a job commits once. A job whose
+// lease expired too often is marked failed instead of being run again.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "suite/db/engine.h"
+#include "suite/db/transaction.h"
 
 namespace orv::host {
 
@@ -31,14 +35,31 @@ struct QueueSettings {
 
 // Seconds since 1970, as the lease column holds them.
 int64_t nowSeconds();
+// The longest lease whose end, from now, the lease column can hold.
+int64_t longestLease();
 
-// Fails the jobs whose lease expired after their last allowed run; the number failed.
-int64_t failExhausted(db::Connection& c, const QueueSettings& s);
+// Fails the jobs whose lease expired after their last allowed run, each with a
+// status record that says why; the numbers of the jobs failed.
+std::vector<int32_t> failExhausted(db::Connection& c, const QueueSettings& s);
 std::optional<ClaimedJob> claim(db::Connection& c, const QueueSettings& s);
-// False when the job is no longer this worker's.
-bool renew(db::Connection& c, const QueueSettings& s, int32_t id);
-bool finish(db::Connection& c, const QueueSettings& s, int32_t id, bool done, const std::string& esito);
+// False when the run is no longer this worker's.
+bool renew(db::Connection& c, const QueueSettings& s, const ClaimedJob& job);
+// Records the outcome of this worker's run; the job may already be done by
+// its work's commit. False when the run is no longer this worker's.
+bool finish(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, bool done, const std::string& esito);
+// Hands a run that could not go on for a busy or lost database back to the
+// queue, due at once; false when the run is no longer this worker's or its
+// work already committed.
+bool requeue(db::Connection& c, const QueueSettings& s, const ClaimedJob& job);
+// The state of this worker's run of the job ("R" running, "D" its work
+// committed, …); "" when the run is no longer this worker's.
+std::string stateOf(db::Connection& c, const QueueSettings& s, const ClaimedJob& job);
+// The condition under which the run's work may commit: the run still holds
+// the job; the commit marks it done.
+db::CommitCondition holdCondition(const QueueSettings& s, const ClaimedJob& job);
 // One status record of a job that the frame could not record itself.
 void recordFailure(db::Connection& c, int32_t id, const std::string& why);
+// Whether a job is due or running: what a draining server still waits for.
+bool anyDueOrRunning(db::Connection& c);
 
 }  // namespace orv::host

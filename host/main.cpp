@@ -1,9 +1,11 @@
 // orvhost: the command line that stands in for the suite's shell.
 //   orvhost [--database URI] COMMAND ARGS…
+//   orvhost help [COMMAND], orvhost --help, orvhost COMMAND --help (or -h), orvhost --version
 // --database sets ORV_DATABASE for the commands that open the company database.
 // Without USER (a service, a cron job, a container) the login name comes from
 // the system's user database, so the components see the user orvhost runs as.
 // Exit statuses: 0 done, 1 something refused, not found or failed, 2 wrong use.
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -18,11 +20,25 @@
 namespace {
 
 void printUsage(std::ostream& out) {
-    out << "usage: orvhost [--database URI] COMMAND ARGS...\n\ncommands:\n";
+    out << "usage: orvhost [--database URI] COMMAND ARGS...\n       orvhost help [COMMAND] | --help | --version\n\n"
+           "commands:\n";
     for (const auto& c : orv::host::commands()) out << "  " << c.usage << "\n      " << c.summary << "\n";
-    out << "\nexit status:\n  0  done\n  1  something was refused, not found or failed (a document not imported, "
+    out << "\n'orvhost COMMAND --help' (or -h) shows one command's use.\n"
+           "\nexit status:\n  0  done\n  1  something was refused, not found or failed (a document not imported, "
            "a record not found, an error)\n  2  wrong use of the command line\n";
 }
+
+void printCommandUsage(const orv::host::Command& c) {
+    std::cout << "usage: orvhost " << c.usage << "\n\n" << c.summary << "\n";
+}
+
+int unknownCommand(const std::string& name) {
+    std::cerr << "orvhost: unknown command " << name << "\n";
+    printUsage(std::cerr);
+    return orv::host::kExitUsage;
+}
+
+bool isHelp(std::string_view word) { return word == "--help" || word == "-h"; }
 
 }  // namespace
 
@@ -33,13 +49,23 @@ int main(int argc, char** argv) {
         if (!login.empty()) ::setenv("USER", login.c_str(), 1);
     }
     size_t i = 0;
-    while (i < words.size() && words[i].rfind("--", 0) == 0) {
+    while (i < words.size() && words[i].rfind("-", 0) == 0) {
         const std::string& opt = words[i];
-        if (opt == "--help") {
+        if (isHelp(opt)) {
             printUsage(std::cout);
             return orv::host::kExitOk;
         }
-        if (opt == "--database" && i + 1 < words.size()) {
+        if (opt == "--version") {
+            std::cout << "orvhost " << ORV_VERSION << "\n";
+            return orv::host::kExitOk;
+        }
+        if (opt == "--database" || opt == "--database=") {
+            if (opt == "--database=" || i + 1 >= words.size() || words[i + 1].empty() ||
+                words[i + 1].starts_with("-")) {
+                std::cerr << "orvhost: --database needs a value: a database setting (sqlite:PATH or a PostgreSQL URI)\n";
+                printUsage(std::cerr);
+                return orv::host::kExitUsage;
+            }
             ::setenv("ORV_DATABASE", words[i + 1].c_str(), 1);
             i += 2;
         } else if (opt.rfind("--database=", 0) == 0) {
@@ -55,14 +81,26 @@ int main(int argc, char** argv) {
         printUsage(std::cerr);
         return orv::host::kExitUsage;
     }
+    if (words[i] == "help") {
+        if (i + 1 == words.size()) {
+            printUsage(std::cout);
+            return orv::host::kExitOk;
+        }
+        const orv::host::Command* c = orv::host::findCommand(words[i + 1]);
+        if (!c) return unknownCommand(words[i + 1]);
+        printCommandUsage(*c);
+        return orv::host::kExitOk;
+    }
     const orv::host::Command* command = orv::host::findCommand(words[i]);
-    if (!command) {
-        std::cerr << "orvhost: unknown command " << words[i] << "\n";
-        printUsage(std::cerr);
-        return orv::host::kExitUsage;
+    if (!command) return unknownCommand(words[i]);
+    const auto args = std::span<const std::string>(words).subspan(i + 1);
+    // A command's own help comes before any of its work; a call's arguments are values, so only its first counts.
+    if (command->name == "call" ? !args.empty() && isHelp(args[0]) : std::ranges::any_of(args, isHelp)) {
+        printCommandUsage(*command);
+        return orv::host::kExitOk;
     }
     try {
-        return command->run(std::span<const std::string>(words).subspan(i + 1));
+        return command->run(args);
     } catch (const orv::ComError& e) {
         std::cerr << "error " << orv::hexNumber(e.number()) << ": " << e.description() << " (" << e.source() << ")\n";
     } catch (const std::exception& e) {

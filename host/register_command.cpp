@@ -26,7 +26,7 @@ fs::path buildLibDir() {
 }
 
 int runOver(std::span<const std::string> args, bool doRegister) {
-    const char* verb = doRegister ? "registered " : "unregistered ";
+    const std::string verb = doRegister ? "registered" : "unregistered";
     std::vector<fs::path> libs;
     if (args.empty()) {
         // Libraries of the build that export no entry points are helpers, not components.
@@ -34,14 +34,23 @@ int runOver(std::span<const std::string> args, bool doRegister) {
             if (isComponentLibrary(p)) libs.push_back(p);
     } else {
         for (const std::string& a : args) libs.emplace_back(a);
+        // A library that is not there is found before any registration changes.
+        for (const fs::path& lib : libs) {
+            std::error_code ec;
+            if (!fs::is_regular_file(lib, ec))
+                throw vbError(vberr::CannotCreateObject,
+                              "the library " + lib.string() + " does not exist or is not a file; nothing was " + verb,
+                              "orvhost");
+        }
     }
     for (const fs::path& lib : libs) {
         if (doRegister) registerLibrary(lib);
         else unregisterLibrary(lib);
-        std::cout << verb << lib.string() << "\n";
+        std::cout << verb << " " << lib.string() << "\n";
     }
-    std::cout << libs.size() << " librar" << (libs.size() == 1 ? "y" : "ies") << " in "
-              << settings::RegistryStore::current().path().string() << "\n";
+    // What this run did, not what the file holds now.
+    std::cout << libs.size() << " librar" << (libs.size() == 1 ? "y " : "ies ") << verb
+              << (doRegister ? " in " : " from ") << settings::RegistryStore::current().path().string() << "\n";
     return 0;
 }
 

@@ -2,10 +2,16 @@
 // of the job's controls (flg_utilita_cont, flg_IVAesigDiff, …). Without
 // --queue the job runs at once through its frame (validation, run, end step)
 // and its errors and warnings are printed; with --queue it is validated and
-// queued for `orvhost jobs`, which runs it. An unknown flag is wrong use of
-// the command line: the valid flags are listed.
+// queued for `orvhost jobs`, which runs it. The rules of the company-utilities
+// window hold: the user needs the right to run its entry (UTILAZI), only the
+// utilities whose modules are active for the company are offered, a
+// dependent utility goes only with its main one, and without the open-items
+// module the unused open items are deleted as well. An unknown flag is wrong
+// use of the command line: the valid flags are listed.
+#include <algorithm>
 #include <iostream>
 
+#include "forms/utilities/utilities_catalogue.h"
 #include "host/command.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
@@ -16,6 +22,7 @@ namespace {
 constexpr const char* kFrame = "ORVBGUtilitaAzi.clsElabora";
 constexpr const char* kCorrelation = "ORVBGUtilitaAzi.clsCrUtilitaAzi";
 constexpr int32_t kValida = 0x2, kAccoda = 0x1, kElabora = 0x10, kFineElabora = 0x40;
+constexpr int32_t kNoElaborazione = static_cast<int32_t>(0x80041DB6);  // the user may not run the entry
 
 Variant ref(Variant& v) { return Variant::byRef(v); }
 
@@ -40,26 +47,70 @@ int runUtilities(std::span<const std::string> args) {
         else flags.push_back(a);
     }
     if (flags.empty()) return usageError(self, "name at least one utility");
+    const auto named = [&](std::string_view key) { return std::find(flags.begin(), flags.end(), key) != flags.end(); };
+    for (const std::string& f : flags) {
+        if (!utilities::findUtility(f)) {
+            std::string known;
+            for (const utilities::Utility& u : utilities::kUtilities) known += " " + std::string(u.key);
+            return usageError(self, "unknown utility " + f + "; the utilities are:" + known);
+        }
+        // As in the window, a dependent box is ticked only with its main box.
+        for (const utilities::Dependency& d : utilities::kDependencies)
+            if (d.dependent == f && !named(d.main))
+                return usageError(self, f + " goes only with " + std::string(d.main));
+    }
     requireDatabase();
     Variant transazione = createComponent("ORVTransazione.clsTransazione");
     Variant info = createComponent("ORVSystem.clsInfoSystem");
+    // The window's rules: the user's right to run the entry, and the utilities
+    // offered to the company by its active modules.
+    {
+        Variant profiles = createComponent("ORVProfiliUtenti.clsProfiliUtenti");
+        std::array<Variant, 3> who{ref(transazione), ref(info), Variant(std::string(utilities::kSubvoce))};
+        Variant rights = call(profiles, "AbilitazioniUtente", who);
+        if (!vb::CBool(getProperty(rights, "ElaborazioneConsentita"))) {
+            Variant msg = createComponent("ORVMsgAppMTS.clsMsgAppMTS");
+            Variant number(kNoElaborazione);
+            std::array<Variant, 5> m{ref(number), Variant(""), Variant(""), Variant(""), Variant("")};
+            const std::string text = vb::Trim(vb::CStr(call(msg, "TestoMessaggio", m)));
+            std::cerr << "orvhost utilities: error " << hexNumber(kNoElaborazione) << (text.empty() ? "" : ": " + text)
+                      << ": the user " << vb::CStr(getProperty(info, "CodUtente"))
+                      << " has no right to run the company utilities (" << utilities::kSubvoce << ")\n";
+            return kExitFailed;
+        }
+    }
+    Variant util = createComponent("ORVUtilitaAppMTS.clsUtilitaAppMTS");
+    const auto active = [&](std::string_view modules) {
+        std::array<Variant, 2> a{Variant(std::string(modules)), ref(info)};
+        return vb::CBool(call(util, "ModuloAttivo", a));
+    };
+    for (const std::string& f : flags) {
+        const utilities::Utility& u = *utilities::findUtility(f);
+        if (!u.visible) {
+            std::cerr << "orvhost utilities: " << f << " is not offered: the window never shows it\n";
+            return kExitFailed;
+        }
+        if (!utilities::offered(u, active)) {
+            std::cerr << "orvhost utilities: " << f << " is not offered to this company: its module (" << u.modules
+                      << ") is not active\n";
+            return kExitFailed;
+        }
+    }
     Variant correlation = createComponent(kCorrelation);
     std::array<Variant, 2> bagArgs{ref(transazione), info};
     Variant controlli = call(correlation, "TornaControlli", bagArgs);
-    for (const std::string& f : flags) {
-        std::array<Variant, 1> key{Variant(f)};
-        if (!vb::CBool(call(controlli, "Esiste", key))) {
-            std::string known;
-            Variant list = getProperty(controlli, "ElencoObbligatori");
-            for (const Variant& k : list.asArray().data()) known += " " + vb::CStr(k);
-            return usageError(self, "unknown utility " + f + "; the utilities are:" + known);
-        }
-        std::array<Variant, 2> set{Variant(f), Variant("1")};
+    auto tick = [&](std::string_view key) {
+        std::array<Variant, 2> set{Variant(std::string(key)), Variant("1")};
         call(controlli, "ImpostaValore", set);
-    }
+    };
+    for (const std::string& f : flags) tick(f);
+    // Without the open-items module nothing can use an open item: the unused ones are deleted, as from the window.
+    if (!active(utilities::kModuloPartite)) tick(utilities::kCancPartite);
     Variant opzioni = createComponent("ORVSystem.clsElabOpzioni");
-    letProperty(opzioni, "ClasseElabora", Variant(kFrame));
+    letProperty(opzioni, "CodiceSubvoce", Variant(std::string(utilities::kSubvoce)));
     letProperty(opzioni, "ClasseCorrelazione", Variant(kCorrelation));
+    letProperty(opzioni, "ClasseElabora", Variant(kFrame));
+    letProperty(opzioni, "ClasseMultiAzi", Variant(""));
     const int32_t run = kValida | kElabora | kFineElabora;
     Variant azione(queue ? kValida | kAccoda : run);
     Variant formule, parametri, errori, warning, where(""), gestVal = Variant::nothing(),

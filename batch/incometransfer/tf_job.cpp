@@ -1,5 +1,7 @@
 #include "batch/incometransfer/tf_job.h"
 
+#include <chrono>
+
 #include "batch/multi_company.h"
 #include "batch/selected_companies.h"
 #include "platform/com/class_registry.h"
@@ -118,6 +120,9 @@ Variant clsMultiAziRedditi::TornaControlliMultiAzi(Variant& transazione, Variant
     auto b = bagOf(bag);
     for (const Control& c : kControls)
         if (!c.key.starts_with("flg_")) b->ImpostaValore(std::string(c.key), Variant(""));
+    // The tax period of this year's declarations: last year.
+    const int anno = static_cast<int>(std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())}.year());
+    b->ImpostaValore("periodo_anno", Variant(std::to_string(anno - 1)));
     return bag;
 }
 

@@ -39,7 +39,7 @@ class clsMultiAziRedditi final : public DispatchObject<clsMultiAziRedditi, IDisp
 public:
     static const ClassInfo& classInfo();
     Variant TornaParametriMultiAzi(Variant& transazione, Variant& infoSystem);
-    // The correlation's controls, text and list keys empty, the boxes "0".
+    // The correlation's controls, text and list keys empty but the tax period (last year), the boxes "0".
     Variant TornaControlliMultiAzi(Variant& transazione, Variant& infoSystem);
     // The companies of the subject range, none ticked, none in a VAT group.
     Variant LeggiAziende(Variant& transazione, Variant& controlli);

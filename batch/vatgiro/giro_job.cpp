@@ -95,8 +95,11 @@ Variant clsMultiAzi::TornaControlliMultiAzi(Variant& transazione, Variant& infoS
     return bag;
 }
 
-// The companies of the range in the controls bag (an empty end is open), every row unticked.
-Variant clsMultiAzi::LeggiAziende(Variant& transazione, Variant& controlli) { return listaAziende(transazione, controlli, false); }
+// The companies of the range in the controls bag (an empty end is open), every row unticked; in a
+// session of one company that company alone, so that a session without one posts for none.
+Variant clsMultiAzi::LeggiAziende(Variant& transazione, Variant& infoSystem, Variant& controlli) {
+    return listaAziende(transazione, controlli, false, aziendaDellaSessione(infoSystem));
+}
 
 const ClassInfo& clsMultiAzi::classInfo() {
     using T = clsMultiAzi;
@@ -109,7 +112,7 @@ const ClassInfo& clsMultiAzi::classInfo() {
         m.method("TornaControlliMultiAzi", bagMultiAziParams(), VT::Object,
                  [](T& o, CallArgs& a) { return o.TornaControlliMultiAzi(a[0].deref(), a[1].deref()); });
         m.method("LeggiAziende", leggiAziendeParams(), VT::Object,
-                 [](T& o, CallArgs& a) { return o.LeggiAziende(a[0].deref(), a[6].deref()); });
+                 [](T& o, CallArgs& a) { return o.LeggiAziende(a[0].deref(), a[1].deref(), a[6].deref()); });
         m.method("AvviaElaboraMultiAzi", avviaElaboraMultiAziParams(), VT::Boolean,
                  [](T&, CallArgs& a) { return avviaElaboraMultiAzi(kGenGiroIva.frame, a); });
         return m.build();

@@ -38,7 +38,7 @@ public:
     static const ClassInfo& classInfo();
     Variant TornaParametriMultiAzi(Variant& transazione, Variant& infoSystem);
     Variant TornaControlliMultiAzi(Variant& transazione, Variant& infoSystem);
-    Variant LeggiAziende(Variant& transazione, Variant& controlli);
+    Variant LeggiAziende(Variant& transazione, Variant& infoSystem, Variant& controlli);
 };
 
 }  // namespace orv::batch

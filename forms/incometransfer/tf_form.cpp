@@ -34,8 +34,8 @@ const printjob::PrintJobDescriptor kFrmUrTfRedditi{
     .solaLettura = true,
 };
 
-const printjob::EntryDescriptor kClsUrTfRedditi{"clsUrTfRedditi", kComponente, guid("{3E8C1F52-7A46-4B9D-8E21-5D0C6F7A9B31}"),
-                                                guid("{3E8C1F52-7A46-4B9D-8E21-5D0C6F7A9B32}"),
+const printjob::EntryDescriptor kClsUrTfRedditi{"clsUrTfRedditi", kComponente, guid("{5A34A0E5-5008-4AD4-91CB-E5767262E4D6}"),
+                                                guid("{ECC60FA1-50CB-4E95-82AB-D050FD749911}"),
                                                 [] { return Ref<printjob::PrintJobForm>(make<frmUrTfRedditi>()); }};
 
 // The entry class adds ReadINI, with its own DISPID, to the template's members;
@@ -375,9 +375,18 @@ void frmUrTfRedditi::connect(const Wrapper& w, const Ref<FieldWrapper>& fw) {
     auto esito = [](Variant& valido, bool ok) {
         if (!ok) valido.deref().assign(Variant(false));
     };
+    // A check that fails rejects the field and shows the error by its number; a tax period whose
+    // check raises 0x800423C3 is emptied first.
     auto decodifica = [&](std::function<void(Variant&)> f) {
-        sink->on(fw->numbers(WrapperEvent::Decodifica).own, "Decodifica", [f, mostrato](std::span<Variant> a) {
-            mostrato([&] { f(a[0]); });
+        FieldWrapper* campo = fw.get();
+        sink->on(fw->numbers(WrapperEvent::Decodifica).own, "Decodifica", [this, f, chiave, campo](std::span<Variant> a) {
+            try {
+                f(a[0]);
+            } catch (const ComError& e) {
+                a[0].deref().assign(Variant(false));
+                if (chiave == "periodo_anno" && static_cast<uint32_t>(e.number()) == msgPeriodoNonValido) campo->setValore(Variant(""));
+                ask(e.number(), forms::mb::OKOnly);
+            }
         });
     };
     auto dopo = [&](std::function<void()> f) {

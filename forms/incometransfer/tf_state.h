@@ -48,6 +48,8 @@ inline constexpr uint32_t msgValoreNonAmmesso = 0x80042296;
 inline constexpr uint32_t msgAnnoNonSuccessivo = 0x80041FFE;
 inline constexpr uint32_t msgCodiceInesistente = 0x80041390;
 inline constexpr uint32_t msgCodiceObsoleto = 0x80041391;
+// An error of the tax-period check after which the period is emptied.
+inline constexpr uint32_t msgPeriodoNonValido = 0x800423C3;
 
 struct Stato {
     std::map<std::string, Controllo> c;

@@ -4,12 +4,14 @@
 // the window settings of the registry.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "forms/maintenance/error_array.h"
 #include "forms/maintenance/late_binding.h"
 #include "forms/maintenance/maintenance_form.h"
 #include "platform/com/class_registry.h"
+#include "platform/com/names.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/tab_control.h"
@@ -25,8 +27,6 @@ namespace {
 using VT = orv::VarType;
 constexpr std::string_view kStandard = "tlbStandard", kCorrelati = kBandaCorrelati;
 constexpr std::streamsize kXmlLimit = 4 * 1024 * 1024;  // a record file is a few kilobytes
-
-Variant self(MaintenanceForm& f) { return asVariant(&f); }
 
 // The toolbar's commands by exact tool name, case included.
 struct Command {
@@ -55,7 +55,7 @@ const Command kCommands[] = {
      }},
     {"mnuVaiAUltimo", [](MaintenanceForm& f, const Variant&) { f.VaiAUltimo(); }},
     {"mnuVaiAPrimo", [](MaintenanceForm& f, const Variant&) { f.VaiAPrimo(); }},
-    {"mnuGuidaInLinea", nothing},
+    {"mnuGuidaInLinea", [](MaintenanceForm& f, const Variant&) { f.Guida(); }},
     {"mnuGuidaRapida", nothing},
     {"mnuRitornaChiudi", [](MaintenanceForm& f, const Variant&) { f.Unload(); }},
     {"mnuStampaENuovo", [](MaintenanceForm& f, const Variant&) { f.SalvaStampaNuovo(); }},
@@ -84,7 +84,8 @@ const Command kCommands[] = {
     {"mnuDuplica", nothing}, {"mnuSalvaModello", nothing}, {"mnuImpostaPagina", nothing}, {"mnuAnteprimaStampa", nothing},
     {"mnuTrova", nothing}, {"mnuTrovaSuccessivo", nothing}, {"mnuAnnulla", nothing}, {"mnuNuovoDaModello", nothing},
     {"mnuProdotti", nothing}, {"mnuSupportoTecnico", nothing}, {"mnuAggiornamento", nothing}, {"mnuHomePage", nothing},
-    {"mnuHomeOrv", nothing}, {"mnuSommario", nothing}, {"miHAbout", nothing}, {"mnuQueryDisponibili", nothing},
+    {"mnuHomeOrv", nothing}, {"mnuSommario", [](MaintenanceForm& f, const Variant&) { f.Sommario(); }},
+    {"miHAbout", [](MaintenanceForm& f, const Variant&) { f.InformazioniSu(); }}, {"mnuQueryDisponibili", nothing},
     {"mnuSalvaQuery", [](MaintenanceForm& f, const Variant&) { f.SalvaQuery(); }},
     {"mnuEseguiQuery", [](MaintenanceForm& f, const Variant&) { f.LanciaQueryComboToolbar(); }},
     {"mnuLanciaQueryBuilder", [](MaintenanceForm& f, const Variant&) { f.LanciaQueryBuilder(); }},
@@ -95,18 +96,7 @@ const Command kCommands[] = {
     {"mnuInserisciRiga", noGrid}, {"mnuInserisciRigaMezzo", noGrid}, {"mnuEliminaRiga", noGrid},
     {"mnuConfLayoutCom", noGrid}, {"mnuConfLayoutAzi", noGrid}, {"mnuConfLayoutPro", noGrid}, {"mnuConfLayoutPers", noGrid},
     {"mnuTrovaGriglia", nothing}, {"mnuSalvaLayout", nothing}, {"mnuEliminaPersonale", nothing},
-    {"mnuUsaUltimeImpoStampa",
-     [](MaintenanceForm& f, const Variant& tool) {
-         if (f.EseguitaAlmenoUnaStampa) {
-             const bool checked = CBool(getProperty(tool, "Checked"));
-             f.UsaUltimeImpoStampa = !checked;
-             letProperty(tool, "Checked", Variant(!checked));
-         } else {
-             MsgBox("Nessuna stampa eseguita", mb::OKOnly | mb::Information, f.caption());
-             f.UsaUltimeImpoStampa = false;
-             letProperty(tool, "Checked", Variant(false));
-         }
-     }},
+    {"mnuUsaUltimeImpoStampa", [](MaintenanceForm& f, const Variant& tool) { f.UsaUltimeImpostazioni(tool); }},
     {"mnuDocumentaleSfoglia", [](MaintenanceForm& f, const Variant&) { f.DocumentaleSfoglia(); }},
     {"mnuVoip", [](MaintenanceForm& f, const Variant&) { f.AvviaVoip(); }},
     {"mnuOnOff",
@@ -214,7 +204,7 @@ void MaintenanceForm::Stampa() {
         };
         filtro = format(filtro);
         Variant cancel(false);
-        std::vector<Variant> pre{self(*this), Variant(subVoce_), Variant(IndTipoElab), Variant(descrizione), Variant(cdnQuery),
+        std::vector<Variant> pre{caller(), Variant(subVoce_), Variant(IndTipoElab), Variant(descrizione), Variant(cdnQuery),
                                  Variant(NomeReport), Variant("P"), Variant(filtro), Variant::nothing(), Variant(i_intCopie),
                                  Variant::nothing(), byRef(libraries_), byRef(cancel)};
         fire("VBAStampaPre", pre);
@@ -230,7 +220,7 @@ void MaintenanceForm::Stampa() {
                 return;
             }
             Variant formatted(format(filtro)), indElab(true), flag(false);
-            std::vector<Variant> args{self(*this), Variant(cdnQuery), Variant("P"), formatted, Variant::nothing(), Variant::nothing(),
+            std::vector<Variant> args{caller(), Variant(cdnQuery), Variant("P"), formatted, Variant::nothing(), Variant::nothing(),
                                       byRef(libraries_), byRef(i_objElabOpzioni), flag, *descrittore, byRef(indElab),
                                       byRef(schedule), Variant(UsaUltimeImpoStampa), Variant(""), Variant(int32_t{0}), Variant(int32_t{0})};
             call(i_objAvvioStampa, "Avvia", args);
@@ -366,7 +356,7 @@ void MaintenanceForm::AvviaVoip() {
     setEnabled(false);
     try {
         Variant v(valore);
-        std::vector<Variant> args{self(*this), byRef(libraries_), byRef(v)};
+        std::vector<Variant> args{caller(), byRef(libraries_), byRef(v)};
         call(i_objVoip, "AvviaRichiamata", args);
     } catch (const ComError&) {
         // A call that did not start leaves the form usable.
@@ -397,6 +387,36 @@ void MaintenanceForm::AggiornaStatoOnOff(const Ref<ado::Recordset>& rs, bool nuo
     if (text(m->Fields(Variant("flg_gest_onoff")).Value()) == "0") tool.enabled = false;
 }
 
+// The last print settings follow the tool's check mark once a print ran; before, the message says why not.
+void MaintenanceForm::UsaUltimeImpostazioni(const Variant& tool) {
+    if (EseguitaAlmenoUnaStampa) {
+        const bool checked = CBool(getProperty(tool, "Checked"));
+        UsaUltimeImpoStampa = !checked;
+        letProperty(tool, "Checked", Variant(!checked));
+    } else {
+        show(msg::NessunaStampa);
+        UsaUltimeImpoStampa = false;
+        letProperty(tool, "Checked", Variant(false));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help and the about box
+
+// The help of the sub-item: the help service's reference of it, shown at context 0.
+void MaintenanceForm::Guida() {
+    Variant help = service("ORVClientApp_clsHelpMTS"), contesto(int32_t{0});
+    const Variant riferimento = callWith(help, "RiferimentoHelp", {Variant(subVoce_)});
+    callWith(help, "VisualizzaHelp", {byRef(contesto), riferimento, Variant("")});
+}
+
+void MaintenanceForm::Sommario() {
+    Variant contesto(int32_t{0});
+    callWith(service("ORVClientApp_clsHelpMTS"), "VisualizzaSommario", {byRef(contesto)});
+}
+
+void MaintenanceForm::InformazioniSu() { callWith(service("ORVClientApp_clsClientApp"), "InformazioniSu", {asVariant(this)}); }
+
 // ---------------------------------------------------------------------------------------------
 // Related programs
 
@@ -405,7 +425,7 @@ void MaintenanceForm::i_Stato_AbilitaDisabilitaGestioniCorrelate() {
     if (!table.isArray() || !table.asArray().allocated()) return;
     ToolbarWrapper& bar = cvActGest();
     const SafeArray& t = table.asArray();
-    const bool nuovo = i_Stato->isNew();
+    const bool nuovo = i_Stato->isNew(), esistente = i_Stato->Stato() == stato::Esistente;
     for (int32_t r = t.lbound(2); r <= t.ubound(2); ++r) {
         const std::string tool = CStr(t.at(0, r));
         bool open = false;
@@ -413,9 +433,11 @@ void MaintenanceForm::i_Stato_AbilitaDisabilitaGestioniCorrelate() {
             std::vector<Variant> k{Variant(tool)};
             open = CBool(call(i_colGestCollAttive, "Esiste", k));
         }
-        // A related program needs a stored record and is offered once at a time.
+        // A related program needs a stored record, a synchronous one a stored
+        // record without changes; each is offered once at a time.
+        const bool offered = CStr(t.at(4, r)) == "1" ? esistente : !nuovo;
         try {
-            bar.enable(tool, !nuovo && !open, kCorrelati);
+            bar.enable(tool, offered && !open, kCorrelati);
         } catch (const ComError&) {  // a program of the table without its tool
         }
     }
@@ -423,14 +445,16 @@ void MaintenanceForm::i_Stato_AbilitaDisabilitaGestioniCorrelate() {
 
 void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
     const std::string name = CStr(getProperty(tool, "Name"));
+    std::string progId;  // the related program's, once its row is found
     try {
         const Variant& table = i_avntGestioniCorrelate.deref();
         int32_t row = -1;
         if (table.isArray() && table.asArray().allocated())
             for (int32_t r = table.asArray().lbound(2); r <= table.asArray().ubound(2) && row < 0; ++r)
                 if (CStr(table.asArray().at(0, r)) == name) row = r;
-        if (row < 0) throw ComError(msg::MenuMancante, "SY_SUBVOCE_CORR", std::string(d_.component));
+        if (row < 0) throw ComError(msg::MenuMancante, "SY_SUBVOCE", std::string(d_.component));
         const SafeArray& t = table.asArray();
+        progId = CStr(t.at(1, row));
         if (CStr(t.at(4, row)) == "1") i_blnCorrelataSincrona = true;
         auto menu = menuQuery(std::string(kSqlProgrammiCorrelati) + " AND SY_SUBVOCE_CORR.cod_subvoce_corr = ?",
                               {Variant(subVoce_), Variant(name.substr(3))})
@@ -446,10 +470,10 @@ void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
             i_blnCorrelataSincrona = false;
             return;
         }
-        Variant program(CreateObject(CStr(t.at(1, row))));
+        Variant program(CreateObject(progId));
         cvActGest().enable(name, false, kCorrelati);
         Variant rsMenu(menu), kv(std::move(keys)), toolVar = tool.deref();
-        std::vector<Variant> args{self(*this), Variant(caption()), byRef(rsMenu), toolVar, byRef(kv), byRef(i_colGestCollAttive),
+        std::vector<Variant> args{caller(), Variant(caption()), byRef(rsMenu), toolVar, byRef(kv), byRef(i_colGestCollAttive),
                                   byRef(libraries_), Variant(m.report), Variant(m.where), m.parametriReport, m.parametriUs,
                                   Variant::nothing(), *descrittore};
         call(program, "AvviaGestioneRichiamataDaToolbar", args);
@@ -460,21 +484,48 @@ void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
             cvActGest().enable(name, true, kCorrelati);
         } catch (const ComError&) {  // no wrapper, or a program of the table without its tool
         }
-        report(e, "Ricerca_GestCorr_Da_Toolbar");
+        // A missing row names the menu table; an object that is no program names its ProgID.
+        if (e.number() == msg::MenuMancante)
+            show(msg::MenuMancante, "SY_SUBVOCE");
+        else if (e.number() == vberr::TypeMismatch)
+            show(msg::NonProgramma, progId);
+        else
+            report(e, "Ricerca_GestCorr_Da_Toolbar");
     }
+}
+
+// Whether the related program that closes saved: the flag of the first open
+// form of a program of the table; True with no such form, False with no table.
+bool MaintenanceForm::GestioneCorrelataSalvata() {
+    const Variant& table = i_avntGestioniCorrelate.deref();
+    if (!table.isArray() || !table.asArray().allocated()) return false;
+    if (!isObject(i_colGestCollAttive)) return true;
+    const SafeArray& t = table.asArray();
+    const int32_t n = CLng(getProperty(i_colGestCollAttive, "Count"));
+    for (int32_t i = 1; i <= n; ++i) {
+        Variant child = callWith(i_colGestCollAttive, "Item", {Variant(i)});
+        const std::string component = CStr(getProperty(child, "NomeComponente"));
+        for (int32_t r = t.lbound(2); r <= t.ubound(2); ++r)
+            if (sameName(component, CStr(t.at(1, r)))) return CBool(getProperty(child, "i_blnGestioneCorrelataSalvata"));
+    }
+    return true;
 }
 
 void MaintenanceForm::RitornaAToolbarChiamante(const Variant& tool) {
     if (!isObject(i_colGestCollAttive)) return;
     const std::string name = CStr(getProperty(tool, "Name"));
+    // A synchronous program gives the form back; the record is read again only when the program saved.
+    if (i_blnCorrelataSincrona) {
+        setEnabled(true);
+        if (GestioneCorrelataSalvata()) {
+            Variant keys = ValoriChiave, errori;
+            Sincronizza(keys, &errori, nullptr, true, bag());
+            if (errorsIn(errori)) showErrors(errori);
+        }
+        i_blnCorrelataSincrona = false;
+    }
     std::vector<Variant> k{Variant(name)};
     if (CBool(call(i_colGestCollAttive, "Esiste", k))) call(i_colGestCollAttive, "Remove", k);
-    if (i_blnCorrelataSincrona) {
-        i_blnCorrelataSincrona = false;
-        setEnabled(true);
-        Variant keys = ValoriChiave;
-        Sincronizza(keys, nullptr, nullptr, true, bag());
-    }
     try {
         cvActGest().enable(name, !i_Stato->isNew(), kCorrelati);
     } catch (const ComError&) {
@@ -504,7 +555,7 @@ void MaintenanceForm::RicercaZoom(const Variant& recordsets, int32_t riga, const
     i_objGestioneZoom = Variant(CreateObject(programma));
     Variant array = recordsets.deref();
     // The detail program gets the form's own macro descriptor.
-    std::vector<Variant> args{self(*this), byRef(ValoriChiave), Variant(riga), byRef(array),
+    std::vector<Variant> args{caller(), byRef(ValoriChiave), Variant(riga), byRef(array),
                               Variant(text(menu->Fields(Variant("cod_subvoce")).Value())), Variant(griglia),
                               Variant(text(menu->Fields(Variant("ind_tipo_elab")).Value())), byRef(libraries_), Variant(""), Variant(""),
                               Variant::nothing(), Variant::nothing(), Variant::nothing(), vbaGest_};
@@ -609,14 +660,24 @@ void MaintenanceForm::SalvaPosizioneForm() {
     if (!EseguitaAlmenoUnaStampa) UsaUltimeImpoStampa = false;
     write("UsaUltimeImpoStampa", UsaUltimeImpoStampa ? "-1" : "0");
     write("EseguitaAlmenoUnaStampa", EseguitaAlmenoUnaStampa ? "-1" : "0");
-    try {
-        write("ElabOpzioniXML", isObject(i_objElabOpzioni) ? text(optional(i_objElabOpzioni, "XmlOpzioni", Variant(""))) : "");
-    } catch (const ComError&) {
-    }
-    try {
-        write("ElabPianificaXML", isObject(schedule) ? text(getProperty(schedule, "XmlPianifica")) : "");
-    } catch (const ComError&) {
-    }
+    // A value that cannot be read is skipped; a member the run options or the
+    // schedule lack is a fault of this program, and reaches the caller.
+    auto skipping = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const ComError& e) {
+            if (e.number() == vberr::MemberNotSupported) throw;
+        }
+    };
+    skipping([&] {
+        std::string xml;
+        if (isObject(i_objElabOpzioni)) {
+            call(i_objElabOpzioni, "PreparaLancioElaborazione");
+            xml = text(getProperty(i_objElabOpzioni, "XmlElabOpzioni"));
+        }
+        write("ElabOpzioniXML", xml);
+    });
+    skipping([&] { write("ElabPianificaXML", isObject(schedule) ? text(getProperty(schedule, "XmlPianifica")) : ""); });
     write("FormStatusBar", control("staBarraStato").visible() ? "1" : "0");
 }
 

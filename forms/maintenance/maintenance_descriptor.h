@@ -1,6 +1,6 @@
 // What makes one maintenance form: its names (form, caption, component,
-// business correlation, validation class, master table), its tab pages, its
-// fields in form order (each a control with its wrapper, bound or not to a
+// business correlation, validation class, master table), its header frame
+// and tab pages, its fields in form order (each a control with its wrapper, bound or not to a
 // column of the master table), its key field and the field that takes the
 // focus when the key closes, and the application modules that hide fields or
 // pages when the company lacks them. The framework reads nothing else.
@@ -14,13 +14,16 @@
 
 namespace orv::maintenance {
 
+// The page of a field that sits in the form's header frame, shown whatever page is chosen.
+inline constexpr int kHeader = -1;
+
 struct FieldSpec {
     forms::WrapperKind kind;
     std::string_view control;  // "txtcod_iva": its wrapper is "cv" + control
     std::string_view column;   // the bound column of the master table; empty for a field not bound
     std::string_view caption;  // the label beside it
     int32_t maxLength = 0;     // text fields
-    int page = 0;              // tab page
+    int page = 0;              // tab page; kHeader: the header frame above the tab control
     // A lookup field: the column of the record a called program returns that fills it.
     std::string_view lookupColumn = {};
     // A captioned frame inside the page that holds the field; the first field naming it creates it.
@@ -41,6 +44,7 @@ struct MaintenanceDescriptor {
     std::string_view correlation;    // "ORVBGIva.clsCrIva"
     std::string_view validator;      // "ORVVAIva.clsVcIva"
     std::string_view table;          // "CA_IVA"
+    std::string_view headerFrame;    // "fraGestione": the frame above the tab control that holds the header fields
     std::string_view tabControl;     // "tabCodiciIVA"
     std::span<const std::string_view> pages;
     std::span<const FieldSpec> fields;

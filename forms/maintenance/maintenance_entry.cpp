@@ -1,5 +1,7 @@
 #include "forms/maintenance/maintenance_entry.h"
 
+#include <algorithm>
+
 #include "forms/maintenance/error_array.h"
 #include "forms/maintenance/late_binding.h"
 #include "platform/com/class_registry.h"
@@ -96,13 +98,23 @@ void MaintenanceEntry::AgganciaControlliVBA(const Variant& info) {
     setProperty(binding_, "GestAbilProfiliUtenti", form->AbilitazioniProfiliUtenti());
 }
 
-// The start event: a cancel refuses the start.
+// The start event, with the start's own arguments, then the form and the
+// cancel flag. The callback and the libraries go by reference as the caller's
+// own variables; a form the handler put in place of the entry's goes on as the
+// entry's form. A cancel refuses the start.
 void MaintenanceEntry::raiseStart(std::string_view event, std::vector<Variant> args) {
     if (!isObject(binding_) || !form->VBAEnabled) return;
     Variant cancel(false), f = asVariant(form.get());
     args.push_back(byRef(f));
     args.push_back(byRef(cancel));
     call(binding_, "Fire_" + std::string(event), args);
+    if (!f.deref().isObject()) throw vbError(vberr::TypeMismatch, "the start event left no form");
+    if (f.deref().isNothing()) throw vbError(vberr::ObjectVariableNotSet, "the start event left no form");
+    if (f.deref().asUnknown().get() != asVariant(form.get()).asUnknown().get()) {
+        auto* replacement = dynamic_cast<MaintenanceForm*>(query<IDispatch>(f.deref().asUnknown()).get());
+        if (!replacement) throw vbError(vberr::TypeMismatch, "the start event left an object that is no form of this program");
+        form = Ref<MaintenanceForm>(replacement);
+    }
     if (CBool(cancel)) throw ComError(entryerr::Annullato, "", "");
 }
 
@@ -233,7 +245,7 @@ void MaintenanceEntry::AvviaZoom(Variant& callback, Variant& chiavi, const Varia
 
 void MaintenanceEntry::AvviaRichiamata(Caller mode, Variant& callback, const std::string& desQuery, Variant& rsMenu,
                                        const Variant& origin, Variant& chiavi, Variant& libraries, Variant parUs, Variant& collAttive,
-                                       Variant& bag, const Variant& vbaGest) {
+                                       Variant& bag, const Variant& vbaGest, std::vector<Variant> eventArgs) {
     Ref<ado::Recordset> row = rsMenu.deref().asObject<ado::Recordset>();
     Variant util = member(libraries, mode == Caller::Band ? "ORVUtilitaAppMTS_clsUtilitaAppMTS" : "ORVUtilitaMTS_clsUtilitaMTS");
     auto decode = [&](const char* col) {
@@ -258,6 +270,11 @@ void MaintenanceEntry::AvviaRichiamata(Caller mode, Variant& callback, const std
     if (mode == Caller::Band && !right("Lettura")) refuse(entryerr::NoLettura, libraries);
     InizializzaVBA(libraries, vbaGest, true);
     form->VBAEnabled = VerificaVBAAbilitato(member(libraries, "ORVSystem_clsInfoSystem"));
+    const char* event = mode == Caller::Lookup ? "VBAAvviagestioneRichiamata"
+                        : mode == Caller::Grid ? "VBAAvviaGestioneRichiamataDaGriglia"
+                                               : "VBAAvviaGestioneRichiamataDaToolbar";
+    // The grid and band starts raise their event before the key test, the lookup start after it.
+    if (mode != Caller::Lookup) raiseStart(event, std::move(eventArgs));
     // The key test: an empty value opens a new record (a band start ends quietly instead).
     bool complete = true;
     const Variant& k = chiavi.deref();
@@ -269,10 +286,7 @@ void MaintenanceEntry::AvviaRichiamata(Caller mode, Variant& callback, const std
     } else {
         complete = false;
     }
-    const char* event = mode == Caller::Lookup ? "VBAAvviagestioneRichiamata"
-                        : mode == Caller::Grid ? "VBAAvviaGestioneRichiamataDaGriglia"
-                                               : "VBAAvviaGestioneRichiamataDaToolbar";
-    raiseStart(event, {byRef(callback), Variant(desQuery), byRef(rsMenu), origin, byRef(chiavi), byRef(libraries), byRef(bag)});
+    if (mode == Caller::Lookup) raiseStart(event, std::move(eventArgs));
     if (mode == Caller::Band && !complete) {
         // The message goes through the answer source, as every question of the forms does.
         std::string testo = "Chiave vuota";
@@ -461,9 +475,18 @@ ClassInfo MaintenanceEntry::buildInfo(const EntryDescriptor& d) {
                              a[11].deref(), a[12], a[13].deref());
                  return Variant();
              });
-    auto lookup = [](E& o, CallArgs& a) {
+    // The start events take the start's arguments as the caller gave them (the
+    // by-reference ones as the caller's variables), before the form and the cancel flag.
+    auto eventArgs = [](CallArgs& a, std::initializer_list<size_t> byReference, size_t count) {
+        std::vector<Variant> out;
+        for (size_t i = 0; i < count; ++i)
+            out.push_back(std::find(byReference.begin(), byReference.end(), i) != byReference.end() ? byRef(a[i]) : Variant(a[i].deref()));
+        return out;
+    };
+    auto lookup = [eventArgs](E& o, CallArgs& a) {
         Variant none = Variant::nothing();
-        o.AvviaRichiamata(Caller::Lookup, a[0], CStr(a[1]), a[2], a[3].deref(), a[5], a[6], a[10].deref(), none, a[11], a[12].deref());
+        o.AvviaRichiamata(Caller::Lookup, a[0], CStr(a[1]), a[2], a[3].deref(), a[5], a[6], a[10].deref(), none, a[11], a[12].deref(),
+                          eventArgs(a, {0, 2, 5, 6, 11}, 12));
         return Variant();
     };
     m.method("AvviaGestioneRichiamata",
@@ -475,17 +498,19 @@ ClassInfo MaintenanceEntry::buildInfo(const EntryDescriptor& d) {
                                 byRefParam("a_clsGrid"), byRefParam("a_avntValoriChiave"), param("a_strFormDaCreare", VT::String),
                                 byRefParam("a_objLibraries"), optByRefParam("a_objObjectParam", VT::Variant, nothing()),
                                 optParam("a_objVbaGest", VT::Variant, nothing())};
-    auto gridStart = [](E& o, CallArgs& a) {
+    auto gridStart = [eventArgs](E& o, CallArgs& a) {
         Variant none = Variant::nothing();
-        o.AvviaRichiamata(Caller::Grid, a[0], CStr(a[1]), a[2], a[3].deref(), a[4], a[6], Variant::nothing(), none, a[7], a[8].deref());
+        o.AvviaRichiamata(Caller::Grid, a[0], CStr(a[1]), a[2], a[3].deref(), a[4], a[6], Variant::nothing(), none, a[7], a[8].deref(),
+                          eventArgs(a, {0, 2, 3, 4, 6, 7}, 8));
         return Variant();
     };
     std::vector<ParamInfo> band = join({byRefParam("a_objUserCallBack"), param("a_strDesQueryUte", VT::String), byRefParam("a_objRsSYSubVoce"),
                                         param("a_objBandTool"), byRefParam("a_avntValoriChiave"), byRefParam("a_ColGestCollAttive"),
                                         byRefParam("a_objLibraries")},
                                        tail());
-    auto bandStart = [](E& o, CallArgs& a) {
-        o.AvviaRichiamata(Caller::Band, a[0], CStr(a[1]), a[2], a[3].deref(), a[4], a[6], a[10].deref(), a[5], a[11], a[12].deref());
+    auto bandStart = [eventArgs](E& o, CallArgs& a) {
+        o.AvviaRichiamata(Caller::Band, a[0], CStr(a[1]), a[2], a[3].deref(), a[4], a[6], a[10].deref(), a[5], a[11], a[12].deref(),
+                          eventArgs(a, {0, 2, 4, 5, 6, 11}, 12));
         return Variant();
     };
     m.method("AvviaGestioneRichiamataDaGriglia", grid, VT::Empty, gridStart);

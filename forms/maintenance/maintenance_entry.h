@@ -48,7 +48,8 @@ public:
     // The three starts from another program; `mode` tells them apart.
     enum class Caller { Lookup, Grid, Band };
     void AvviaRichiamata(Caller mode, Variant& callback, const std::string& desQuery, Variant& rsMenu, const Variant& origin,
-                         Variant& chiavi, Variant& libraries, Variant parUs, Variant& collAttive, Variant& bag, const Variant& vbaGest);
+                         Variant& chiavi, Variant& libraries, Variant parUs, Variant& collAttive, Variant& bag, const Variant& vbaGest,
+                         std::vector<Variant> eventArgs);
     void Richiama(Variant& callback, Variant& chiavi, const Variant& bookmark, Variant& bag);
     void Termina(Variant& annulla);
     bool ChiudiUserForm();

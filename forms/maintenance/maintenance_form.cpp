@@ -6,6 +6,7 @@
 
 #include "forms/maintenance/error_array.h"
 #include "forms/maintenance/late_binding.h"
+#include "forms/maintenance/user_callback.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
@@ -44,6 +45,7 @@ constexpr Message kMessages[] = {
     {msg::ModificatoDaAltri, "Il record e' stato modificato da un altro utente: rileggerlo?", mb::YesNo | mb::Question},
     {msg::NessunReport, "Nessun report associato", mb::OKOnly | mb::Exclamation},
     {msg::MenuMancante, "Voce di menu non trovata", mb::OKOnly | mb::Exclamation},
+    {msg::NonProgramma, "Il componente non e' un programma del menu", mb::OKOnly | mb::Exclamation},
     {msg::ModuliNonAttivi, "Moduli necessari non attivi", mb::OKOnly | mb::Exclamation},
     {msg::NessunaStampa, "Nessuna stampa eseguita", mb::OKOnly | mb::Information},
     {msg::ErroreXml, "Errore nel file XML", mb::OKOnly | mb::Critical},
@@ -100,12 +102,11 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
     std::vector<std::string> pages(d.pages.begin(), d.pages.end());
     if (pages.empty()) pages.push_back("Generale");
     // The fields stand in rows, a caption at the left of its box, in the frame of
-    // their page (the header's fields on the first page); a captioned frame of a
-    // page takes its fields in rows of its own. A page of many rows lays them out
-    // in two columns. The tab control, and the window, take the size of the
-    // largest page.
+    // their page, or in the header frame above the tab control; a captioned
+    // frame of a page takes its fields in rows of its own. Many rows go in two
+    // columns. The tab control, and the window, take the size of the largest page.
     constexpr int32_t kRow = 360, kHeight = 300, kCaption = 1740, kBox = 2280, kColumn = kCaption + kBox + 120;
-    constexpr int32_t kTabs = 420, kMargin = 120, kMaxRows = 12;
+    constexpr int32_t kTabs = 420, kMargin = 120, kMaxRows = 8;
     struct Row {
         const FieldSpec* field = nullptr;
         const FieldSpec* caption = nullptr;  // a label wrapper that captions the field
@@ -113,9 +114,15 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
         std::string frame;
         int32_t span() const { return inside.empty() ? 1 : static_cast<int32_t>(inside.size()) + 2; }
     };
-    std::vector<std::vector<Row>> rows(pages.size());
+    // One list of rows per page, and the header's last.
+    const bool hasHeader = !d.headerFrame.empty() && std::any_of(d.fields.begin(), d.fields.end(), [](const FieldSpec& s) {
+        return s.page == kHeader;
+    });
+    std::vector<std::vector<Row>> rows(pages.size() + 1);
     for (const FieldSpec& s : d.fields) {
-        auto& page = rows[static_cast<size_t>(s.page) < pages.size() ? static_cast<size_t>(s.page) : 0];
+        const size_t at = s.page == kHeader && hasHeader ? pages.size()
+                          : s.page >= 0 && static_cast<size_t>(s.page) < pages.size() ? static_cast<size_t>(s.page) : 0;
+        auto& page = rows[at];
         std::vector<Row>* in = &page;
         if (!s.frame.empty()) {
             auto it = std::find_if(page.begin(), page.end(), [&](const Row& r) { return r.frame == s.frame; });
@@ -130,17 +137,28 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
         }
         in->push_back(Row{&s});
     }
-    auto& tab = add<TabControl>(std::string(d.tabControl), pages);
-    int32_t pageHeight = 0, columns = 1;
-    for (const auto& page : rows) {
+    auto count = [](const std::vector<Row>& list) {
         int32_t n = 0;
-        for (const Row& r : page) n += r.span();
-        columns = std::max(columns, n > kMaxRows ? 2 : 1);
-        pageHeight = std::max(pageHeight, (n > kMaxRows ? (n + 1) / 2 : n) * kRow);
+        for (const Row& r : list) n += r.span();
+        return n;
+    };
+    auto perColumn = [](int32_t n) { return n > kMaxRows ? (n + 1) / 2 : n; };
+    int32_t pageHeight = 0, columns = 1;
+    for (size_t p = 0; p <= pages.size(); ++p) {
+        columns = std::max(columns, count(rows[p]) > kMaxRows ? 2 : 1);
+        if (p < pages.size()) pageHeight = std::max(pageHeight, perColumn(count(rows[p])) * kRow);
     }
     // The window is at least 9000 twips wide: 8400 inside the tab control's pages.
     const int32_t frameWidth = std::max(columns * kColumn + kMargin, 8400), frameHeight = pageHeight + 2 * kMargin;
-    tab.setGeometry({kMargin, 500, frameWidth + 2 * kMargin, kTabs + frameHeight + kMargin});
+    Frame* header = nullptr;
+    int32_t tabTop = 500;
+    if (hasHeader) {
+        header = &add<Frame>(std::string(d.headerFrame));
+        header->setGeometry({kMargin, 450, frameWidth + 2 * kMargin, perColumn(count(rows.back())) * kRow + 2 * kMargin});
+        tabTop = 450 + header->geometry().height + 60;
+    }
+    auto& tab = add<TabControl>(std::string(d.tabControl), pages);
+    tab.setGeometry({kMargin, tabTop, frameWidth + 2 * kMargin, kTabs + frameHeight + kMargin});
     auto place = [&](Control* in, const Row& r, int32_t left, int32_t top) {
         const FieldSpec& s = *r.field;
         std::string ctl(s.control);
@@ -163,27 +181,29 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
             addIn<ComboBox>(in, -1, ctl).setGeometry({left + kCaption, top, kBox, kHeight});
         }
     };
+    auto layOut = [&](Control* in, const std::vector<Row>& list) {
+        const int32_t per = std::max(1, perColumn(count(list)));
+        int32_t at = 0;
+        for (const Row& r : list) {
+            if (at % per + r.span() > per && at % per != 0) at += per - at % per;
+            const int32_t left = kMargin + (at / per) * kColumn, top = kMargin + (at % per) * kRow;
+            at += r.span();
+            if (r.inside.empty()) {
+                place(in, r, left, top);
+                continue;
+            }
+            auto& frame = addIn<Frame>(in, -1, r.frame);
+            frame.setGeometry({left, top, kColumn - kMargin, (r.span() - 1) * kRow});
+            for (size_t i = 0; i < r.inside.size(); ++i) place(&frame, r.inside[i], kMargin, kRow + static_cast<int32_t>(i) * kRow);
+        }
+    };
+    if (header) layOut(header, rows.back());
     for (size_t p = 0; p < pages.size(); ++p) {
         auto& f = addIn<Frame>(&tab, static_cast<int>(p), "Frame" + std::string(d.tabControl) + "_" + std::to_string(p));
         f.setBorder(false);
         f.setGeometry({kMargin, kTabs, frameWidth, frameHeight});
         f.setTabIndex(static_cast<int16_t>(p + 1));
-        int32_t n = 0;
-        for (const Row& r : rows[p]) n += r.span();
-        const int32_t perColumn = n > kMaxRows ? (n + 1) / 2 : n;
-        int32_t at = 0;
-        for (const Row& r : rows[p]) {
-            if (at % perColumn + r.span() > perColumn && at % perColumn != 0) at += perColumn - at % perColumn;
-            const int32_t left = kMargin + (at / perColumn) * kColumn, top = kMargin + (at % perColumn) * kRow;
-            at += r.span();
-            if (r.inside.empty()) {
-                place(&f, r, left, top);
-                continue;
-            }
-            auto& frame = addIn<Frame>(&f, -1, r.frame);
-            frame.setGeometry({left, top, kColumn - kMargin, (r.span() - 1) * kRow});
-            for (size_t i = 0; i < r.inside.size(); ++i) place(&frame, r.inside[i], kMargin, kRow + static_cast<int32_t>(i) * kRow);
-        }
+        layOut(&f, rows[p]);
     }
     const Geometry tg = tab.geometry();
     add<StatusBar>("staBarraStato", 2).setGeometry({0, tg.top + tg.height + kMargin, tg.width + 2 * kMargin, 300});
@@ -286,6 +306,9 @@ bool MaintenanceForm::fire(std::string_view event, std::vector<Variant>& args) {
     call(binding_, "Fire_" + std::string(event), args);
     return true;
 }
+
+// What a program this form starts is handed as its caller.
+Variant MaintenanceForm::caller() { return userCallback(*this); }
 
 void MaintenanceForm::notifyCaller(std::string_view member, std::vector<Variant> args) {
     if (isObject(i_objUserCallBack)) call(i_objUserCallBack, member, args);

@@ -40,6 +40,7 @@ inline constexpr int32_t ConfermaCancella = static_cast<int32_t>(0x80041BD5);
 inline constexpr int32_t ModificatoDaAltri = static_cast<int32_t>(0x800407D6);
 inline constexpr int32_t NessunReport = static_cast<int32_t>(0x80041420);
 inline constexpr int32_t MenuMancante = static_cast<int32_t>(0x800413BA);
+inline constexpr int32_t NonProgramma = static_cast<int32_t>(0x800413FD);
 inline constexpr int32_t ModuliNonAttivi = static_cast<int32_t>(0x800413B9);
 inline constexpr int32_t NessunaStampa = static_cast<int32_t>(0x80041D62);
 inline constexpr int32_t ErroreXml = static_cast<int32_t>(0x80041DB0), XmlAltroComponente = static_cast<int32_t>(0x80041DB1);
@@ -138,12 +139,19 @@ public:
     void DocumentaleInfo();
     void DocumentaleErroriSospesi();
 
+    void UsaUltimeImpostazioni(const Variant& tool);
+    // ---- Help and the about box -----------------------------------------------------------------
+    void Guida();
+    void Sommario();
+    void InformazioniSu();
+
     // ---- Callbacks (IUserCallback) and close --------------------------------------------
     void AbilChiamanteZoom(bool abilita);
     void StatoChiamanteZoom(int16_t operazione);
     void ChiusuraUser(int16_t indElab);
     void RitornaCampoChiamante(const Variant& edit, const Variant& recordsets, int32_t risultato);
     void RitornaAToolbarChiamante(const Variant& tool);
+    bool GestioneCorrelataSalvata();
     Variant Sinc(const std::string& codice);
     void Lancia_Form_Unload(bool forza);
     void Ricerca_GestCorr_Da_Toolbar(const Variant& tool);
@@ -189,6 +197,8 @@ protected:
     virtual void ImpostaDipendenze() {}
     virtual void DopoModuli() {}
     virtual void CampiDaRecord() { BindControls(); }
+    // The form's currency settings, which the save hands on (Nothing for a form without them).
+    virtual Variant datiValuta() { return Variant::nothing(); }
     // The form's field wrappers, created by the set-up; by default the framework's creation alone.
     virtual void CreaClassiVisuali() { creaCampi({}); }
     // Creates the wrappers of the descriptor's fields in order, each by the
@@ -260,6 +270,8 @@ private:
     Variant menuQuery(const std::string& sql, std::vector<Variant> values);
     bool fire(std::string_view event, std::vector<Variant>& args);
     void notifyCaller(std::string_view member, std::vector<Variant> args);
+    // The form as IUserCallback, for a program it starts.
+    Variant caller();
     std::string appKey();
     std::string section() const;
     Variant tables();

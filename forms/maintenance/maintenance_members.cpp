@@ -5,6 +5,7 @@
 
 #include "forms/maintenance/late_binding.h"
 #include "forms/maintenance/maintenance_form.h"
+#include "forms/maintenance/user_callback.h"
 
 namespace orv::maintenance {
 
@@ -49,12 +50,13 @@ void mode(Members<Form>& m, const char* name, bool forms::clsGestStato::*flag) {
     });
 }
 // Callbacks the form accepts and does nothing with.
-void ignored(Members<Form>& m, const char* name, size_t args) {
+void ignored(Members<Form>& m, const std::string& name, size_t args) {
     std::vector<ParamInfo> p;
     for (size_t i = 0; i < args; ++i) p.push_back(optByRefParam("a" + std::to_string(i + 1)));
     m.method(name, std::move(p), VT::Empty, [](Form&, CallArgs&) { return none(); });
 }
 Variant* optionalSlot(CallArgs& a, size_t i) { return a.given(i) ? &a[i] : nullptr; }
+std::string cb(const char* name) { return std::string(kUserCallbackPrefix) + name; }
 
 }  // namespace
 
@@ -135,6 +137,7 @@ std::vector<MemberInfo> maintenanceMembers() {
     m.get("i_avntWarning", {}, VT::Variant, [](Form& f, CallArgs&) { return self(f).i_avntWarning; });
     m.let("i_avntWarning", {param("v")}, [](Form& f, CallArgs& a) { self(f).i_avntWarning = a[0].deref(); return none(); });
     object(m, "i_avntGestioniCorrelate", &M::i_avntGestioniCorrelate);
+    m.get("i_colGestCollAttive", {}, VT::Variant, [](Form& f, CallArgs&) { return self(f).i_colGestCollAttive; });
     // ---- Record operations
     m.method("Sincronizza",
              {byRefParam("a_avntValoriChiave"), optByRefParam("a_vntErrori"), optByRefParam("a_vntWarning"),
@@ -182,39 +185,34 @@ std::vector<MemberInfo> maintenanceMembers() {
     // The wrapper of a field by its control's name (5 when the form has no such field).
     m.get("FieldWrapper", {param("a_strControllo", VT::String)}, VT::Object,
           [](Form& f, CallArgs& a) { return asVariant(self(f).wrapper(vb::CStr(a[0])).get()); });
-    // ---- IUserCallback, in the interface's order
-    ignored(m, "Successivo", 5);
-    ignored(m, "Precedente", 5);
-    ignored(m, "PosizionaSu", 5);
-    ignored(m, "Cancella", 5);
-    ignored(m, "Ultimo", 5);
-    ignored(m, "Primo", 5);
-    ignored(m, "SuccessivoSuZoom", 2);
-    ignored(m, "PrecedenteSuZoom", 2);
-    ignored(m, "NuovoSuZoom", 2);
-    ignored(m, "CancellaSuZoom", 2);
-    m.method("AbilChiamanteZoom", {param("a_blnAbilita", VT::Boolean), optByRefParam("a_vntExtra")}, VT::Empty,
+    // ---- IUserCallback, in the interface's order, under the interface's prefix: a program this
+    // form starts reaches them through the callback object (user_callback.h), never the form's own members.
+    constexpr std::pair<const char*, size_t> kIgnored[] = {
+        {"Inizializza", 1}, {"Successivo", 5}, {"Precedente", 5}, {"Salva", 6}, {"PosizionaSu", 5}, {"Cancella", 5},
+        {"Ultimo", 5}, {"Primo", 5}, {"SuccessivoSuZoom", 2}, {"PrecedenteSuZoom", 2}, {"NuovoSuZoom", 2}, {"CancellaSuZoom", 2}};
+    for (const auto& [name, args] : kIgnored) ignored(m, cb(name), args);
+    m.method(cb("AbilChiamanteZoom"), {param("a_blnAbilita", VT::Boolean), optByRefParam("a_vntExtra")}, VT::Empty,
              [](Form& f, CallArgs& a) { self(f).AbilChiamanteZoom(vb::CBool(a[0])); return none(); });
-    m.method("StatoChiamanteZoom", {param("a_enOperazione", VT::Integer), optByRefParam("a_vntExtra")}, VT::Empty,
+    m.method(cb("StatoChiamanteZoom"), {param("a_enOperazione", VT::Integer), optByRefParam("a_vntExtra")}, VT::Empty,
              [](Form& f, CallArgs& a) { self(f).StatoChiamanteZoom(vb::CInt(a[0])); return none(); });
-    m.method("RitornaCampoChiamante",
+    m.method(cb("RitornaCampoChiamante"),
              {param("a_clsEdit"), byRefParam("a_avntRecordset"), param("a_intRisultatoF8", VT::Integer), optParam("a_objObjectParam")},
              VT::Empty, [](Form& f, CallArgs& a) {
                  self(f).RitornaCampoChiamante(a[0], a[1], vb::CLng(a[2]));
                  return none();
              });
-    ignored(m, "RitornaAGrigliaChiamante", 4);
-    m.method("RitornaAToolbarChiamante", {param("a_objTool"), optByRefParam("a_avntRecordset"), optParam("a_vntExtra")}, VT::Empty,
+    ignored(m, cb("RitornaAGrigliaChiamante"), 4);
+    m.method(cb("RitornaAToolbarChiamante"), {param("a_objTool"), optByRefParam("a_avntRecordset"), optParam("a_vntExtra")}, VT::Empty,
              [](Form& f, CallArgs& a) { self(f).RitornaAToolbarChiamante(a[0]); return none(); });
-    m.method("ChiusuraUser",
+    m.method(cb("ChiusuraUser"),
              {param("a_intTabGriglia", VT::Integer), param("a_intSessioneUser", VT::Integer), optByRefParam("a_intIndElab", VT::Integer, Variant(int16_t{0}))},
              VT::Empty, [](Form& f, CallArgs& a) { self(f).ChiusuraUser(vb::CInt(a[2])); return none(); });
-    ignored(m, "SetUserAttivo", 2);
-    m.method("AssegnaBookmark", {param("a_vntBookmark")}, VT::Empty, [](Form& f, CallArgs& a) {
+    ignored(m, cb("SetUserAttivo"), 2);
+    m.method(cb("AssegnaBookmark"), {param("a_vntBookmark")}, VT::Empty, [](Form& f, CallArgs& a) {
         self(f).i_vntBookmark = a[0].deref();
         return none();
     });
-    m.method("PrelevaBookmark", {}, VT::Variant, [](Form& f, CallArgs&) { return self(f).i_vntBookmark; });
+    m.method(cb("PrelevaBookmark"), {}, VT::Variant, [](Form& f, CallArgs&) { return self(f).i_vntBookmark; });
     // ---- ISinc
     m.method("Sinc", {param("a_strCodice", VT::String), optParam("a_str2"), optParam("a_vnt3"), optParam("a_vnt4")}, VT::Variant,
              [](Form& f, CallArgs& a) { return self(f).Sinc(vb::CStr(a[0])); });

@@ -218,7 +218,7 @@ void MaintenanceForm::RicercaGestioneCorrelata(const Variant& edit) {
         std::optional<Variant> descrittore = descrittoreChiamato(programma);
         if (!descrittore) return;  // the macro activator refused the program's macros
         Variant row(rs), tipo(text(rs->Fields(Variant("ind_tipo_elab")).Value()));
-        std::vector<Variant> args{self(*this), Variant(caption()), byRef(row), edit.deref(), tipo, byRef(chiavi), byRef(libraries_),
+        std::vector<Variant> args{caller(), Variant(caption()), byRef(row), edit.deref(), tipo, byRef(chiavi), byRef(libraries_),
                                   Variant(m.report), Variant(m.where), m.parametriReport, m.parametriUs, Variant::nothing(),
                                   *descrittore};
         call(i_objGestioneRichiamata, "AvviaGestioneRichiamata", args);

@@ -188,6 +188,7 @@ bool MaintenanceForm::SincronizzaRecord(Variant& chiavi, Variant* errori, Varian
     RecordAControlli();
     Variant existing(true);
     i_Stato->StatoIniziale(existing);
+    AbilitaCampiChiave(false);  // a stored record keeps its code: it is not renamed by typing another
     SincronizzaGestioniCollegate();
     AggiornaStatoOnOff(master, false);
     if (enabled() && visible() && noted != stato::Nuovo) {
@@ -394,23 +395,22 @@ void MaintenanceForm::ApplicaDefaultSY_DEFUTE_SUBVOCE() {
 bool MaintenanceForm::Salva(int32_t azione, bool refresh) {
     bool result = false, restore = false;
     try {
-        Variant attiva(false), action(azione), errori, result0, cancel(false), recursive(false), bloc(true);
+        Variant attiva(false), action(azione), errori, result0, cancel(false), recursive(false), bloc(true), gestVal = datiValuta();
         {
             Hourglass h(*this);
             if (i_rstCorrente) i_rstCorrente->setFilter(Variant(int32_t{0}));
             std::vector<Variant> pre{byRef(tr_), byRef(i_arstRecord), byRef(attiva), byRef(action), byRef(errori), byRef(i_avntWarning),
-                                     Variant::nothing(), byRef(info_), bloc, byRef(bag()), recursive, byRef(result0), byRef(cancel)};
+                                     byRef(gestVal), byRef(info_), bloc, byRef(bag()), recursive, byRef(result0), byRef(cancel)};
             fire("VBASalvaPre", pre);
             if (!CBool(cancel)) {
                 if (i_rstCorrente && i_rstCorrente->fieldIndex("ind_stato_onoff") >= 0)
                     i_rstCorrente->Fields(Variant("ind_stato_onoff")).setValue(Variant(moduleActive("ONOFF") ? (onOff_ ? "1" : "0") : "1"));
-                Variant gestVal = Variant::nothing();
                 result0 = i_objCorrelazione->Salva(tr_, i_arstRecord, CBool(attiva), CLng(action), errori, i_avntWarning, gestVal,
                                                    info_, true, bag());
             }
             i_blnGestioneCorrelataSalvata = true;
             std::vector<Variant> post{byRef(tr_), byRef(i_arstRecord), byRef(attiva), byRef(action), byRef(errori), byRef(i_avntWarning),
-                                      Variant::nothing(), byRef(info_), bloc, byRef(bag()), recursive, byRef(result0)};
+                                      byRef(gestVal), byRef(info_), bloc, byRef(bag()), recursive, byRef(result0)};
             fire("VBASalvaPost", post);
         }
         bool failedByErrors = false, failed = false;
@@ -428,7 +428,7 @@ bool MaintenanceForm::Salva(int32_t azione, bool refresh) {
             if (isObject(app)) {
                 Variant corr(Ref<IUnknown>(query<IUnknown>(i_objCorrelazione.get())));
                 std::vector<Variant> args{byRef(corr), byRef(result0), attiva, action, byRef(errori), byRef(i_avntWarning), byRef(tr_),
-                                          Variant::nothing(), byRef(info_), Variant(true), byRef(bag()), byRef(binding_)};
+                                          byRef(gestVal), byRef(info_), Variant(true), byRef(bag()), byRef(binding_)};
                 result0 = call(app, "SecondaFaseSalvataggio", args);
             }
             if (errorsIn(errori)) {
@@ -453,6 +453,7 @@ bool MaintenanceForm::Salva(int32_t azione, bool refresh) {
             RecordAControlli();
         else if (refresh || failed)
             BindControls();
+        if (result) AbilitaCampiChiave(false);  // the record is stored now: its code stays
         if (failedByErrors) markFields(errori);
         // The caller's result word says a record was saved only when one was.
         if (result) i_intRisultatoF8 |= 4;

@@ -42,12 +42,29 @@ void restore(const WrapperSlots& wrappers, const std::vector<SnapshotEntry>& ent
     }
 }
 
+// A list control's elements from the layout's query, which runs read-only; a
+// text that is no single SELECT, or a query the engine refuses, fills nothing
+// and is reported. Another kind of control runs no query.
 void fillList(forms::Control& c, const Ref<ado::Recordset>& rs, const LayoutSource& source) {
     if (col(rs, "flg_disabilitato") == "1") c.setEnabled(false);
     if (col(rs, "flg_invisibile") == "1") c.setVisible(false);
+    auto* lista = dynamic_cast<grids::ORVSelezione*>(&c);
+    if (!lista || !source.query) return;
     const std::string sql = col(rs, "des_valore_default");
-    if (!isSingleSelect(sql) || !source.query) return;
-    Ref<ado::Recordset> result = source.query(sql);
+    auto rifiuta = [&](int32_t numero, const std::string& motivo) {
+        if (source.rifiutata) source.rifiutata(c.name(), numero, motivo);
+    };
+    if (!isSingleSelect(sql)) {
+        rifiuta(kQueryElencoRifiutata, "la query dell'elenco deve essere una sola SELECT");
+        return;
+    }
+    Ref<ado::Recordset> result;
+    try {
+        result = source.query(sql);
+    } catch (const ComError& e) {
+        rifiuta(e.number(), e.description());
+        return;
+    }
     std::vector<Variant> elements;
     if (result && result->RecordCount() > 0)
         for (result->MoveFirst(); !result->Eof(); result->MoveNext())
@@ -56,9 +73,8 @@ void fillList(forms::Control& c, const Ref<ado::Recordset>& rs, const LayoutSour
                                                  Variant(true), Variant(static_cast<int16_t>(elements.size() + 1))}));
     SafeArray all(0, static_cast<int32_t>(elements.size()) - 1);
     for (size_t i = 0; i < elements.size(); ++i) all.at(static_cast<int32_t>(i)) = elements[i];
-    auto& list = forms::kindOf<grids::ORVSelezione>(c);
-    list.Inizializza(Variant(std::move(all)));
-    list.MaxNumElementiSel = static_cast<int32_t>(list.elementi.size());
+    lista->Inizializza(Variant(std::move(all)));
+    lista->MaxNumElementiSel = static_cast<int32_t>(lista->elementi.size());
 }
 
 void applyField(FieldWrapper& w, const Ref<ado::Recordset>& rs, const LayoutSource& source) {

@@ -26,6 +26,9 @@ struct SnapshotEntry {
     Variant value;  // Valore or Value; Empty for another kind
 };
 
+// The number a list query that is no single SELECT is refused with (the engine's "command refused").
+inline constexpr int32_t kQueryElencoRifiutata = static_cast<int32_t>(0x80040E14);
+
 struct ControlSnapshot {
     std::optional<std::vector<SnapshotEntry>> entries;  // absent until the first snapshot
     bool layoutApplied = false;                         // the last layout laid rows
@@ -37,8 +40,11 @@ struct LayoutSource {
     bool loading = false;  // the form's load is running
     // The layout rows of the entry (application utilities: sub-item, archive document, user query).
     std::function<Ref<ado::Recordset>()> rows;
-    // A read of the configuration's list query (menu database); only called for a single SELECT.
+    // A read-only read of the configuration's list query (menu database); only called for a single
+    // SELECT of a list control.
     std::function<Ref<ado::Recordset>(const std::string& sql)> query;
+    // Told of a list query that is refused: the control, the error number and its reason.
+    std::function<void(const std::string& controllo, int32_t numero, const std::string& motivo)> rifiutata;
     forms::Form* form = nullptr;  // where list controls are found
     int32_t year = 0;             // the current year, for the date placeholders
 };

@@ -94,6 +94,10 @@ public:
 
 protected:
     virtual const ClassInfo& info() const = 0;
+    // The suite's interface IUserStampaElabBKG and the class's default interface, both on its dispatch.
+    void* queryMore(const Guid& iid) noexcept override {
+        return iid == kIUserStampaElabBKG || iid == d_.dispIid ? static_cast<IDispatch*>(this) : nullptr;
+    }
 
 private:
     Variant member(const Variant& libraries, std::string_view key) const;

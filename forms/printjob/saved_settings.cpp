@@ -15,7 +15,6 @@ namespace orv::printjob {
 namespace {
 
 using forms::FieldWrapper;
-using forms::WrapperKind;
 
 bkg::SavedSettingsPlace place(const SavedSettingsEntry& e) {
     return bkg::locateSavedSettings(e.elabSystem, e.infoSystem, e.subVoce, std::to_string(e.codQuery), e.nomeTestCase);
@@ -36,15 +35,16 @@ void applyFields(const xml::Node& list, const WrapperSlots& wrappers, int pass) 
         FieldWrapper* w = findWrapper(wrappers, child.nodeName());
         if (!w) continue;
         if (!w->control().visible() || !w->control().enabled() || bloccato(*w)) continue;
+        // The entry's "Tipo" says how it is applied, whatever the wrapper it names.
         const std::string tipo = attr(child, "Tipo");
         const std::string saved = attr(child, "Valore");
-        if (tipo == "clsEdit" && w->kind() == WrapperKind::Edit) {
+        if (tipo == "clsEdit") {
             if (pass == 1 && saved == textOf(w->Valore())) continue;
             setAndAct(*w, ValueMember::Valore, Variant(saved), true);
-        } else if (tipo == "clsCombo" && w->kind() == WrapperKind::Combo) {
+        } else if (tipo == "clsCombo") {
             if (pass == 1 && saved == textOf(w->Valore())) continue;
             setAndAct(*w, ValueMember::Valore, Variant(saved), false);
-        } else if (tipo == "clsCheck" && w->kind() == WrapperKind::Check) {
+        } else if (tipo == "clsCheck") {
             if (pass == 1 && saved == std::to_string(w->Value())) continue;
             // A Null (no attribute) reads as the empty text, which clears the box.
             setAndAct(*w, ValueMember::Value, Variant(saved.empty() ? "0" : saved), false);
@@ -111,22 +111,24 @@ void applyControls(const xml::Node& list, forms::Form& form) {
     }
 }
 
-// The file's text when it may be read; an empty optional (and `problem` set) otherwise.
-std::optional<std::string> readWhole(const std::filesystem::path& path, std::string& problem) {
+// The file's text when it may be read; an empty optional (and the refusal set) otherwise.
+std::optional<std::string> readWhole(const std::filesystem::path& path, LoadOutcome& out) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return std::nullopt;
     if (size > bkg::kMaxSavedSettingsBytes) {
-        problem = "The saved settings " + path.string() + " are too large (" + std::to_string(size) + " bytes; at most " +
-                  std::to_string(bkg::kMaxSavedSettingsBytes) + ")";
+        out.problema = impostazioni::TroppoGrandi;
+        out.dettaglio = path.string() + " (" + std::to_string(size) + " byte, al massimo " +
+                        std::to_string(bkg::kMaxSavedSettingsBytes) + ")";
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in) {
-        problem = "The saved settings " + path.string() + " cannot be read";
+        out.problema = impostazioni::NonLeggibili;
+        out.dettaglio = path.string();
         return std::nullopt;
     }
     return text.str();
@@ -142,16 +144,18 @@ LoadOutcome Load_Xml_Default_Stampe_Elab(bool switchOn, const SavedSettingsEntry
     try {
         where = place(entry);
     } catch (const ComError& e) {
-        out.problem = e.description();
+        out.problema = impostazioni::NonLeggibili;
+        out.dettaglio = e.description();
         return out;
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(where.folder(), ec)) return out;
-    const std::optional<std::string> text = readWhole(where.path(), out.problem);
+    const std::optional<std::string> text = readWhole(where.path(), out);
     if (!text) return out;
     auto doc = xml::DomDocument::create();
     if (!doc->loadXML(*text)) {
-        out.problem = "The saved settings " + where.path().string() + " are damaged: " + doc->parseError().reason;
+        out.problema = impostazioni::Danneggiate;
+        out.dettaglio = where.path().string() + " (" + doc->parseError().reason + ")";
         return out;
     }
     const xml::Node root = doc->documentElement();
@@ -160,7 +164,8 @@ LoadOutcome Load_Xml_Default_Stampe_Elab(bool switchOn, const SavedSettingsEntry
                                  ? textOf(getProperty(entry.infoSystem, "CodUtente"))
                                  : std::string();
     if (!owner.empty() && owner != user) {
-        out.problem = "The saved settings " + where.path().string() + " belong to user " + owner + ", not to " + user;
+        out.problema = impostazioni::AltroUtente;
+        out.dettaglio = where.path().string() + " (utente " + owner + ")";
         return out;
     }
     if (xml::Node fields = doc->selectSingleNode("//CLASSI_VISUALI"))

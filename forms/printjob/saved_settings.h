@@ -32,9 +32,19 @@ struct SavedSettingsEntry {
     std::string nomeTestCase;
 };
 
+// Why a file that is there was refused: the message the form shows, by its number in the
+// message catalogue, and the detail that follows its text (the file, and what is wrong with it).
+namespace impostazioni {
+inline constexpr int32_t NonLeggibili = static_cast<int32_t>(0x80042A01);
+inline constexpr int32_t TroppoGrandi = static_cast<int32_t>(0x80042A02);
+inline constexpr int32_t Danneggiate = static_cast<int32_t>(0x80042A03);
+inline constexpr int32_t AltroUtente = static_cast<int32_t>(0x80042A04);
+}  // namespace impostazioni
+
 struct LoadOutcome {
     bool applied = false;  // a file was found and applied
-    std::string problem;   // why a file that is there was refused; empty otherwise
+    int32_t problema = 0;  // the refusal's message; 0 when nothing was refused
+    std::string dettaglio;
 };
 
 LoadOutcome Load_Xml_Default_Stampe_Elab(bool switchOn, const SavedSettingsEntry& entry, const WrapperSlots& wrappers,

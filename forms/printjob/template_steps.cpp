@@ -116,7 +116,7 @@ void PrintJobForm::Save_Xml_Default_Stampe_Elab() {
 void PrintJobForm::Load_Xml_Default_Stampe_Elab() {
     const LoadOutcome out =
         printjob::Load_Xml_Default_Stampe_Elab(savedSwitch(tr_, info_), savedEntry(*this, info_), classiVisuali(), *this);
-    if (!out.problem.empty()) forms::MsgBox(out.problem, forms::mb::OKOnly | forms::mb::Exclamation, caption());
+    if (out.problema) ask(out.problema, forms::mb::OKOnly | forms::mb::Exclamation, out.dettaglio);
 }
 
 void PrintJobForm::Delete_Xml_Default_Stampe_Elab() { printjob::Delete_Xml_Default_Stampe_Elab(savedEntry(*this, info_)); }
@@ -135,7 +135,13 @@ void PrintJobForm::ImpostaDefaultUtente(bool inizializzaControlli) {
                         {byRef(tr_), Variant(SubVoceGestione()), documento, Variant(CodQuery)})
             .asObject<ado::Recordset>();
     };
-    source.query = [this](const std::string& sql) { return menuRead(tr_, sql, {}); };
+    source.query = [this](const std::string& sql) {
+        Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
+        return callWith(menu, "ApriRsSolaLettura", {byRef(tr_), Variant(sql)}).asObject<ado::Recordset>();
+    };
+    source.rifiutata = [this](const std::string& controllo, int32_t numero, const std::string& motivo) {
+        ask(numero, forms::mb::OKOnly, "Elenco " + controllo + ":", motivo);
+    };
     source.form = this;
     source.year = vb::Year(Variant(vb::Now()));
     printjob::ImpostaDefaultUtente(inizializzaControlli, classiVisuali(), i_snapshot, source);

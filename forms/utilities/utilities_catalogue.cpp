@@ -68,4 +68,10 @@ const std::array<Utility, 28> kUtilities{{
      "Ricostruzione plafond per dichiarazione d'intento", true, true, ""},
 }};
 
+const Utility* findUtility(std::string_view key) {
+    for (const Utility& u : kUtilities)
+        if (u.key == key) return &u;
+    return nullptr;
+}
+
 }  // namespace orv::utilities

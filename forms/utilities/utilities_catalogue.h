@@ -40,4 +40,17 @@ inline constexpr Dependency kDependencies[] = {
 inline constexpr std::string_view kCancPartite = "flg_utilita_canc_partite";
 inline constexpr std::string_view kModuloPartite = "PARTITE";
 
+// The menu entry of the company utilities, whose rights a run needs.
+inline constexpr std::string_view kSubvoce = "UTILAZI";
+
+// The utility of a flag key; nullptr for a key that names none.
+const Utility* findUtility(std::string_view key);
+
+// Whether the company is offered a utility: it needs no module, or the module
+// test `active` (given the utility's code text, "A|B" whole) answers true.
+template <class Active>
+bool offered(const Utility& u, Active&& active) {
+    return u.modules.empty() || active(u.modules);
+}
+
 }  // namespace orv::utilities

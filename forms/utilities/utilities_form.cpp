@@ -140,10 +140,11 @@ void frmUrUtilitaAzi::ImpostaClassiVisuali() {
 void frmUrUtilitaAzi::RegoleCaricamento() {
     Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
     Variant info = service("ORVSystem_clsInfoSystem");
+    const auto active = [&](std::string_view modules) {
+        return CBool(callWith(util, "ModuloAttivo", {Variant(std::string(modules)), byRef(info)}));
+    };
     for (size_t i = 0; i < kUtilities.size(); ++i) {
-        const Utility& u = kUtilities[i];
-        if (u.modules.empty()) continue;
-        if (CBool(callWith(util, "ModuloAttivo", {Variant(std::string(u.modules)), byRef(info)}))) continue;
+        if (offered(kUtilities[i], active)) continue;
         FieldWrapper& w = *i_arrClassiVisuali[i];
         w.control().setVisible(false);
         w.control().setEnabled(false);

@@ -23,7 +23,7 @@ constexpr std::array<FieldSpec, kVatFields.size()> fieldSpecs() {
     for (size_t i = 0; i < kVatFields.size(); ++i) {
         const VatField& f = kVatFields[i];
         out[i] = FieldSpec{f.kind, f.control, f.index >= 0 ? f.nomeCampo : std::string_view{}, f.design, f.maxLength,
-                           f.page < 0 ? 0 : f.page, lookupColumnOf(f), f.frame};
+                           f.page < 0 ? maintenance::kHeader : f.page, lookupColumnOf(f), f.frame};
     }
     return out;
 }
@@ -50,7 +50,7 @@ constexpr ModuleRule kModules[] = {
 
 const maintenance::MaintenanceDescriptor kFrmURIva{
     "frmURIva", " Codici IVA", "ORVURIva.clsUrIva", "ORVURIva.frmUrIva", "ORVBGIva.clsCrIva", "ORVVAIva.clsVcIva", "CA_IVA",
-    "tabCodiciIVA", kPages, kFields, "txtcod_iva", "txtdes_iva", kModules};
+    "fraGestione", "tabCodiciIVA", kPages, kFields, "txtcod_iva", "txtdes_iva", kModules};
 
 const maintenance::EntryDescriptor kClsURIva{
     "clsURIva", "ORVURIva.clsURIva", guid("{BC24F3AD-4BAA-4639-B7F2-0959261737C4}"), guid("{70BFD41B-56E8-4761-9004-E93DE7A0D6F5}"),

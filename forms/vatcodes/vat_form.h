@@ -53,6 +53,7 @@ public:
     bool i_blnCaricamentoRecord = false, i_blnFuocoSuIndetraibile = false;
     Variant i_objDecodifiche = Variant::nothing(), i_rsDecodifica = Variant::nothing();
     Variant i_clsDatiValuta = Variant::nothing();
+    Variant datiValuta() override { return i_clsDatiValuta; }
 
     // The handlers the record display calls itself.
     void cvcboind_tipo_iva_DopoModificato();

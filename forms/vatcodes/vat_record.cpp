@@ -1,6 +1,8 @@
 // The record on show into the VAT-code form's fields, and the validation of
 // one field's value by the VAT-code validator with the user's answers to its
 // findings.
+#include <algorithm>
+
 #include "forms/maintenance/error_array.h"
 #include "forms/maintenance/late_binding.h"
 #include "forms/vatcodes/vat_form.h"
@@ -101,12 +103,23 @@ void frmURIva::Validazionecampo(std::string_view control, Variant& valido) {
     valido.assign(Variant(true));
     try {
         Variant& params = bag();
+        const bool numeric = f->text == TextKind::Percent || f->text == TextKind::Amount;
+        // Italian users type the decimal comma ("22,5"): a number is read with it as with the point.
+        if (numeric) {
+            const Variant typed = w->Valore();
+            if (typed.isString() && std::count(typed.asString().begin(), typed.asString().end(), ',') == 1 &&
+                typed.asString().find('.') == std::string::npos) {
+                std::string point = typed.asString();
+                std::replace(point.begin(), point.end(), ',', '.');
+                if (IsNumeric(Variant(point))) w->setValore(Variant(point));
+            }
+        }
         Variant value = w->Valore();
         Variant findings;
         Variant clone = i_rstCorrente ? Variant(i_rstCorrente->Clone(-1)) : Variant::nothing();
         Variant bookmark = i_rstCorrente && !i_rstCorrente->Bof() && !i_rstCorrente->Eof() ? i_rstCorrente->Bookmark() : Variant();
         const Variant decimals = w->setting("NumDecimali"), option = w->setting("OpzioneValuta");
-        const bool code = f->text == TextKind::VatCode, numeric = f->text == TextKind::Percent || f->text == TextKind::Amount;
+        const bool code = f->text == TextKind::VatCode;
         const int16_t zeri = code ? static_cast<int16_t>(CLng(w->setting("ZeriRiempimento").isEmpty() ? Variant(0) : w->setting("ZeriRiempimento")))
                                   : int16_t{-1};
         Variant spare = Variant::nothing();

@@ -274,12 +274,13 @@ namespace {
 std::string lookupColumn(std::string_view control) { return control == "txtcod_tipo_merce_rsm" ? "cod_tipo_merce_rsm" : "cod_iva"; }
 }  // namespace
 
-// A lookup handler's error: the message of its number through the session's
-// message display, and its text in a message box of the form.
+// A lookup handler's error: one message, of its number, through the
+// session's message display; the error's own text stands where the message
+// catalogue has none for the number.
 void frmURIva::lookupError(const ComError& e) {
-    std::vector<Variant> n{Variant(e.number())};
+    Variant numero(e.number()), testo(e.description());
+    std::vector<Variant> n{Variant::byRef(numero), Variant::byRef(testo)};
     call(service("ORVMsgMTS_clsMsgMTS"), "VisualizzaMessaggio", n);
-    MsgBox(e.description(), mb::OKOnly | mb::Critical, Form::caption());
 }
 
 void frmURIva::EventoLookUpInizializza(std::string_view control, Variant& lookup) {

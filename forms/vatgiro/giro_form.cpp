@@ -578,6 +578,9 @@ void frmUrGenGiroIva::ImpostaTipoRegistrazione() {
             spunta("chkflg_reg_mese", true);
         }
     }
+    // A flag already as the range wants it raises no rule of its own: the date is brought to the
+    // range here, so that a range widened to several periods never keeps the date of one.
+    CalcolaDataRegistrazione();
 }
 
 void frmUrGenGiroIva::cvchkflg_reg_fineliq_DopoModificato() {
@@ -762,13 +765,10 @@ void frmUrGenGiroIva::Decodifica(const std::string& campo, Variant& valido) {
         focus();
         return;
     }
-    Variant o(query<IDispatch>(w));
-    if (ricerca) {
-        ricerca(campo, kColonnaAzienda);
-        return;
-    }
-    if (CBool(getProperty(o, "LookUpAbilitata"))) {
-        w->LookUp();
+    // A search text starts the field's search; any other code is named as not decoded.
+    if (CBool(callWith(service("ORVUtilitaAppMTS_clsUtilitaAppMTS"), "TestoRicerca", {byRef(tr), Variant(codice)}))) {
+        if (ricerca) ricerca(campo, kColonnaAzienda);
+        else w->LookUp();
         return;
     }
     ask(msg::AziendaNonDecodificata, forms::mb::OKOnly, codice, utente);

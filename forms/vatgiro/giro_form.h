@@ -41,8 +41,8 @@ public:
 
     // Today, for the default periods; tests give a fixed day.
     Clock clock = oggi;
-    // The search a company code that decodes to no company starts (field, column); without
-    // one, a field with its lookup enabled runs it and any other shows that the code is unknown.
+    // The search that a search text ("B*") decoding to no company starts (field, column); without
+    // one, the field's lookup. Any other code that decodes to no company is named as not decoded.
     std::function<void(const std::string& campo, const std::string& colonna)> ricerca;
 
     // ---- Hooks of the template ---------------------------------------------------------------

@@ -247,7 +247,9 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                           "a_enElabActionBKG", "a_vntErrori", "a_objRS", "a_blnOk"}),
                     VarType::Empty,
                     [](T&, CallArgs& a) {
-                        optionsOf(a[2]);
+                        // A scheduled run keeps its time for the queue.
+                        optionsOf(a[2])->lavoro().pianificata =
+                            hasObject(a[3]) ? vb::CDate(getProperty(a[3], "DataOra")) : Date{};
                         a[7].deref().assign(Variant(true));
                         return Variant();
                     })
@@ -289,12 +291,13 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                         const Variant values(SafeArray::of(
                             {Variant(job.classeElabora), Variant(vb::CLng(jobBag->Valore("Azione"))),
                              Variant(opts->CodiceSubvoce()), Variant(make<clsInfoSystem>()->CodUtente()),
-                             Variant(opts->XmlElabOpzioni()), Variant(info), Variant(vb::Now())}));
+                             Variant(opts->XmlElabOpzioni()), Variant(info), Variant(vb::Now()),
+                             job.pianificata.serial == 0 ? Variant(Null{}) : Variant(job.pianificata)}));
                         auto rs = database()->ApriRecordsetLettura(
                             a[1],
                             "INSERT INTO SY_CODA_ELAB (ind_stato, cod_classe_elabora, num_azione, cod_subvoce, "
-                            "cod_utente, num_tentativi, des_opzioni, des_infosystem, dat_accodata) "
-                            "VALUES ('Q', ?, ?, ?, ?, 0, ?, ?, ?) RETURNING prg_elab",
+                            "cod_utente, num_tentativi, des_opzioni, des_infosystem, dat_accodata, dat_pianificata) "
+                            "VALUES ('Q', ?, ?, ?, ?, 0, ?, ?, ?, ?) RETURNING prg_elab",
                             values);
                         rs->MoveFirst();
                         job.idElaborazione = vb::CLng(rs->Fields(Variant(int32_t{0})).Value());

@@ -369,8 +369,9 @@ public:
 };
 
 // The after-read, after-new, second save phase and after-delete steps: each
-// hands back the recordset array it was given; errors and warnings stay as
-// they are, but for the second save phase's check of the written record.
+// hands back the recordset array it was given; the second save phase and the
+// after-delete step settle the warnings the user accepted (save_phase.h), and
+// the second save phase checks that the record was written.
 struct Step {
     const char* name;
     size_t arrayArg, count;
@@ -387,7 +388,12 @@ const ClassInfo& clsClientApp::classInfo() {
             for (size_t i = 0; i < s.count; ++i) p.push_back(optByRefParam("a" + std::to_string(i + 1)));
             m.method(s.name, std::move(p), VT::Variant, [s](T& o, CallArgs& a) {
                 o.calls.push_back(s.name);
-                if (std::string_view(s.name) == "SecondaFaseSalvataggio") verificaScrittura(a[s.arrayArg], a[4]);
+                const std::string_view name(s.name);
+                if (name == "SecondaFaseSalvataggio")
+                    return secondaFaseSalvataggio({a[0], a[1], a.given(2) && CBool(a[2]), a.given(3) ? CLng(a[3]) : 0, a[4], a[5],
+                                                   a[6], a[7], a[8], a[10]});
+                if (name == "DopoCancellazione")
+                    dopoCancellazione(a[0], a[1], a.given(2) && CBool(a[2]), a[3], a[4], a[5], a[6], a[8]);
                 return a[s.arrayArg].deref();
             });
         }

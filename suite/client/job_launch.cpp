@@ -1,11 +1,13 @@
 #include "suite/client/job_launch.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
+#include "platform/xml/dom_document.h"
 #include "suite/bkg/saved_settings_location.h"
 #include "suite/utilities/error_list.h"
 
@@ -105,7 +107,8 @@ bool EsistonoWarningTipo(const Variant& warning, int16_t tipo) {
 
 namespace {
 
-// The schedule of a job: when it is to run.
+// The schedule of a job: when it is to run. Its XML text, <ElabPianifica
+// DataOra="serial"/>, loads back into a schedule unchanged.
 class clsElabPianifica final : public DispatchObject<clsElabPianifica, IDispatch> {
 public:
     static const ClassInfo& classInfo() {
@@ -118,8 +121,34 @@ public:
                     o.quando = vb::CDate(a[0]);
                     return Variant();
                 })
+                .get("XmlPianifica", {}, VarType::String, [](T& o, CallArgs&) { return Variant(o.xml()); })
+                .method("ImpostaDaXml", {param("a_strXml", VarType::String)}, VarType::Empty, [](T& o, CallArgs& a) {
+                    o.load(vb::CStr(a[0]));
+                    return Variant();
+                })
                 .build();
         return info;
+    }
+    std::string xml() const {
+        char serial[32];
+        auto end = std::to_chars(serial, serial + sizeof serial, quando.serial).ptr;
+        auto doc = xml::DomDocument::create();
+        xml::Node root = doc->createElement("ElabPianifica");
+        root.setAttribute("DataOra", std::string_view(serial, static_cast<size_t>(end - serial)));
+        doc->appendChild(root);
+        return doc->xml();
+    }
+    // A text that is not a schedule raises 5 and leaves the schedule as it was.
+    void load(const std::string& text) {
+        auto doc = xml::DomDocument::create();
+        const xml::Node root = doc->loadXML(text) ? doc->documentElement() : xml::Node();
+        const Variant at = root ? root.getAttribute("DataOra") : Variant();
+        double serial = 0;
+        const std::string v = at.isString() ? at.asString() : std::string();
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), serial);
+        if (!root || root.nodeName() != "ElabPianifica" || v.empty() || ec != std::errc() || end != v.data() + v.size())
+            throw vbError(vberr::InvalidCall, "not the XML text of a schedule", "ORVSystem.clsElabPianifica");
+        quando = Date{serial};
     }
     Date quando{};
 };

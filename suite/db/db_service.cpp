@@ -314,7 +314,25 @@ void clsDB::ReadAhead(Variant& transazione, std::span<const std::string> sqls) {
 void clsDB::IniziaTransazione(Variant& transazione) { transactionOf(transazione).session().begin(); }
 
 void clsDB::TerminaTransazione(Variant& transazione, bool conferma) {
-    transactionOf(transazione).session().end(conferma);
+    TransactionState& t = transactionOf(transazione);
+    Session& s = t.session();
+    if (conferma && t.commitCondition && s.connection && s.transactionOpen) {
+        int64_t changed = 0;
+        try {
+            changed = s.connection->execute(t.commitCondition->sql, t.commitCondition->values);
+        } catch (...) {
+            s.end(false);
+            throw;
+        }
+        if (changed != 1) {
+            s.end(false);
+            throw ComError(dberr::RowChanged, t.commitCondition->refusal, kSource);
+        }
+        s.end(true);
+        t.commitCondition.reset();
+        return;
+    }
+    s.end(conferma);
 }
 
 int32_t clsDB::EseguiSQL(Variant& transazione, const std::string& sql, const Variant& valori) {

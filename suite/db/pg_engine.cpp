@@ -29,10 +29,13 @@ enum : Oid {
     kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
 };
 
-int32_t numberOf(const PGresult* r) {
+int32_t numberOf(const PGresult* r, PGconn* c) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    if (!state) return dberr::Command;
+    // A connection that the server closed or lost is named as such, not as the statement's fault.
+    if (!state) return c && PQstatus(c) == CONNECTION_BAD ? dberr::Connection : dberr::Command;
     std::string_view s(state);
+    // Connection exceptions, and the server shutting down or not yet accepting connections.
+    if (s.substr(0, 2) == "08" || s == "57P01" || s == "57P02" || s == "57P03") return dberr::Connection;
     if (s == "22001") return dberr::TooLong;    // string_data_right_truncation
     if (s.substr(0, 2) == "23") return dberr::Integrity;
     return dberr::Command;
@@ -208,7 +211,7 @@ public:
         ResultPtr r = inPipeline(write, &*read, &readResult);
         if (!succeeded(r.get())) {
             // The write failed and the read was skipped: as a failing execute.
-            auto err = engineError(numberOf(r.get()), messageOf(r.get(), conn_.get()), sql);
+            auto err = engineError(numberOf(r.get(), conn_.get()), messageOf(r.get(), conn_.get()), sql);
             try {
                 run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");
             } catch (...) {
@@ -329,7 +332,7 @@ public:
             1, nullptr, v, nullptr, nullptr, 0));
         CatalogueTable t;
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-            throw engineError(numberOf(r.get()), messageOf(r.get(), conn_.get()), "describe " + name);
+            throw engineError(numberOf(r.get(), conn_.get()), messageOf(r.get(), conn_.get()), "describe " + name);
         std::vector<std::pair<int, std::string>> key;
         for (int i = 0; i < PQntuples(r.get()); ++i) {
             CatalogueColumn c;
@@ -360,7 +363,7 @@ private:
         ResultPtr r(PQexec(conn_.get(), sql.c_str()));
         auto st = PQresultStatus(r.get());
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-            throw engineError(numberOf(r.get()), messageOf(r.get(), conn_.get()), sql);
+            throw engineError(numberOf(r.get(), conn_.get()), messageOf(r.get(), conn_.get()), sql);
     }
 
     // One statement, under a savepoint when a transaction is open. The savepoint,
@@ -391,7 +394,7 @@ private:
                 if (name) *name = call.name;
                 return r;
             }
-            auto err = engineError(numberOf(r.get()), messageOf(r.get(), conn_.get()), sql);
+            auto err = engineError(numberOf(r.get(), conn_.get()), messageOf(r.get(), conn_.get()), sql);
             if (sp) {
                 try {
                     run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");
@@ -455,7 +458,7 @@ private:
             if (guard) inside("SAVEPOINT orv_stmt");
             ResultPtr p(PQprepare(conn_.get(), call.name.c_str(), rw.sql.c_str(), rw.markers, nullptr));
             if (PQresultStatus(p.get()) != PGRES_COMMAND_OK) {
-                auto err = engineError(numberOf(p.get()), messageOf(p.get(), conn_.get()), original);
+                auto err = engineError(numberOf(p.get(), conn_.get()), messageOf(p.get(), conn_.get()), original);
                 if (guard) {
                     try {
                         run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");

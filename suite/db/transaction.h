@@ -6,12 +6,26 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/com/dispatch.h"
 #include "suite/db/session.h"
 
 namespace orv::db {
+
+// A statement that a commit of the transaction object runs first, in the
+// transaction it ends: unless it changes exactly one row, the transaction is
+// rolled back and the commit raises `refusal`. The background server uses it
+// so that a job's work commits only while the run still holds the job, and
+// marks the job done in the same commit. Spent by the first commit it lets
+// through; clones do not carry it.
+struct CommitCondition {
+    std::string sql;
+    std::vector<Variant> values;
+    std::string refusal;
+};
 
 // The state behind a transaction object, as the database service sees it.
 struct TransactionState {
@@ -24,6 +38,7 @@ struct TransactionState {
     std::string mirrorServer;
     int32_t parametro = 0;
     int32_t failAt = 0;              // test hook: the k-th statement from now fails (0: none)
+    std::optional<CommitCondition> commitCondition;
 
     // Hands a pending test failure to the connection now in use.
     void armFailure() {

@@ -4,6 +4,8 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/db/database_service.h"
+#include "suite/db/engine.h"
+#include "suite/db/transaction.h"
 
 namespace orv {
 
@@ -25,6 +27,27 @@ Ref<ado::Recordset> read(Variant& tr, const std::string& sql, const Variant& val
         throw;
     }
     db->ChiudiCn(tr, modo);
+    return rs;
+}
+
+// A query on a connection of its own whose every statement is read-only
+// (SQLite query_only; a PostgreSQL session whose transactions are read-only),
+// so that a statement that would write is refused by the engine and writes
+// nothing; each column of the rows as it was read.
+Ref<ado::Recordset> readOnly(const Variant& tr, const std::string& sql) {
+    auto conn = db::connect(db::transactionOf(tr).databaseSetting());
+    conn->execute(conn->engine() == db::Engine::SQLite ? "PRAGMA query_only = ON" : "SET default_transaction_read_only = on", {});
+    auto rows = conn->query(sql, {});
+    auto rs = ado::Recordset::create();
+    const size_t n = rows->columns().size();
+    for (size_t i = 0; i < n; ++i) rs->Fields().Append("c" + std::to_string(i), ado::DataType::Variant);
+    rs->Open();
+    while (rows->next()) {
+        std::vector<Variant> values;
+        for (size_t i = 0; i < n; ++i) values.push_back(rows->value(i));
+        rs->appendRow(std::move(values));
+    }
+    if (rs->RecordCount() > 0) rs->MoveFirst();
     return rs;
 }
 
@@ -66,6 +89,9 @@ const ClassInfo& clsMenuDB::classInfo() {
         // has its multi-company module switched off.
         m.method("VerificaMultiAzienda", {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem")}, VarType::Boolean,
                  [](T&, CallArgs& a) { return Variant(multiAziendaSpenta(a[0])); });
+        // A configuration's own query, which may only read: the rows by position (c0, c1, ...).
+        m.method("ApriRsSolaLettura", {byRefParam("a_objTransazione"), param("a_strSQL", VarType::String)}, VarType::Object,
+                 [](T&, CallArgs& a) { return Variant(readOnly(a[0].deref(), a[1].asString())); });
         for (const char* name : {"ApriRsSistema", "ApriRsAzienda", "EseguiQuery"})
             m.method(name,
                      {byRefParam("a_objTransazione"), param("a_strSQL", VarType::String), optParam("a_vntParametri"),

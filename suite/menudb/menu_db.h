@@ -6,7 +6,8 @@
 // here: an updatable recordset, "?" markers bound to the values, on the
 // caller's connection (opened and closed around the read when it was closed),
 // also under the name EseguiQuery; the trace lines of the print/processing
-// forms (ScriviTrace, to SY_TRACE) and their multi-company check
+// forms (ScriviTrace, to SY_TRACE), a configuration's own query on a
+// connection that refuses every write (ApriRsSolaLettura), and their multi-company check
 // (VerificaMultiAzienda), which refuses when the company database has its
 // multi-company module switched off: SY_MODULI_ATTIVI's row "MULTIAZIENDA"
 // with flg_attivo "0".

@@ -134,12 +134,64 @@ seed SY_INDICATORI cod_colonna=IndDatiTrasfPaghe num_ordine=0 des_valore="Nessun
 seed SY_INDICATORI cod_colonna=IndDatiTrasfPaghe num_ordine=1 cod_valore=0 des_valore="Mantieni"
 seed SY_INDICATORI cod_colonna=IndDatiTrasfPaghe num_ordine=2 cod_valore=1 des_valore="Cancella"
 
+# Sample data: the lists of the VAT giro posting, by list number: the processing types (731; "C"
+# posts, any other code prints), the VAT periodicities (439; the entry without a code stands for
+# every periodicity), the months of the monthly range (71 from, 72 to; "13" is the period after
+# December) and the quarters of the quarterly range (1056 from, 1057 to).
+seed SY_INDICATORI cod_colonna=731 num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=731 num_ordine=1 cod_valore=C des_valore="Contabilizzazione"
+seed SY_INDICATORI cod_colonna=731 num_ordine=2 cod_valore=S des_valore="Stampa"
+seed SY_INDICATORI cod_colonna=439 num_ordine=0 des_valore="Tutti"
+seed SY_INDICATORI cod_colonna=439 num_ordine=1 cod_valore=M des_valore="Mensile"
+seed SY_INDICATORI cod_colonna=439 num_ordine=2 cod_valore=T des_valore="Trimestrale"
+seed SY_INDICATORI cod_colonna=439 num_ordine=3 cod_valore=U des_valore="Trimestrale, IV trimestre a febbraio"
+seed SY_INDICATORI cod_colonna=71 num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=71 num_ordine=1 cod_valore=01 des_valore="Gennaio"
+seed SY_INDICATORI cod_colonna=71 num_ordine=2 cod_valore=02 des_valore="Febbraio"
+seed SY_INDICATORI cod_colonna=71 num_ordine=3 cod_valore=03 des_valore="Marzo"
+seed SY_INDICATORI cod_colonna=71 num_ordine=4 cod_valore=04 des_valore="Aprile"
+seed SY_INDICATORI cod_colonna=71 num_ordine=5 cod_valore=05 des_valore="Maggio"
+seed SY_INDICATORI cod_colonna=71 num_ordine=6 cod_valore=06 des_valore="Giugno"
+seed SY_INDICATORI cod_colonna=71 num_ordine=7 cod_valore=07 des_valore="Luglio"
+seed SY_INDICATORI cod_colonna=71 num_ordine=8 cod_valore=08 des_valore="Agosto"
+seed SY_INDICATORI cod_colonna=71 num_ordine=9 cod_valore=09 des_valore="Settembre"
+seed SY_INDICATORI cod_colonna=71 num_ordine=10 cod_valore=10 des_valore="Ottobre"
+seed SY_INDICATORI cod_colonna=71 num_ordine=11 cod_valore=11 des_valore="Novembre"
+seed SY_INDICATORI cod_colonna=71 num_ordine=12 cod_valore=12 des_valore="Dicembre"
+seed SY_INDICATORI cod_colonna=71 num_ordine=13 cod_valore=13 des_valore="Tredicesimo periodo"
+seed SY_INDICATORI cod_colonna=72 num_ordine=0 des_valore="Nessuno"
+seed SY_INDICATORI cod_colonna=72 num_ordine=1 cod_valore=01 des_valore="Gennaio"
+seed SY_INDICATORI cod_colonna=72 num_ordine=2 cod_valore=02 des_valore="Febbraio"
+seed SY_INDICATORI cod_colonna=72 num_ordine=3 cod_valore=03 des_valore="Marzo"
+seed SY_INDICATORI cod_colonna=72 num_ordine=4 cod_valore=04 des_valore="Aprile"
+seed SY_INDICATORI cod_colonna=72 num_ordine=5 cod_valore=05 des_valore="Maggio"
+seed SY_INDICATORI cod_colonna=72 num_ordine=6 cod_valore=06 des_valore="Giugno"
+seed SY_INDICATORI cod_colonna=72 num_ordine=7 cod_valore=07 des_valore="Luglio"
+seed SY_INDICATORI cod_colonna=72 num_ordine=8 cod_valore=08 des_valore="Agosto"
+seed SY_INDICATORI cod_colonna=72 num_ordine=9 cod_valore=09 des_valore="Settembre"
+seed SY_INDICATORI cod_colonna=72 num_ordine=10 cod_valore=10 des_valore="Ottobre"
+seed SY_INDICATORI cod_colonna=72 num_ordine=11 cod_valore=11 des_valore="Novembre"
+seed SY_INDICATORI cod_colonna=72 num_ordine=12 cod_valore=12 des_valore="Dicembre"
+seed SY_INDICATORI cod_colonna=72 num_ordine=13 cod_valore=13 des_valore="Tredicesimo periodo"
+seed SY_INDICATORI cod_colonna=1056 num_ordine=1 cod_valore=1 des_valore="I trimestre"
+seed SY_INDICATORI cod_colonna=1056 num_ordine=2 cod_valore=2 des_valore="II trimestre"
+seed SY_INDICATORI cod_colonna=1056 num_ordine=3 cod_valore=3 des_valore="III trimestre"
+seed SY_INDICATORI cod_colonna=1056 num_ordine=4 cod_valore=4 des_valore="IV trimestre"
+seed SY_INDICATORI cod_colonna=1056 num_ordine=5 cod_valore=13 des_valore="Tredicesimo periodo"
+seed SY_INDICATORI cod_colonna=1057 num_ordine=1 cod_valore=1 des_valore="I trimestre"
+seed SY_INDICATORI cod_colonna=1057 num_ordine=2 cod_valore=2 des_valore="II trimestre"
+seed SY_INDICATORI cod_colonna=1057 num_ordine=3 cod_valore=3 des_valore="III trimestre"
+seed SY_INDICATORI cod_colonna=1057 num_ordine=4 cod_valore=4 des_valore="IV trimestre"
+seed SY_INDICATORI cod_colonna=1057 num_ordine=5 cod_valore=13 des_valore="Tredicesimo periodo"
+
 # The VAT-code maintenance on the menu.
 seed SY_SUBVOCE cod_subvoce=CAGSIVA cod_voce=CAGSIVA des_subvoce="Codici IVA" cod_userservice=ORVURIva.clsUrIva ind_tipo_elab=G
 # The company utilities on the menu: a processing without report.
 seed SY_SUBVOCE cod_subvoce=UTILAZI cod_voce=UTILAZI des_subvoce="Utilità Azienda" cod_userservice=ORVURUtilitaAzi.clsUrUtilitaAzi ind_tipo_elab=B
 # The income-data transfer on the menu: a processing without report.
 seed SY_SUBVOCE cod_subvoce=TFREDDITI cod_voce=TFREDDITI des_subvoce="Trasferimento dati redditi" cod_userservice=ORVURTfRedditi.clsUrTfRedditi ind_tipo_elab=B
+# The VAT giro posting on the menu: a processing without report.
+seed SY_SUBVOCE cod_subvoce=CGGENGIROIVA cod_voce=CGGENGIROIVA des_subvoce="Contabilizzazione giroconti liquid. IVA" cod_userservice=ORVURGenGiroIva.clsUrGenGiroIva ind_tipo_elab=B
 )";
 
 }  // namespace orv::schema::data

@@ -37,6 +37,15 @@ seed SY_MESSAGGI num_messaggio=-2147213107 des_messaggio="Nessun dato da elabora
 seed SY_MESSAGGI num_messaggio=-2147213055 des_messaggio="%1: il codice IVA deve avere aliquota pari a 0"
 # 0x8004256C: the site table object, a site being deleted still has a linked CRM prospect
 seed SY_MESSAGGI num_messaggio=-2147211924 des_messaggio="Attenzione! Esiste un prospect collegato."
+# 0x80042A01-0x80042A04: the print/processing forms, saved job settings that are not applied (the file and why follow)
+seed SY_MESSAGGI num_messaggio=-2147210751 des_messaggio="Impostazioni salvate non leggibili:"
+seed SY_MESSAGGI num_messaggio=-2147210750 des_messaggio="Impostazioni salvate troppo grandi:"
+seed SY_MESSAGGI num_messaggio=-2147210749 des_messaggio="Impostazioni salvate danneggiate:"
+seed SY_MESSAGGI num_messaggio=-2147210748 des_messaggio="Impostazioni salvate di un altro utente:"
+# 0x8004FA04-0x8004FA06: the VAT-code validation, a value its column cannot take (the field's name first)
+seed SY_MESSAGGI num_messaggio=-2147157500 des_messaggio="%1: il valore non e' un numero"
+seed SY_MESSAGGI num_messaggio=-2147157499 des_messaggio="%1: valore fuori dall'intervallo ammesso"
+seed SY_MESSAGGI num_messaggio=-2147157498 des_messaggio="%1: data non valida"
 )";
 
 }  // namespace orv::schema::data

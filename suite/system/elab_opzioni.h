@@ -50,6 +50,9 @@ public:
         bool bkg = false, solaLettura = false, multiAzi = false, outputMultipli = false, archivia = false,
              usaUltimeImpoStampa = false, chiamanteForm = false;
         Variant oggettoGenericElab = Variant::nothing();
+        // The time a scheduled run is due, taken from its schedule when it is
+        // queued (not stored with the options); 0: at once.
+        Date pianificata{};
     };
     Lavoro& lavoro() noexcept { return lavoro_; }
     // The XML form of the scalar members (sub-item included) and its load, all or nothing.

@@ -8,7 +8,8 @@
 // the base columns only. A save that meets a row another user changed since
 // it was read reports the suite's message "modified by others" (0x800407D6)
 // in place of the database service's error, so that the form can offer to
-// read the record again.
+// read the record again; a new record whose code is already stored, the
+// suite's message of a code in use (0x800407DC) on the field cod_iva.
 #pragma once
 
 #include <string_view>
@@ -47,6 +48,8 @@ inline constexpr masterdata::CorrelationDescriptor kCrIva{
     guid("{2FBF0E1B-DC8E-45FB-B91D-AA28A21401CE}"), guid("{7FE0FD55-ADC2-46E0-B3C2-D8CF8BCA4697}")};
 // The suite's message of a record changed by another user since it was read.
 inline constexpr int32_t kModificatoDaAltri = static_cast<int32_t>(0x800407D6);
+// The suite's message of a code already in use, for a new record whose code is stored.
+inline constexpr int32_t kCodiceEsistente = static_cast<int32_t>(0x800407DC);
 
 class VatFrame : public masterdata::CorrelationFrame {
 public:

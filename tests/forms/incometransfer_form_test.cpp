@@ -7,6 +7,8 @@
 // over; `orvhost form` input lines run a transfer.
 #include <gmock/gmock.h>
 
+#include <chrono>
+
 #include <fstream>
 #include <tuple>
 
@@ -22,6 +24,12 @@
 
 namespace orv::test {
 namespace {
+
+// Last year, the tax period that a menu start proposes.
+std::string periodoCorrente() {
+    using namespace std::chrono;
+    return std::to_string(static_cast<int>(year_month_day{floor<days>(system_clock::now())}.year()) - 1);
+}
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -102,7 +110,8 @@ TEST_P(IncomeTransferForm, AMenuStartLaysOutTheControlsWithTheirSettingsAndDefau
     EXPECT_FALSE(ctl("frmSole").visible());
     // Outside another application's start the area and activity boxes are hidden.
     EXPECT_FALSE(ctl("txtcod_area").visible());
-    EXPECT_EQ(textOf("txtperiodo_anno"), "");
+    // The tax period of this year's declarations.
+    EXPECT_EQ(textOf("txtperiodo_anno"), periodoCorrente());
     // The load shows the companies of the range (empty: all of them) for reading only, through
     // the grid's second recordset; the grid has no data source and counts as emptied.
     const auto& grid = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi");
@@ -415,7 +424,8 @@ TEST_P(IncomeTransferForm, TheExternalProductsHandOverIsTakenOver) {
         const char* periodo;
         const char* azienda;
     };
-    const Case cases[] = {{"a file that exists", ini, "2016", "B2"}, {"a path with no file", dir / "none.ini", "", ""}};
+    const std::string corrente = periodoCorrente();
+    const Case cases[] = {{"a file that exists", ini, "2016", "B2"}, {"a path with no file", dir / "none.ini", corrente.c_str(), ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start("", "0", parametriUs({{"FILE_INI", c.file.string()}, {"AZIENDA", "B2"}, {"ANNO_REDDITI", "2017"}, {"PATH_FILE", "/tmp/redditi"}}));

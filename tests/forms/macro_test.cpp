@@ -228,6 +228,15 @@ TEST_P(Macros, APreCancelSkipsOnlyItsStepAndTheSavePairAlwaysCloses) {
         } else {
             ASSERT_NE(pre, names.end());
             EXPECT_GT(post, pre);
+            // The form's currency settings reach the pair (the seventh argument).
+            for (const std::string& l : macroEvents())
+                if (l.find(" VBASalva") != std::string::npos) {
+                    std::vector<std::string> args;
+                    std::stringstream in(l.substr(l.find(' ', l.find(' ') + 1) + 1));
+                    for (std::string x; std::getline(in, x, '|');) args.push_back(x);
+                    ASSERT_GT(args.size(), 6u) << l;
+                    EXPECT_EQ(args[6], "<object>") << l;
+                }
         }
         std::vector<std::string> texts = asked();
         EXPECT_EQ(mentions(texts, "Errore della macro"), c.message);
@@ -465,7 +474,98 @@ TEST_P(Macros, TheToolbarsMacroToolsFollowTheMacroSystemsMode) {
     }
 }
 
+// ---- Starts from another program ------------------------------------------------------------
+
+// The band tool a caller hands its related program: its name keys the caller's open programs.
+class BandTool final : public DispatchObject<BandTool, IDispatch> {
+public:
+    static const ClassInfo& classInfo() {
+        static const ClassInfo info = Members<BandTool>("BandTool", "", Guid{}, Guid{})
+                                          .get("Name", {}, VarType::String, [](BandTool&, CallArgs&) { return Variant("CorCAGSIVA"); })
+                                          .build();
+        return info;
+    }
+};
+
+using MacroStarts = Macros;
+
+// Each start from another program raises its own event with its own
+// arguments in their places, the form and the cancel flag last; the project
+// may refuse the start through that flag.
+TEST_P(MacroStarts, EachStartFromAnotherProgramRaisesItsEventWithItsOwnArguments) {
+    addCode("10", "Iva 10%", 10);
+    raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, des_query) VALUES (7, 'CAGSIVA', 'Codici IVA')", {});
+    Variant db(CreateObject("ORVMenuDB.clsMenuDB"));
+    auto menuRow = [&](const char* sql) { return callWith(db, "ApriRsSistema", {Variant::byRef(tx_), Variant(sql)}); };
+    const char* kSubVoceRow = "SELECT * FROM SY_SUBVOCE WHERE cod_subvoce = 'CAGSIVA'";
+    const char* kGridRow =
+        "SELECT SY_SUBVOCE.*, SY_QUERY_VOCE.cdn_query, SY_QUERY_VOCE.des_parametri_us AS des_parametri_us_query FROM SY_SUBVOCE, "
+        "SY_QUERY_VOCE WHERE SY_SUBVOCE.cod_subvoce = 'CAGSIVA' AND SY_QUERY_VOCE.cdn_query = 7";
+    struct Case {
+        const char* start;
+        const char* event;
+        size_t count;                                    // the event's arguments, the form and the cancel flag included
+        std::vector<std::pair<size_t, std::string>> at;  // arguments the event must carry where the event has them
+    } cases[] = {
+        {"AvviaGestioneRichiamata", "VBAAvviagestioneRichiamata", 14,
+         {{1, "Fornitori"}, {4, "Z"}, {5, "<array>"}, {7, "rptProva"}, {8, "cod_iva <> ''"}, {12, "<object>"}}},
+        {"AvviaGestioneRichiamataDaGriglia", "VBAAvviaGestioneRichiamataDaGriglia", 10,
+         {{1, "Fornitori"}, {4, "<array>"}, {5, "frmURIva"}, {8, "<object>"}}},
+        {"AvviaGestioneRichiamataDaToolbar", "VBAAvviaGestioneRichiamataDaToolbar", 14,
+         {{1, "Fornitori"}, {3, "<object>"}, {4, "<array>"}, {7, "rptProva"}, {8, "cod_iva <> ''"}, {12, "<object>"}}},
+    };
+    for (const Case& c : cases) {
+        for (const bool refuse : {false, true}) {
+            SCOPED_TRACE(std::string(c.start) + (refuse ? ", refused" : ""));
+            macroRules(refuse ? std::string(c.event) + " set " + std::to_string(c.count - 1) + " true" : "");
+            entry_ = Variant(CreateObject(kEntry));
+            const std::string start(c.start);
+            Variant row = menuRow(start.ends_with("Griglia") ? kGridRow : kSubVoceRow), keys = CorrelationTest::keys("10");
+            Variant bag = Variant::nothing(), vbaGest = descriptor(macroLibrary().string());
+            Variant open(CreateObject("ORVClientApp.clsCollection")), grid(CreateObject("ORVClientApp.clsCollection"));
+            Variant tool(Ref<IUnknown>(query<IUnknown>(make<BandTool>().get())));
+            std::vector<Variant> a;
+            if (start == "AvviaGestioneRichiamata")
+                a = {Variant::byRef(callbackVar_), Variant("Fornitori"), Variant::byRef(row), Variant::nothing(), Variant("Z"),
+                     Variant::byRef(keys), Variant::byRef(libraries_), Variant("rptProva"), Variant("cod_iva <> ''"), Variant::nothing(),
+                     Variant::nothing(), Variant::byRef(bag), vbaGest};
+            else if (start == "AvviaGestioneRichiamataDaGriglia")
+                a = {Variant::byRef(callbackVar_), Variant("Fornitori"), Variant::byRef(row), Variant::byRef(grid), Variant::byRef(keys),
+                     Variant("frmURIva"), Variant::byRef(libraries_), Variant::byRef(bag), vbaGest};
+            else
+                a = {Variant::byRef(callbackVar_), Variant("Fornitori"), Variant::byRef(row), tool, Variant::byRef(keys),
+                     Variant::byRef(open), Variant::byRef(libraries_), Variant("rptProva"), Variant("cod_iva <> ''"), Variant::nothing(),
+                     Variant::nothing(), Variant::byRef(bag), vbaGest};
+            try {
+                call(entry_, c.start, a);
+                EXPECT_FALSE(refuse) << "the project's cancel did not refuse the start";
+            } catch (const ComError& e) {
+                EXPECT_TRUE(refuse) << e.description();
+                EXPECT_EQ(e.number(), kAvvioAnnullato);
+            }
+            formVar_ = call(entry_, "UserForm");
+            if (!refuse) {
+                ASSERT_TRUE(form() && form()->loaded());
+                EXPECT_EQ(textOf("txtcod_iva"), "10");
+            }
+            std::string line;
+            for (const std::string& l : macroEvents())
+                if (l.find(std::string(" ") + c.event + " ") != std::string::npos) line = l;
+            ASSERT_FALSE(line.empty()) << "the event was not raised";
+            std::vector<std::string> args;
+            std::stringstream in(line.substr(line.find(c.event) + std::string(c.event).size() + 1));
+            for (std::string x; std::getline(in, x, '|');) args.push_back(x);
+            ASSERT_EQ(args.size(), c.count) << line;
+            for (const auto& [i, expected] : c.at) EXPECT_EQ(args[i], expected) << "argument " << i << " of " << line;
+            EXPECT_EQ(args[c.count - 2], "<object>") << line;  // the form
+            if (form() && form()->loaded()) callWith(formVar_, "Lancia_Form_Unload", {Variant(true)});
+            formVar_ = Variant::nothing();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SQLite, Macros, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, MacroStarts, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace orv::test

@@ -2,6 +2,7 @@
 
 #include "platform/forms/json.h"
 #include "platform/forms/toolbar.h"
+#include "platform/settings/settings.h"
 
 namespace orv::test {
 
@@ -82,6 +83,14 @@ void MaintenanceTest::TearDown() {
     }
     formVar_ = entry_ = libraries_ = Variant();
     forms::answers().clear();
+    // The per-user settings the forms wrote (window places, chosen queries, how the
+    // query builder starts, the printers) go with the test that wrote them.
+    for (const char* key : {"ORV Software\\ORV", "ORV Software\\ORVClientApp"}) {
+        try {
+            settings::DeleteSetting(key);
+        } catch (const ComError&) {  // nothing was written under it
+        }
+    }
     CorrelationTest::TearDown();
 }
 

@@ -13,6 +13,8 @@
 #include <functional>
 
 #include "platform/com/class_registry.h"
+#include "platform/forms/form_input.h"
+#include "platform/forms/json.h"
 #include "platform/forms/toolbar.h"
 #include "platform/settings/settings.h"
 #include "tests/forms/macro_fixture.h"
@@ -259,7 +261,153 @@ TEST_P(VatSave, TheSavedQueryOfTheToolbarIsChosenAgainWhenTheFormOpens) {
     EXPECT_NE(calls.find("|9|False)"), std::string::npos) << calls;  // the saved query is the builder's query
 }
 
+// The window keeps the print settings of its last print and its schedule per
+// user: what the close writes, the next start reads back into the run
+// options and the schedule.
+TEST_P(VatSave, ThePrintSettingsAndTheScheduleAreKeptForTheNextStart) {
+    constexpr const char* kApp = "ORV Software\\ORV";
+    constexpr const char* kSection = "Programmi\\CAGSIVA\\Settings";
+    Variant schedule(CreateObject("ORVSystem.clsElabPianifica"));
+    letProperty(schedule, "DataOra", Variant(Date{46373.625}));
+    settings::SaveSetting(kApp, kSection, "ElabPianificaXML", vb::CStr(getProperty(schedule, "XmlPianifica")));
+    startOn("10");
+    letProperty(formVar_, "EseguitaAlmenoUnaStampa", Variant(true));
+    letProperty(formVar_, "UsaUltimeImpoStampa", Variant(true));
+    letProperty(prop("i_objElabOpzioni"), "NomeReport", Variant("rptCodiciIva"));
+    closeForm();
+    EXPECT_NE(settings::GetSetting(kApp, kSection, "ElabOpzioniXML", "").find("rptCodiciIva"), std::string::npos);
+    EXPECT_NE(settings::GetSetting(kApp, kSection, "ElabPianificaXML", "").find("46373.625"), std::string::npos);
+
+    startOn("10");
+    EXPECT_TRUE(vb::CBool(prop("UsaUltimeImpoStampa")));
+    EXPECT_EQ(vb::CStr(getProperty(prop("i_objElabOpzioni"), "NomeReport")), "rptCodiciIva");
+    closeForm();
+    EXPECT_NE(settings::GetSetting(kApp, kSection, "ElabPianificaXML", "").find("46373.625"), std::string::npos);
+
+    // A text that is no schedule is refused by the schedule, which stays as it was.
+    EXPECT_THROW(callWith(schedule, "ImpostaDaXml", {Variant("<Altro/>")}), ComError);
+    EXPECT_DOUBLE_EQ(getProperty(schedule, "DataOra").asDate().serial, 46373.625);
+}
+
 INSTANTIATE_TEST_SUITE_P(SQLite, VatSave, ::testing::Values(Engine::SQLite), engineName);
+
+using VatSaveRoads = MaintenanceTest;
+
+// A VAT code opened from the related-program band of another VAT code (a
+// synchronous program on the same code) saves like any other: the row is
+// written, the save reports no error and leaves nothing pending, and the
+// caller, given back its window, reads its record again only after a save.
+TEST_P(VatSaveRoads, AVatCodeOpenedFromAnothersBandSavesAndItsCallerReadsItAgain) {
+    addCode("10", "Iva 10%", 10);
+    raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice, ind_tipo_elab) "
+                  "VALUES ('CAGSIVACOL', 'CAGSIVACOL', 'Codice collegato', 'ORVURIva.clsUrIva', 'G')",
+                  {});
+    raw().execute("INSERT INTO SY_SUBVOCE_CORR (cod_subvoce, cod_subvoce_corr, des_campi_chiave, flg_sincrona) "
+                  "VALUES ('CAGSIVA', 'CAGSIVACOL', 'cod_iva', '1')",
+                  {});
+    grant("CAGSIVACOL", "LMIC");
+    startOn("10");
+    const Variant caller = formVar_;
+    auto& bar = form()->control<forms::Toolbar>("actGestione");
+    struct Case {
+        const char* what;
+        bool save;
+    } cases[] = {{"closed without a save", false}, {"saved", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        raw().execute("UPDATE CA_IVA SET des_iva = ? WHERE cod_iva = '10'", std::vector<Variant>{Variant(std::string("Altrove ") + c.what)});
+        forms::answers().clear();
+        bar.click("tlbProgCorrelati", "CorCAGSIVACOL");
+        ASSERT_TRUE(asked().empty()) << asked().front();
+        EXPECT_FALSE(form()->enabled());  // a synchronous program holds its caller
+        Variant open = getProperty(caller, "i_colGestCollAttive");
+        ASSERT_EQ(vb::CLng(getProperty(open, "Count")), 1);
+        formVar_ = callWith(open, "Item", {Variant(int32_t{1})});
+        EXPECT_EQ(form()->caption(), " Codici IVA collegata con  Codici IVA");
+        if (c.save) {
+            type("txtdes_iva", "Dal collegato");
+            tool("mnuSalva");
+            EXPECT_TRUE(asked().empty()) << asked().front();
+            EXPECT_EQ(stato(), 2);
+            EXPECT_EQ(des("10"), "Dal collegato");
+        }
+        tool("mnuChiudi");
+        EXPECT_FALSE(form()->loaded());
+        formVar_ = caller;
+        EXPECT_TRUE(form()->enabled());
+        EXPECT_EQ(textOf("txtdes_iva"), c.save ? "Dal collegato" : "Iva 10%");
+        EXPECT_EQ(vb::CLng(getProperty(open, "Count")), 0);
+        EXPECT_TRUE(bar.tool("tlbProgCorrelati", "CorCAGSIVACOL").enabled);
+    }
+}
+
+// A finding the user accepted while editing is the user's consent: the save
+// writes the record with it, and the saves and the delete after it go as usual.
+TEST_P(VatSaveRoads, AnAcceptedFindingLetsTheSaveWriteTheRecord) {
+    addRule("CA_IVA", "prc_iva", "prc_iva > 30", static_cast<int32_t>(0x8004FB01), true);
+    startNew();
+    type("txtcod_iva", "45");
+    type("txtdes_iva", "Quarantacinque");
+    forms::answers().script(Variant(Yes));
+    type("txtprc_iva", "45");
+    focus("txtdes_iva_agg");
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_TRUE(asked()[0].ends_with(" proseguo ugualmente ?")) << asked()[0];
+    tool("mnuSalva");
+    EXPECT_EQ(asked().size(), 1u) << asked().back();  // no error list
+    EXPECT_EQ(count("CA_IVA", "cod_iva = '45'"), 1);
+    EXPECT_EQ(stato(), 2);
+    EXPECT_TRUE(callback_->has("Salva"));
+
+    type("txtdes_iva", "Quarantacinque per cento");
+    tool("mnuSalva");
+    EXPECT_EQ(des("45"), "Quarantacinque per cento");
+    EXPECT_EQ(stato(), 2);
+
+    // A finding accepted and the record left without a save: the delete goes all the same.
+    forms::answers().script(Variant(Yes));
+    type("txtprc_iva", "46");
+    focus("txtdes_iva_agg");
+    forms::answers().script(Variant(Yes));
+    tool("mnuElimina");
+    EXPECT_EQ(count("CA_IVA", "cod_iva = '45'"), 0);
+}
+
+// The code, the descriptions and the rate stand in the header frame above the
+// pages: on any page they can be typed into, a save reports success and a
+// restore brings the record back.
+TEST_P(VatSaveRoads, TheHeaderStaysOnEveryPageAndASaveOnTheLastPagesReportsSuccess) {
+    letProperty(info_, "ModuliAttivi", Variant("RSM|REGIVAMARG"));
+    addCode("10", "Iva 10%", 10);
+    startOn("10");
+    for (const char* c : {"txtcod_iva", "txtdes_iva", "txtdes_iva_reg", "txtprc_iva", "txtcod_iva_revcha", "txtdes_annot_fatt"}) {
+        ASSERT_TRUE(form()->control(c).container());
+        EXPECT_EQ(form()->control(c).container()->name(), "fraGestione") << c;
+    }
+    EXPECT_EQ(form()->control("cboind_allegato").container()->name(), "FrametabCodiciIVA_0");
+    auto page = [&](int p) {
+        forms::apply(*form(), forms::Input::fromJson(forms::Json::parse(R"({"input":"tab","control":"tabCodiciIVA","value":)" +
+                                                                        std::to_string(p) + "}")));
+    };
+    for (int p : {5, 6}) {
+        SCOPED_TRACE(p);
+        page(p);
+        forms::answers().clear();
+        type("txtdes_iva", "Pagina " + std::to_string(p));
+        focus("txtdes_iva_agg");
+        EXPECT_TRUE(vb::CBool(callWith(formVar_, "Salva", {})));
+        EXPECT_TRUE(asked().empty()) << asked().front();
+        EXPECT_EQ(des("10"), "Pagina " + std::to_string(p));
+        EXPECT_EQ(stato(), 2);
+        type("txtdes_iva", "Da ripristinare");
+        forms::answers().script(Variant(Yes));
+        tool("mnuRipristina");
+        EXPECT_EQ(asked().size(), 1u);  // the question alone
+        EXPECT_EQ(textOf("txtdes_iva"), "Pagina " + std::to_string(p));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VatSaveRoads, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace orv::test

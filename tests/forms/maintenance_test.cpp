@@ -345,8 +345,8 @@ TEST_P(VatForm, ATelephoneCallThatDoesNotStartLeavesTheFormEnabled) {
     tool("mnuVoip");
     EXPECT_FALSE(form()->enabled());
     EXPECT_NE(vb::CStr(getProperty(prop("i_objVoip"), "Chiamate")).find("AvviaRichiamata(Iva 10%)"), std::string::npos);
-    callWith(formVar_, "ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), Variant(int16_t{0})});
-    callWith(formVar_, "AbilChiamanteZoom", {Variant(true)});
+    callWith(formVar_, "IUserCallback_ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), Variant(int16_t{0})});
+    callWith(formVar_, "IUserCallback_AbilChiamanteZoom", {Variant(true)});
     EXPECT_TRUE(form()->enabled());
 }
 
@@ -403,7 +403,7 @@ TEST_P(VatForm, AGridsDetailProgramMayNeedAnyNumberOfModules) {
     EXPECT_FALSE(form()->enabled());  // the detail program opened and disabled its caller, this form
 
     letProperty(info_, "ModuliAttivi", Variant("M1|M2"));
-    callWith(formVar_, "AbilChiamanteZoom", {Variant(true)});
+    callWith(formVar_, "IUserCallback_AbilChiamanteZoom", {Variant(true)});
     forms::answers().clear();
     forms::answers().script(Variant(OK));
     callWith(formVar_, "RicercaZoom", {Variant::byRef(rows), Variant(int32_t{1}), Variant("grdIva")});

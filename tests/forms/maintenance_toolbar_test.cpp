@@ -78,6 +78,39 @@ TEST_P(VatToolbar, TheSubItemsRelatedProgramsBecomeToolsAndTheFormsTable) {
     EXPECT_FALSE(bar().tool("tlbProgCorrelati", "CorCAGSIVAPLAF").enabled);
 }
 
+// The help tools reach the help service with the sub-item, the about tool the
+// client framework with the form; the last print settings asked for before
+// any print are refused with the message service's text.
+TEST_P(VatToolbar, TheHelpAboutAndLastSettingsToolsReachTheirServices) {
+    startOn("10");
+    for (const char* t : {"mnuSommario", "miHAbout"}) bar().addTool("tlbStandard", t);
+    Variant app = callWith(libraries_, "Item", {Variant("ORVClientApp_clsClientApp")});
+    const std::string before = vb::CStr(getProperty(app, "Chiamate"));
+    for (const char* t : {"mnuGuidaInLinea", "mnuSommario", "miHAbout"}) tool(t);
+    const std::string calls = vb::CStr(getProperty(app, "Chiamate")).substr(before.size());
+    for (const std::string c : {"RiferimentoHelp(CAGSIVA)", "VisualizzaHelp(", "VisualizzaSommario(", "InformazioniSu("})
+        EXPECT_NE(calls.find(c), std::string::npos) << c << "\n" << calls;
+    EXPECT_TRUE(asked().empty());
+
+    forms::answers().script(Variant(forms::mb::OK));
+    tool("mnuUsaUltimeImpoStampa");
+    EXPECT_EQ(asked(), std::vector<std::string>{"Nessuna stampa eseguita"});
+    EXPECT_FALSE(bar().tool("tlbStandard", "mnuUsaUltimeImpoStampa").checked);
+}
+
+// A related-program tool without its row in the sub-item's table starts
+// nothing: the message names the menu table and the tool stays usable.
+TEST_P(VatToolbar, ARelatedToolWithoutItsRowNamesTheMenuTableAndStaysEnabled) {
+    related("CAGSIVAPLAF", "ORVURPlafond.clsUrPlafond", "Plafond", "cod_iva", "0");
+    startOn("10");
+    bar().addTool("tlbProgCorrelati", "CorNESSUNO");
+    forms::answers().script(Variant(forms::mb::OK));
+    bar().click("tlbProgCorrelati", "CorNESSUNO");
+    EXPECT_EQ(asked(), std::vector<std::string>{"Voce di menu non trovata SY_SUBVOCE"});
+    EXPECT_TRUE(bar().tool("tlbProgCorrelati", "CorNESSUNO").enabled);
+    EXPECT_TRUE(form()->enabled());
+}
+
 TEST_P(VatToolbar, ASubItemWithoutRelatedProgramsLeavesTheTableEmptyAndAddsNoBand) {
     startOn("10");
     EXPECT_TRUE(prop("i_avntGestioniCorrelate").isEmpty());

@@ -18,6 +18,8 @@
 
 #include "platform/com/vb.h"
 #include "platform/forms/json.h"
+#include "forms/printjob/printjob_form.h"
+#include "suite/grids/grids.h"
 #include "tests/forms/printjob_fixture.h"
 #include "tests/host/host_run.h"
 
@@ -85,6 +87,47 @@ TEST_P(PrintJobHost, ALaunchErrorIsANoticeOfTheReplyAndNeedsNoAnswer) {
     EXPECT_THAT(vb::LCase(n.get("text")->asString()), HasSubstr("sy_trace"));
     EXPECT_TRUE(lines[1].get("ok")->asBool());
     EXPECT_EQ(lines[2].get("notices"), nullptr);
+}
+
+// The user's layout fills a list control from its own query, which runs
+// read-only: a query that would write (on PostgreSQL a SELECT … INTO makes a
+// table) is refused, reported as the form opens, and writes nothing; a
+// layout row naming a control that is no list runs no query at all.
+TEST_P(PrintJobHost, ALayoutListQueryRunsReadOnlyAndOneThatWritesIsRefused) {
+    auto layoutRow = [&](int riga, const char* controllo, const char* sql) {
+        raw().execute("INSERT INTO SY_LAYOUT_STAMPE_ELAB (cod_subvoce, prg_subvoce, cdn_query, prg_riga, ind_layout, "
+                      "cod_campo_alias, flg_disabilitato, flg_invisibile, des_valore_default) VALUES (?, 0, 0, ?, 'L', ?, '0', '0', ?)",
+                      std::vector<Variant>{Variant(kSubVoce), Variant(int32_t{riga}), Variant(controllo), Variant(sql)});
+    };
+    layoutRow(1, "lstCausali", "SELECT cod_subvoce, des_subvoce INTO tabella_creata FROM SY_SUBVOCE");
+    layoutRow(2, "txtdes_nota", "SELECT cod_subvoce, des_subvoce INTO tabella_da_campo FROM SY_SUBVOCE");
+    const Outcome r = hostForm({R"({"input":"close"})"});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Elenco lstCausali:")) << r.out;
+    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("Elenco txtdes_nota"))) << r.out;
+    for (const char* table : {"tabella_creata", "tabella_da_campo"}) {
+        const std::string sql = engine() == Engine::SQLite
+                                    ? "SELECT COUNT(*) FROM sqlite_master WHERE name = ?"
+                                    : "SELECT COUNT(*) FROM information_schema.tables WHERE table_name = ?";
+        EXPECT_EQ(vb::CLng(scalar(sql, {Variant(table)})), 0) << table;
+    }
+}
+
+// A layout query that only reads fills the list, in the order it reads the
+// rows, as a shown window lays its user's layout.
+TEST_P(PrintJobHost, ALayoutListQueryThatReadsFillsTheList) {
+    raw().execute("INSERT INTO SY_LAYOUT_STAMPE_ELAB (cod_subvoce, prg_subvoce, cdn_query, prg_riga, ind_layout, cod_campo_alias, "
+                  "flg_disabilitato, flg_invisibile, des_valore_default) VALUES (?, 0, 0, 1, 'L', 'lstCausali', '0', '0', ?)",
+                  std::vector<Variant>{Variant(kSubVoce), Variant("SELECT cod_subvoce, des_subvoce FROM SY_SUBVOCE WHERE "
+                                                                  "cod_subvoce IN ('CAGSIVA', 'UTILAZI') ORDER BY cod_subvoce")});
+    start("ORVTestPrintJob.clsUrProva", "", "0", "");
+    ASSERT_TRUE(isForm());
+    static_cast<printjob::PrintJobForm&>(*form()).ImpostaDefaultUtente(false);
+    const auto& lista = form()->control<grids::ORVSelezione>("lstCausali");
+    ASSERT_EQ(lista.elementi.size(), 2u);
+    EXPECT_EQ(lista.elementi[0].codice, "CAGSIVA");
+    EXPECT_EQ(lista.elementi[1].codice, "UTILAZI");
+    EXPECT_EQ(lista.elementi[1].descrizione, "Utilità Azienda");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PrintJobHost, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

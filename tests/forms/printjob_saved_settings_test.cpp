@@ -144,7 +144,7 @@ TEST_F(SavedSettingsTest, WhatIsSavedComesBackOnTheFieldsAndGrids) {
     clear();
 
     const LoadOutcome out = Load_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
-    EXPECT_TRUE(out.applied) << out.problem;
+    EXPECT_TRUE(out.applied) << out.dettaglio;
     EXPECT_EQ(textOf(txtDes_->Valore()), "nota salvata");
     EXPECT_EQ(textOf(txtCod_->Valore()), "00042");
     EXPECT_EQ(chk_->Value(), 1);
@@ -194,7 +194,7 @@ TEST_F(SavedSettingsTest, ASavedCheckWithoutAValueClearsTheBox) {
                "<txtdes_nota Tipo=\"clsEdit\" Valore=\"dopo\"/></CLASSI_VISUALI></IMPOSTAZIONI_STAMPE_ELAB>";
     }
     const LoadOutcome out = Load_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
-    EXPECT_TRUE(out.applied) << out.problem;
+    EXPECT_TRUE(out.applied) << out.dettaglio;
     EXPECT_EQ(chk_->Value(), 0);
     EXPECT_EQ(textOf(cbo_->Valore()), "");
     EXPECT_EQ(textOf(txtDes_->Valore()), "dopo");
@@ -247,7 +247,8 @@ TEST_F(SavedSettingsTest, TestCaseNamesThatLeaveTheirFolderAreRefused) {
                           ::testing::HasSubstr("not a plain file name"));
         const LoadOutcome out = Load_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
         EXPECT_FALSE(out.applied);
-        EXPECT_THAT(out.problem, ::testing::HasSubstr("not a plain file name"));
+        EXPECT_EQ(out.problema, impostazioni::NonLeggibili);
+        EXPECT_THAT(out.dettaglio, ::testing::HasSubstr("not a plain file name"));
         Delete_Xml_Default_Stampe_Elab(entry_);
     }
     EXPECT_FALSE(fs::exists(root_));
@@ -265,17 +266,18 @@ TEST_F(SavedSettingsTest, AFileThatCannotBeTrustedLeavesTheFormAndTheFileAsTheyW
     struct Bad {
         const char* what;
         std::string text;
-        const char* problem;
+        int32_t problema;
+        const char* dettaglio;
     };
     const std::vector<Bad> cases{
-        {"damaged", good.substr(0, good.size() / 2), "damaged"},
-        {"another user's", other, "belong to user luigi"},
-        {"too large", good + std::string(bkg::kMaxSavedSettingsBytes, ' '), "too large"},
+        {"damaged", good.substr(0, good.size() / 2), impostazioni::Danneggiate, ".xml ("},
+        {"another user's", other, impostazioni::AltroUtente, "(utente luigi)"},
+        {"too large", good + std::string(bkg::kMaxSavedSettingsBytes, ' '), impostazioni::TroppoGrandi, "al massimo 4194304"},
         {"an external entity",
          "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>"
          "<IMPOSTAZIONI_STAMPE_ELAB><CLASSI_VISUALI><txtcod_azienda_da Tipo=\"clsEdit\" Valore=\"&e;\"/>"
          "</CLASSI_VISUALI></IMPOSTAZIONI_STAMPE_ELAB>",
-         "damaged"},
+         impostazioni::Danneggiate, ".xml ("},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,7 +285,8 @@ TEST_F(SavedSettingsTest, AFileThatCannotBeTrustedLeavesTheFormAndTheFileAsTheyW
         clear();
         const LoadOutcome out = Load_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
         EXPECT_FALSE(out.applied);
-        EXPECT_THAT(out.problem, ::testing::HasSubstr(c.problem));
+        EXPECT_EQ(out.problema, c.problema);
+        EXPECT_THAT(out.dettaglio, ::testing::HasSubstr(c.dettaglio));
         EXPECT_EQ(textOf(txtCod_->Valore()), "");
         EXPECT_TRUE(par_->parametri.empty());
         EXPECT_EQ(slurp(companyFile()), c.text);

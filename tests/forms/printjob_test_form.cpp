@@ -74,6 +74,8 @@ void frmUrProva::CreaControlli() {
     box.setGeometry({240, 900, 3000, 300});
     cvtxtdes_nota_ = make<forms::clsEdit>();
     cvtxtdes_nota_->bind(box);
+    // A list control, which the user's layout may fill from a query.
+    addIn<grids::ORVSelezione>(&tab, 0, "lstCausali").setGeometry({3480, 900, 3000, 1200});
     // The report parameters on page 2 and the selections on page 3, each in its frame.
     auto& stampa = addIn<forms::Frame>(&tab, 2, "FrametabStampaElab_2", "");
     stampa.setGeometry({180, 420, 11145, 4710});

@@ -5,7 +5,10 @@
 // database recorded.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <thread>
 
 #include "tests/forms/instance_fixture.h"
 
@@ -65,20 +68,33 @@ TEST_P(UtilitiesHost, InputLinesTickTheUtilitiesAndRunThem) {
 
 // The toolbar's execution-mode combo queues the run for the job server:
 // "Differita" at once, "Pianificata" for the time the schedule dialog answers.
-// Nothing runs until orvhost jobs drains the queue; then the ticked utility
-// does. A schedule dialog left empty queues nothing and says nothing.
-TEST_P(UtilitiesHost, ARunDeferredOrScheduledOnTheToolbarIsQueuedAndRunByTheJobServer) {
+// Nothing runs until orvhost jobs drains the queue, and a scheduled run not
+// before its time: the job server leaves it queued until it is due, then the
+// ticked utility runs. A schedule dialog left empty queues nothing and says
+// nothing.
+TEST_P(UtilitiesHost, ARunDeferredOrScheduledOnTheToolbarIsQueuedAndRunByTheJobServerWhenDue) {
     struct Case {
         const char* name;
         int indice;  // in the combo: Immediata, Differita, Pianificata
-        std::vector<std::string> risposte;
+        std::string quando;  // the schedule dialog's answer; "" for a cancelled one, "soon" for a few seconds ahead
         bool accodato;
+        int attesa;  // seconds until the run is due; -1: not within the test
+    };
+    // A time `n` seconds ahead, as the schedule dialog takes it.
+    const auto ahead = [](int n) {
+        const std::time_t t = std::time(nullptr) + n;
+        std::tm tm{};
+        ::localtime_r(&t, &tm);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+        return std::string(text);
     };
     const std::string accodata = R"({"input":"answer","value":1})";  // the "queued" message
     const Case cases[] = {
-        {"Differita", 1, {accodata}, true},
-        {"Pianificata", 2, {R"({"input":"answer","value":"2099-12-31 23:00"})", accodata}, true},
-        {"Pianificata, the schedule cancelled", 2, {R"({"input":"answer","value":""})"}, false},
+        {"Differita", 1, "", true, 0},
+        {"Pianificata, far ahead", 2, "2099-12-31 23:00", true, -1},
+        {"Pianificata, a few seconds ahead", 2, "soon", true, 5},
+        {"Pianificata, the schedule cancelled", 2, "", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,14 +104,29 @@ TEST_P(UtilitiesHost, ARunDeferredOrScheduledOnTheToolbarIsQueuedAndRunByTheJobS
                                        R"({"input":"toolChoose","band":"tlbStandard","tool":"mnuModoEsecuzione","value":)" +
                                            std::to_string(c.indice) + "}",
                                        kElabora};
-        lines.insert(lines.end(), c.risposte.begin(), c.risposte.end());
+        if (c.indice == 2)
+            lines.push_back(R"({"input":"answer","value":")" + (c.quando == "soon" ? ahead(c.attesa) : c.quando) + R"("})");
+        if (c.accodato) lines.push_back(accodata);
         lines.push_back(R"({"input":"close"})");
+        const auto launched = std::chrono::steady_clock::now();
         Outcome r = form(lines, "COGE|PARTITE");
-        ASSERT_EQ(r.rc, 0) << r.out << r.err;
+        ASSERT_EQ(r.rc, 0) << r.err;
         EXPECT_TRUE(procedures().empty());
         EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE cod_classe_elabora = 'ORVBGUtilitaAzi.clsElabora' "
                                   "AND ind_stato = 'Q'")),
                   c.accodato ? 1 : 0);
+        EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE dat_pianificata IS NOT NULL")),
+                  c.attesa != 0 ? 1 : 0);
+        if (c.attesa != 0) {
+            // Not yet due: the server leaves it queued and ends.
+            Outcome early = drain();
+            ASSERT_EQ(early.rc, 0) << early.out << early.err;
+            EXPECT_THAT(early.out, HasSubstr("0 done, 0 failed"));
+            EXPECT_TRUE(procedures().empty());
+            EXPECT_EQ(vb::CStr(scalar("SELECT ind_stato FROM SY_CODA_ELAB")), "Q");
+            if (c.attesa < 0) continue;
+            std::this_thread::sleep_until(launched + std::chrono::seconds(c.attesa + 1));
+        }
         Outcome jobs = drain();
         ASSERT_EQ(jobs.rc, 0) << jobs.out << jobs.err;
         if (!c.accodato) continue;

@@ -82,12 +82,12 @@ TEST_P(VatHost, ALookupLineOpensTheFieldsListAndThePickedRowGoesThroughTheFields
     EXPECT_EQ(CorrelationTest::text(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '4'")), "22");
 
     // No row picked: the field stays as it was. A filter with an operator outside
-    // the fixed set is a message, then the list of every row; the record is unchanged.
-    r = form({"CAGSIVA", "4"}, {lookup("txtcod_iva_vent"), answer(0), text("txtcod_iva_vent", "!2"), lookup("txtcod_iva_vent"), answer(1),
-                                answer(0)});
+    // the fixed set is one message, then the list of every row; the record is unchanged.
+    r = form({"CAGSIVA", "4"}, {lookup("txtcod_iva_vent"), answer(0), text("txtcod_iva_vent", "!2"), lookup("txtcod_iva_vent"), answer(0)});
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(R"("text":"the filter \"!2\" has an operator outside =, <>, <, >, <=, >=")"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(R"("text":"1: 10\n2: 22\n3: 4"}})"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"("text":"1: 10\n2: 22\n3: 4"})"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("operator outside"), r.out.rfind("operator outside")) << r.out;  // told once
     EXPECT_EQ(CorrelationTest::text(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '4'")), "22");
 }
 
@@ -159,6 +159,30 @@ TEST_P(VatHost, TheSubItemsRelatedProgramsStandInTheToolbarAndFollowTheRecord) {
         EXPECT_NE(first.find(band + R"("toolTipText":"","enabled":)" + (enabled ? "true" : "false")), std::string::npos) << first;
         EXPECT_EQ(first.find("mnu_VBA_MACRO"), std::string::npos);
     }
+}
+
+// A stored code keeps its key: the key field is closed, so a typed code is
+// refused and the save writes the record under its own code. A new record
+// given a code already stored is refused by the save with the suite's message
+// for a code in use, in Italian, not with the database's text.
+TEST_P(VatHost, AStoredCodeKeepsItsKeyAndANewRecordCannotTakeAStoredCode) {
+    addCode("22", "Iva 22%", 22);
+    Outcome r = form({"CAGSIVA", "22"}, {text("txtcod_iva", "23"), text("txtdes_iva", "Aliquota ordinaria"), click("mnuSalva"), click("mnuChiudi")});
+    EXPECT_EQ(r.rc, 1) << r.out << r.err;  // the key's line was refused
+    EXPECT_NE(r.out.find(R"("error":"txtcod_iva is disabled")"), std::string::npos) << r.out;
+    EXPECT_EQ(count("CA_IVA"), 1);
+    EXPECT_EQ(des("22"), "Aliquota ordinaria");
+
+    const std::string ok = R"({"input":"answer","value":1})", no = R"({"input":"answer","value":7})";
+    r = form({}, {text("txtcod_iva", "22"), text("txtdes_iva", "Doppione"), text("txtprc_iva", "10"), click("mnuSalva"), ok,
+                  click("mnuChiudi"), no});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Codice IVA gia' esistente"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("UNIQUE"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("duplicate key"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("INSERT"), std::string::npos) << r.out;
+    EXPECT_EQ(count("CA_IVA"), 1);
+    EXPECT_EQ(des("22"), "Aliquota ordinaria");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VatHost, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -67,7 +67,10 @@ protected:
     void SetUp() override {
         InstanceFixture::SetUp();
         if (HasFatalFailure()) return;
+        // The tests' own menu entry and lists, in place of the sample ones.
+        raw().execute("DELETE FROM SY_SUBVOCE WHERE cod_subvoce = ?", std::vector<Variant>{Variant(kSubVoce)});
         auto list = [&](int numero, std::vector<std::pair<const char*, const char*>> items) {
+            raw().execute("DELETE FROM SY_INDICATORI WHERE cod_colonna = ?", std::vector<Variant>{Variant(std::to_string(numero))});
             int n = 0;
             for (auto [code, des] : items)
                 raw().execute("INSERT INTO SY_INDICATORI (cod_colonna, num_ordine, cod_valore, des_valore) VALUES (?, ?, ?, ?)",
@@ -107,6 +110,7 @@ protected:
         callWith(formVar_, "LanciaStampa", {Variant(printjob::mes::Elabora), Variant::byRef(bag)});
     }
     std::vector<std::string> giro() { return traces("ORVBGGenGiroIva | %"); }
+    void companyGridOfTheLoad(bool multi);
 };
 
 TEST_P(VatGiro, TheSetUpOpensWithTheTemplatesToolbarSteps) {
@@ -231,7 +235,7 @@ TEST_P(VatGiro, TheVatSettlementHandsItsPeriodOverAndLocksThePeriodFields) {
 
 // A company code decodes to its name; one that names no company of the user
 // starts the company lookup on the company code, whose choice is decoded.
-TEST_P(VatGiro, ACompanyCodeDecodesAnUnknownOneSearchesAndOneWithoutLedgerIsRefused) {
+TEST_P(VatGiro, ACompanyCodeDecodesASearchTextSearchesAndAnyOtherUnknownCodeIsNamed) {
     raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES ('B3', 'Gamma Snc')", {});  // not the user's
     start();
     auto type = [&](const char* value) {
@@ -243,14 +247,14 @@ TEST_P(VatGiro, ACompanyCodeDecodesAnUnknownOneSearchesAndOneWithoutLedgerIsRefu
     };
     type("B2");
     EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
-    // "B" is no company: the lookup on the company code lists the companies from "B" on and the
-    // first is chosen and decoded.
+    // "B*" is a search text: the lookup on the company code lists the companies beginning with "B" and
+    // the first is chosen and decoded.
     forms::answers().script(Variant(int32_t{1}));
     // As a window shown without changes: the choice tells the state manager of one.
     auto& stato = *printForm().i_Stato;
     stato.setStato(forms::stato::Esistente);
     const size_t before = stato.eseguite().size();
-    type("B");
+    type("B*");
     // The choice, made while nothing had changed, tells the state manager that the grid and a field changed.
     EXPECT_EQ(std::vector<int16_t>(stato.eseguite().begin() + static_cast<std::ptrdiff_t>(before), stato.eseguite().end()),
               (std::vector<int16_t>{forms::operazione::Griglia, forms::operazione::Campo}));
@@ -259,13 +263,19 @@ TEST_P(VatGiro, ACompanyCodeDecodesAnUnknownOneSearchesAndOneWithoutLedgerIsRefu
     EXPECT_THAT(forms::answers().asked()[0].text, HasSubstr("1: B2\n2: B3"));
     EXPECT_EQ(textOf("txtcod_azienda_da"), "B2");
     EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
-    // A company that is not the user's searches again; choosing nothing leaves the field as it is.
-    forms::answers().clear();
-    forms::answers().script(Variant(int32_t{0}));
-    type("B3");
-    ASSERT_EQ(forms::answers().asked().size(), 1u);
-    EXPECT_EQ(textOf("txtcod_azienda_da"), "B3");
-    EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
+    // A company that is not the user's, and a code no company has, are named as not decoded with the
+    // code and the user; the field keeps the code and the description its last company.
+    for (const char* codice : {"B3", "Z9"}) {
+        SCOPED_TRACE(codice);
+        forms::answers().clear();
+        forms::answers().script(Variant(forms::mb::OK));
+        type(codice);
+        ASSERT_EQ(forms::answers().asked().size(), 1u);
+        EXPECT_EQ(forms::answers().asked()[0].kind, "msgbox");
+        EXPECT_THAT(forms::answers().asked()[0].text, HasSubstr("80042370 " + std::string(codice) + " " + kUser));
+        EXPECT_EQ(textOf("txtcod_azienda_da"), codice);
+        EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
+    }
     // The user's company without the general ledger is refused by name, with no search.
     raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES ('C4', 'Delta Srl')", {});
     raw().execute("INSERT INTO SY_UTEAZI (cod_utente, cod_azienda) VALUES (?, 'C4')", std::vector<Variant>{Variant(kUser)});
@@ -644,8 +654,23 @@ TEST_P(VatGiro, TheWindowShowsItsPagesAtItsFullSizeForTheMenuAndTheSettlement) {
 // The load hands the companies of the range (empty: every company) to the
 // grid through its second recordset and redraws it: the grid shows them for
 // reading, while the form's own list, the one a launch takes, waits for
-// "Ricerca Aziende", which makes that list the grid's data source.
+// "Ricerca Aziende", which makes that list the grid's data source. Outside a
+// multi-company session the list is the current company alone.
 TEST_P(VatGiro, TheCompanyGridShowsTheCompaniesTheLoadRead) {
+    struct Case {
+        const char* name;
+        int sessione;
+    };
+    for (const Case& c : {Case{"multi-company session", 8}, Case{"session of one company", 0}}) {
+        SCOPED_TRACE(c.name);
+        close();
+        prepare();
+        letProperty(info_, "TipoSessione", Variant(int16_t(c.sessione)));
+        companyGridOfTheLoad(c.sessione == 8);
+    }
+}
+
+void VatGiro::companyGridOfTheLoad(bool multi) {
     start();
     auto& griglia = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi");
     Variant g(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&griglia))));
@@ -662,7 +687,8 @@ TEST_P(VatGiro, TheCompanyGridShowsTheCompaniesTheLoadRead) {
         tutte.push_back(vb::CStr(rows->value(0)));
     ASSERT_TRUE(griglia.mostrato());
     EXPECT_EQ(griglia.mostrato().get(), getProperty(g, "Recordset").asObject<ado::Recordset>().get());
-    EXPECT_THAT(codici(griglia.mostrato()), ::testing::UnorderedElementsAreArray(tutte));
+    if (multi) EXPECT_THAT(codici(griglia.mostrato()), ::testing::UnorderedElementsAreArray(tutte));
+    else EXPECT_THAT(codici(griglia.mostrato()), ElementsAre("A1"));
     EXPECT_THAT(tutte, ::testing::IsSupersetOf({"A1", "B2"}));
     form()->control("cmdRicercaAziende").raise(forms::ctlev::Click);
     ASSERT_TRUE(griglia.dataSource);

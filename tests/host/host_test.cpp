@@ -133,6 +133,8 @@ TEST_F(HostTest, ErrorsPrintNumberDescriptionAndSourceAndExitNonZero) {
          "from the callee (ORVTest.clsEcho)"},
         {{"typelib", "ORVTest.clsNobody"}, "error 0x000001AD: ", "ORVTest.clsNobody"},
         {{"call", "ORVTest.clsEcho", "Cresci", "[1,2"}, "error 0x00000005: ", "[1,2"},
+        // A library missing from the list stops the removal before any of it.
+        {{"unregister", component(), "/nonexistent/libNone.so"}, "error 0x000001AD: ", "nothing was unregistered"},
     };
     for (const auto& c : cases) {
         Outcome r = orvhost(c.args);
@@ -141,12 +143,58 @@ TEST_F(HostTest, ErrorsPrintNumberDescriptionAndSourceAndExitNonZero) {
         EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+    EXPECT_TRUE(settings::RegistryStore::current().hasKey("HKEY_CLASSES_ROOT\\ORVTest.clsEcho"));
     EXPECT_EQ(orvhost({"nosuchcommand"}).rc, 2);
     EXPECT_EQ(orvhost({"call", "ORVTest.clsEcho"}).rc, 2);
 }
 
+// The conventions of a command-line tool: help for the program and for every
+// command, before any of its work (a command's "--help" is never taken as a
+// file, a library or a setting), the version, and wrong use as exit 2.
+TEST_F(HostTest, HelpVersionAndWrongUseComeBeforeAnyWork) {
+    for (const char* verb : {"call", "delete", "export", "form", "import", "init", "jobs", "register", "serve",
+                             "typelib", "unregister", "utilities"})
+        for (const char* help : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(verb) + " " + help);
+            Outcome r = orvhost({verb, help});
+            EXPECT_EQ(r.rc, 0) << r.err;
+            EXPECT_EQ(r.out.rfind("usage: orvhost " + std::string(verb), 0), 0u) << r.out;
+            EXPECT_EQ(r.err, "");
+        }
+    // Neither registration nor its removal happened.
+    EXPECT_TRUE(settings::RegistryStore::current().hasKey("HKEY_CLASSES_ROOT\\ORVTest.clsEcho"));
+
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+        std::string out, err;  // texts each must hold
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: orvhost [--database URI] COMMAND ARGS...", ""},
+        {{"help"}, 0, "  utilities [--queue] FLAG...", ""},
+        {{"help", "jobs"}, 0, "usage: orvhost jobs [--drain]", ""},
+        {{"utilities", "--queue", "-h"}, 0, "usage: orvhost utilities", ""},
+        {{"--version"}, 0, "orvhost ", ""},
+        {{"help", "nosuchcommand"}, 2, "", "unknown command nosuchcommand"},
+        {{"--database"}, 2, "", "--database needs a value"},
+        {{"--database", "--help"}, 2, "", "--database needs a value"},
+        {{"--nosuchoption", "call"}, 2, "", "unknown option --nosuchoption"},
+        {{"jobs", "--lease", "999999999"}, 2, "", "--lease needs a number of seconds above 0 and at most"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        Outcome r = orvhost(c.args);
+        EXPECT_EQ(r.rc, c.rc) << r.out << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(HostTest, UnregisterRemovesTheClasses) {
-    ASSERT_EQ(orvhost({"unregister", component()}).rc, 0);
+    Outcome removed = orvhost({"unregister", component()});
+    ASSERT_EQ(removed.rc, 0) << removed.err;
+    // The count says what was removed, not what the file still holds.
+    EXPECT_NE(removed.out.find("1 library unregistered from "), std::string::npos) << removed.out;
     Outcome r = orvhost({"call", "ORVTest.clsEcho", "Saluta"});
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err.rfind("error 0x000001AD: ", 0), 0u) << r.err;

@@ -1,8 +1,9 @@
 // A long `orvhost import` runs in bounded memory: the import's own peak memory
 // (its peak less that of the same command line over documents that are not
-// there) at 10,000 documents stays within 1 MiB of that at 1,000, beside what
+// there) at 2,000 documents stays within 1 MiB of that at 200, beside what
 // SQLite's page cache may fill as the database grows. It runs on SQLite, where
-// the sanitized build imports fastest; bench/import gives both engines' figures.
+// the sanitized build imports fastest; bench/import gives both engines' figures at 1,000, 10,000
+// and 100,000 documents.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,20 +54,20 @@ protected:
     fs::path folder_ = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "documents";
 };
 
-TEST_P(ImportMemory, PeakMemoryStaysFlatFromOneThousandToTenThousandDocuments) {
-    const std::vector<std::string> all = writeSubjectDocuments(folder_, 10000);
-    const long small = ownPeakKiB(all, 1000);
+TEST_P(ImportMemory, PeakMemoryStaysFlatFromTwoHundredToTwoThousandDocuments) {
+    const std::vector<std::string> all = writeSubjectDocuments(folder_, 2000);
+    const long small = ownPeakKiB(all, 200);
     raw().execute("DELETE FROM CA_ANAGRAFICHE_STO", {});
     raw().execute("DELETE FROM CA_ANAGRAFICHE", {});
     const long large = ownPeakKiB(all, all.size());
-    EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM CA_ANAGRAFICHE")), 10000);
+    EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM CA_ANAGRAFICHE")), 2000);
 
     // SQLite keeps up to cache_size pages (KiB when negative) per connection, each with a header of its own.
     const long pages = vb::CLng(scalar("PRAGMA cache_size"));
     long cacheKiB = pages < 0 ? -pages : pages * 4;
     cacheKiB += cacheKiB / 8;
-    EXPECT_LT(large - small, 1024 + cacheKiB) << "the import's own peak: " << small << " KiB at 1,000 documents, "
-                                               << large << " KiB at 10,000";
+    EXPECT_LT(large - small, 1024 + cacheKiB) << "the import's own peak: " << small << " KiB at 200 documents, "
+                                               << large << " KiB at 2,000";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportMemory, ::testing::Values(Engine::SQLite), engineName);

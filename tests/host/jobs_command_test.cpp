@@ -1,13 +1,20 @@
 // orvhost utilities and orvhost jobs in child processes: a queued job runs in
 // the background server of another process, with its status records and
 // trace lines; bad jobs end with a status record and a trace line that say
-// why while the queue goes on; four servers on PostgreSQL drain 200 jobs,
-// each run once; a server killed in the middle leaves its job to another
-// after the lease; SIGTERM ends a server after the job in hand.
+// why while the queue goes on; the utilities verb keeps the window's rules;
+// servers killed or paused at random points commit each job's work once;
+// four servers on PostgreSQL drain 200 jobs, each run once; a server killed
+// in the middle leaves its job to another after the lease; SIGTERM ends a
+// server after the job in hand.
 #include <gmock/gmock.h>
 #include <signal.h>
 
 #include <chrono>
+#include <iostream>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <random>
 #include <thread>
 
 #include "platform/com/vb.h"
@@ -33,6 +40,7 @@ public:
         }
     }
     void signal(int sig) { ::kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
     // The exit status; -1 when it did not end within `limit` (it is then killed) or died by a signal.
     int wait(std::chrono::seconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -60,7 +68,32 @@ protected:
         if (HasFatalFailure()) return;
         // The tables the utilities' jobs touch (a whole `orvhost init` takes longer than the jobs).
         createTables({"SY_TRACE", "SY_MESSAGGI", "SY_STATO_ELAB", "SY_CODA_ELAB", "SY_EVENTI", "SY_EVENTI_SOLLEVATI",
-                      "SY_MODULI_ATTIVI"});
+                      "SY_MODULI_ATTIVI", "SY_ABILITAZIONI"});
+        // A user with the right to run the company utilities, for a company with the modules they need.
+        for (const char* name : {"ORV_UTENTE", "ORV_MODULI_ATTIVI"})
+            if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+        ::setenv("ORV_UTENTE", kOperator, 1);
+        ::setenv("ORV_MODULI_ATTIVI", "COGE|COMAG|IMPEGNI", 1);
+        raw().execute("INSERT INTO SY_ABILITAZIONI (cod_utente, cod_funzione, flg_lettura, flg_modifica, "
+                      "flg_inserimento, flg_cancellazione) VALUES (?, 'UTILAZI', '1', '1', '1', '1')",
+                      std::vector<Variant>{Variant(kOperator)});
+    }
+    void TearDown() override {
+        ::unsetenv("ORV_UTENTE");
+        ::unsetenv("ORV_MODULI_ATTIVI");
+        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+        DbTest::TearDown();
+    }
+    static constexpr const char* kOperator = "operator";
+    std::vector<std::pair<std::string, std::string>> saved_;
+    // The lines of the utilities' procedures in SY_TRACE, in the order written.
+    std::vector<std::string> procedures() {
+        std::vector<std::string> out;
+        auto rows = raw().query("SELECT des_trace FROM SY_TRACE WHERE des_trace NOT LIKE 'FWK%' AND des_trace NOT "
+                                "LIKE 'orvhost%' AND des_trace NOT LIKE 'StampaEsporta%' ORDER BY prg_trace",
+                                {});
+        while (rows->next()) out.push_back(vb::CStr(rows->value(0)));
+        return out;
     }
     fs::path dir() const { return fs::path(std::getenv("ORV_REGISTRY")).parent_path(); }
     int64_t count(const std::string& sql, std::initializer_list<Variant> p = {}) {
@@ -146,6 +179,211 @@ TEST_P(JobsCommand, BadJobsEndWithAStatusRecordAndATraceLineAndTheQueueGoesOn) {
                 HasSubstr("ORVBGUtilitaAzi.clsNessuna cannot be created"));
     EXPECT_THAT(vb::CStr(scalar("SELECT des_esito FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(damaged)})),
                 HasSubstr("is damaged"));
+}
+
+// orvhost utilities keeps the rules of the company-utilities window: the
+// user's right to run its entry, the utilities the company's modules offer, a
+// dependent utility only with its main one, and the deletion of unused open
+// items for a company without them. A refusal runs and queues nothing.
+TEST_P(JobsCommand, TheUtilitiesVerbKeepsTheRulesOfTheWindow) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* user;
+        const char* modules;
+        int rc;
+        const char* err;
+        std::vector<std::string> procs;
+    };
+    const Case cases[] = {
+        {"a user without the right", {"utilities", "flg_utilita_fatt"}, "stranger", "COGE|PARTITE", 1,
+         "error 0x80041DB6: the user stranger has no right to run the company utilities (UTILAZI)", {}},
+        {"queued by a user without the right", {"utilities", "--queue", "flg_utilita_fatt"}, "stranger", "COGE|PARTITE",
+         1, "error 0x80041DB6", {}},
+        {"a utility whose module is off", {"utilities", "flg_utilita_fatt", "flg_utilita_cont"}, kOperator, "PARTITE", 1,
+         "flg_utilita_cont is not offered to this company: its module (COGE) is not active", {}},
+        {"queued with a module off", {"utilities", "--queue", "flg_utilita_mag"}, kOperator, "COGE", 1,
+         "flg_utilita_mag is not offered to this company: its module (COMAG) is not active", {}},
+        {"a dependent without its main", {"utilities", "flg_utilita_cont_chiusi"}, kOperator, "COGE|PARTITE", 2,
+         "flg_utilita_cont_chiusi goes only with flg_utilita_cont", {}},
+        {"a utility the window never shows", {"utilities", "flg_utilita_saldiIVA", "flg_utilita_saldiIVA_sto"}, kOperator,
+         "COGE", 1, "flg_utilita_saldiIVA_sto is not offered", {}},
+        {"with the open-items module", {"utilities", "flg_utilita_cont", "flg_utilita_cont_chiusi"}, kOperator,
+         "COGE|PARTITE", 0, "", {"P_CG_RICOSTRUISCI(\"1\", Null, Null, Null)"}},
+        {"without it the unused open items go", {"utilities", "flg_utilita_fatt"}, kOperator, "COGE", 0, "",
+         {"P_CG_RICOS_FATTURATO(\"S\")", "P_GEN_CANC_ANAG_PART()"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        raw().execute("DELETE FROM SY_TRACE", {});
+        ::setenv("ORV_UTENTE", c.user, 1);
+        ::setenv("ORV_MODULI_ATTIVI", c.modules, 1);
+        Outcome r = orvhost(c.args);
+        EXPECT_EQ(r.rc, c.rc) << r.out << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.err));
+        EXPECT_EQ(procedures(), c.procs);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SY_CODA_ELAB"), 0);
+    }
+}
+
+// Servers killed (SIGKILL) or paused past their lease (SIGSTOP, then SIGCONT)
+// at random moments of their runs, from a fixed seed over a fixed number of
+// rounds: every job ends done, and the work of each, whose procedure's trace
+// line names the job, committed exactly once.
+TEST_P(JobsCommand, ServersKilledOrPausedAtRandomCommitEachJobsWorkOnce) {
+    constexpr int kJobs = 240, kServers = 4, kRounds = 60;
+    const std::vector<std::string> serve{"jobs", "--drain", "--lease", "1", "--poll", "50", "--max-runs", "1000"};
+    const int32_t model = queue("flg_utilita_saldiIVA");
+    // Each copy carries its tag as the historic-balances flag, the argument of its procedure.
+    const std::string off = R"(Descrizione="Azzera Saldi IVA storici" Flag="3" vt="8"&amp;gt;0&amp;lt;)";
+    for (int j = 0; j < kJobs; ++j) {
+        const std::string tagged = R"(Descrizione="Azzera Saldi IVA storici" Flag="3" vt="8"&amp;gt;j)" +
+                                   std::to_string(j) + "&amp;lt;";
+        raw().execute("INSERT INTO SY_CODA_ELAB (ind_stato, cod_classe_elabora, num_azione, cod_subvoce, "
+                      "num_tentativi, des_opzioni, des_infosystem) SELECT 'Q', cod_classe_elabora, num_azione, "
+                      "cod_subvoce, 0, REPLACE(des_opzioni, ?, ?), des_infosystem FROM SY_CODA_ELAB WHERE prg_elab = ?",
+                      std::vector<Variant>{Variant(off), Variant(tagged), Variant(model)});
+    }
+    raw().execute("DELETE FROM SY_CODA_ELAB WHERE prg_elab = ?", std::vector<Variant>{Variant(model)});
+
+    std::mt19937 random(43);
+    auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<std::unique_ptr<Server>> servers;
+    int started = 0;
+    auto start = [&] {
+        return std::make_unique<Server>(serve, dir() / ("jobs" + std::to_string(started++) + ".out"));
+    };
+    for (int i = 0; i < kServers; ++i) servers.push_back(start());
+    // The faults begin once the servers are at work, past the first run that loads the components.
+    const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (count("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'") < 5 * kServers &&
+           std::chrono::steady_clock::now() < ready)
+        ::usleep(20000);
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> pausedUntil(kServers);
+    int kills = 0, pauses = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(between(30, 120)));
+        for (int i = 0; i < kServers; ++i)
+            if (pausedUntil[i] != Clock::time_point{} && Clock::now() >= pausedUntil[i]) {
+                servers[i]->signal(SIGCONT);
+                pausedUntil[i] = {};
+            }
+        // The victim: a server awake and past its first job (which loads the components), so that the
+        // fault lands in the middle of a run.
+        std::set<std::string> working;
+        for (auto rows = raw().query("SELECT DISTINCT cod_worker FROM SY_CODA_ELAB WHERE ind_stato = 'D'", {});
+             rows->next();)
+            working.insert(vb::CStr(rows->value(0)));
+        std::vector<int> awake;
+        for (int i = 0; i < kServers; ++i) {
+            const std::string name = ":" + std::to_string(servers[i]->pid());
+            const bool busy = std::any_of(working.begin(), working.end(),
+                                          [&](const std::string& w) { return w.ends_with(name); });
+            if (pausedUntil[i] == Clock::time_point{} && busy) awake.push_back(i);
+        }
+        if (awake.empty()) continue;
+        const int i = awake[static_cast<size_t>(between(0, static_cast<int>(awake.size()) - 1))];
+        if (between(0, 1) == 0) {
+            servers[i]->signal(SIGKILL);
+            servers[i]->wait(std::chrono::seconds(10));
+            servers[i] = start();
+            ++kills;
+        } else {
+            servers[i]->signal(SIGSTOP);
+            pausedUntil[i] = Clock::now() + std::chrono::milliseconds(1500);
+            ++pauses;
+        }
+    }
+    for (int i = 0; i < kServers; ++i)
+        if (pausedUntil[i] != Clock::time_point{}) servers[i]->signal(SIGCONT);
+    for (auto& s : servers) EXPECT_EQ(s->wait(std::chrono::seconds(120)), 0) << s->output();
+
+    EXPECT_GT(kills + pauses, 0) << "no fault reached a server at work";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'"), kJobs);
+    const int64_t runs = count("SELECT SUM(num_tentativi) FROM SY_CODA_ELAB");
+    std::map<std::string, int> work;
+    int64_t deletions = 0;  // the job's other procedure, in the same commit: no open-items module
+    for (const std::string& line : procedures()) {
+        if (line == "P_GEN_CANC_ANAG_PART()") ++deletions;
+        else ++work[line];
+    }
+    EXPECT_EQ(work.size(), static_cast<size_t>(kJobs));
+    EXPECT_EQ(deletions, kJobs);
+    for (int j = 0; j < kJobs; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(work["P_CG_RICOSTRUISCI_IVA(\"j" + std::to_string(j) + "\")"], 1);
+    }
+    std::cout << "jobs " << kJobs << ", servers killed " << kills << ", paused " << pauses << ", runs begun " << runs
+              << "\n";
+    RecordProperty("kills", kills);
+    RecordProperty("pauses", pauses);
+    RecordProperty("runs", static_cast<int>(runs));
+}
+
+// A job whose lease expired in its last allowed run is failed by the next
+// server: counted, with a status record and a trace line that say why, and a
+// draining server ends with exit status 1.
+TEST_P(JobsCommand, AJobFailedForItsExpiredLeaseIsCountedRecordedAndTraced) {
+    const int32_t id = queue("flg_utilita_mag");
+    raw().execute("UPDATE SY_CODA_ELAB SET ind_stato = 'R', cod_worker = 'gone:1', num_scadenza = 1, "
+                  "num_tentativi = 2 WHERE prg_elab = ?",
+                  std::vector<Variant>{Variant(id)});
+    Server s({"jobs", "--drain", "--max-runs", "2"}, dir() / "jobs.out");
+    EXPECT_EQ(s.wait(std::chrono::seconds(60)), 1) << s.output();
+    EXPECT_THAT(s.output(), HasSubstr("0 done, 1 failed"));
+    EXPECT_EQ(state(id), "F");
+    EXPECT_THAT(vb::CStr(scalar("SELECT des_stato FROM SY_STATO_ELAB WHERE prg_elab = ? AND cod_stato1 = '9'",
+                                {Variant(id)})),
+                HasSubstr("lease expired in each of its 2 runs"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE ?",
+                    {Variant("orvhost jobs | job " + std::to_string(id) + " failed | the job's lease expired%")}),
+              1);
+    EXPECT_TRUE(procedures().empty());
+}
+
+// A database that is busy (SQLite: another connection holds the write lock
+// past the busy wait) or lost (PostgreSQL: the server's connections are
+// ended) does not end the server nor fail the job: it says so, waits,
+// connects again and runs the job once.
+TEST_P(JobsCommand, AServerRidesOutABusyOrLostDatabase) {
+    if (engine() == Engine::SQLite) {
+        const int32_t id = queue("flg_utilita_mag");
+        ::setenv("ORV_BUSY_TIMEOUT_MS", "200", 1);
+        Server s({"jobs", "--drain", "--poll", "50"}, dir() / "jobs.out");
+        ::unsetenv("ORV_BUSY_TIMEOUT_MS");
+        // The write lock, taken while the server's first run loads its components, held for two seconds.
+        ASSERT_TRUE(running(id, std::chrono::seconds(30))) << s.output();
+        raw().begin();
+        raw().execute("UPDATE SY_CODA_ELAB SET cod_utente = cod_utente", {});
+        ::sleep(2);
+        raw().commit();
+        EXPECT_EQ(s.wait(std::chrono::seconds(60)), 0) << s.output();
+        EXPECT_THAT(s.output(), HasSubstr("1 done, 0 failed"));
+        EXPECT_THAT(s.output(), HasSubstr("the database cannot be used now"));
+        EXPECT_EQ(state(id), "D");
+    } else {
+        const std::string app = "orvjobs" + std::to_string(::getpid());
+        ::setenv("PGAPPNAME", app.c_str(), 1);
+        Server s({"jobs", "--poll", "50"}, dir() / "jobs.out");
+        ::unsetenv("PGAPPNAME");
+        auto backends = [&] {
+            return count("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = ?", {Variant(app)});
+        };
+        for (int i = 0; i < 600 && backends() == 0; ++i) ::usleep(50000);
+        ASSERT_GT(backends(), 0) << s.output();
+        // The idle server's connection ends, as when the database restarts.
+        count("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = ?", {Variant(app)});
+        const int32_t id = queue("flg_utilita_mag");
+        for (int i = 0; i < 600 && state(id) != "D"; ++i) ::usleep(50000);
+        EXPECT_EQ(state(id), "D") << s.output();
+        s.signal(SIGTERM);
+        EXPECT_EQ(s.wait(std::chrono::seconds(30)), 0) << s.output();
+        EXPECT_THAT(s.output(), HasSubstr("the database cannot be used now"));
+        EXPECT_THAT(s.output(), HasSubstr("1 done, 0 failed"));
+    }
+    // Once, with the deletion of unused open items of a company without them.
+    EXPECT_THAT(procedures(), ::testing::ElementsAre("P_RICOSTRUISCI()", "P_GEN_CANC_ANAG_PART()"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, JobsCommand, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -1,6 +1,8 @@
 // Test helper: registers every component library of the build (the lib*.so
 // files of ORV_BUILD_DIR/lib) into the current registry file, so that tests
-// can create the components by ProgID as a caller would.
+// can create the components by ProgID as a caller would. The entries an empty
+// registry file gets are saved under the build tree (test-cache/) the first
+// time, keyed by the libraries' files, and copied in by every later process.
 #pragma once
 
 #include <filesystem>

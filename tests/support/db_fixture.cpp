@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -16,7 +17,50 @@
 namespace orv::test {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::atomic<int> counter{0};
+
+// Runs the whole plan that brings an empty database up to the catalogue, in one transaction.
+void runCatalogue(db::Connection& c) {
+    const auto e = c.engine() == Engine::SQLite ? schema::Engine::SQLite : schema::Engine::PostgreSQL;
+    const schema::UpgradePlan plan = schema::upgradePlan(schema::DbState{}, e);
+    c.begin();
+    for (const auto* part : {&plan.schema, &plan.seeds})
+        for (const auto& st : *part) {
+            std::vector<Variant> params;
+            for (const auto& p : st.params) params.push_back(p ? Variant(*p) : Variant(Null{}));
+            c.execute(st.sql, params);
+        }
+    c.commit();
+}
+
+// The catalogue database of this test program's build, made by the first test
+// that asks for it: the catalogue is compiled into the program, so the file is
+// named after the program's own file. Made under a private name and renamed
+// into place whole; the templates of earlier builds of the program are removed.
+fs::path catalogueTemplate() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const std::string identity = exe.string() + " " + std::to_string(fs::file_size(exe, ec)) + " " +
+                                 std::to_string(fs::last_write_time(exe, ec).time_since_epoch().count());
+    const fs::path dir = fs::path(ORV_BUILD_DIR) / "test-cache";
+    const std::string prefix = "catalogue-" + exe.filename().string() + "-";
+    const fs::path file = dir / (prefix + std::to_string(std::hash<std::string>{}(identity)) + ".db");
+    if (fs::exists(file)) return file;
+    fs::create_directories(dir, ec);
+    const fs::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
+    {
+        auto c = db::connect("sqlite:" + tmp.string());
+        runCatalogue(*c);
+    }
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.ends_with(".db") && e.path() != file) fs::remove(e.path(), ec);
+    }
+    fs::rename(tmp, file);
+    return file;
+}
 
 void registerOnce() {
     static bool done = [] {
@@ -36,7 +80,7 @@ void DbTest::SetUp() {
     registerOnce();
     std::string id = std::to_string(::getpid()) + "_" + std::to_string(++counter);
     if (GetParam() == Engine::SQLite) {
-        file_ = (std::filesystem::temp_directory_path() / ("orv-db-" + id + ".db")).string();
+        file_ = (fs::temp_directory_path() / ("orv-db-" + id + ".db")).string();
         setting_ = "sqlite:" + file_;
     } else {
         const char* uri = std::getenv("ORV_TEST_PG_URI");
@@ -59,7 +103,7 @@ void DbTest::TearDown() {
     ::unsetenv("ORV_DATABASE");
     if (!file_.empty()) {
         std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file_ + suffix, ec);
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file_ + suffix, ec);
     }
     if (!schema_.empty()) {
         auto admin = db::connect(std::getenv("ORV_TEST_PG_URI"));
@@ -75,6 +119,19 @@ db::Connection& DbTest::raw() {
 void DbTest::createTables(std::initializer_list<std::string_view> names) {
     auto e = engine() == Engine::SQLite ? schema::Engine::SQLite : schema::Engine::PostgreSQL;
     for (auto n : names) raw().execute(schema::createStatement(schema::table(n), e), {});
+}
+
+void DbTest::createCatalogue() {
+    if (engine() == Engine::SQLite && vb::CLng(scalar("SELECT COUNT(*) FROM sqlite_master")) == 0) {
+        raw_.reset();
+        for (const char* suffix : {"-wal", "-shm"}) fs::remove(file_ + suffix);
+        const fs::path tmp = file_ + ".copy";
+        fs::copy_file(catalogueTemplate(), tmp, fs::copy_options::overwrite_existing);
+        fs::rename(tmp, file_);
+        raw_ = db::connect(setting_);
+        return;
+    }
+    runCatalogue(raw());
 }
 
 std::vector<std::string> DbTest::traces(const std::string& like) {

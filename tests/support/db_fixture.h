@@ -34,6 +34,10 @@ protected:
     db::Connection& raw();
     // Creates the catalogue's tables of those names with the catalogue's DDL.
     void createTables(std::initializer_list<std::string_view> names);
+    // Every table and view of the catalogue with its seed rows, as `orvhost init`
+    // makes them. An empty SQLite database is a copy of a file made once per
+    // build of the test program; otherwise the statements run in one transaction.
+    void createCatalogue();
     // One value of a direct query (Null when no row).
     Variant scalar(const std::string& sql, std::initializer_list<Variant> params = {});
     // The SY_TRACE lines whose text is like `like`, in the order written.

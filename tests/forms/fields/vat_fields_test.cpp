@@ -306,20 +306,27 @@ TEST_P(VatFields, BadValuesAreRefusedWithAMessageAndTheRecordUnchanged) {
     struct Case {
         const char* field;
         const char* value;
-        const char* number;
+        const char* message;  // the number and its text, the field's name in it
     };
-    for (const Case& c : {Case{"txtprc_iva", "abc", "0x8004FA04"}, Case{"txtprc_iva", "150", "0x8004FA05"},
-                          Case{"txtdat_obsoleto", "31/02/2020x", "0x8004FA06"}}) {
+    for (const Case& c : {Case{"txtprc_iva", "abc", "0x8004FA04 % IVA: il valore non e' un numero"},
+                          Case{"txtprc_iva", "150", "0x8004FA05 % IVA: valore fuori dall'intervallo ammesso"},
+                          Case{"txtdat_obsoleto", "31/02/2020x", "0x8004FA06 Data obsoleto Codici IVA: data non valida"}}) {
         SCOPED_TRACE(std::string(c.field) + " " + c.value);
         forms::answers().clear();
         type(c.field, c.value);
         EXPECT_THROW(focus("txtdes_iva_agg"), ComError);
         ASSERT_EQ(messages().size(), 1u);
-        EXPECT_TRUE(messages()[0].starts_with(c.number)) << messages()[0];
+        EXPECT_EQ(messages()[0], c.message);
         type(c.field, c.field == std::string("txtprc_iva") ? "10" : "");
         focus("txtdes_iva_agg");
     }
     EXPECT_DOUBLE_EQ(vb::CDbl(scalar("SELECT prc_iva FROM CA_IVA WHERE cod_iva = '10'")), 10.0);
+    // The decimal comma, as Italian users type it, is a number like the point.
+    forms::answers().clear();
+    enter("txtprc_iva", "22,5");
+    EXPECT_TRUE(messages().empty()) << messages().front();
+    tool("mnuSalva");
+    EXPECT_DOUBLE_EQ(vb::CDbl(scalar("SELECT prc_iva FROM CA_IVA WHERE cod_iva = '10'")), 22.5);
     // A code longer than its column is refused by the input itself.
     EXPECT_THROW(type("txtcod_iva_detr", "1234"), ComError);
 }
@@ -454,7 +461,7 @@ TEST_P(VatFields, ACodeReturnedByACalledProgramIsCheckedAndDecoded) {
         SafeArray a(0, 0);
         a.set(0, Variant(rs));
         const Variant detr = prop("i_aobjClassiVisuali").asArray().at(7);
-        callWith(formVar(), "RitornaCampoChiamante", {detr, Variant(std::move(a)), Variant(int32_t{0}), Variant::nothing()});
+        callWith(formVar(), "IUserCallback_RitornaCampoChiamante", {detr, Variant(std::move(a)), Variant(int32_t{0}), Variant::nothing()});
     };
     forms::answers().clear();
     returned("10");

@@ -20,17 +20,7 @@ void CorrelationTest::SetUp() {
     complus::clearVoteLog();
 }
 
-void CorrelationTest::createCatalogue() {
-    const auto e = engine() == Engine::SQLite ? schema::Engine::SQLite : schema::Engine::PostgreSQL;
-    const schema::UpgradePlan plan = schema::upgradePlan(schema::DbState{}, e);
-    auto run = [&](const schema::Statement& st) {
-        std::vector<Variant> params;
-        for (const auto& p : st.params) params.push_back(p ? Variant(*p) : Variant(Null{}));
-        raw().execute(st.sql, params);
-    };
-    for (const auto& st : plan.schema) run(st);
-    for (const auto& st : plan.seeds) run(st);
-}
+void CorrelationTest::createCatalogue() { DbTest::createCatalogue(); }
 
 void CorrelationTest::grant(const std::string& code, const std::string& rights) {
     auto flag = [&](char c) { return Variant(rights.find(c) != std::string::npos ? "1" : "0"); };
