@@ -275,12 +275,36 @@ int runImport(std::span<const std::string> args) {
     return failed == 0 ? 0 : 1;
 }
 
-int runExport(std::span<const std::string> args) {
-    if (args.size() < 2) return usageError(*findCommand("export"), "a ProgID and the key values are needed");
-    openDatabaseReadOnly();
+// The key columns of the correlation's master table, in key order, as the
+// correlation names them; asking reads nothing from the database.
+std::vector<std::string> masterKeyColumns(Session& s, const Variant& corr) {
+    Variant bag;
+    std::vector<Variant> t{Variant::byRef(s.tr), s.info, Variant::byRef(bag)};
+    const Variant tables = call(corr, "ElencoTabelle", t);
+    if (!tables.isArray() || !tables.asArray().allocated() || tables.asArray().size() == 0) return {};
+    std::vector<Variant> k{Variant::byRef(s.tr), tables.asArray().at(tables.asArray().lbound()), s.info,
+                           Variant::byRef(bag)};
+    const Variant cols = call(corr, "CampiChiave", k);
+    std::vector<std::string> out;
+    if (!cols.isArray() || !cols.asArray().allocated()) return out;
+    for (int32_t i = cols.asArray().lbound(); i <= cols.asArray().ubound(); ++i)
+        out.push_back(vb::CStr(cols.asArray().at(i)));
+    return out;
+}
+
+int exportRecord(std::span<const std::string> args) {
     Session s;
     Variant corr = correlationFor(args[0], "export");
     std::vector<std::string> keys(args.begin() + 1, args.end());
+    // One value per key column, before anything is read.
+    if (const std::vector<std::string> columns = masterKeyColumns(s, corr); keys.size() != columns.size()) {
+        std::string names;
+        for (const std::string& c : columns) names += (names.empty() ? "" : " ") + c;
+        return usageError(*findCommand("export"),
+                          args[0] + " needs " + std::to_string(columns.size()) + " key value" +
+                              (columns.size() == 1 ? "" : "s") + " (" + names + "), " + std::to_string(keys.size()) +
+                              " given");
+    }
     SafeArray values(0, static_cast<int32_t>(keys.size()) - 1);
     for (size_t i = 0; i < keys.size(); ++i) values.set(static_cast<int32_t>(i), Variant(keys[i]));
     Variant chiavi{std::move(values)}, errori, warning, document{std::string()};
@@ -295,6 +319,18 @@ int runExport(std::span<const std::string> args) {
     }
     std::cout << vb::CStr(document);
     return 0;
+}
+
+int runExport(std::span<const std::string> args) {
+    if (args.size() < 2) return usageError(*findCommand("export"), "a ProgID and the key values are needed");
+    openDatabaseReadOnly();
+    try {
+        return exportRecord(args);
+    } catch (const ComError& e) {
+        // A refusal raised on the way (a right the user lacks) with its text.
+        std::cerr << "export: the record was not read\n" << errorLine(e);
+        return 1;
+    }
 }
 
 int runDelete(std::span<const std::string> args) {

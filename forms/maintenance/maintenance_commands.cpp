@@ -204,13 +204,18 @@ void MaintenanceForm::Stampa() {
         };
         filtro = format(filtro);
         Variant cancel(false);
+        // The print of a record has no report or user parameters of its own: two empty collections.
+        Variant parametriReport(CreateObject("ORVClientApp.clsCollection")), parametriUs(CreateObject("ORVClientApp.clsCollection"));
         std::vector<Variant> pre{caller(), Variant(subVoce_), Variant(IndTipoElab), Variant(descrizione), Variant(cdnQuery),
-                                 Variant(NomeReport), Variant("P"), Variant(filtro), Variant::nothing(), Variant(i_intCopie),
-                                 Variant::nothing(), byRef(libraries_), byRef(cancel)};
+                                 Variant(NomeReport), Variant("P"), Variant(filtro), parametriReport, Variant(i_intCopie),
+                                 parametriUs, byRef(libraries_), byRef(cancel)};
         fire("VBAStampaPre", pre);
         if (!CBool(cancel)) {
-            optionalLet(i_objElabOpzioni, "DesQueryUte", Variant(descrizione));
-            optionalLet(i_objElabOpzioni, "NomeReport", Variant(NomeReport));
+            // The run options of this print: its query, report and copies, and no run yet.
+            letProperty(i_objElabOpzioni, "DesQueryUte", Variant(descrizione));
+            letProperty(i_objElabOpzioni, "NomeReport", Variant(NomeReport));
+            letProperty(i_objElabOpzioni, "NumeroCopie", Variant(int32_t{i_intCopie}));
+            letProperty(i_objElabOpzioni, "IdElaborazione", Variant(int32_t{0}));
             setMousePointer(11);
             // With macros the launcher gets a descriptor of its own, which the
             // activator must admit; refused, nothing is printed.
@@ -220,7 +225,7 @@ void MaintenanceForm::Stampa() {
                 return;
             }
             Variant formatted(format(filtro)), indElab(true), flag(false);
-            std::vector<Variant> args{caller(), Variant(cdnQuery), Variant("P"), formatted, Variant::nothing(), Variant::nothing(),
+            std::vector<Variant> args{caller(), Variant(cdnQuery), Variant("P"), formatted, parametriReport, parametriUs,
                                       byRef(libraries_), byRef(i_objElabOpzioni), flag, *descrittore, byRef(indElab),
                                       byRef(schedule), Variant(UsaUltimeImpoStampa), Variant(""), Variant(int32_t{0}), Variant(int32_t{0})};
             call(i_objAvvioStampa, "Avvia", args);
@@ -578,7 +583,9 @@ void MaintenanceForm::StatoChiamanteZoom(int16_t operazione) {
 void MaintenanceForm::ChiusuraUser(int16_t indElab) {
     if (!isObject(i_colGestCollAttive)) return;
     if (indElab == -1) {
-        if (!text(optional(i_objElabOpzioni, "IdElaborazione", Variant(""))).empty()) EseguitaAlmenoUnaStampa = true;
+        // The print set a run identifier (the run options number their runs from 1; 0 is none).
+        const Variant id = isObject(i_objElabOpzioni) ? getProperty(i_objElabOpzioni, "IdElaborazione") : Variant();
+        if (!text(id).empty() && !(IsNumeric(id) && CDbl(id) == 0)) EseguitaAlmenoUnaStampa = true;
         if (i_Stato->OperazioneConsentita(operazione::FineElaborazione)) {
             Variant done(true);
             i_Stato->OperazioneEseguita(operazione::FineElaborazione, done);

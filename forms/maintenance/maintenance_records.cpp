@@ -33,6 +33,7 @@ void MaintenanceForm::RecordAControlli() {
     i_Stato_AbilitaDisabilitaGestioniCorrelate();
     if (shownOnce_ && isObject(snapshot_) && isObject(rights_))
         letProperty(rights_, "StatoAbilitazioni", getProperty(snapshot_, "StatoAbilitazioni"));
+    nuovoArchivio();  // a document chosen for the record shown before is not filed with this one, cancelled load or not
     Variant cancel(false);
     std::vector<Variant> pre{byRef(cancel)};
     fire("VBARecordAControlliPre", pre);
@@ -46,7 +47,6 @@ void MaintenanceForm::RecordAControlli() {
     }
     std::vector<Variant> post;
     fire("VBARecordAControlliPost", post);
-    nuovoArchivio();  // a document chosen for the record shown before is not filed with this one
 }
 
 void MaintenanceForm::BindControls() {

@@ -44,6 +44,8 @@ public:
     ToolbarWrapper(forms::Toolbar& bar, std::string formName, Variant transazione);
 
     std::string SubVoce, PercorsoBitmap;
+    // The run options a print/processing form hands its toolbar wrapper at load; kept, not read.
+    Variant ElabOpzioni = Variant::nothing();
     // The state manager, the container the toolbar stands in and its layout file ("" for none).
     void Configura(const Variant& stato, const Variant& contenitore, const std::string& layout);
     // The sub-item's related programs: one disabled tool each in the band, and

@@ -245,6 +245,7 @@ void PrintJobForm::Form_Load() {
     ImpostaForm();
     CreaControlli();
     collegaStato();
+    cvActGest_->ElabOpzioni = opzioni_;
     if (TipoChiamante != "P") {
         ImpostaTab(false);
         tabShown_ = true;
@@ -253,6 +254,7 @@ void PrintJobForm::Form_Load() {
         tabShown_ = false;
     }
     if (StampaDefinitiva) TrovataStampaDefinitiva();
+    if (Variant client = service("ORVClient_clsClient"); isObject(client)) callWith(client, "ImpostaIconaProdotto", {Variant(hWnd())});
     control("tabStampaElab").setTabStop(false);
     controlli_ = d_.multiAzi
                      ? callWith(i_objMultiAzi, "TornaControlliMultiAzi", {byRef(tr_), byRef(info_), byRef(opzioni_)})
@@ -477,7 +479,11 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
         callWith(callback, "ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), byRef(indice)});
     });
     callback_ = Variant::nothing();
-    i_arrRigheElabGruppi.clear();  // a group row holds the form; rows have no closing operation
+    for (Variant& riga : i_arrRigheElabGruppi)
+        step([&] {
+            if (isObject(riga)) callWith(riga, "Chiudi", {});
+        });
+    i_arrRigheElabGruppi.clear();
     step([&] { termina("cvdetMultiAzi"); });
     if (first) {
         try {

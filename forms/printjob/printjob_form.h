@@ -232,7 +232,8 @@ public:
     // the macro tools come while macros are on, and without a printer the
     // tools mnuStampa and mnuEseguiStampa are disabled.
     void ImpostaToolbarStampeElab();
-    int16_t Stato() const noexcept { return i_Stato->Stato(); }
+    // The form's own state word, which a print/processing form never changes (its state manager keeps its own).
+    int16_t Stato() const noexcept { return 0; }
     // The state manager's set-up before the form's wrappers are made: the
     // manager initialised with the form, the toolbar, the status-bar wrapper,
     // the run options and the rights.

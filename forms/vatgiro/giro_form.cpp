@@ -104,13 +104,50 @@ const Azienda* aziendaDi(std::string_view codice) {
 }
 constexpr size_t kRegistrati = std::size(kCampi);
 
-// The check boxes' captions, as the window shows them.
-constexpr std::pair<std::string_view, std::string_view> kDidascalie[] = {
-    {"chkflg_elab_contsem", "Elabora anche contabilita' semplificate"},
-    {"chkflg_cont_intrim", "Contabilizza anche interessi trimestrali"},
-    {"chkflg_cont_destrim", "Contabilizza destinazione credito Iva annuale periodi intermedi al trimestre"},
-    {"chkflg_reg_fineliq", "Registra a fine periodo liquidazione"},
-    {"chkflg_reg_mese", "Registra entro il 16 del 1° mese / del 2° mese succ."},
+const Campo* campoDi(std::string_view control) {
+    for (const Campo& f : kCampi)
+        if (f.control == control) return &f;
+    return nullptr;
+}
+
+// Where a control of page 0 stands: on the page, or in one of its two frames; the caption of a
+// frame, a label or a check box.
+struct Posto {
+    std::string_view control, riquadro, testo;
+    forms::Geometry g;
+};
+constexpr std::string_view kRiquadroPeriodi = "FrmPeriodi", kRiquadroParametri = "FrmParametriElab";
+const Posto kPagina0[] = {
+    {"lblind_tipo_elab", "", "Tipo di elaborazione", {120, 180, 2160, 255}},
+    {"cboind_tipo_elab", "", "", {2400, 120, 3495, 315}},
+    {"lblind_period_iva", "", "Periodicità Iva", {120, 540, 2160, 255}},
+    {"cboind_period_iva", "", "", {2400, 480, 3495, 315}},
+    {"FrmPeriodi", "", "Periodo da contabilizzare", {120, 900, 10035, 1095}},
+    {"lblperiodo_ini", kRiquadroPeriodi, "Da mese/anno", {120, 330, 1575, 255}},
+    {"cboindPeriodoLiq", kRiquadroPeriodi, "", {1740, 270, 1575, 315}},
+    {"lblbarra_periodo_ini", kRiquadroPeriodi, "/", {3360, 330, 120, 255}},
+    {"txtind_anno_ini", kRiquadroPeriodi, "", {3525, 285, 615, 285}},
+    {"lblperiodo_fin", kRiquadroPeriodi, "A mese/anno", {4500, 330, 1575, 255}},
+    {"cboindPeriodoLiq_fin", kRiquadroPeriodi, "", {6120, 270, 1575, 315}},
+    {"lblbarra_periodo_fin", kRiquadroPeriodi, "/", {7740, 330, 120, 255}},
+    {"txtind_anno_fine", kRiquadroPeriodi, "", {7905, 285, 615, 285}},
+    {"lbltrim_ini", kRiquadroPeriodi, "Da trimestre/anno", {120, 720, 1575, 255}},
+    {"cboind_trim_ini", kRiquadroPeriodi, "", {1740, 660, 1575, 315}},
+    {"Label3", kRiquadroPeriodi, "/", {3360, 720, 120, 255}},
+    {"txtind_anno_ini_trim", kRiquadroPeriodi, "", {3525, 675, 615, 285}},
+    {"lbltrim_fine", kRiquadroPeriodi, "A trimestre/anno", {4500, 720, 1575, 255}},
+    {"cboind_trim_fin", kRiquadroPeriodi, "", {6120, 660, 1575, 315}},
+    {"Label1", kRiquadroPeriodi, "/", {7740, 720, 120, 255}},
+    {"txtind_anno_fine_trim", kRiquadroPeriodi, "", {7905, 675, 615, 285}},
+    // The check boxes in the order the window shows them, which is not their order of registration.
+    {"FrmParametriElab", "", "Parametri elaborazione", {120, 2100, 10035, 2475}},
+    {"chkflg_elab_contsem", kRiquadroParametri, "Elabora anche contabilita' semplificate", {120, 270, 9675, 255}},
+    {"chkflg_cont_intrim", kRiquadroParametri, "Contabilizza anche interessi trimestrali", {120, 600, 9675, 255}},
+    {"chkflg_cont_destrim", kRiquadroParametri, "Contabilizza destinazione credito Iva annuale periodi intermedi al trimestre", {120, 930, 9675, 255}},
+    {"chkflg_reg_fineliq", kRiquadroParametri, "Registra a fine periodo liquidazione", {120, 1260, 9675, 255}},
+    {"chkflg_reg_mese", kRiquadroParametri, "Registra entro il 16 del 1° mese / del 2° mese succ.", {120, 1590, 9675, 255}},
+    {"lbldat_registrazione", kRiquadroParametri, "Data registrazione", {120, 2010, 2160, 255}},
+    {"txtdat_registrazione", kRiquadroParametri, "", {2400, 1950, 1215, 285}},
 };
 
 // The eight tools the processing type decides: enabled for a print run, or (mnuElabora) for a posting.
@@ -288,21 +325,24 @@ void frmUrGenGiroIva::CreaControlli() {
             callWith(i_objObjectParam, "AcquisisciParametri", {theirs});
     }
     auto& tab = control<TabControl>("tabStampaElab");
-    int32_t top = 120;
-    for (const Campo& f : kCampi) {
+    // Page 0 top to bottom, each control on the page or in its frame; then the company page.
+    for (const Posto& p : kPagina0) {
+        Control* dentro = p.riquadro.empty() ? nullptr : &control(p.riquadro);
+        auto add = [&]<class C>(std::type_identity<C>, auto&&... args) -> Control& {
+            return dentro ? static_cast<Control&>(addIn<C>(dentro, -1, std::string(p.control), args...))
+                          : static_cast<Control&>(addIn<C>(&tab, 0, std::string(p.control), args...));
+        };
         Control* c = nullptr;
-        const Geometry g{f.page == 4 ? 1515 : 2400, f.page == 4 ? (f.key == "cod_azienda_a" ? 390 : 30) : top, 900, 285};
-        if (f.kind == WrapperKind::Combo) c = &addIn<ComboBox>(&tab, f.page, std::string(f.control));
-        else if (f.kind == WrapperKind::Edit) c = &addIn<TextBox>(&tab, f.page, std::string(f.control));
-        else {
-            std::string_view caption;
-            for (const auto& [name, text] : kDidascalie)
-                if (name == f.control) caption = text;
-            c = &addIn<CheckBox>(&tab, f.page, std::string(f.control), std::string(caption));
-        }
-        c->setGeometry(g);
-        if (f.page == 0) top += 330;
+        const Campo* f = campoDi(p.control);
+        if (p.control == kRiquadroPeriodi || p.control == kRiquadroParametri) c = &add(std::type_identity<Frame>{}, std::string(p.testo));
+        else if (!f) c = &add(std::type_identity<Label>{}, std::string(p.testo));
+        else if (f->kind == WrapperKind::Combo) c = &add(std::type_identity<ComboBox>{});
+        else if (f->kind == WrapperKind::Edit) c = &add(std::type_identity<TextBox>{});
+        else c = &add(std::type_identity<CheckBox>{}, std::string(p.testo));
+        c->setGeometry(p.g);
     }
+    for (const Campo& f : kCampi)
+        if (f.page == 4) addIn<TextBox>(&tab, 4, std::string(f.control)).setGeometry({1515, f.key == "cod_azienda_a" ? 390 : 30, 720, 285});
     addIn<TextBox>(&tab, 4, "txtdes_azienda_da").setGeometry({2250, 30, 7631, 285});
     addIn<TextBox>(&tab, 4, "txtdes_azienda_a").setGeometry({2250, 390, 7631, 285});
     addIn<Label>(&tab, 4, "lblcod_azienda_da", "Da Codice Azienda").setGeometry({45, 60, 1395, 255});

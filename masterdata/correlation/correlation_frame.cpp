@@ -103,8 +103,8 @@ private:
 
 // ---- construction and activation ----
 
-CorrelationFrame::CorrelationFrame(const CorrelationDescriptor& d, Services&& services)
-    : ServiceFrame(services, EntryKinds{Variant(true), Variant(int32_t{0})}), d_(d), texts_(d.tables.size()) {
+CorrelationFrame::CorrelationFrame(const CorrelationDescriptor& d, Services&& services, Variant entryRow)
+    : ServiceFrame(services, EntryKinds{std::move(entryRow), Variant(int32_t{0})}), d_(d), texts_(d.tables.size()) {
     plugins_ = services.as<plugins::IclsPlugInManager>(plugins::kManagerProgId);
     plugins_->RegistraClasse(std::string(d_.progId));
     events_ = services.as<events::IclsManager>(events::kManagerProgId);
@@ -353,7 +353,7 @@ struct CorrelationFrame::Ending {
 Variant CorrelationFrame::leggi(Variant& tr, const Variant& chiavi, const Variant& infoIn, Variant& errori,
                                 Variant& warning, bool bloccanti, Variant& bag, bool attiva) {
     Variant info = infoIn;
-    Variant working = newArray(1);
+    Variant working = newArray(failedReadHoldsEveryTable() ? tableCount() : 1);
     Variant result = working;
     Hold hold(*this, tr);
     Ending end(*this, tr, errori, warning, bloccanti, attiva);
@@ -503,10 +503,10 @@ std::string CorrelationFrame::documentale(Variant& tr, const Variant& infoIn, Va
     if (!util().ArchivioDocumentaleAttivo(tr, info, std::string(d_.progId), codice)) return {};
     // The generic archive of the record, described by the master table's keys,
     // is entered under a new identifier.
+    // Both with the caller's transaction, system information and bag.
     Variant tabelle = elencoTabelle(tr, info, bag);
-    Variant none = Variant::nothing();
     Variant chiavi = campiChiave(tr, vb::CStr(tabelle.deref().asArray().at(tabelle.deref().asArray().lbound())),
-                                 none, bag);
+                                 info, bag);
     Variant opzioni(CreateObject("ORVSystem.clsElabOpzioni"));
     letProperty(opzioni, "CodiceSubvoce", Variant(codice));
     util().ValorizzaArchivioGenerico(opzioni, tr, info, recordsets, chiavi);
@@ -698,8 +698,10 @@ void CorrelationFrame::raiseSaveEvents(SaveState& s) {
 void CorrelationFrame::writeRecord(SaveState& s) {
     s.azioneTabella = corr::kWrite + (s.azione & corr::kRequery);
     Ref<ado::Recordset> master = rsAt(s.working, 0);
-    if (!s.has(corr::kWrite) || !master || (decidesByPendingRows() ? !holdsRows(*master) : showsNoRow(*master)))
+    if (!s.has(corr::kWrite) || !master || (decidesByPendingRows() ? !holdsRows(*master) : showsNoRow(*master))) {
+        s.errori = s.own;
         return;
+    }
     s.tx->begin();
     prepareRows(s);
     if (callsBeforeSaveHook())
@@ -720,6 +722,9 @@ void CorrelationFrame::writeRecord(SaveState& s) {
         s.committed = true;
     }
     written_ = true;
+    // A save that got this far answers with its own list: entries the caller
+    // left in the array from before do not make it look failed.
+    s.errori = s.own;
     if (!id.empty()) util().PassoDopoCommit(s.tr, s.info, id, s.errori, s.warning, s.attiva);
 }
 
@@ -898,9 +903,14 @@ void CorrelationFrame::endDelete(DeleteState& d) {
         d.tx.commit();
         if (!d.id.empty()) util().PassoDopoCommit(d.tr, d.info, d.id, d.errori, d.warning, d.attiva);
     } else {
-        // Blocking warnings: the copies back, the transaction rolled back.
+        // Blocking warnings refuse the delete as errors do: the copies back,
+        // the own transaction rolled back and an abort vote.
         d.putCopiesBack(tableCount());
-        d.tx.rollback();
+        if (d.tx.owned()) {
+            d.tx.rollback();
+            voteAbort();
+        }
+        d.failed = true;
     }
 }
 

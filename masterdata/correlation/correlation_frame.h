@@ -91,7 +91,10 @@ struct SaveFailure {
 class CorrelationFrame : public ServiceFrame {
 public:
     // `services` lends the object cache for the construction only.
-    explicit CorrelationFrame(const CorrelationDescriptor& d, Services&& services = Services());
+    // `entryRow`: the row value of the entries the frame adds for a raised
+    // error (True for the subject and site correlations, -1 for the others).
+    explicit CorrelationFrame(const CorrelationDescriptor& d, Services&& services = Services(),
+                              Variant entryRow = Variant(true));
     ~CorrelationFrame() override;
 
     const CorrelationDescriptor& descriptor() const noexcept { return d_; }
@@ -173,6 +176,9 @@ protected:
     // pending a write whatever filter the caller left on a recordset; detail
     // rows pending under a header that holds no row then refuse the save.
     virtual bool decidesByPendingRows() const noexcept { return false; }
+    // Whether a failed read hands back an entry per table (each none) rather
+    // than the single entry holding no recordset.
+    virtual bool failedReadHoldsEveryTable() const noexcept { return false; }
     // ---- instance steps of read and new ----
     // After the table reads, before the after-read hook.
     virtual void completeRead(Variant& /*tr*/, const Variant& /*info*/, const Variant& /*chiavi*/,

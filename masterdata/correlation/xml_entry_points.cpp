@@ -218,7 +218,7 @@ bool XmlEntryPoints::outcome(const Variant& errori, const Variant& warning, bool
 }
 
 void XmlEntryPoints::addError(Variant& errori, int32_t numero, const std::string& testo, std::string_view sorgente) {
-    f_.util().AggiungiErrore(errori, numero, testo, std::string(sorgente), "", Variant(true), Variant(int32_t{0}));
+    f_.util().AggiungiErrore(errori, numero, testo, std::string(sorgente), "", Variant(int32_t{-1}), Variant(int32_t{0}));
 }
 
 void XmlEntryPoints::campiPerFiltroDettagliDocumento(const std::string& tabella, Variant& campi,
@@ -398,10 +398,26 @@ bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::st
     try {
         unit->end(written);
     } catch (const ComError& e) {
+        // The database refused the commit (a reference left pointing at
+        // nothing): nothing was written, and the report line says so.
         addError(errori, e.number(), e.description(), e.source());
+        if (written) reportNotSaved(warning);
         ok = false;
     }
     return ok;
+}
+
+void XmlEntryPoints::reportNotSaved(Variant& warning) {
+    Variant& l = warning.deref();
+    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return;
+    SafeArray& a = l.asArray();
+    const std::string saved = kSaved;
+    for (int32_t i = a.ubound(2); i >= a.lbound(2); --i) {
+        const Variant& text = a.at(a.lbound(1) + 1, i);
+        if (!text.isString() || text.asString().rfind(saved, 0) != 0) continue;
+        a.set(a.lbound(1) + 1, i, Variant(kNotSaved + text.asString().substr(saved.size())));
+        return;
+    }
 }
 
 // One attempt at a document, inside its unit of work (a transaction is open);
@@ -498,7 +514,7 @@ Variant XmlEntryPoints::salvaSdk(Variant& tr, Variant& array, Variant& specializ
                 key += vb::CStr(vb::Concat(master->Fields(Variant(column)).Value(), Variant("")));
             }
         f_.util().AggiungiWarning(warning, std::string(written ? kSaved : kNotSaved) + std::string(s.label) + key,
-                                  0, "", "", Variant(true), Variant(int32_t{0}));
+                                  0, "", "", Variant(int32_t{-1}), Variant(int32_t{0}));
     };
     Variant gestVal = Variant::nothing();
     f_.util().ValorizzaGestVal(gestVal, tr);

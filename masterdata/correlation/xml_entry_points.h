@@ -117,6 +117,8 @@ private:
     // Locks the master row of the key values, when there is one, until the
     // unit of work ends; false when no row has them.
     bool lockRecord(Variant& tr, const Variant& info, const Variant& chiavi);
+    // The report line of the record last saved says it was not imported.
+    static void reportNotSaved(Variant& warning);
     bool saveOnce(Variant& tr, const Variant& info, const std::string& xml, Variant& errori, Variant& warning,
                   bool bloccanti, bool& written);
     xmlmanager::IclsXmlUtility& utility();

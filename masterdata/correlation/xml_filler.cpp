@@ -84,6 +84,7 @@ void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
             bookmark = utility_->FindRow(columns, keys, types, target);
         }
         utility_->WriteRow(target, bookmark, row, tagName);
+        if (it->written) it->written(*target);
     } catch (const ComError& e) {
         // Only this element is lost; the parse goes on with the next one.
         parser_->AddError(e.number(), e.description(), e.source());

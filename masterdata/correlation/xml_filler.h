@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ado/recordset.h"
 #include "platform/com/dispatch.h"
 #include "suite/interfaces/xml_manager.h"
 
@@ -39,6 +40,9 @@ struct FillerElement {
     // On an insertion the first such element fills the new row the owner's
     // new record already holds, rather than adding another.
     bool firstIntoNewRow = false;
+    // Run on the row just written from the element (its current row), for
+    // working columns that follow the stored ones.
+    void (*written)(ado::Recordset& row) = nullptr;
 };
 
 struct FillerData {

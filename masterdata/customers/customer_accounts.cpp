@@ -5,6 +5,7 @@
 
 #include "masterdata/correlation/record_fields.h"
 #include "masterdata/customers/customer_correlation.h"
+#include "masterdata/details/foreign_account.h"
 #include "platform/com/vb.h"
 #include "suite/numbering/declaration_number.h"
 
@@ -18,7 +19,7 @@ bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull()
 // Null and the empty text alike, as text.
 std::string textOf(const Variant& v) { return blank(v) ? std::string() : vb::CStr(v); }
 
-bool isForeign(ado::Recordset& rs) { return textOf(field(rs, "flg_cc_estero")) == "1"; }
+using foreign_account::isForeign;
 
 // The place of `rs` (a row, or past either end), put back on every way out.
 class Position {
@@ -93,38 +94,20 @@ void CustomerFrame::valorizzaChiaviDettaglio(Variant& recordsets) {
 void CustomerFrame::componiContoEstero(ado::Recordset& rs, std::string_view iban, std::string_view bban) {
     if (showsNoRow(rs)) return;
     Position keep(rs);
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        if (!isForeign(rs)) continue;
-        const Variant a = field(rs, iban), b = field(rs, bban);
-        setField(rs, "cod_conto_estero", a.isNull() && b.isNull() ? Variant(Null{}) : Variant(textOf(a) + textOf(b)));
-    }
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        if (foreign_account::isForeign(rs)) foreign_account::compose(rs, iban, bban);
 }
 
 void CustomerFrame::scomponiContoEstero(ado::Recordset& rs, std::string_view iban, std::string_view bban,
                                         Variant& errori) {
     if (showsNoRow(rs)) return;
     Position keep(rs);
-    const int32_t a = rs.Fields(Variant(iban)).DefinedSize(), b = rs.Fields(Variant(bban)).DefinedSize();
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        if (!isForeign(rs)) continue;
-        const Variant whole = field(rs, "cod_conto_estero");
-        if (util().ValoreVuoto(whole)) {
-            setField(rs, iban, Variant(Null{}));
-            setField(rs, bban, Variant(Null{}));
-            continue;
-        }
-        const std::string text = vb::CStr(whole);
-        const int32_t n = vb::Len(text);
-        if (n >= a && n <= a + b) {
-            setField(rs, iban, Variant(vb::Left(text, a)));
-            setField(rs, bban, Variant(n == a ? std::string() : vb::Mid(text, a + 1)));
-            continue;
-        }
+        if (!foreign_account::isForeign(rs)) continue;
         // A number the two columns cannot hold is refused, not dropped.
-        util().AggiungiErrore(errori, vberr::InvalidCall,
-                              "Il conto estero \"" + text + "\" ha " + std::to_string(n) +
-                                  " caratteri: deve averne da " + std::to_string(a) + " a " + std::to_string(a + b),
-                              std::string(descriptor().progId), "cod_conto_estero", Variant(true), Variant(int32_t{0}));
+        if (auto refused = foreign_account::split(rs, iban, bban))
+            util().AggiungiErrore(errori, vberr::InvalidCall, *refused, std::string(descriptor().progId),
+                                  "cod_conto_estero", Variant(int32_t{-1}), Variant(int32_t{0}));
     }
 }
 

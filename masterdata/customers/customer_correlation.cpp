@@ -21,6 +21,17 @@ constexpr const char* kOtherBanks = "flg_banca_princ = '0'";
 bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull(); }
 // A bag value as a flag: Null or no value is False.
 bool flag(const Variant& v) { return !blank(v) && vb::CBool(v); }
+// VB's `value = True`: True itself, the number -1, or a text that reads as either.
+bool equalsTrue(const Variant& v) {
+    if (blank(v)) return false;
+    if (v.isString() && vb::LCase(vb::Trim(v.asString())) == "true") return true;
+    try {
+        const Variant same = vb::Eq(v, Variant(true));
+        return !same.isNull() && same.asBool();
+    } catch (const ComError&) {  // an object or an array is not True
+        return false;
+    }
+}
 
 Ref<IclsParametriManager> bagOf(const Variant& bag) {
     return givenObject(bag) ? bag.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
@@ -152,7 +163,7 @@ void CustomerFrame::prepareBeforeChecks(SaveState& s) {
         changed = nowBlank != beforeBlank || (!nowBlank && vb::CStr(now) != vb::CStr(before));
     }
     const Variant asked = b->Valore("riscostrusci_saldo");
-    rebuild_ = (!blank(asked) && asked.type() == VarType::Boolean && asked.asBool()) || changed;
+    rebuild_ = equalsTrue(asked) || changed;
 }
 
 void CustomerFrame::prepareRows(SaveState& s) {
@@ -168,7 +179,7 @@ void CustomerFrame::prepareRows(SaveState& s) {
     if (found && !found->Eof()) return;
     util().AggiungiErrore(s.own, vberr::InvalidCall,
                           "Anagrafica comune \"" + (blank(code) ? std::string() : vb::CStr(code)) + "\" inesistente",
-                          std::string(descriptor().progId), "cod_clifor", Variant(true), Variant(int32_t{0}));
+                          std::string(descriptor().progId), "cod_clifor", Variant(int32_t{-1}), Variant(int32_t{0}));
     throw SaveFailure{SaveStop::Failed};
 }
 

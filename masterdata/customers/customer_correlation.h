@@ -29,7 +29,7 @@ inline constexpr Guid kCoGesCliForClsid = guid("{85E7F423-EF5C-4A97-8594-240DC53
 
 class CustomerFrame : public CorrelationFrame {
 public:
-    explicit CustomerFrame(const CorrelationDescriptor& d) : CorrelationFrame(d) {}
+    explicit CustomerFrame(const CorrelationDescriptor& d) : CorrelationFrame(d, Services(), Variant(int32_t{-1})) {}
 
     // The public Cancella hands the array back to its arguments (the copies after a failure).
     static constexpr bool kDeleteHandsBackArray = true;

@@ -156,7 +156,7 @@ inline constexpr CorrelationTable kTables[] = {
     // The bank rows are re-read with the master's key (customer.cpp).
     {"CO_CLIFOR_BANCHE", "ORVBGAnag.clsBtCO_CLIFOR_BANCHE", " FROM CO_CLIFOR_BANCHE AS CO_CLIFOR_BANCHE ",
      " WHERE CO_CLIFOR_BANCHE.ind_clifor= ? AND CO_CLIFOR_BANCHE.cod_clifor= ? ORDER BY CO_CLIFOR_BANCHE.cod_tipo_pag ",
-     {{bank_lookup::kSelect, bank_lookup::kFrom, {}}}, "ind_clifor cod_clifor"},
+     {{bank_lookup::kRecordSelect, bank_lookup::kRecordFrom, {}}}, "ind_clifor cod_clifor"},
 };
 
 }  // namespace orv::masterdata::customer_data

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "masterdata/correlation/record_fields.h"
+#include "masterdata/details/foreign_account.h"
 #include "platform/com/vb.h"
 
 namespace orv::masterdata {
@@ -33,7 +34,7 @@ bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull()
 // A value joined to an empty text: Null is "".
 std::string textOf(const Variant& v) { return blank(v) ? std::string() : vb::CStr(v); }
 
-bool isForeign(ado::Recordset& rs) { return textOf(field(rs, "flg_cc_estero")) == "1"; }
+using foreign_account::isForeign;
 
 }  // namespace
 
@@ -41,32 +42,15 @@ bool isForeign(ado::Recordset& rs) { return textOf(field(rs, "flg_cc_estero")) =
 
 void BankFrame::componiContoEstero(ado::Recordset& rs) {
     if (showsNoRow(rs) || !isForeign(rs)) return;
-    const Variant a = field(rs, "sig_iban"), b = field(rs, "sig_bban");
-    setField(rs, "cod_conto_estero", a.isNull() && b.isNull() ? Variant(Null{}) : Variant(textOf(a) + textOf(b)));
+    foreign_account::compose(rs, "sig_iban", "sig_bban");
 }
 
 void BankFrame::scomponiContoEstero(ado::Recordset& rs, Variant& errori) {
     if (showsNoRow(rs) || !isForeign(rs)) return;
-    const Variant whole = field(rs, "cod_conto_estero");
-    if (util().ValoreVuoto(whole)) {
-        setField(rs, "sig_iban", Variant(Null{}));
-        setField(rs, "sig_bban", Variant(Null{}));
-        return;
-    }
-    const int32_t a = rs.Fields(Variant("sig_iban")).DefinedSize(), b = rs.Fields(Variant("sig_bban")).DefinedSize();
-    const std::string text = vb::CStr(whole);
-    const int32_t n = vb::Len(text);
-    if (n <= a + b) {
-        // A number that fits the first column is stored there whole.
-        setField(rs, "sig_iban", Variant(vb::Left(text, a)));
-        setField(rs, "sig_bban", Variant(n <= a ? std::string() : vb::Mid(text, a + 1)));
-        return;
-    }
     // A number the two columns cannot hold is refused, not dropped.
-    util().AggiungiErrore(errori, vberr::InvalidCall,
-                          "Il conto estero \"" + text + "\" ha " + std::to_string(n) + " caratteri: al massimo " +
-                              std::to_string(a + b),
-                          std::string(descriptor().progId), "cod_conto_estero", Variant(true), Variant(int32_t{0}));
+    if (auto refused = foreign_account::split(rs, "sig_iban", "sig_bban"))
+        util().AggiungiErrore(errori, vberr::InvalidCall, *refused, std::string(descriptor().progId),
+                              "cod_conto_estero", Variant(int32_t{-1}), Variant(int32_t{0}));
 }
 
 // ---- the main bank ----

@@ -26,7 +26,8 @@ struct DetailRules {
 
 class DetailFrame : public CorrelationFrame {
 public:
-    DetailFrame(const CorrelationDescriptor& d, const DetailRules& rules) : CorrelationFrame(d), rules_(rules) {}
+    DetailFrame(const CorrelationDescriptor& d, const DetailRules& rules)
+        : CorrelationFrame(d, Services(), Variant(int32_t{-1})), rules_(rules) {}
 
     static constexpr bool kDeleteHandsBackArray = true;
     static constexpr bool kRaisesWithoutErrorList = true;
@@ -37,6 +38,7 @@ protected:
     size_t secondPassFrom() const noexcept override { return rules_.firstPassOnHeader ? 1 : 0; }
     bool trapsEntry() const noexcept override { return true; }
     bool decidesByPendingRows() const noexcept override { return true; }
+    bool failedReadHoldsEveryTable() const noexcept override { return true; }
     void fillDetailKeys(SaveState& s) override;
     void writeTables(SaveState& s) override;
 

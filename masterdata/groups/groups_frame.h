@@ -20,7 +20,7 @@ namespace orv::masterdata {
 class GroupsFrame : public CorrelationFrame {
 public:
     GroupsFrame(const CorrelationDescriptor& d, std::span<const std::string_view> detailKeys)
-        : CorrelationFrame(d), detailKeys_(detailKeys) {}
+        : CorrelationFrame(d, Services(), Variant(int32_t{-1})), detailKeys_(detailKeys) {}
 
     static constexpr bool kDeleteHandsBackArray = true;
     static constexpr bool kRaisesWithoutErrorList = true;
@@ -31,6 +31,7 @@ public:
 protected:
     bool trapsEntry() const noexcept override { return true; }
     bool decidesByPendingRows() const noexcept override { return true; }
+    bool failedReadHoldsEveryTable() const noexcept override { return true; }
     void fillDetailKeys(SaveState& s) override { valorizzaChiaviDettaglio(s.working); }
 
 

@@ -47,6 +47,8 @@ void SiteFrame::prepareBeforeChecks(SaveState& s) {
     // whatever the action and the row's status.
     Ref<ado::Recordset> site = rsAt(s.working, 0);
     if (!site) throw vbError(vberr::ObjectVariableNotSet);
+    // A site this save deletes keeps the number it has: its row cannot be read.
+    if (!site->Bof() && !site->Eof() && site->Status() == ado::adRecDeleted) return;
     const Variant code = field(*site, "cod_anagra_sede");
     if (util().ValoreVuoto(code)) return;
     if (!SiteKey::emptyPart(util(), 2, field(*site, "cdn_sede"))) return;

@@ -1,6 +1,7 @@
 #include "masterdata/sites/subject_sites_correlation.h"
 
 #include <array>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ namespace orv::masterdata {
 namespace {
 
 constexpr std::array<std::string_view, 4> kAgentColumns = {"cod_agente", "cod_zona", "cod_szona", "cod_pag"};
+// The validator that hands out the number of a new site.
+constexpr std::string_view kSiteNumbers = "ORVVAAnag.clsVcSedi";
 
 
 std::string quoted(const std::string& text) { return vb::Replace(text, "'", "''"); }
@@ -91,9 +94,39 @@ void SubjectSitesFrame::AllineaSediAgenti(Ref<ado::Recordset>& sites, Ref<ado::R
     agents->setFilter(Variant(int32_t{0}));
 }
 
+void SubjectSitesFrame::numberNewSites(Variant& tr, ado::Recordset& sites) {
+    Ref<ado::Recordset> fresh = sites.Clone(-1);
+    fresh->setFilter(Variant(int32_t{1}));
+    if (showsNoRow(*fresh)) return;
+    // Numbers the record's own rows hold already are not handed out again.
+    std::set<std::pair<std::string, int32_t>> used;
+    Ref<ado::Recordset> all = sites.Clone(-1);
+    for (all->setFilter(Variant(int32_t{0})); !all->Eof(); all->MoveNext()) {
+        if (all->Status() == ado::adRecDeleted) continue;
+        const Variant n = field(*all, "cdn_sede");
+        if (!util().ValoreVuoto(n) && vb::IsNumeric(n))
+            used.emplace(vb::CStr(vb::Concat(field(*all, "cod_anagra_sede"), Variant(""))), vb::CLng(n));
+    }
+    Ref<validation::IclsVcSedi> numbers;
+    for (fresh->MoveFirst(); !fresh->Eof(); fresh->MoveNext()) {
+        if (fresh->Status() == ado::adRecDeleted) continue;
+        const Variant code = field(*fresh, "cod_anagra_sede");
+        if (util().ValoreVuoto(code) || !SiteKey::emptyPart(util(), 2, field(*fresh, "cdn_sede"))) continue;
+        if (!numbers) numbers = createInstance(kSiteNumbers).asObject<validation::IclsVcSedi>();
+        if (!numbers) throw vbError(vberr::ObjectVariableNotSet, std::string(kSiteNumbers));
+        int32_t n = 0;
+        do n = numbers->NumeroSede(tr, vb::CStr(code));
+        while (!used.emplace(vb::CStr(code), n).second);
+        setField(*fresh, "cdn_sede", Variant(n));
+    }
+}
+
 void SubjectSitesFrame::prepareRows(SaveState& s) {
     Ref<ado::Recordset> sites = rsAt(s.working, 1), agents = rsAt(s.working, 2);
     if (!sites || !agents) throw vbError(vberr::ObjectVariableNotSet);
+    // A new site still without a number gets its subject's next one, whatever
+    // checks the action asked for: its agent row is found by the whole key.
+    numberNewSites(s.tr, *sites);
     Ref<ado::Recordset> siteClone = sites->Clone(-1), agentClone = agents->Clone(-1);
     AllineaSediAgenti(siteClone, agentClone);
 }

@@ -27,6 +27,8 @@ public:
     void AllineaSediAgenti(Ref<ado::Recordset>& sites, Ref<ado::Recordset>& agents);
 
 protected:
+    // The pending sites of `sites` that have a subject but no number get the next ones.
+    void numberNewSites(Variant& tr, ado::Recordset& sites);
     void adjustAfterInit(SaveState& s) override;
     void fillDetailKeys(SaveState& s) override { valorizzaChiaviDettaglio(s.working); }
     void prepareRows(SaveState& s) override;

@@ -14,6 +14,7 @@
 #include "suite/db/engine.h"
 #include "suite/db/sql_rewriter.h"
 #include "suite/db/sql_text_hash.h"
+#include "suite/schema/catalogue.h"
 
 namespace orv::db {
 namespace {
@@ -49,6 +50,10 @@ std::string messageOf(const PGresult* r, PGconn* c) {
         const char* v = r ? PQresultErrorField(r, code) : nullptr;
         return std::string(v ? v : "");
     };
+    // A catalogue reference that refused the rows: its own text, on either engine.
+    if (field(PG_DIAG_SQLSTATE) == "23503")
+        if (const schema::Reference* ref = schema::findReference(field(PG_DIAG_CONSTRAINT_NAME)))
+            return schema::referenceRefused(ref->table, ref->parent);
     std::string m = field(PG_DIAG_MESSAGE_PRIMARY);
     if (m.empty()) return r ? PQresultErrorMessage(r) : PQerrorMessage(c);
     constexpr size_t kShortDetail = 160;

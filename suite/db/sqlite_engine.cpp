@@ -16,6 +16,7 @@
 #include "suite/db/sql_rewriter.h"
 #include "suite/db/sql_text_hash.h"
 #include "suite/db/sqlite_settings.h"
+#include "suite/schema/catalogue.h"
 
 namespace orv::db {
 namespace {
@@ -107,6 +108,8 @@ public:
         sqlite3_busy_timeout(db, busyMs_);
         sqlite3_extended_result_codes(db, 1);
         utf8_ = textIsUtf8(db);
+        // The catalogue's references are foreign keys: SQLite checks them only when asked.
+        run("PRAGMA foreign_keys=ON");
         // The journal mode is a write to the file: a read-only open takes the file as it is.
         if (readOnly_) return;
         run("PRAGMA journal_mode=WAL");
@@ -124,7 +127,16 @@ public:
 
     // A writer takes the write lock at once; a read-only connection never takes it.
     void begin() override { run(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE"); }
-    void commit() override { run("COMMIT"); }
+    void commit() override {
+        try {
+            run("COMMIT");
+        } catch (const ComError& e) {
+            // A reference left pointing at nothing: the transaction is still
+            // open, so the rows at fault can be named before it is rolled back.
+            if (sqlite3_extended_errcode(db_.get()) != SQLITE_CONSTRAINT_FOREIGNKEY) throw;
+            throw refusedReference();
+        }
+    }
     void rollback() override { run("ROLLBACK"); }
     void savepoint(const std::string& n) override { run("SAVEPOINT " + n); }
     void release(const std::string& n) override { run("RELEASE " + n); }
@@ -262,6 +274,25 @@ private:
                                 std::to_string(busyMs_) + " ms (ORV_BUSY_TIMEOUT_MS)",
                             "ORVDB.clsDB");
         return engineError(numberOf(rc), sqlite3_errmsg(db_.get()), sql);
+    }
+
+    // The error of a commit that a foreign key refused, naming the table
+    // that holds the reference and the table it refers to.
+    ComError refusedReference() {
+        std::string table, parent;
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db_.get(), "PRAGMA foreign_key_check", -1, &raw, nullptr) == SQLITE_OK) {
+            StmtPtr stmt(raw);
+            if (sqlite3_step(raw) == SQLITE_ROW) {
+                auto text = [&](int i) {
+                    auto p = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
+                    return std::string(p ? p : "");
+                };
+                table = text(0);
+                parent = text(2);
+            }
+        }
+        return ComError(dberr::Integrity, schema::referenceRefused(table, parent), "ORVDB.clsDB");
     }
 
     std::string path_;

@@ -83,6 +83,13 @@ std::string processUser() {
     return name;
 }
 
+// The user a trace line names: the one the suite works as (ORV_UTENTE, as the
+// system information takes it), else the process's own.
+std::string traceUser() {
+    if (const char* u = std::getenv("ORV_UTENTE"); u && *u) return u;
+    return processUser();
+}
+
 }  // namespace
 
 void registerProcedure(std::string name, Procedure body) {
@@ -122,7 +129,7 @@ void writeTrace(Connection& c, std::string_view text) {
     }
     std::string t(text);
     if (width > 0) t = vb::Left(t, width);  // a trace line longer than its column is cut to fit rather than lost
-    Variant values[] = {Variant(vb::Now()), Variant(processUser()), Variant(t)};
+    Variant values[] = {Variant(vb::Now()), Variant(traceUser()), Variant(t)};
     c.execute("INSERT INTO SY_TRACE (" + when + ", " + who + ", " + what + ") VALUES (?, ?, ?)", values);
 }
 

@@ -139,6 +139,7 @@ std::vector<std::string> split(std::string_view s, char sep) {
 
 struct Built {
     std::vector<Table> tables;
+    std::vector<Reference> references;
     std::map<std::string, size_t> byName;        // lower-case name -> index
     std::map<std::string, std::string> columns;  // lower-case column -> spelling
 };
@@ -224,9 +225,32 @@ void addIndex(Built& b, const std::vector<std::string>& w) {
     t.indexes.push_back(std::move(columns));
 }
 
+void addReference(Built& b, const std::vector<std::string>& w) {
+    if (w.size() != 4) throw bad("ref needs a table, its columns and the table they refer to");
+    auto it = b.byName.find(lower(w[1]));
+    auto parent = b.byName.find(lower(w[3]));
+    if (it == b.byName.end() || parent == b.byName.end()) throw bad("ref between unknown tables " + w[1] + ", " + w[3]);
+    const Table& t = b.tables[it->second];
+    const Table& p = b.tables[parent->second];
+    if (t.view || p.view) throw bad("ref of a view: " + w[1] + ", " + w[3]);
+    Reference r;
+    r.table = t.name;
+    r.parent = p.name;
+    for (const auto& name : split(w[2], ',')) {
+        const Column* c = t.column(name);
+        if (!c) throw bad("ref of " + t.name + " names unknown column " + name);
+        r.columns.push_back(c->name);
+    }
+    if (r.columns.size() != p.keys.size()) throw bad("ref of " + t.name + " does not give the whole key of " + p.name);
+    const auto n = std::count_if(b.references.begin(), b.references.end(),
+                                 [&](const Reference& o) { return o.table == r.table; });
+    r.name = t.name + "_FK" + std::to_string(n + 1);
+    b.references.push_back(std::move(r));
+}
+
 Built build() {
     Built b;
-    std::vector<std::vector<std::string>> seeds, indexes;  // applied once every table is known
+    std::vector<std::vector<std::string>> seeds, indexes, refs;  // applied once every table is known
     for (auto block : data::kAll) {
         std::optional<Pending> cur;
         std::istringstream in{std::string(block)};
@@ -250,6 +274,8 @@ Built build() {
                 seeds.push_back(w);
             } else if (w[0] == "index") {
                 indexes.push_back(w);
+            } else if (w[0] == "ref") {
+                refs.push_back(w);
             } else if (w[0] == "table" || w[0] == "view") {
                 if (w.size() < 2 || !isIdentifier(w[1])) throw bad("bad header: " + line);
                 Pending p;
@@ -272,6 +298,7 @@ Built build() {
     // Key columns in the catalogue's spelling.
     for (auto& t : b.tables)
         for (auto& k : t.keys) k = t.column(k)->name;
+    for (const auto& r : refs) addReference(b, r);
     return b;
 }
 
@@ -300,6 +327,19 @@ bool Table::isKey(std::string_view n) const {
 }
 
 const std::vector<Table>& tables() { return built().tables; }
+
+const std::vector<Reference>& references() { return built().references; }
+
+const Reference* findReference(std::string_view name) {
+    for (const auto& r : built().references)
+        if (sameName(r.name, name)) return &r;
+    return nullptr;
+}
+
+std::string referenceRefused(std::string_view table, std::string_view parent) {
+    return "Riferimento non valido: la tabella " + std::string(table) + " ha righe che rimandano a un record di " +
+           std::string(parent) + " che non esiste";
+}
 
 const Table* findTable(std::string_view name) {
     const auto& b = built();

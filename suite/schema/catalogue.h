@@ -51,6 +51,25 @@ struct Table {
     bool isKey(std::string_view column) const;
 };
 
+// A reference that rows of `table` make to a row of `parent`: `columns` of
+// `table` hold the key of `parent`, in its key order. The database checks it
+// when a transaction commits; a row whose columns are all Null refers to nothing.
+struct Reference {
+    std::string name;                 // TABLE_FKn, n counting the table's references from 1
+    std::string table;
+    std::vector<std::string> columns;
+    std::string parent;
+};
+
+// Every reference, in catalogue order.
+const std::vector<Reference>& references();
+// The reference of that name without regard to case, or nullptr.
+const Reference* findReference(std::string_view name);
+// The text of a commit that a reference refused: `table` holds a row whose
+// reference finds no row of `parent` (a new row without its parent, or a
+// parent deleted under its rows).
+std::string referenceRefused(std::string_view table, std::string_view parent);
+
 // Every table and view, tables first, in catalogue order.
 const std::vector<Table>& tables();
 // The table or view of that name without regard to case, or nullptr.

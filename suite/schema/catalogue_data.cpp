@@ -11,6 +11,9 @@
 //   index NAME COL[,COL...]                 a secondary index of a table, for the
 //                                           components' reads by other columns than the
 //                                           key or in another order (COL:desc descending)
+//   ref NAME COL[,COL...] PARENT            the columns of NAME hold the key of PARENT
+//                                           (in its key order): the database refuses a
+//                                           commit that leaves a row referring to nothing
 //
 // ExtensionId (first) and the four audit columns (last) are added to a table that
 // lacks them, unless it is marked noaudit; prg_net and added columns are not part
@@ -289,6 +292,26 @@ table CO_PROGNUM key cod_prognum
 seed SY_CAMPICALCOLATI prg_riga=1
 )";
 
+// The references the records rely on: a site and what hangs on its subject,
+// the agent rows of a site, the detail rows of a customer or supplier.
+constexpr std::string_view kReferences = R"(
+ref CA_SEDI cod_anagra_sede CA_ANAGRAFICHE
+ref CO_SEDI_AGE cod_anagra_sede,ind_sede,cdn_sede CA_SEDI
+ref CO_CLIFOR cod_clifor CA_ANAGRAFICHE
+ref CA_ANAGRAFICHE_STO cod_anagra CA_ANAGRAFICHE
+ref CA_CONTATTI cod_anagra CA_ANAGRAFICHE
+ref CA_DELEG_INTRA cod_anagra CA_ANAGRAFICHE
+ref CO_VETTORI_MEZ cod_propr CA_ANAGRAFICHE
+ref CO_CLIFOR_PIACONT ind_clifor,cod_clifor CO_CLIFOR
+ref CO_CLIFOR_SALDI_V ind_clifor,cod_clifor CO_CLIFOR
+ref CO_CLIFOR_ESER ind_clifor,cod_clifor CO_CLIFOR
+ref CO_CLIFOR_PROG ind_clifor,cod_clifor CO_CLIFOR
+ref CO_DICH_INT ind_clifor,cod_clifor CO_CLIFOR
+ref CO_CLIFOR_BANCHE ind_clifor,cod_clifor CO_CLIFOR
+ref DT_CLIFOR_CORR ind_clifor,cod_clifor CO_CLIFOR
+ref CO_CLIFOR_EMAIL ind_clifor,cod_clifor CO_CLIFOR
+)";
+
 // Views of the company database.
 constexpr std::string_view kViews = R"(
 view VW_PIACONT
@@ -308,7 +331,7 @@ extern const std::string_view kForms;
 
 extern const std::vector<std::string_view> kAll;
 const std::vector<std::string_view> kAll = {kTableObjects, kCrm,        kLookups,  kSystem,
-                                            kViews,        kHooks,      kValidation, kMessages, kJobs,
-                                            kForms};
+                                            kReferences,   kViews,      kHooks,      kValidation, kMessages,
+                                            kJobs,         kForms};
 
 }  // namespace orv::schema::data

@@ -8,6 +8,8 @@ namespace orv::schema::data {
 
 extern const std::string_view kMessages;
 constexpr std::string_view kMessages = R"(
+# 0x800407DC: a subject created automatically (from a CRM prospect, or for a new customer) under a code already in use
+seed SY_MESSAGGI num_messaggio=-2147219492 des_messaggio="Codice anagrafica già utilizzato"
 # 0x8004140D: the client application's menu launcher, a sub-item with no menu query for the user
 seed SY_MESSAGGI num_messaggio=-2147216371 des_messaggio="Codice subvoce inesistente!"
 # 0x80041DB4: the rights check, the user holds no right (forms append it when reading is refused)
@@ -21,6 +23,8 @@ seed SY_MESSAGGI num_messaggio=-2147213894 des_messaggio="Utente non abilitato a
 seed SY_MESSAGGI num_messaggio=-2147216498 des_messaggio="%1: codice IVA inesistente"
 # 0x80041390: the code decoding, a San Marino goods type that does not exist
 seed SY_MESSAGGI num_messaggio=-2147216496 des_messaggio="%1: tipo merce inesistente"
+# 0x80041391: the customer/supplier decoding, a code that is obsolete at the reference date
+seed SY_MESSAGGI num_messaggio=-2147216495 des_messaggio="Codice cliente/fornitore obsoleto"
 # 0x80041412: the VAT-code form, the plafond warning after a change of the declaration-of-intent flag
 seed SY_MESSAGGI num_messaggio=-2147216366 des_messaggio="%1"
 # 0x80042039: the VAT-code form, a referenced VAT code equal to the record's own
@@ -35,6 +39,8 @@ seed SY_MESSAGGI num_messaggio=-2147213125 des_messaggio="Il codice IVA detraibi
 seed SY_MESSAGGI num_messaggio=-2147213107 des_messaggio="Nessun dato da elaborare"
 # 0x80042101: the VAT-code form, a reverse-charge code with a non-zero rate
 seed SY_MESSAGGI num_messaggio=-2147213055 des_messaggio="%1: il codice IVA deve avere aliquota pari a 0"
+# 0x80042349: the subject table object, an automatic subject code that does not fit its column
+seed SY_MESSAGGI num_messaggio=-2147212471 des_messaggio="Il codice automatico dell'anagrafica supera la lunghezza del campo"
 # 0x8004256C: the site table object, a site being deleted still has a linked CRM prospect
 seed SY_MESSAGGI num_messaggio=-2147211924 des_messaggio="Attenzione! Esiste un prospect collegato."
 # 0x80042A01-0x80042A04: the print/processing forms, saved job settings that are not applied (the file and why follow)

@@ -37,6 +37,32 @@ std::string columnDefinition(const Column& c, Engine e) {
     return s;
 }
 
+// The references that the database lacks. PostgreSQL adds each to its table.
+// SQLite cannot add a constraint to a table: its stored definition gets the
+// clause (rows present stay as they are, as nothing rewrites them), and the
+// schema version moves on so that every connection reads the new definition.
+// A table created by this plan has its references already.
+void addReferences(UpgradePlan& plan, const DbState& now, Engine e) {
+    std::map<std::string, std::string> clauses;  // SQLite: table -> clauses to append
+    for (const auto& r : references()) {
+        if (now.hasReference(r.table, r.parent)) continue;
+        const bool existed = now.hasTable(r.table);
+        if (e == Engine::PostgreSQL) plan.schema.push_back({referenceStatement(r, existed), {}});
+        else if (existed) clauses[r.table] += ", " + referenceClause(r);
+    }
+    if (clauses.empty()) return;
+    const auto* version = now.columnsOf("#schema_version");
+    if (!version || version->size() != 1)
+        throw ComError(vberr::InvalidCall, "Cannot upgrade: the schema version of the database is unknown", "orv.schema");
+    plan.schema.push_back({"PRAGMA writable_schema = ON", {}});
+    for (const auto& [t, clause] : clauses)
+        plan.schema.push_back({"UPDATE sqlite_master SET sql = substr(rtrim(sql), 1, length(rtrim(sql)) - 1) || ? || ')' "
+                               "WHERE type = 'table' AND lower(name) = lower(?)",
+                               {clause, t}});
+    plan.schema.push_back({"PRAGMA schema_version = " + std::to_string(std::stoll(*version->begin()) + 1), {}});
+    plan.schema.push_back({"PRAGMA writable_schema = OFF", {}});
+}
+
 }  // namespace
 
 std::string sqlType(const Column& c, Engine e) {
@@ -54,7 +80,22 @@ std::string sqlType(const Column& c, Engine e) {
     return "TEXT";
 }
 
-std::string createStatement(const Table& t, Engine e) {
+std::string referenceClause(const Reference& r) {
+    const Table& parent = table(r.parent);
+    std::string cols, keys;
+    for (size_t i = 0; i < r.columns.size(); ++i) {
+        cols += (i ? ", " : "") + r.columns[i];
+        keys += (i ? ", " : "") + parent.keys[i];
+    }
+    return "CONSTRAINT " + r.name + " FOREIGN KEY (" + cols + ") REFERENCES " + r.parent + " (" + keys +
+           ") DEFERRABLE INITIALLY DEFERRED";
+}
+
+std::string referenceStatement(const Reference& r, bool existingRows) {
+    return "ALTER TABLE " + r.table + " ADD " + referenceClause(r) + (existingRows ? " NOT VALID" : "");
+}
+
+std::string createStatement(const Table& t, Engine e, bool references) {
     if (t.view) {
         std::string head = e == Engine::SQLite ? "CREATE VIEW IF NOT EXISTS " : "CREATE VIEW ";
         std::string names;
@@ -65,7 +106,11 @@ std::string createStatement(const Table& t, Engine e) {
     for (const auto& c : t.columns) s += columnDefinition(c, e) + ", ";
     s += "PRIMARY KEY (";
     for (size_t i = 0; i < t.keys.size(); ++i) s += (i ? ", " : "") + t.keys[i];
-    return s + "))";
+    s += ")";
+    if (references && e == Engine::SQLite)
+        for (const auto& r : schema::references())
+            if (r.table == t.name) s += ", " + referenceClause(r);
+    return s + ")";
 }
 
 std::string addColumnStatement(const Table& t, const Column& c, Engine e) {
@@ -87,6 +132,10 @@ void DbState::add(std::string_view table, std::string_view column) {
 
 bool DbState::hasTable(std::string_view table) const { return columns_.count(lower(table)) > 0; }
 
+bool DbState::hasReference(std::string_view table, std::string_view parent) const {
+    return hasTable(std::string(table) + ">" + std::string(parent));
+}
+
 bool DbState::hasColumn(std::string_view table, std::string_view column) const {
     auto* cols = columnsOf(table);
     return cols && cols->count(lower(column)) > 0;
@@ -101,10 +150,16 @@ std::string inspectionQuery(Engine e) {
     if (e == Engine::SQLite)
         return "SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
                "WHERE m.type IN ('table', 'view') "
-               "UNION ALL SELECT name, '' FROM sqlite_master WHERE type = 'index'";
+               "UNION ALL SELECT name, '' FROM sqlite_master WHERE type = 'index' "
+               "UNION ALL SELECT m.name || '>' || f.\"table\", '' FROM sqlite_master AS m, "
+               "pragma_foreign_key_list(m.name) AS f WHERE m.type = 'table' "
+               "UNION ALL SELECT '#schema_version', CAST(schema_version AS TEXT) FROM pragma_schema_version";
     return "SELECT CAST(table_name AS TEXT), CAST(column_name AS TEXT) FROM information_schema.columns "
            "WHERE table_schema = current_schema() "
-           "UNION ALL SELECT CAST(indexname AS TEXT), '' FROM pg_indexes WHERE schemaname = current_schema()";
+           "UNION ALL SELECT CAST(indexname AS TEXT), '' FROM pg_indexes WHERE schemaname = current_schema() "
+           "UNION ALL SELECT CAST(c.relname AS TEXT) || '>' || CAST(p.relname AS TEXT), '' FROM pg_constraint AS k "
+           "JOIN pg_class AS c ON c.oid = k.conrelid JOIN pg_class AS p ON p.oid = k.confrelid "
+           "WHERE k.contype = 'f' AND k.connamespace = CAST(current_schema() AS regnamespace)";
 }
 
 UpgradePlan upgradePlan(const DbState& now, Engine e) {
@@ -119,7 +174,7 @@ UpgradePlan upgradePlan(const DbState& now, Engine e) {
                     if (!now.hasIndex(indexName(t, i))) plan.schema.push_back({createIndexStatement(t, i), {}});
             };
             if (!now.hasTable(t.name)) {
-                plan.schema.push_back({createStatement(t, e), {}});
+                plan.schema.push_back({createStatement(t, e, true), {}});
                 indexes();
                 continue;
             }
@@ -145,6 +200,7 @@ UpgradePlan upgradePlan(const DbState& now, Engine e) {
             indexes();
         }
     }
+    addReferences(plan, now, e);
     for (const auto& t : tables()) {
         for (const auto& row : t.seeds) {
             Statement s;

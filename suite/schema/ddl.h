@@ -1,7 +1,11 @@
 // DDL for SQLite and PostgreSQL from the catalogue, and the upgrade plan that
 // brings a database in line with it: missing tables and views are created,
 // missing columns and secondary indexes added, seed rows inserted unless
-// present. Primary keys and the catalogue's secondary indexes, no foreign keys. Identifiers are written unquoted: SQLite keeps their case,
+// present. Primary keys, the catalogue's secondary indexes and its references
+// as foreign keys checked at commit (deferred, so that the order in which a
+// transaction writes or deletes rows does not matter); a reference added to a
+// table that already holds rows is not checked against them, only against
+// what is written from then on. Identifiers are written unquoted: SQLite keeps their case,
 // PostgreSQL folds them to lower case and the database service maps result
 // names back through canonicalColumn(). Statements use "?" parameters only.
 #pragma once
@@ -22,7 +26,14 @@ enum class Engine { SQLite, PostgreSQL };
 // The declared SQL type of a column on an engine (without NOT NULL or DEFAULT).
 std::string sqlType(const Column& c, Engine e);
 // CREATE TABLE IF NOT EXISTS ... PRIMARY KEY (...), or the CREATE VIEW of a view.
-std::string createStatement(const Table& t, Engine e);
+// With `references` on SQLite, the table's references are part of it (on
+// PostgreSQL they are added once every table exists: referenceStatement).
+std::string createStatement(const Table& t, Engine e, bool references = false);
+// The foreign-key clause of a reference: CONSTRAINT ... DEFERRABLE INITIALLY DEFERRED.
+std::string referenceClause(const Reference& r);
+// PostgreSQL: ALTER TABLE ... ADD CONSTRAINT for a reference; `existingRows`
+// leaves the rows already present unchecked (NOT VALID).
+std::string referenceStatement(const Reference& r, bool existingRows);
 // ALTER TABLE ... ADD COLUMN for one column of `t`.
 std::string addColumnStatement(const Table& t, const Column& c, Engine e);
 // The name of secondary index `i` of `t` (TABLE_IX1, TABLE_IX2, ...).
@@ -43,6 +54,8 @@ public:
     void add(std::string_view table, std::string_view column);
     bool hasTable(std::string_view table) const;
     bool hasIndex(std::string_view index) const { return hasTable(index); }
+    // A foreign key of `table` to `parent` is present.
+    bool hasReference(std::string_view table, std::string_view parent) const;
     bool hasColumn(std::string_view table, std::string_view column) const;
     const std::set<std::string>* columnsOf(std::string_view table) const;  // lower-case names
 
@@ -51,8 +64,9 @@ private:
 };
 
 // A query whose rows are (table or view name, column name) for every table and
-// view of the database, and (index name, "") for every index; feed each row
-// to DbState::add.
+// view of the database, (index name, "") for every index, (table ">" parent,
+// "") for every foreign key and, on SQLite, ("#schema_version", its number);
+// feed each row to DbState::add.
 std::string inspectionQuery(Engine e);
 
 struct UpgradePlan {

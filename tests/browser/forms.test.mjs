@@ -169,6 +169,21 @@ const forms = [
     },
   },
   {
+    // The VAT giro posting, seeded and granted like the company utilities: it
+    // opens from the menu and closes from the toolbar.
+    code: "CGGENGIROIVA",
+    caption: "Contabilizzazione giroconti liquid. IVA",
+    progId: "ORVURGenGiroIva.clsUrGenGiroIva",
+    seeded: true,
+    async drive(page) {
+      const form = page.locator("#form-frmUrGenGiroIva");
+      await form.waitFor({ timeout: WAIT });
+      await page.locator('[data-tool="mnuChiudi"]').waitFor({ timeout: WAIT });
+      await page.click('[data-tool="mnuChiudi"]');
+      await form.waitFor({ state: "detached", timeout: WAIT });
+    },
+  },
+  {
     // The income-data transfer, seeded and granted like the company utilities:
     // it opens from the menu on its tax period and closes from the toolbar.
     code: "TFREDDITI",

@@ -136,7 +136,7 @@ protected:
         EXPECT_EQ(w.layout(), "ActiveBarStEl.tb2");
         EXPECT_EQ(w.contenitore().asUnknown().get(), static_cast<IUnknown*>(static_cast<IDispatch*>(&f.control("fragestione"))));
         EXPECT_EQ(w.stato().asUnknown().get(), static_cast<IUnknown*>(static_cast<IDispatch*>(f.i_Stato.get())));
-        EXPECT_EQ(f.Stato(), forms::stato::Esistente);
+        EXPECT_EQ(f.i_Stato->Stato(), forms::stato::Esistente);
         EXPECT_THROW(bar.tool("tlbStandard", "mnu_VBA_MACRO"), ComError);
         // The toolbar control as the load set it up, read by DISPID.
         auto& d = static_cast<IDispatch&>(bar);

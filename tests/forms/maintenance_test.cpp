@@ -220,10 +220,10 @@ TEST_P(VatForm, AFailedStartOfASynchronousRelatedProgramLeavesNoSynchronousFlag)
     for (int c = 0; c < 5; ++c) table.at(c, 0) = Variant(std::vector<const char*>{"CorCAGSXX", "ORVXX.clsUrXX", "cod_iva", "", "1"}[c]);
     letProperty(formVar_, "i_avntGestioniCorrelate", Variant(std::move(table)));
     form()->control<forms::Toolbar>("actGestione").addTool("tlbProgCorrelati", "CorCAGSXX");
-    forms::answers().script(Variant(OK));  // the report of the missing menu row
+    forms::answers().script(Variant(OK));  // the message of the missing menu row, which names the menu table
     std::string json = R"({"input":"tool","band":"tlbProgCorrelati","tool":"CorCAGSXX"})";
     forms::apply(*form(), forms::Input::fromJson(forms::Json::parse(json)));
-    EXPECT_TRUE(contains(asked(), "Ricerca_GestCorr_Da_Toolbar"));
+    EXPECT_EQ(asked(), std::vector<std::string>{"Voce di menu non trovata SY_SUBVOCE"});
     EXPECT_FALSE(vb::CBool(prop("i_blnCorrelataSincrona")));
     EXPECT_TRUE(form()->control<forms::Toolbar>("actGestione").tool("tlbProgCorrelati", "CorCAGSXX").enabled);
 }
@@ -258,10 +258,20 @@ TEST_P(VatForm, PrintHandsTheLauncherTheRecordsQuotedKeyAndTheSubItemsQuery) {
     EXPECT_TRUE(contains(asked(), "(ORVURIva.clsUrIva.Stampa)"));  // no query of the sub-item
 
     raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, des_query) VALUES (7, 'CAGSIVA', 'Codici IVA')", {});
+    letProperty(prop("i_objElabOpzioni"), "IdElaborazione", Variant(int32_t{41}));  // a run of before
     tool("mnuStampa");
     tool("mnuStampa");
     const std::string calls = vb::CStr(getProperty(prop("i_objAvvioStampa"), "Chiamate"));
-    EXPECT_NE(calls.find("Avvia(<object>|7|P|cod_iva = 'A''B'|"), std::string::npos) << calls;
+    // The report and user parameters are two empty collections, not Nothing.
+    EXPECT_NE(calls.find("Avvia(<object>|7|P|cod_iva = 'A''B'|<object>|<object>|"), std::string::npos) << calls;
+    // The run options say this print's report and copies, and no run yet: the closing launcher records no print.
+    const Variant opzioni = prop("i_objElabOpzioni");
+    EXPECT_EQ(vb::CStr(getProperty(opzioni, "NomeReport")), "RPTIVA");
+    EXPECT_EQ(vb::CLng(getProperty(opzioni, "NumeroCopie")), 0);
+    EXPECT_EQ(vb::CLng(getProperty(opzioni, "IdElaborazione")), 0);
+    Variant indElab(int16_t{-1});
+    callWith(formVar_, "IUserCallback_ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), Variant::byRef(indElab)});
+    EXPECT_FALSE(vb::CBool(prop("EseguitaAlmenoUnaStampa")));
     // One launcher for both prints.
     size_t launches = 0;
     for (size_t at = calls.find("Avvia("); at != std::string::npos; at = calls.find("Avvia(", at + 1)) ++launches;

@@ -37,6 +37,7 @@ public:
                         })
                 .method("PuoChiudere", {optByRefParam("puo")}, VarType::Empty, record("PuoChiudere"))
                 .method("ChiusuraUser", {optParam("a"), optParam("b"), optByRefParam("c")}, VarType::Empty, record("ChiusuraUser"))
+                .method("Chiudi", {}, VarType::Empty, record("Chiudi"))
                 .build();
         return info;
     }
@@ -171,6 +172,24 @@ TEST_P(PrintJobCommands, CustomisingTheToolbarSetsItsModeAndOpensTheClientServic
     bar().customize();
     EXPECT_EQ(bar().customizeMode(), 1);
     EXPECT_THAT(vb::CStr(getProperty(pj().service("ORVClient_clsClient"), "Chiamate")), HasSubstr("VisualizzaCustomize("));
+}
+
+// The load sets the product icon on the window and hands the toolbar wrapper
+// the run options; the form's own state word stays 0 whatever its state
+// manager holds; the unload closes every group row of a window that drives a
+// group processing.
+TEST_P(PrintJobCommands, TheLoadSetsTheIconAndTheUnloadClosesTheGroupRows) {
+    start();
+    printjob::PrintJobForm& f = pj();
+    EXPECT_THAT(vb::CStr(getProperty(f.service("ORVClient_clsClient"), "Chiamate")),
+                HasSubstr("ImpostaIconaProdotto(" + std::to_string(f.hWnd()) + ")"));
+    EXPECT_EQ(f.cvActGest().ElabOpzioni.asUnknown().get(), opzioni_.asUnknown().get());
+    f.i_Stato->setStato(forms::stato::EsistenteModificato);
+    EXPECT_EQ(vb::CInt(getProperty(formVar_, "Stato")), 0);
+    auto prima = make<Gruppo>(), seconda = make<Gruppo>();
+    f.i_arrRigheElabGruppi = {Variant(prima), Variant(seconda)};
+    form()->Unload();
+    for (const auto& riga : {prima, seconda}) EXPECT_THAT(riga->chiamate, ::testing::ElementsAre("Chiudi"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PrintJobCommands, ::testing::Values(Engine::SQLite), engineName);

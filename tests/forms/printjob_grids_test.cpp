@@ -452,14 +452,19 @@ public:
                             forms::recordClosing("chiamante", "ChiusuraUser");
                             return Variant();
                         })
+                .method("Chiudi", {}, VarType::Empty,
+                        [](Chiamante&, CallArgs&) {
+                            forms::recordClosing("riga", "Chiudi");
+                            return Variant();
+                        })
                 .build();
         return info;
     }
 };
 
 // The unload takes the form's parts down in order: the text wrappers' lookups, the status-bar
-// wrapper, the parameter and selection grids, the telephone call, the caller's close, and the
-// company grid last; the group rows and the currency data are let go of.
+// wrapper, the parameter and selection grids, the telephone call, the caller's close, the group
+// rows, and the company grid last; the rows and the currency data are let go of.
 TEST_P(PrintJobGrids, TheUnloadClosesItsPartsInOrder) {
     session(8);
     start(kMulti);
@@ -472,7 +477,8 @@ TEST_P(PrintJobGrids, TheUnloadClosesItsPartsInOrder) {
     form()->Unload();
     EXPECT_THAT(forms::closingCalls(),
                 ElementsAre("txtdes_nota.Termina", "cvstaBarraStato.Termina", "usrGrigliaParametri1.Termina",
-                            "usrGrigliaSelezioni1.Termina", "clsUrVoip.Chiusura", "chiamante.ChiusuraUser", "cvdetMultiAzi.Termina"));
+                            "usrGrigliaSelezioni1.Termina", "clsUrVoip.Chiusura", "chiamante.ChiusuraUser", "riga.Chiudi",
+                            "cvdetMultiAzi.Termina"));
     EXPECT_TRUE(pj().i_arrRigheElabGruppi.empty());
     EXPECT_FALSE(pj().cvstaBarraStato);
     EXPECT_TRUE(pj().i_clsDatiValuta.isNothing());

@@ -127,10 +127,10 @@ TEST_P(PrintJobWired, ARefusedFileIsNamedInAMessageAndLeavesTheFormAndTheFileAsT
     const std::string foreign =
         R"(<IMPOSTAZIONI Utente="luigi"><CLASSI_VISUALI><txtdes_nota Tipo="clsEdit" Valore="di luigi"/></CLASSI_VISUALI></IMPOSTAZIONI>)";
     const std::vector<Case> cases{
-        {"damaged", "rotto", R"(<IMPOSTAZIONI><CLASSI_VISUALI><txtdes_nota Tipo="clsEdit" Valore="x")", "are damaged"},
-        {"too large", "grande", std::string(5u << 20, ' '), "are too large"},
-        {"another user's", "altrui", foreign, "belong to user luigi"},
-        {"a name that leaves its folder", "../fuori", "", "is not a plain file name"},
+        {"damaged", "rotto", R"(<IMPOSTAZIONI><CLASSI_VISUALI><txtdes_nota Tipo="clsEdit" Valore="x")", "Impostazioni salvate danneggiate: "},
+        {"too large", "grande", std::string(5u << 20, ' '), "Impostazioni salvate troppo grandi: "},
+        {"another user's", "altrui", foreign, "Impostazioni salvate di un altro utente: "},
+        {"a name that leaves its folder", "../fuori", "", "Impostazioni salvate non leggibili: "},
     };
     option("SY_OPZIONI_UTENTE", "salva_impostazioni_stampe_elab", "1");
     start();

@@ -695,6 +695,34 @@ void VatGiro::companyGridOfTheLoad(bool multi) {
     EXPECT_EQ(griglia.mostrato().get(), printForm().i_listaAziende.aziende.get());
 }
 
+// Page 0 names its fields: each label and frame with its caption where the
+// window shows it, the period fields in "Periodo da contabilizzare", the
+// options and the registration date in "Parametri elaborazione".
+TEST_P(VatGiro, PageZeroLabelsItsFieldsInTheirFrames) {
+    start();
+    struct Case {
+        const char *control, *container, *caption;
+    };
+    for (const Case& c : {Case{"lblind_tipo_elab", "tabStampaElab", "Tipo di elaborazione"},
+                          Case{"lblind_period_iva", "tabStampaElab", "Periodicità Iva"},
+                          Case{"FrmPeriodi", "tabStampaElab", "Periodo da contabilizzare"},
+                          Case{"lblperiodo_ini", "FrmPeriodi", "Da mese/anno"}, Case{"lblbarra_periodo_ini", "FrmPeriodi", "/"},
+                          Case{"lblperiodo_fin", "FrmPeriodi", "A mese/anno"}, Case{"lblbarra_periodo_fin", "FrmPeriodi", "/"},
+                          Case{"lbltrim_ini", "FrmPeriodi", "Da trimestre/anno"}, Case{"Label3", "FrmPeriodi", "/"},
+                          Case{"lbltrim_fine", "FrmPeriodi", "A trimestre/anno"}, Case{"Label1", "FrmPeriodi", "/"},
+                          Case{"FrmParametriElab", "tabStampaElab", "Parametri elaborazione"},
+                          Case{"lbldat_registrazione", "FrmParametriElab", "Data registrazione"},
+                          Case{"chkflg_reg_mese", "FrmParametriElab", "Registra entro il 16 del 1° mese / del 2° mese succ."}}) {
+        SCOPED_TRACE(c.control);
+        auto& ctl = static_cast<forms::Captioned&>(form()->control(c.control));
+        ASSERT_NE(ctl.container(), nullptr);
+        EXPECT_EQ(ctl.container()->name(), c.container);
+        EXPECT_EQ(ctl.caption(), c.caption);
+    }
+    for (const char* campo : {"cboindPeriodoLiq", "txtind_anno_fine_trim"}) EXPECT_EQ(form()->control(campo).container()->name(), "FrmPeriodi");
+    EXPECT_EQ(form()->control("txtdat_registrazione").container()->name(), "FrmParametriElab");
+}
+
 // The value lists are the indicator service's lists by number, by name and
 // through the interface the form asks for; a number without a list gives none.
 TEST_P(VatGiro, TheIndicatorServiceAnswersAListByItsNumber) {

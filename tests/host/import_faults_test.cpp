@@ -164,6 +164,33 @@ TEST_P(HostFaults, EveryRightsRefusalCarriesItsText) {
         EXPECT_NE(all.find(c.text), std::string::npos) << c.right << "\n" << all;
         EXPECT_EQ(all.find(": \n"), std::string::npos) << c.right << ": an entry without text\n" << all;
     }
+    // No right at all on the record's function codes.
+    raw().execute("DELETE FROM SY_ABILITAZIONI WHERE cod_utente = 'importer'", {});
+    Outcome none = orvhost({"export", "ORVBGAnag.clsCrAnagrafiche", "R00001"});
+    EXPECT_EQ(none.rc, 1) << none.err;
+    EXPECT_NE(none.err.find("0x80041DB4: Utente non abilitato alla lettura"), std::string::npos) << none.err;
+}
+
+// An export needs one value per key column of the record: fewer or more is a
+// usage error that names the columns, before anything is read.
+TEST_P(HostFaults, AnExportWithTooFewOrTooManyKeysIsAUsageErrorNamingTheKeyColumns) {
+    ASSERT_EQ(orvhost({"import", write("k.xml", subject("K00001", "Chiavi"))}).rc, 0);
+    struct Case {
+        std::vector<std::string> command;
+        const char* names;
+    } cases[] = {
+        {{"export", "ORVBGAnag.clsCrCliFor", "C"}, "(ind_clifor cod_clifor), 1 given"},
+        {{"export", "ORVBGAnag.clsCrAnagrafiche", "K00001", "K00002"}, "(cod_anagra), 2 given"},
+        {{"export", "ORVBGAnag.clsCrSedi", "K00001", "D", "1", "x"}, "(cod_anagra_sede ind_sede cdn_sede), 4 given"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = orvhost(c.command);
+        EXPECT_EQ(r.rc, 2) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("SQL"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(orvhost({"export", "ORVBGAnag.clsCrAnagrafiche", "K00001"}).rc, 0);
 }
 
 TEST_P(HostFaults, WithoutUSERTheLoginNameOfTheSystemIsTheUser) {
@@ -225,8 +252,9 @@ TEST_P(HostFaults, AStatementTheEngineRefusesIsReportedByItsMessageAndTracedWhol
         if (end == std::string::npos) end = r.out.size();
         EXPECT_LT(end - at, 400u) << r.out.substr(at, end - at);
     }
-    // The trace has it whole, statement and all.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE '%again.xml: %INSERT INTO CA_ANAGRAFICHE%'"),
+    // The trace has it whole, statement and all, under the user orvhost works as.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE '%again.xml: %INSERT INTO CA_ANAGRAFICHE%' "
+                    "AND cod_utente = 'importer'"),
               1);
     EXPECT_EQ(vb::CStr(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = 'D00001'")), "Primo");
 }

@@ -62,6 +62,14 @@ fs::path catalogueTemplate() {
     return file;
 }
 
+// The fixture's own connection arranges and clears rows in any order, the
+// catalogue's references unchecked; the components' connections check them.
+std::unique_ptr<db::Connection> fixtureConnection(const std::string& setting, Engine e) {
+    auto c = db::connect(setting);
+    c->execute(e == Engine::SQLite ? "PRAGMA foreign_keys=OFF" : "SET session_replication_role = replica", {});
+    return c;
+}
+
 void registerOnce() {
     static bool done = [] {
         registerBuiltComponents();
@@ -95,7 +103,7 @@ void DbTest::SetUp() {
         setting_ = base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
     }
     ::setenv("ORV_DATABASE", setting_.c_str(), 1);
-    raw_ = db::connect(setting_);
+    raw_ = fixtureConnection(setting_, GetParam());
 }
 
 void DbTest::TearDown() {
@@ -128,7 +136,7 @@ void DbTest::createCatalogue() {
         const fs::path tmp = file_ + ".copy";
         fs::copy_file(catalogueTemplate(), tmp, fs::copy_options::overwrite_existing);
         fs::rename(tmp, file_);
-        raw_ = db::connect(setting_);
+        raw_ = fixtureConnection(setting_, engine());
         return;
     }
     runCatalogue(raw());

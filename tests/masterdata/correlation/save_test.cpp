@@ -16,6 +16,7 @@
 #include "platform/complus/activation_scope.h"
 #include "suite/db/database_service.h"
 #include "suite/db/engine.h"
+#include "suite/utilities/utility_service.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
 
 namespace orv::test {
@@ -75,6 +76,9 @@ TEST_P(Save, OutcomeTableOfTheSaveProtocol) {
         Back back = Back::Same;
         const char* vote = "";     // the last vote; "" when the save casts no abort
         int warnings = 0;
+        bool prior = false;        // the caller's error list holds an entry from before
+        bool orphan = false;       // a new delegation names a subject that does not exist
+        const char* names = "";    // a table the error's text must name
     } cases[] = {
         {"validate only", kValidateOnly, false, false, "", HookAction::None, true, false, 0, Back::Same, ""},
         {"validate only finds the rule's error", kValidateOnly, true, false, "", HookAction::None, true, false, kRule,
@@ -98,6 +102,11 @@ TEST_P(Save, OutcomeTableOfTheSaveProtocol) {
          false, true, 0, Back::ReRead, "SetComplete", 1},
         {"the after-save hook's warning: saved, events skipped", k8175, false, false, "DopoSalva",
          HookAction::Warning, true, true, 0, Back::ReRead, "SetComplete", 1},
+        {"saved: the caller's earlier entries are not the save's", k8175, false, false, "", HookAction::None, true,
+         true, 0, Back::ReRead, "SetComplete", 0, true},
+        {"a row refers to a subject that does not exist: refused at the commit", k8175, false, false, "",
+         HookAction::None, true, false, static_cast<int32_t>(0x80040E2F), Back::Copies, "SetAbort", 0, false, true,
+         "CA_DELEG_INTRA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,8 +133,20 @@ TEST_P(Save, OutcomeTableOfTheSaveProtocol) {
                           "VALUES ('000001', ?, 9, 1)",
                           std::vector<Variant>{Variant(Date{46000})});
         }
+        if (c.orphan) {
+            auto delegations = rs(array, 3);
+            delegations->AddNew();
+            set(delegations, "cod_anagra", Variant("999999"));
+            set(delegations, "data_invio", Variant(Date{46001}));
+            set(delegations, "num_ult_invio", Variant(int32_t{9}));
+            delegations->Update();
+        }
         complus::clearVoteLog();
         Variant errori, warning;
+        if (c.prior)
+            CreateObjectAs<IclsUtilitaAppMTS>("ORVUtilitaAppMTS.clsUtilitaAppMTS")
+                ->AggiungiErrore(errori, -1, "an earlier call's error", "caller", "", Variant(int32_t{-1}),
+                                 Variant(int32_t{0}));
         Variant result = save(array, c.action, errori, warning, c.bloccanti);
 
         EXPECT_EQ(ragsoc(), c.written ? "Verdi" : "Rossi");
@@ -136,6 +157,13 @@ TEST_P(Save, OutcomeTableOfTheSaveProtocol) {
             if (c.error != -1) {
                 EXPECT_EQ(entryValue(errori, 0, 0).asLong(), c.error);
             }
+            if (*c.names) {
+                EXPECT_NE(vb::CStr(entryValue(errori, 1, 0)).find(c.names), std::string::npos)
+                    << vb::CStr(entryValue(errori, 1, 0));
+            }
+        }
+        if (c.orphan) {
+            EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM CA_DELEG_INTRA WHERE cod_anagra = '999999'")), 0);
         }
         EXPECT_EQ(entryCount(warning), c.warnings);
         auto back = rs(result, 0);
@@ -482,6 +510,13 @@ TEST_P(Save, DocumentArchiveEntriesOfASaveAndADelete) {
     EXPECT_EQ(vb::CStr(id1).size(), 38u);
     EXPECT_NE(vb::CStr(id1), vb::CStr(id2));
     EXPECT_EQ(count("DO_ELABORAZIONI", "ind_operazione = '0'"), 2);
+    // Called inside an activation, as a caller activated per call runs it.
+    {
+        complus::ActivationScope scope(obj_.asUnknown());
+        scope.run([&] { id2 = call(obj_, "Documentale_Inserisci_DO_ELABORAZIONI_GenericArchive", args); });
+    }
+    EXPECT_EQ(vb::CStr(id2).size(), 38u);
+    raw().execute("DELETE FROM DO_ELABORAZIONI WHERE guid_elaborazione = ?", std::vector<Variant>{id2});
 
     rs(array, 0)->Fields(Variant("des_ragsoc")).setValue(Variant("Verdi"));
     Variant errori, warning;
@@ -514,7 +549,7 @@ TEST_P(Save, DeleteRemovesEveryTableAndUnlinksTheProspect) {
         {"the before-delete hook adds an error", "LMIC", "PrimaDiCancella", HookAction::Error, false,
          PlugInScript::kError, true, "SetAbort"},
         {"the before-delete hook adds a blocking warning", "LMIC", "PrimaDiCancella", HookAction::Warning, false, 0,
-         true, "SetComplete"},
+         true, "SetAbort"},
         {"deleted", "LMIC", "", HookAction::None, true, 0, false, "SetComplete"},
     };
     for (const Case& c : cases) {

@@ -161,7 +161,9 @@ TEST_P(CustomerRead, DetailKeysAndTheForeignAccountSplitBeforeTheChecks) {
     } cases[] = {
         {"fills the IBAN part and more", Variant(i34 + "BB"), Variant(i34), Variant("BB")},
         {"exactly the IBAN part", Variant(i34), Variant(i34), Variant("")},
-        {"shorter than the IBAN part", Variant("SHORT"), Variant("old1"), Variant("old2"), true},
+        {"shorter than the IBAN part: whole in it", Variant("DE89370400440532013000"), Variant("DE89370400440532013000"),
+         Variant("")},
+        {"what the parts already say", Variant("old1old2"), Variant("old1"), Variant("old2")},
         {"longer than both parts", Variant(std::string(61, 'X')), Variant("old1"), Variant("old2"), true},
         {"empty", Variant(""), Variant(Null{}), Variant(Null{})},
         {"Null", Variant(Null{}), Variant(Null{}), Variant(Null{})},

@@ -190,7 +190,9 @@ TEST_P(SubjectSites, ADeleteRemovesTheAgentRowsTheSitesAndTheSubject) {
                  {"the current site linked to a prospect, not blocking", true, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* t : {"CA_SEDI", "CO_SEDI_AGE", "CA_ANAGRAFICHE", "CA_PROSPECT"})
+        // The subject goes with its sites: nothing else may still refer to it.
+        for (const char* t : {"CA_SEDI", "CO_SEDI_AGE", "CA_ANAGRAFICHE", "CA_PROSPECT", "CA_ANAGRAFICHE_STO",
+                              "CA_CONTATTI", "CA_DELEG_INTRA"})
             raw().execute(std::string("DELETE FROM ") + t, {});
         raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc, prg_net) VALUES ('000001', 'Rossi', 1)", {});
         addSite("000001", "D", 1, "Sede principale", c.linked ? Variant(guid) : Variant(Null{}));
@@ -203,7 +205,7 @@ TEST_P(SubjectSites, ADeleteRemovesTheAgentRowsTheSitesAndTheSubject) {
         Variant array = readAll(errori);
         rs(array, 1)->setFilter(Variant("cdn_sede = 1"));  // one site shown: both go
         corr_->Cancella(tx_, array, false, errori, warning, info_, c.bloccanti, bag_);
-        EXPECT_EQ(entryCount(errori), 0);
+        EXPECT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
         EXPECT_EQ(entryCount(warning), c.linked ? 1 : 0);
         EXPECT_EQ(count("CA_ANAGRAFICHE") + count("CA_SEDI") + count("CO_SEDI_AGE"), c.left);
     }

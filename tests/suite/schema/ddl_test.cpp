@@ -55,7 +55,9 @@ TEST_P(Schema, FreshDatabaseGetsEveryTableAndASecondRunChangesNothing) {
     size_t indexes = 0;  // a statement per table or view and per secondary index
     for (const auto& t : tables()) indexes += t.indexes.size();
     EXPECT_GT(indexes, 0u);
-    EXPECT_EQ(statements, tables().size() + indexes);
+    // PostgreSQL adds the references once every table exists; SQLite creates them with their tables.
+    const size_t references = GetParam() == Engine::PostgreSQL ? schema::references().size() : 0;
+    EXPECT_EQ(statements, tables().size() + indexes + references);
     long seeds = 0;  // every seed row of the catalogue is written once
     for (const auto& t : tables()) seeds += static_cast<long>(t.seeds.size());
     EXPECT_EQ(seeded, seeds);
@@ -131,6 +133,33 @@ TEST_P(Schema, AnExistingTableGetsItsMissingIndex) {
     }
 }
 
+// A database made before the references gets them: the rows it holds stay as
+// they are, even one that refers to nothing, and from then on a commit that
+// leaves a reference pointing at nothing is refused, whatever the order of
+// the writes inside it.
+TEST_P(Schema, AnExistingDatabaseGetsItsReferencesCheckedFromThenOn) {
+    for (const char* name : {"CA_ANAGRAFICHE", "CA_SEDI", "CO_SEDI_AGE"})
+        db->run(createStatement(table(name), GetParam()));
+    db->run("INSERT INTO CA_SEDI (cod_anagra_sede, ind_sede, cdn_sede) VALUES (?, ?, ?)", {"GONE", "D", "1"});
+    db->upgrade();
+    const DbState after = db->state();
+    for (const auto& r : schema::references()) EXPECT_TRUE(after.hasReference(r.table, r.parent)) << r.name;
+    EXPECT_EQ(db->upgrade().first, 0u);
+    EXPECT_EQ(db->run("SELECT cod_anagra_sede FROM CA_SEDI").size(), 1u);
+
+    const std::string site = "INSERT INTO CA_SEDI (cod_anagra_sede, ind_sede, cdn_sede) VALUES (?, ?, ?)";
+    EXPECT_THROW(db->run(site, {"NONE", "D", "1"}), std::runtime_error);
+    db->run("BEGIN");
+    db->run(site, {"S1", "D", "1"});
+    db->run("INSERT INTO CA_ANAGRAFICHE (cod_anagra) VALUES (?)", {"S1"});
+    db->run("COMMIT");
+    db->run("BEGIN");
+    db->run("DELETE FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {"S1"});
+    EXPECT_THROW(db->run("COMMIT"), std::runtime_error);
+    if (GetParam() == Engine::SQLite) db->run("ROLLBACK");
+    EXPECT_EQ(db->run("SELECT cod_anagra FROM CA_ANAGRAFICHE").size(), 1u);
+}
+
 TEST_P(Schema, AMissingKeyColumnCannotBeAdded) {
     db->run("CREATE TABLE CO_VETTORI (ExtensionId VARCHAR(38))");
     ::orv::test::expectError([&] { upgradePlan(db->state(), GetParam()); }, 5, ::testing::HasSubstr("cod_vettore"));
@@ -180,6 +209,7 @@ TEST_P(Schema, StoredAmountsAndDatesReadBackAndCompareAlike) {
     EXPECT_EQ(*inRange[0][0], "A");
     EXPECT_EQ(*inRange[1][0], "B");
     // A date key matches whatever form the caller wrote it in.
+    db->run("INSERT INTO CA_ANAGRAFICHE (cod_anagra) VALUES (?)", {"S1"});
     db->run("INSERT INTO CA_DELEG_INTRA (cod_anagra, data_invio) VALUES (?, ?)",
             {"S1", encode(*table("CA_DELEG_INTRA").column("data_invio"), "2024-05-02")});
     EXPECT_EQ(db->run("SELECT cod_anagra FROM CA_DELEG_INTRA WHERE data_invio = ?",

@@ -51,6 +51,7 @@ class SqliteDb : public Db {
 public:
     SqliteDb() {
         if (sqlite3_open(":memory:", &db_) != SQLITE_OK) throw std::runtime_error("sqlite open");
+        run("PRAGMA foreign_keys=ON");  // as the database service's connections
     }
     ~SqliteDb() override { sqlite3_close(db_); }
     using Db::run;

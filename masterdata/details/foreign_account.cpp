@@ -1,0 +1,47 @@
+#include "masterdata/details/foreign_account.h"
+
+#include "masterdata/correlation/record_fields.h"
+#include "platform/com/vb.h"
+
+namespace orv::masterdata::foreign_account {
+namespace {
+
+constexpr std::string_view kWhole = "cod_conto_estero";
+
+bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull(); }
+std::string textOf(const Variant& v) { return blank(v) ? std::string() : vb::CStr(v); }
+
+Variant joined(ado::Recordset& rs, std::string_view iban, std::string_view bban) {
+    const Variant a = field(rs, iban), b = field(rs, bban);
+    return a.isNull() && b.isNull() ? Variant(Null{}) : Variant(textOf(a) + textOf(b));
+}
+
+}  // namespace
+
+bool isForeign(ado::Recordset& rs) { return textOf(field(rs, "flg_cc_estero")) == "1"; }
+
+void compose(ado::Recordset& rs, std::string_view iban, std::string_view bban) {
+    setField(rs, kWhole, joined(rs, iban, bban));
+}
+
+std::optional<std::string> split(ado::Recordset& rs, std::string_view iban, std::string_view bban) {
+    const Variant whole = field(rs, kWhole);
+    const Variant now = joined(rs, iban, bban);
+    if (whole.isNull() ? now.isNull() : !now.isNull() && textOf(whole) == textOf(now)) return std::nullopt;
+    if (textOf(whole).empty()) {
+        setField(rs, iban, Variant(Null{}));
+        setField(rs, bban, Variant(Null{}));
+        return std::nullopt;
+    }
+    const int32_t a = rs.Fields(Variant(iban)).DefinedSize(), b = rs.Fields(Variant(bban)).DefinedSize();
+    const std::string text = vb::CStr(whole);
+    const int32_t n = vb::Len(text);
+    if (n > a + b)
+        return "Il conto estero \"" + text + "\" ha " + std::to_string(n) + " caratteri: al massimo " +
+               std::to_string(a + b);
+    setField(rs, iban, Variant(vb::Left(text, a)));
+    setField(rs, bban, Variant(n <= a ? std::string() : vb::Mid(text, a + 1)));
+    return std::nullopt;
+}
+
+}  // namespace orv::masterdata::foreign_account

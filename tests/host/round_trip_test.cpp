@@ -1,0 +1,245 @@
+// Every record kind that orvhost exports and imports, on both engines: a
+// record whose tables have every column filled to its width with a value of
+// its kind (made from the catalogue) is exported, deleted with the exported
+// document and imported from it again, and reads back equal column by
+// column. And the references between the records hold on that road: a row
+// that refers to a record that does not exist is refused, and so is the
+// delete of a record that other rows still refer to, each naming the table
+// that holds the reference, with nothing written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/com/vb.h"
+#include "suite/schema/catalogue.h"
+#include "suite/schema/stored_value.h"
+#include "tests/host/sample_import.h"
+
+namespace orv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSubject = "000777";
+constexpr const char* kCarrier = "V77";
+
+// Columns whose value the record's place in the database decides: its key and
+// the references to the records it stands on.
+const std::map<std::string, std::string> kFixed = {
+    {"cod_anagra", kSubject}, {"cod_anagra_sede", kSubject}, {"cod_clifor", kSubject}, {"cod_propr", kSubject},
+    {"ind_clifor", "C"},      {"ind_sede", "D"},             {"cdn_sede", "1"},        {"cod_vettore", kCarrier},
+    // The foreign account number, kept in its two parts.
+    {"flg_cc_estero", "1"},
+    // What the customer/supplier table object's rules derive from the record's
+    // kind, and the carrier's own vehicle, which its save keeps among the vehicles.
+    {"ind_gruclifor", "C"}, {"ind_clifo_cee", "C"}, {"sig_targa", "AB123CD"},
+};
+
+// Columns that a save writes itself: who wrote the row and when, and the
+// subject's time of last change.
+bool setBySave(const std::string& table, const std::string& column) {
+    return column == "cod_utente_cre" || column == "dat_utente_cre" || column == "cod_utente_mod" ||
+           column == "dat_utente_mod" || column == "prg_net" ||
+           (table == "CA_ANAGRAFICHE" && column == "dat_ult_modif");
+}
+
+// A value of the column's kind that fills its width; `place` tells the
+// columns of one table apart.
+std::string fullValue(const schema::Column& c, size_t place) {
+    if (auto it = kFixed.find(c.name); it != kFixed.end()) return it->second;
+    const auto two = [](size_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    switch (c.kind) {
+    case schema::Kind::Text: {
+        if (c.width == 1) return "1";
+        std::string s = c.name + "_";
+        const size_t width = c.width > 0 ? static_cast<size_t>(c.width) : 300;
+        while (s.size() < width) s += static_cast<char>('a' + place % 26);
+        return s.substr(0, width);
+    }
+    case schema::Kind::Integer:
+        return std::to_string(100 + place);
+    case schema::Kind::Decimal: {
+        std::string s = std::string("9876543210987654321").substr(0, static_cast<size_t>(c.precision - c.scale));
+        if (c.scale > 0) s += ".";
+        for (int32_t j = 0; j < c.scale; ++j) s += static_cast<char>('1' + (place + static_cast<size_t>(j)) % 9);
+        return s;
+    }
+    case schema::Kind::Date:
+        return "2031-03-" + two(1 + place % 28) + " 10:" + two(place % 60) + ":" + two((place * 7) % 60);
+    }
+    return {};
+}
+
+// The rows of one table that belong to the record, each column's stored
+// value decoded, in key order.
+using Row = std::map<std::string, std::optional<std::string>>;
+
+// A look-up row that the record's read joins to one of its tables: its
+// columns take the values of the record's columns.
+struct Lookup {
+    const char* table;
+    std::vector<std::pair<const char*, const char*>> columns;  // look-up column, "TABLE.column" of the record
+};
+
+struct Kind {
+    const char* what;
+    const char* progId;
+    std::vector<const char*> tables;     // the master table first
+    std::vector<const char*> keyValues;  // the master key, as orvhost export takes it
+    const char* where;                   // the record's rows in each of its tables
+    std::vector<Lookup> lookups = {};
+};
+
+// The value insertFull gives a column of a table.
+std::string valueOf(const schema::Table& t, std::string_view column) {
+    for (size_t i = 0; i < t.columns.size(); ++i)
+        if (t.columns[i].name == column) return t.columns[i].name == "cod_tabella" ? t.name : fullValue(t.columns[i], i);
+    return {};
+}
+
+const Kind kKinds[] = {
+    {"subject", "ORVBGAnag.clsCrAnagrafiche", {"CA_ANAGRAFICHE"}, {kSubject}, "cod_anagra = '000777'"},
+    {"site", "ORVBGAnag.clsCrSedi", {"CA_SEDI", "CO_SEDI_AGE"}, {kSubject, "D", "1"}, "cod_anagra_sede = '000777'"},
+    {"customer",
+     "ORVBGAnag.clsCrCliFor",
+     {"CO_CLIFOR", "CO_CLIFOR_PIACONT", "CO_CLIFOR_SALDI_V", "CO_CLIFOR_ESER", "CO_CLIFOR_PROG", "CO_DICH_INT"},
+     {"C", kSubject},
+     "cod_clifor = '000777'",
+     {{"CO_PIACONT", {{"cod_piacont", "CO_CLIFOR_PIACONT.cod_piacont"}}},
+      {"CO_ATTIVITA_CONT",
+       {{"cod_attivita_cont", "CO_CLIFOR_ESER.cod_attivita_cont"}, {"num_esercizio", "CO_CLIFOR_ESER.num_esercizio"}}},
+      {"CO_ATTIVITA", {{"cod_attivita", "CO_CLIFOR_ESER.cod_attivita_cont"}}}}},
+    {"carrier", "ORVBGAnag.clsCrVettori", {"CO_VETTORI", "CO_VETTORI_MEZ"}, {kCarrier}, "cod_vettore = 'V77'"},
+};
+
+class RoundTrip : public HostSamples {
+protected:
+    // One row of `table` with every column filled.
+    void insertFull(const schema::Table& t) {
+        std::string names, marks;
+        std::vector<Variant> values;
+        for (size_t i = 0; i < t.columns.size(); ++i) {
+            const schema::Column& c = t.columns[i];
+            if (c.name == "prg_net") continue;
+            names += (names.empty() ? "" : ", ") + c.name;
+            marks += marks.empty() ? "?" : ", ?";
+            values.emplace_back(schema::encode(c, valueOf(t, c.name)));
+        }
+        raw().execute("INSERT INTO " + t.name + " (" + names + ") VALUES (" + marks + ")", values);
+    }
+    void insertLookup(const Lookup& l) {
+        std::string names, marks;
+        std::vector<Variant> values;
+        for (const auto& [column, from] : l.columns) {
+            const std::string_view f(from);
+            const schema::Table& t = schema::table(f.substr(0, f.find('.')));
+            names += (names.empty() ? "" : ", ") + std::string(column);
+            marks += marks.empty() ? "?" : ", ?";
+            values.emplace_back(schema::encode(*t.column(f.substr(f.find('.') + 1)), valueOf(t, f.substr(f.find('.') + 1))));
+        }
+        raw().execute("INSERT INTO " + std::string(l.table) + " (" + names + ") VALUES (" + marks + ")", values);
+    }
+    std::vector<Row> read(const schema::Table& t, const char* where) {
+        std::string list, order;
+        for (const auto& c : t.columns) list += (list.empty() ? "" : ", ") + ("CAST(" + c.name + " AS TEXT)");
+        for (const auto& k : t.keys) order += (order.empty() ? "" : ", ") + k;
+        auto rows = raw().query("SELECT " + list + " FROM " + t.name + " WHERE " + where + " ORDER BY " + order, {});
+        std::vector<Row> out;
+        while (rows->next()) {
+            Row r;
+            for (size_t i = 0; i < t.columns.size(); ++i) {
+                Variant v = rows->value(i);
+                r[t.columns[i].name] =
+                    v.isNull() ? std::nullopt : std::optional(schema::decode(t.columns[i], vb::CStr(v)));
+            }
+            out.push_back(std::move(r));
+        }
+        return out;
+    }
+    std::map<std::string, std::vector<Row>> snapshot(const Kind& k) {
+        std::map<std::string, std::vector<Row>> out;
+        for (const char* name : k.tables) out[name] = read(schema::table(name), k.where);
+        return out;
+    }
+    fs::path file(const std::string& name) { return fs::path(std::getenv("ORV_REGISTRY")).parent_path() / name; }
+};
+
+TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
+    insertFull(schema::table("CA_ANAGRAFICHE"));  // the subject the other records stand on
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.what);
+        if (k.tables.front() != std::string("CA_ANAGRAFICHE"))
+            for (const char* name : k.tables) insertFull(schema::table(name));
+        for (const Lookup& l : k.lookups) insertLookup(l);
+        const auto before = snapshot(k);
+        for (const auto& [table, rows] : before) ASSERT_EQ(rows.size(), 1u) << table;
+
+        std::vector<std::string> args{"export", k.progId};
+        for (const char* v : k.keyValues) args.emplace_back(v);
+        Outcome e = orvhost(args);
+        ASSERT_EQ(e.rc, 0) << e.err;
+        const fs::path doc = file(std::string(k.what) + ".xml");
+        std::ofstream(doc) << e.out;
+        Outcome d = orvhost({"delete", doc.string()});
+        ASSERT_EQ(d.rc, 0) << d.out << d.err;
+        for (const char* name : k.tables) EXPECT_EQ(rows(name, k.where), 0) << name;
+        Outcome i = orvhost({"import", doc.string()});
+        ASSERT_EQ(i.rc, 0) << i.out << i.err;
+
+        const auto after = snapshot(k);
+        for (const auto& [table, rowsBefore] : before) {
+            const std::vector<Row>& rowsAfter = after.at(table);
+            ASSERT_EQ(rowsAfter.size(), rowsBefore.size()) << table;
+            for (const auto& [column, value] : rowsBefore[0]) {
+                if (setBySave(table, column)) continue;
+                EXPECT_EQ(rowsAfter[0].at(column), value) << table << "." << column;
+            }
+        }
+    }
+}
+
+// A row that refers to a subject that does not exist is not imported; a
+// subject that other rows still refer to is not deleted. Each refusal names
+// the table that holds the reference, and the database stays as it was.
+TEST_P(RoundTrip, TheReferencesBetweenRecordsHoldOnImportAndDelete) {
+    const fs::path site = file("orphan-site.xml");
+    std::ofstream(site) << "<Record operation=\"Insert\"><CA_SEDI><cod_anagra_sede>999999</cod_anagra_sede>"
+                           "<ind_sede>D</ind_sede><cdn_sede>1</cdn_sede><des_sede>Nessuno</des_sede></CA_SEDI></Record>";
+    Outcome i = orvhost({"import", site.string()});
+    EXPECT_EQ(i.rc, 1) << i.out << i.err;
+    EXPECT_NE(i.out.find("NON IMPORTATO"), std::string::npos) << i.out;
+    EXPECT_NE(i.out.find("CA_SEDI"), std::string::npos) << i.out;
+    EXPECT_EQ(rows("CA_SEDI") + rows("CO_SEDI_AGE"), 0);
+
+    const fs::path subject = file("delete-subject.xml");
+    std::ofstream(subject) << "<Record owner=\"ORVBGAnag.clsCrAnagrafiche\" cod_anagra=\"000777\"/>";
+    struct Case {
+        const char* holder;  // the table whose row refers to the subject
+        const char* insert;
+    } cases[] = {
+        {"CA_SEDI", "INSERT INTO CA_SEDI (cod_anagra_sede, ind_sede, cdn_sede) VALUES ('000777', 'D', 1)"},
+        {"CO_CLIFOR", "INSERT INTO CO_CLIFOR (ind_clifor, cod_clifor) VALUES ('C', '000777')"},
+        {"CO_VETTORI_MEZ", "INSERT INTO CO_VETTORI_MEZ (cod_vettore, sig_targa, cod_propr) VALUES ('V1', 'AB123CD', '000777')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holder);
+        raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc) VALUES ('000777', 'Rossi')", {});
+        raw().execute(c.insert, {});
+        Outcome d = orvhost({"delete", subject.string()});
+        EXPECT_EQ(d.rc, 1) << d.out << d.err;
+        EXPECT_NE(d.out.find(c.holder), std::string::npos) << d.out;
+        EXPECT_EQ(rows("CA_ANAGRAFICHE", "cod_anagra = '000777'"), 1);
+        EXPECT_EQ(rows(c.holder), 1);
+        for (const char* t : {c.holder, "CA_ANAGRAFICHE"}) raw().execute(std::string("DELETE FROM ") + t, {});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RoundTrip, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
