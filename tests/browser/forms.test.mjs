@@ -169,21 +169,6 @@ const forms = [
     },
   },
   {
-    // The VAT giro posting, seeded and granted like the company utilities: it
-    // opens from the menu and closes from the toolbar.
-    code: "CGGENGIROIVA",
-    caption: "Contabilizzazione giroconti liquid. IVA",
-    progId: "ORVURGenGiroIva.clsUrGenGiroIva",
-    seeded: true,
-    async drive(page) {
-      const form = page.locator("#form-frmUrGenGiroIva");
-      await form.waitFor({ timeout: WAIT });
-      await page.locator('[data-tool="mnuChiudi"]').waitFor({ timeout: WAIT });
-      await page.click('[data-tool="mnuChiudi"]');
-      await form.waitFor({ state: "detached", timeout: WAIT });
-    },
-  },
-  {
     // The income-data transfer, seeded and granted like the company utilities:
     // it opens from the menu on its tax period and closes from the toolbar.
     code: "TFREDDITI",
@@ -199,8 +184,9 @@ const forms = [
     },
   },
   {
-    // The VAT giro posting: the schema's sub-item when it seeds one, else one of the test's.
-    code: "GIROIVA",
+    // The VAT giro posting, seeded and granted like the company utilities: it
+    // opens from the menu with its caption and closes from the toolbar.
+    code: "CGGENGIROIVA",
     caption: "Contabilizzazione giroconti liquid. IVA",
     progId: "ORVURGenGiroIva.clsUrGenGiroIva",
     kind: "C",
