@@ -15,6 +15,7 @@
 
 #include "host/command.h"
 #include "host/component_start.h"
+#include "host/form_input.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
@@ -100,6 +101,7 @@ int runServe(std::span<const std::string> args) {
         o.keep.insert(o.keep.begin(), std::move(object));
         return o;
     };
+    host.line = [](forms::FormSession& session, const std::string& line) { return FormInput(session).line(line); };
     host.trace = [&](const std::string& line) { company.trace(line); };
     display::Options options;
     options.port = port;

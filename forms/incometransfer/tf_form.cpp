@@ -237,7 +237,15 @@ std::string testoBag(IclsParametriManager& b, const std::string& chiave) {
 
 }  // namespace
 
-frmUrTfRedditi::frmUrTfRedditi() : PrintJobForm(kFrmUrTfRedditi) {}
+frmUrTfRedditi::frmUrTfRedditi() : PrintJobForm(kFrmUrTfRedditi) {
+    control("fragestione").setGeometry({60, 720, 11895, 8355});
+    control("tabStampaElab").setGeometry({0, 90, 11775, 8205});
+}
+
+void frmUrTfRedditi::Form_Initialize() {
+    PrintJobForm::Form_Initialize();
+    move({0, 0, 12000, 10110});
+}
 
 // Runs a rule over the controls' values: read, the rule, written back, its messages shown.
 template <class Rule>
@@ -282,6 +290,7 @@ void frmUrTfRedditi::CreaControlli() {
     contenitori["Frame1"] = &addIn<Frame>(&tab, 0, "Frame1", "");
     contenitori["frmSole"] = &addIn<Frame>(&tab, 0, "frmSole", "24 ORE Software");
     contenitori["P4"] = &addIn<Frame>(&tab, 4, "FrametabStampaElab_4", "");
+    for (const char* senzaBordo : {"P0", "P4"}) static_cast<Frame*>(contenitori[senzaBordo])->setBorder(false);
     contenitori["P0"]->setGeometry({120, 540, 11535, 7500});
     contenitori["Frame1"]->setGeometry({180, 2310, 11355, 5085});
     contenitori["frmSole"]->setGeometry({5520, 1680, 6015, 615});
@@ -290,11 +299,14 @@ void frmUrTfRedditi::CreaControlli() {
     auto& vuoto = addIn<Frame>(&tab, 1, "FrametabStampaElab_1", "");
     vuoto.setGeometry({240, 600, 6675, 3435});
     vuoto.setVisible(false);
+    vuoto.setBorder(false);
     auto& stampa = addIn<Frame>(&tab, 2, "FrametabStampaElab_2", "");
     stampa.setGeometry({180, 420, 11145, 4710});
+    stampa.setBorder(false);
     addIn<grids::usrGrigliaParametri>(&stampa, -1, "usrGrigliaParametri1").setGeometry({0, 0, 11115, 4695});
     auto& selezioni = addIn<Frame>(&tab, 3, "FrametabStampaElab_3", "");
     selezioni.setGeometry({180, 420, 11205, 4770});
+    selezioni.setBorder(false);
     auto& griglia = addIn<grids::usrGrigliaSelezioni>(&selezioni, -1, "usrGrigliaSelezioni1");
     griglia.setGeometry({0, 0, 11115, 4635});
     griglia.sezionetab = 3;

@@ -37,6 +37,8 @@ class frmUrTfRedditi final : public printjob::PrintJobForm {
 public:
     frmUrTfRedditi();
     const ClassInfo& info() const override;
+    // The window's designed size, before anything reads it.
+    void Form_Initialize() override;
 
     // ---- Hooks of the template ------------------------------------------------------------------
     void CreaControlli() override;

@@ -97,61 +97,118 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
     };
     for (const ToolRow& t : kTools) bar.addTool(std::string(kStandard), std::string(t.name), ToolKind::Button, std::string(t.caption));
     bar.tool(kStandard, "mnuOnOff").visible = false;
-    bar.addTool(std::string(kStandard), "mnuQueryDisponibili", ToolKind::Combo);
+    bar.addTool(std::string(kStandard), "mnuQueryDisponibili", ToolKind::Combo, "Query disponibili").toolTipText = "Query disponibili";
 
     std::vector<std::string> pages(d.pages.begin(), d.pages.end());
     if (pages.empty()) pages.push_back("Generale");
-    // The header frame above the tab control holds the header fields, one row each.
-    const auto headerRows = std::count_if(d.fields.begin(), d.fields.end(), [](const FieldSpec& s) {
-        return s.page == kHeader && s.kind != WrapperKind::Label;
+    // The fields stand in rows, a caption at the left of its box, in the frame of
+    // their page, or in the header frame above the tab control; a captioned
+    // frame of a page takes its fields in rows of its own. Many rows go in two
+    // columns. The tab control, and the window, take the size of the largest page.
+    constexpr int32_t kRow = 360, kHeight = 300, kCaption = 1740, kBox = 2280, kColumn = kCaption + kBox + 120;
+    constexpr int32_t kTabs = 420, kMargin = 120, kMaxRows = 8;
+    struct Row {
+        const FieldSpec* field = nullptr;
+        const FieldSpec* caption = nullptr;  // a label wrapper that captions the field
+        std::vector<Row> inside;             // a captioned frame's rows
+        std::string frame;
+        int32_t span() const { return inside.empty() ? 1 : static_cast<int32_t>(inside.size()) + 2; }
+    };
+    // One list of rows per page, and the header's last.
+    const bool hasHeader = !d.headerFrame.empty() && std::any_of(d.fields.begin(), d.fields.end(), [](const FieldSpec& s) {
+        return s.page == kHeader;
     });
+    std::vector<std::vector<Row>> rows(pages.size() + 1);
+    for (const FieldSpec& s : d.fields) {
+        const size_t at = s.page == kHeader && hasHeader ? pages.size()
+                          : s.page >= 0 && static_cast<size_t>(s.page) < pages.size() ? static_cast<size_t>(s.page) : 0;
+        auto& page = rows[at];
+        std::vector<Row>* in = &page;
+        if (!s.frame.empty()) {
+            auto it = std::find_if(page.begin(), page.end(), [&](const Row& r) { return r.frame == s.frame; });
+            if (it == page.end()) it = page.insert(page.end(), Row{nullptr, nullptr, {}, std::string(s.frame)});
+            in = &it->inside;
+        }
+        // A label wrapper captions the box before it when that one has no caption of its own.
+        if (s.kind == WrapperKind::Label && !in->empty() && in->back().field && in->back().field->caption.empty() &&
+            !in->back().caption && in->back().field->kind != WrapperKind::Check) {
+            in->back().caption = &s;
+            continue;
+        }
+        in->push_back(Row{&s});
+    }
+    auto count = [](const std::vector<Row>& list) {
+        int32_t n = 0;
+        for (const Row& r : list) n += r.span();
+        return n;
+    };
+    auto perColumn = [](int32_t n) { return n > kMaxRows ? (n + 1) / 2 : n; };
+    int32_t pageHeight = 0, columns = 1;
+    for (size_t p = 0; p <= pages.size(); ++p) {
+        columns = std::max(columns, count(rows[p]) > kMaxRows ? 2 : 1);
+        if (p < pages.size()) pageHeight = std::max(pageHeight, perColumn(count(rows[p])) * kRow);
+    }
+    // The window is at least 9000 twips wide: 8400 inside the tab control's pages.
+    const int32_t frameWidth = std::max(columns * kColumn + kMargin, 8400), frameHeight = pageHeight + 2 * kMargin;
     Frame* header = nullptr;
     int32_t tabTop = 500;
-    if (headerRows > 0 && !d.headerFrame.empty()) {
+    if (hasHeader) {
         header = &add<Frame>(std::string(d.headerFrame));
-        header->setGeometry({120, 450, 8700, static_cast<int32_t>(200 + 400 * headerRows)});
+        header->setGeometry({kMargin, 450, frameWidth + 2 * kMargin, perColumn(count(rows.back())) * kRow + 2 * kMargin});
         tabTop = 450 + header->geometry().height + 60;
     }
     auto& tab = add<TabControl>(std::string(d.tabControl), pages);
-    tab.setGeometry({120, tabTop, 8700, 4000});
-    std::vector<Frame*> frames;
-    for (size_t p = 0; p < pages.size(); ++p) {
-        auto& f = addIn<Frame>(&tab, static_cast<int>(p), "Frame" + std::string(d.tabControl) + "_" + std::to_string(p));
-        f.setGeometry({240, 900, 8400, 3400});
-        f.setTabIndex(static_cast<int16_t>(p + 1));
-        frames.push_back(&f);
-    }
-    std::vector<int32_t> row(pages.size(), 0);
-    int32_t headerRow = 0;
-    for (const FieldSpec& s : d.fields) {
-        const bool inHeader = s.page == kHeader && header;
-        const size_t p = s.page >= 0 && static_cast<size_t>(s.page) < frames.size() ? static_cast<size_t>(s.page) : 0;
-        // A label shares the row of the field before it.
-        const int32_t top = inHeader ? 100 + 400 * (s.kind == WrapperKind::Label ? headerRow - 1 : headerRow++) : 1000 + 400 * row[p]++;
+    tab.setGeometry({kMargin, tabTop, frameWidth + 2 * kMargin, kTabs + frameHeight + kMargin});
+    auto place = [&](Control* in, const Row& r, int32_t left, int32_t top) {
+        const FieldSpec& s = *r.field;
         std::string ctl(s.control);
-        Control* in = inHeader ? static_cast<Control*>(header) : frames[p];
-        if (!s.frame.empty()) {
-            in = find(s.frame);
-            if (!in) {
-                in = &addIn<Frame>(frames[p], -1, std::string(s.frame));
-                in->setGeometry({240, top, 8000, 1200});
-            }
+        const std::string caption(r.caption ? r.caption->caption : s.caption);
+        if (s.kind == WrapperKind::Check) {
+            addIn<CheckBox>(in, -1, ctl, caption).setGeometry({left, top, kCaption + kBox, kHeight});
+            return;
         }
-        if (s.kind != WrapperKind::Label && !s.caption.empty())
-            addIn<Label>(in, -1, "lbl" + ctl.substr(3), std::string(s.caption)).setGeometry({360, top, 2400, 300});
-        switch (s.kind) {
-        case WrapperKind::Edit: {
+        if (s.kind == WrapperKind::Label) {
+            addIn<Label>(in, -1, ctl, caption).setGeometry({left, top + 30, kCaption + kBox, kHeight - 60});
+            return;
+        }
+        if (r.caption) addIn<Label>(in, -1, std::string(r.caption->control), caption).setGeometry({left, top + 30, kCaption - 60, kHeight - 60});
+        else if (!caption.empty()) addIn<Label>(in, -1, "lbl" + ctl.substr(3), caption).setGeometry({left, top + 30, kCaption - 60, kHeight - 60});
+        if (s.kind == WrapperKind::Edit) {
             auto& t = addIn<TextBox>(in, -1, ctl);
             t.setMaxLength(s.maxLength);
-            t.setGeometry({2880, top, 3000, 300});
-            break;
+            t.setGeometry({left + kCaption, top, kBox, kHeight});
+        } else {
+            addIn<ComboBox>(in, -1, ctl).setGeometry({left + kCaption, top, kBox, kHeight});
         }
-        case WrapperKind::Check: addIn<CheckBox>(in, -1, ctl, std::string(s.caption)).setGeometry({2880, top, 3000, 300}); break;
-        case WrapperKind::Combo: addIn<ComboBox>(in, -1, ctl).setGeometry({2880, top, 3000, 300}); break;
-        case WrapperKind::Label: addIn<Label>(in, -1, ctl, std::string(s.caption)).setGeometry({2880, top, 3000, 300}); break;
+    };
+    auto layOut = [&](Control* in, const std::vector<Row>& list) {
+        const int32_t per = std::max(1, perColumn(count(list)));
+        int32_t at = 0;
+        for (const Row& r : list) {
+            if (at % per + r.span() > per && at % per != 0) at += per - at % per;
+            const int32_t left = kMargin + (at / per) * kColumn, top = kMargin + (at % per) * kRow;
+            at += r.span();
+            if (r.inside.empty()) {
+                place(in, r, left, top);
+                continue;
+            }
+            auto& frame = addIn<Frame>(in, -1, r.frame);
+            frame.setGeometry({left, top, kColumn - kMargin, (r.span() - 1) * kRow});
+            for (size_t i = 0; i < r.inside.size(); ++i) place(&frame, r.inside[i], kMargin, kRow + static_cast<int32_t>(i) * kRow);
         }
+    };
+    if (header) layOut(header, rows.back());
+    for (size_t p = 0; p < pages.size(); ++p) {
+        auto& f = addIn<Frame>(&tab, static_cast<int>(p), "Frame" + std::string(d.tabControl) + "_" + std::to_string(p));
+        f.setBorder(false);
+        f.setGeometry({kMargin, kTabs, frameWidth, frameHeight});
+        f.setTabIndex(static_cast<int16_t>(p + 1));
+        layOut(&f, rows[p]);
     }
-    add<StatusBar>("staBarraStato", 2).setGeometry({0, tabTop + 4100, 9000, 300});
+    const Geometry tg = tab.geometry();
+    add<StatusBar>("staBarraStato", 2).setGeometry({0, tg.top + tg.height + kMargin, tg.width + 2 * kMargin, 300});
+    designSize_ = {0, 0, tg.width + 2 * kMargin + 120, tg.top + tg.height + kMargin + 300 + 450};
+    bar.setGeometry({0, 0, tg.width + 2 * kMargin, 400});
 }
 
 MaintenanceForm::~MaintenanceForm() = default;
@@ -301,7 +358,7 @@ void MaintenanceForm::Inizializza(const std::string& subVoce, Variant& libraries
 }
 
 void MaintenanceForm::Form_Load() {
-    move({0, 0, 9000, 5400});
+    move(designSize_);
     auto step = [this](auto&& f) { guarded(*this, "Form_Load", f, &MaintenanceForm::report); };
     step([&] {
         i_objElabOpzioni = Variant(CreateObject("ORVSystem.clsElabOpzioni"));

@@ -182,6 +182,7 @@ public:
 
 protected:
     void Form_Initialize() override;
+    forms::Geometry designSize_;  // the window's size at load: the fields' rows fit it
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Resize() override;

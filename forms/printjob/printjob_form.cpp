@@ -47,30 +47,45 @@ PrintJobForm::PrintJobForm(const PrintJobDescriptor& d) : Form(std::string(d.for
     using namespace orv::forms;
     auto& bar = add<Toolbar>("ActGestione");
     bar.setGeometry({0, 0, 8000, 400});
-    for (const char* t : {"mnuAnteprimaStampa", "mnuStampa", "mnuEseguiStampa", "mnuSalvaStampa", "mnuQueryEsporta",
-                          "mnuInviaReport", "mnuInviaFax", "mnuElabora", "mnuImpostaStampante", "mnuRitornaChiudi",
-                          "mnuChiudi"})
-        bar.addTool("tlbStandard", t, ToolKind::Button, t + 3);
-    bar.addTool("tlbStandard", "mnuModoEsecuzione", ToolKind::Combo);
-    bar.addTool("tlbStandard", "mnuOutputMultipli", ToolKind::Combo);
-    bar.addTool("tlbStandard", "mnuArchivia", ToolKind::Combo);
-    // The test-case menu and its commands.
-    bar.addTool("mnbMain", "TestCase", ToolKind::Button, "TestCase");
-    for (const char* t : {"mnuTCApri", "mnuTCSalva", "mnuTCSalvaConNome", "mnuTCElimina"})
-        bar.addTool("mnbMain", t, ToolKind::Button, t + 3);
-    // The grid menu (rows, exports, layouts of the current grid) and the help menu.
-    for (const char* t : {"mnuInserisciRiga", "mnuInserisciRigaMezzo", "mnuEliminaRiga", "mnuTrovaGriglia", "expXLS", "expASCII",
-                          "expCSV", "expPRN", "mnuConfLayoutCom", "mnuConfLayoutAzi", "mnuConfLayoutPro", "mnuConfLayoutPers",
-                          "mnuResetLayoutAsVista", "mnuResetLayoutAsUte", "mnuResetLayoutAsPro", "mnuResetLayoutAsCom",
-                          "mnuResetLayoutAsAzi", "mnuResetLayoutAsDef", "mnuSalvaLayoutPersonale", "mnuSalvaLayoutPro",
-                          "mnuSalvaLayoutAziendale", "mnuSalvaLayoutComune"})
-        bar.addTool("mnbGriglia", t, ToolKind::Button, t);
-    for (const char* t : {"mnuSommario", "mnuGuidaInLinea", "mnuGuidaRapida", "mnuProdotti", "mnuSupportoTecnico",
-                          "mnuAggiornamento", "mnuHomePage", "mnuHomeOrv", "miHAbout"})
-        bar.addTool("mnbHelp", t, ToolKind::Button, t);
+    // Each band's tools with the caption a person reads; the three menu bands
+    // (test cases, the current grid, help) open as menus.
+    struct Strumento {
+        const char* name;
+        const char* caption;
+    };
+    auto band = [&](const char* name, const char* caption, std::initializer_list<Strumento> tools) {
+        for (const Strumento& t : tools) bar.addTool(name, t.name, ToolKind::Button, t.caption);
+        if (*caption) bar.setBandCaption(name, caption);
+    };
+    band("tlbStandard", "", {{"mnuAnteprimaStampa", "Anteprima"}, {"mnuStampa", "Stampa"}, {"mnuEseguiStampa", "Esegui stampa"},
+                             {"mnuSalvaStampa", "Salva stampa"}, {"mnuQueryEsporta", "Esporta query"},
+                             {"mnuInviaReport", "Invia report"}, {"mnuInviaFax", "Invia fax"}, {"mnuElabora", "Elabora"},
+                             {"mnuImpostaStampante", "Imposta stampante"}, {"mnuRitornaChiudi", "Ritorna e chiudi"},
+                             {"mnuChiudi", "Chiudi"}});
+    for (auto [t, caption] : {std::pair{"mnuModoEsecuzione", "Modalità di esecuzione"}, std::pair{"mnuOutputMultipli", "Output"},
+                              std::pair{"mnuArchivia", "Archiviazione"}})
+        bar.addTool("tlbStandard", t, ToolKind::Combo, caption).toolTipText = caption;
+    band("mnbMain", "Test case", {{"TestCase", "Test case"}, {"mnuTCApri", "Apri test case"}, {"mnuTCSalva", "Salva test case"},
+                                  {"mnuTCSalvaConNome", "Salva test case con nome"}, {"mnuTCElimina", "Elimina test case"}});
+    band("mnbGriglia", "Griglia",
+         {{"mnuInserisciRiga", "Aggiungi riga"}, {"mnuInserisciRigaMezzo", "Inserisci riga"}, {"mnuEliminaRiga", "Elimina riga"},
+          {"mnuTrovaGriglia", "Trova"}, {"expXLS", "Esporta in Excel"}, {"expASCII", "Esporta in testo"},
+          {"expCSV", "Esporta in CSV"}, {"expPRN", "Esporta in PRN"}, {"mnuConfLayoutCom", "Configura layout comune"},
+          {"mnuConfLayoutAzi", "Configura layout aziendale"}, {"mnuConfLayoutPro", "Configura layout del programma"},
+          {"mnuConfLayoutPers", "Configura layout personale"}, {"mnuResetLayoutAsVista", "Layout come la vista"},
+          {"mnuResetLayoutAsUte", "Layout come il personale"}, {"mnuResetLayoutAsPro", "Layout come il programma"},
+          {"mnuResetLayoutAsCom", "Layout come il comune"}, {"mnuResetLayoutAsAzi", "Layout come l'aziendale"},
+          {"mnuResetLayoutAsDef", "Layout predefinito"}, {"mnuSalvaLayoutPersonale", "Salva layout personale"},
+          {"mnuSalvaLayoutPro", "Salva layout del programma"}, {"mnuSalvaLayoutAziendale", "Salva layout aziendale"},
+          {"mnuSalvaLayoutComune", "Salva layout comune"}});
+    band("mnbHelp", "?",
+         {{"mnuSommario", "Sommario"}, {"mnuGuidaInLinea", "Guida in linea"}, {"mnuGuidaRapida", "Guida rapida"},
+          {"mnuProdotti", "Prodotti"}, {"mnuSupportoTecnico", "Supporto tecnico"}, {"mnuAggiornamento", "Aggiornamento"},
+          {"mnuHomePage", "Home page"}, {"mnuHomeOrv", "Home page ORV"}, {"miHAbout", "Informazioni su"}});
     auto& fra = add<Frame>("fragestione", "");
+    fra.setBorder(false);
     fra.setGeometry({0, 400, 8000, 4000});
-    addIn<TabControl>(&fra, -1, "tabStampaElab", kPagine).setGeometry({60, 460, 7880, 3880});
+    addIn<TabControl>(&fra, -1, "tabStampaElab", kPagine).setGeometry({60, 60, 7880, 3880});
     add<StatusBar>("staBarraStato", 4).setGeometry({0, 4400, 8000, 300});
 }
 

@@ -54,25 +54,33 @@ FieldWrapper* frmUrUtilitaAzi::cv(std::string_view key) const {
 
 // The three frames of the first page and their boxes, as designed; then the
 // boxes' wrappers.
+void frmUrUtilitaAzi::Form_Initialize() {
+    PrintJobForm::Form_Initialize();
+    move({0, 0, 8130, 7050});
+}
+
 void frmUrUtilitaAzi::CreaControlli() {
     auto& tab = control<TabControl>("tabStampaElab");
     tab.page(1).caption = "Parametri aggiuntivi";
-    tab.setGeometry({60, 460, 7880, 5700});
+    tab.setGeometry({60, 60, 7880, 5700});
     control("fragestione").setGeometry({0, 400, 8000, 5800});
     auto& progressivi = addIn<Frame>(&tab, 0, std::string(kProgressivi), "Ricostruzione progressivi");
     progressivi.setGeometry({240, 420, 3765, 5085});
     auto& cancellazione = addIn<Frame>(&tab, 0, std::string(kCancellazione), "Cancellazione");
     cancellazione.setGeometry({4140, 420, 3585, 1545});
     auto& bordless = addIn<Frame>(&tab, 0, "FrametabStampaElab_0", "");
+    bordless.setBorder(false);
     bordless.setGeometry({120, 420, 7700, 5100});
     auto& ricostruzione = addIn<Frame>(&bordless, -1, std::string(kRicostruzione), "Ricostruzione");
     ricostruzione.setGeometry({4020, 1620, 3585, 3465});
     // The frames of the other pages: an empty one and those of the user query's
     // report-parameter and selection grids.
-    addIn<Frame>(&tab, 1, "FrametabStampaElab_1", "");
+    addIn<Frame>(&tab, 1, "FrametabStampaElab_1", "").setBorder(false);
     auto& stampa = addIn<Frame>(&tab, 2, "FrametabStampaElab_2", "");
+    stampa.setBorder(false);
     addIn<grids::usrGrigliaParametri>(&stampa, -1, "usrGrigliaParametri1").setGeometry({0, 0, 7500, 4695});
     auto& selezioni = addIn<Frame>(&tab, 3, "FrametabStampaElab_3", "");
+    selezioni.setBorder(false);
     auto& griglia = addIn<grids::usrGrigliaSelezioni>(&selezioni, -1, "usrGrigliaSelezioni1");
     griglia.setGeometry({0, 0, 7500, 4635});
     griglia.sezionetab = 3;

@@ -23,6 +23,8 @@ inline constexpr std::string_view kComponente = "ORVURUtilitaAzi.clsUrUtilitaAzi
 class frmUrUtilitaAzi final : public printjob::PrintJobForm {
 public:
     frmUrUtilitaAzi() : PrintJobForm(kFrmUrUtilitaAzi) {}
+    // The window's designed size, before anything reads it.
+    void Form_Initialize() override;
     const ClassInfo& info() const override;
 
     // One company, the current one: there is no company range to check.

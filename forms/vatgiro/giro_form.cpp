@@ -180,6 +180,8 @@ frmUrGenGiroIva::frmUrGenGiroIva() : PrintJobForm(kFrmUrGenGiroIva) {
     setCaption("Contabilizzazione giroconti liquid. IVA");
     // Pages 0 and 1 are both "Parametri"; the giro's controls stand on the first.
     control<forms::TabControl>("tabStampaElab").page(1).caption = "Parametri";
+    control("fragestione").setGeometry({0, 400, 10635, 6000});
+    control("tabStampaElab").setGeometry({60, 60, 10515, 5880});
 }
 
 // The window's designed size, before anything reads it.

@@ -158,7 +158,7 @@ void Desk::open(Page& p, const Json& code) {
 
 void Desk::input(Page& p, const std::string& text) {
     if (!p.session) throw ComError(vberr::InvalidCall, "no form is open: open one from the menu first", "display");
-    std::string reply = p.session->line(text);
+    std::string reply = host_.line ? host_.line(*p.session, text) : p.session->line(text);
     Json r = Json::parse(reply);
     if (const Json* ok = r.get("ok"); ok && ok->isBool() && !ok->asBool())
         trace("refused input for " + formName(p) + ": " + r.get("error")->asString());

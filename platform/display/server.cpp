@@ -6,6 +6,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <iostream>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -32,6 +34,26 @@ constexpr size_t kBodyLimit = 16 * 1024;
 // beyond it the connection itself is closed as too big.
 constexpr size_t kHardMessageLimit = 16 * 1024 * 1024;
 constexpr auto kRequestTimeout = std::chrono::seconds(30);
+// At most this many connections at once (pages and requests together). At the
+// bound, or when the process has no file left, the connection that has waited
+// longest without sending a request makes room for the new one.
+constexpr size_t kMaxConnections = 64;
+// What may wait to be sent to one page; a page that reads nothing while more
+// is queued has its connection closed.
+constexpr size_t kMaxQueued = 4 * 1024 * 1024;
+// Messages of one page waiting for the forms.
+constexpr size_t kMaxUnanswered = 32;
+// Refusals written to the trace per minute; the others are only counted.
+constexpr int kRefusalsTraced = 20;
+constexpr size_t kShownText = 100;
+
+// At most kShownText bytes of a text from outside, cut on a character boundary.
+std::string shown(std::string_view s) {
+    if (s.size() <= kShownText) return std::string(s);
+    size_t n = kShownText;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return std::string(s.substr(0, n)) + "… (" + std::to_string(s.size()) + " bytes)";
+}
 
 // The value of `name` in the query of `target` ("" when absent).
 std::string_view queryValue(std::string_view target, std::string_view name) {
@@ -57,12 +79,22 @@ struct Server::Impl {
     Options options;
     Host host;
     std::string token;
+    // Network thread only: the connections alive, those waiting for a request
+    // (oldest first), and the refusals of the current minute. Before the I/O
+    // context, which ends the sessions still open when it goes.
+    size_t live = 0;
+    std::list<std::weak_ptr<void>> idle;
+    std::function<void(const std::shared_ptr<void>&)> drop;
     net::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
     uint16_t port = 0;
     Inbox inbox;
     std::atomic<uint64_t> nextPage{1};
     std::atomic<bool> stopped{false};
+    net::steady_timer retry{ioc};
+    std::chrono::steady_clock::time_point minute{};
+    int refusals = 0, unrecorded = 0;
+    std::chrono::steady_clock::time_point lastAcceptError{};
 
     Impl(Options o, Host h) : options(std::move(o)), host(std::move(h)) {
         token = options.token.empty() ? makeToken() : options.token;
@@ -80,6 +112,34 @@ struct Server::Impl {
 
     void trace(std::string line) { inbox.push({Event::Kind::Trace, 0, nullptr, std::move(line)}); }
 
+    // A refusal's trace line, at most kRefusalsTraced a minute: a flood of bad
+    // requests cannot grow the company's trace.
+    void traceRefusal(std::string line) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - minute >= std::chrono::minutes(1)) {
+            if (unrecorded > 0)
+                trace(std::to_string(unrecorded) + " more refusals in the minute before were not written to the trace");
+            minute = now;
+            refusals = unrecorded = 0;
+        }
+        if (refusals++ < kRefusalsTraced) trace(std::move(line));
+        else ++unrecorded;
+    }
+
+    // Closes the connection that has waited longest for its request; false when none waits.
+    bool evictIdle() {
+        while (!idle.empty()) {
+            std::shared_ptr<void> s = idle.front().lock();
+            if (!s) {
+                idle.pop_front();
+                continue;
+            }
+            drop(s);  // takes it off the list
+            return true;
+        }
+        return false;
+    }
+
     // Why the request may not be served, "" when it may.
     std::string refusal(const http::request<http::string_body>& req) const {
         auto origin = req.find(http::field::origin);
@@ -87,7 +147,7 @@ struct Server::Impl {
             std::string_view o(origin->value().data(), origin->value().size());
             const std::string self = ":" + std::to_string(port);
             if (o != "http://127.0.0.1" + self && o != "http://localhost" + self)
-                return "requests from another origin (" + std::string(o) + ") are not served";
+                return "requests from another origin (" + shown(o) + ") are not served";
         }
         std::string_view target(req.target().data(), req.target().size());
         std::string_view given = queryValue(target, "token");
@@ -104,10 +164,16 @@ namespace {
 class WsSession : public Outlet, public std::enable_shared_from_this<WsSession> {
 public:
     WsSession(Server::Impl& s, tcp::socket socket, uint64_t page)
-        : server_(s), ws_(std::move(socket)), page_(page) {}
+        : server_(s), ws_(std::move(socket)), page_(page) {
+        ++server_.live;
+    }
+    ~WsSession() override { --server_.live; }
 
     void start(http::request<http::string_body> req) {
-        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        // A page that answers no ping for the idle time is gone: its connection closes.
+        auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+        timeouts.keep_alive_pings = true;
+        ws_.set_option(timeouts);
         ws_.read_message_max(kHardMessageLimit);
         ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
             if (ec) return self->ended(ec);
@@ -117,6 +183,23 @@ public:
 
     void send(std::string text) override {
         net::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+            if (self->done_) return;
+            if (self->unanswered_ > 0) --self->unanswered_;
+            if (self->paused_ && self->unanswered_ < kMaxUnanswered / 2) {
+                self->paused_ = false;
+                self->read();
+            }
+            self->queued_ += text.size();
+            if (self->queued_ > kMaxQueued) {
+                self->server_.traceRefusal("closed the connection of page " + std::to_string(self->page_) +
+                                           ": it reads none of the " + std::to_string(self->queued_) +
+                                           " bytes waiting for it");
+                self->outbox_.clear();
+                self->queued_ = 0;
+                beast::error_code ec;
+                beast::get_lowest_layer(self->ws_).socket().close(ec);
+                return;
+            }
             self->outbox_.push_back(std::move(text));
             if (self->outbox_.size() == 1) self->write();
         });
@@ -137,19 +220,26 @@ private:
         if (total_ > server_.options.maxMessage) {
             std::string why = "the message of " + std::to_string(total_) + " bytes is larger than the bound of " +
                               std::to_string(server_.options.maxMessage) + " bytes";
-            server_.trace("refused for page " + std::to_string(page_) + ": " + why);
+            server_.traceRefusal("refused for page " + std::to_string(page_) + ": " + why);
             forms::Json o = forms::Json::object();
             o.set("ok", false);
             o.set("error", why);
             send(o.dump());
         } else if (!ws_.got_text()) {
-            server_.trace("refused for page " + std::to_string(page_) + ": a binary message");
+            server_.traceRefusal("refused for page " + std::to_string(page_) + ": a binary message");
             send(R"({"ok":false,"error":"the page speaks in text messages"})");
         } else {
             server_.inbox.push({Event::Kind::Message, page_, shared_from_this(), beast::buffers_to_string(buffer_.data())});
+            ++unanswered_;
         }
         buffer_.clear();
         total_ = 0;
+        // A page whose messages the forms have not answered yet waits before
+        // its next one is read: the forms' queue holds a bounded few of it.
+        if (unanswered_ >= kMaxUnanswered) {
+            paused_ = true;
+            return;
+        }
         read();
     }
 
@@ -158,8 +248,10 @@ private:
         ws_.async_write(net::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec) {
                 self->outbox_.clear();
+                self->queued_ = 0;
                 return;
             }
+            self->queued_ -= self->outbox_.front().size();
             self->outbox_.pop_front();
             if (!self->outbox_.empty()) self->write();
         });
@@ -179,14 +271,35 @@ private:
     beast::flat_buffer buffer_;
     size_t total_ = 0;
     std::deque<std::string> outbox_;
+    size_t queued_ = 0;  // bytes in the outbox
+    // Messages handed to the forms less the replies sent (each message has one,
+    // or more); reading pauses at the bound.
+    size_t unanswered_ = 0;
+    bool paused_ = false;
     bool done_ = false;
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(Server::Impl& s, tcp::socket socket) : server_(s), stream_(std::move(socket)) {}
+    HttpSession(Server::Impl& s, tcp::socket socket) : server_(s), stream_(std::move(socket)) { ++server_.live; }
+    ~HttpSession() {
+        leaveIdle();
+        --server_.live;
+    }
+
+    // Closes the connection at once (its pending read ends).
+    void drop() {
+        leaveIdle();
+        beast::error_code ec;
+        stream_.socket().close(ec);
+    }
 
     void read() {
+        // Until a request has come, the connection may be closed to make room for another.
+        leaveIdle();
+        server_.idle.push_back(weak_from_this());
+        idle_ = std::prev(server_.idle.end());
+        waiting_ = true;
         parser_.emplace();
         parser_->header_limit(kHeaderLimit);
         parser_->body_limit(kBodyLimit);
@@ -197,18 +310,27 @@ public:
     }
 
 private:
+    void leaveIdle() {
+        if (waiting_) server_.idle.erase(idle_);
+        waiting_ = false;
+    }
+
     void onRead(beast::error_code ec) {
-        if (ec == http::error::end_of_stream || ec == net::error::operation_aborted || ec == beast::error::timeout)
+        leaveIdle();
+        // A connection that ends before sending anything (a browser's spare
+        // connection, one closed to make room) is no refusal.
+        if (ec == http::error::end_of_stream || ec == net::error::operation_aborted || ec == beast::error::timeout ||
+            (ec && !parser_->got_some()))
             return close();
         if (ec) {
-            server_.trace("refused a request that could not be read: " + ec.message());
+            server_.traceRefusal("refused a request that could not be read: " + ec.message());
             return reply(http::status::bad_request, "text/plain", "refused: " + ec.message() + "\n", false);
         }
         request_ = parser_->release();
         const std::string why = server_.refusal(request_);
         const std::string path(pathOf(std::string_view(request_.target().data(), request_.target().size())));
         if (!why.empty()) {
-            server_.trace("refused " + std::string(request_.method_string()) + " " + path + ": " + why);
+            server_.traceRefusal("refused " + std::string(request_.method_string()) + " " + shown(path) + ": " + why);
             return reply(http::status::forbidden, "text/plain", "refused: " + why + "\n", false);
         }
         if (websocket::is_upgrade(request_)) {
@@ -223,8 +345,8 @@ private:
                          request_.keep_alive());
         const Asset* a = findAsset(path);
         if (!a) {
-            server_.trace("refused GET " + path + ": no such file");
-            return reply(http::status::not_found, "text/plain", "refused: no such file " + path + "\n",
+            server_.traceRefusal("refused GET " + shown(path) + ": no such file");
+            return reply(http::status::not_found, "text/plain", "refused: no such file " + shown(path) + "\n",
                          request_.keep_alive());
         }
         std::string body(a->body);
@@ -259,19 +381,46 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::request<http::string_body> request_;
+    std::list<std::weak_ptr<void>>::iterator idle_;
+    bool waiting_ = false;
 };
 
 }  // namespace
 
 void Server::Impl::accept() {
     acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-        if (ec) return;  // closed by stop()
-        std::make_shared<HttpSession>(*this, std::move(socket))->read();
+        if (ec == net::error::operation_aborted || !acceptor.is_open()) return;  // closed by stop()
+        if (ec) {
+            // No file left for the connection (or another passing failure): the
+            // connection waiting longest for its request makes room, and the
+            // server tries again in a moment; it never stops accepting.
+            // Only to standard error, at most once a second: with no file left
+            // the company database may not be open for a trace line either.
+            if (const auto now = std::chrono::steady_clock::now(); now - lastAcceptError >= std::chrono::seconds(1)) {
+                lastAcceptError = now;
+                std::cerr << "serve: could not accept a connection (error " << ec.value() << ")\n";
+            }
+            evictIdle();
+            retry.expires_after(std::chrono::milliseconds(50));
+            retry.async_wait([this](beast::error_code e) {
+                if (!e) accept();
+            });
+            return;
+        }
+        if (live >= kMaxConnections && !evictIdle()) {
+            traceRefusal("refused a connection: " + std::to_string(live) + " connections are open");
+            beast::error_code ignored;
+            socket.close(ignored);
+        } else {
+            std::make_shared<HttpSession>(*this, std::move(socket))->read();
+        }
         accept();
     });
 }
 
-Server::Server(Options options, Host host) : impl_(std::make_unique<Impl>(std::move(options), std::move(host))) {}
+Server::Server(Options options, Host host) : impl_(std::make_unique<Impl>(std::move(options), std::move(host))) {
+    impl_->drop = [](const std::shared_ptr<void>& s) { static_cast<HttpSession*>(s.get())->drop(); };
+}
 
 Server::~Server() = default;
 

@@ -22,6 +22,7 @@
 
 #include "platform/com/variant.h"
 #include "platform/forms/form.h"
+#include "platform/forms/form_session.h"
 
 namespace orv::display {
 
@@ -43,6 +44,10 @@ struct Host {
     std::function<std::vector<MenuItem>()> menu;
     // Opens a sub-item's form by its ProgID, as the suite's client does.
     std::function<Opened(const MenuItem& item)> open;
+    // Runs one input line of a page on its form session and gives the reply;
+    // unset, the session's own line. The host adds its own inputs here (a
+    // field's lookup, a grid cell).
+    std::function<std::string(forms::FormSession& session, const std::string& line)> line;
     // Writes one trace line (refusals, closed connections, opened forms).
     std::function<void(const std::string& line)> trace;
 };

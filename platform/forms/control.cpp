@@ -40,6 +40,8 @@ std::vector<MemberInfo> controlRows() {
             .get("TabStop", {}, VT::Boolean, [](Control& c, CallArgs&) { return Variant(c.tabStop()); })
             .let("TabStop", {param("v", VT::Boolean)}, [](Control& c, CallArgs& a) { c.setTabStop(a[0].asBool()); return none(); })
             .method("SetFocus", {}, VT::Empty, [](Control& c, CallArgs&) { c.form().setFocus(c); return none(); })
+            .get("ToolTipText", {}, VT::String, [](Control& c, CallArgs&) { return Variant(c.toolTipText()); })
+            .let("ToolTipText", {param("v", VT::String)}, [](Control& c, CallArgs& a) { c.setToolTipText(a[0].asString()); return none(); })
             .get("Text", {}, VT::String,
                  [](Control& c, CallArgs&) {
                      if (auto* cb = dynamic_cast<ComboBox*>(&c)) return Variant(cb->text());
@@ -174,6 +176,8 @@ Json Control::describe() const {
     o.set("available", available());
     o.set("tabIndex", tabIndex_);
     o.set("focus", form_ && form_->activeControl() == this);
+    if (!toolTip_.empty()) o.set("toolTipText", toolTip_);
+    if (lookup_) o.set("lookup", true);
     describeMore(o);
     return o;
 }
@@ -195,6 +199,11 @@ Variant Control::invoke(DispId id, InvokeKind kind, std::span<Variant> args) {
 const ClassInfo* Control::typeInfo() { return &controlInfo(class_); }
 
 // ---- Text, check, combo, label, button, frame -----------------------------------
+
+void Frame::describeMore(Json& o) const {
+    Captioned::describeMore(o);
+    if (!border_) o.set("border", false);
+}
 
 void TextBox::setText(std::string t) {
     if (t == text_) return;

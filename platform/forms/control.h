@@ -69,6 +69,12 @@ public:
     void setTabIndex(int16_t i) { tabIndex_ = i; }
     bool tabStop() const noexcept { return tabStop_; }
     void setTabStop(bool v) { tabStop_ = v; }
+    // What a front end shows beside the control: its tool tip, and whether its
+    // field offers a lookup (both given by the field's wrapper).
+    const std::string& toolTipText() const noexcept { return toolTip_; }
+    void setToolTipText(std::string t) { toolTip_ = std::move(t); }
+    bool lookup() const noexcept { return lookup_; }
+    void setLookup(bool v) { lookup_ = v; }
 
     EventSource& events() noexcept { return events_; }
     // Raises an event of the control; dropped while its form is not loaded (before Load, after Unload).
@@ -93,8 +99,9 @@ private:
     Form* form_ = nullptr;
     Control* container_ = nullptr;
     int page_ = -1;
-    bool enabled_ = true, visible_ = true, tabStop_ = true;
+    bool enabled_ = true, visible_ = true, tabStop_ = true, lookup_ = false;
     int16_t tabIndex_ = 0;
+    std::string toolTip_;
     Geometry geo_;
     EventSource events_;
 };
@@ -199,10 +206,19 @@ public:
     bool focusable() const override { return true; }
 };
 
-// A container: what it holds is enabled and visible only while it is.
+// A container: what it holds is enabled and visible only while it is. A
+// frame without border only groups and places what it holds.
 class Frame : public Captioned {
 public:
     Frame(std::string name, std::string caption = {}) : Captioned("Frame", std::move(name), std::move(caption)) {}
+    bool border() const noexcept { return border_; }
+    void setBorder(bool v) { border_ = v; }
+
+protected:
+    void describeMore(Json& o) const override;
+
+private:
+    bool border_ = true;
 };
 
 // Raises 438 unless `c` is a T (a late-bound member its kind lacks).

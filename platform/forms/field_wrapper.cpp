@@ -133,8 +133,9 @@ struct WrapperRows {
     WrapperRows& setting(uint8_t k, const std::string& name, VT type) {
         auto store = [name](FieldWrapper& w, CallArgs& a) {
             for (auto& [n, v] : w.settings_)
-                if (n == name) return v = a[0], none();
+                if (n == name) return v = a[0], w.showSettings(), none();
             w.settings_.emplace_back(name, a[0]);
+            w.showSettings();
             return none();
         };
         if (type == VT::Object) set(k, name, {param("v", VT::Object)}, store);
@@ -297,6 +298,13 @@ Variant FieldWrapper::invoke(DispId id, InvokeKind kind, std::span<Variant> args
 
 const ClassInfo* FieldWrapper::typeInfo() { return &memberInfo(kind_); }
 
+void FieldWrapper::showSettings() {
+    if (!control_) return;
+    if (Variant tip = setting("ToolTip"); !tip.isEmpty()) control_->setToolTipText(text(tip));
+    const Variant on = setting("LookUpAbilitata");
+    control_->setLookup(kind_ == WrapperKind::Edit && !on.isEmpty() && CBool(on));
+}
+
 Variant FieldWrapper::setting(std::string_view name) const {
     for (const auto& [n, v] : settings_)
         if (n == name) return v;
@@ -314,6 +322,7 @@ void FieldWrapper::bind(Control& c) {
     if (!fits) throw vbError(vberr::TypeMismatch, std::string(className(kind_)) + " cannot drive " + c.className() + " " + c.name());
     Termina();
     control_ = Ref<Control>(&c);
+    showSettings();
     if (kind_ == WrapperKind::Label) return;
     auto sink = make<HandlerSink>();
     sink->on(ctlev::Change, "Change", [this](std::span<Variant>) { onControlChange(); });

@@ -87,6 +87,8 @@ public:
     void setGestoreStato(Ref<clsGestStato> s) { stato_ = std::move(s); }
     // Reads the column NomeCampo of the current row into the control (no events); later user changes write it back.
     void bindRecordset(Ref<ado::Recordset> rs);
+    // Shows the tool tip and the lookup setting on the bound control.
+    void showSettings();
 
     bool changeEventsFromCode = false;
     EventSource& events() noexcept { return events_; }

@@ -104,11 +104,18 @@ void Toolbar::choose(std::string_view band, std::string_view name, int32_t index
 
 void Toolbar::customize() { raise(toolev::Customize); }
 
+void Toolbar::setBandCaption(std::string_view band, std::string caption) {
+    for (auto& b : bands_)
+        if (b.name == band) return void(b.caption = std::move(caption));
+    throw vbError(vberr::InvalidCall, "no band " + std::string(band));
+}
+
 void Toolbar::describeMore(Json& o) const {
     Json bands = Json::array();
     for (const auto& b : bands_) {
         Json e = Json::object();
         e.set("name", b.name);
+        if (!b.caption.empty()) e.set("caption", b.caption);
         Json tools = Json::array();
         for (const auto& t : b.tools) tools.push(t->describe());
         e.set("tools", std::move(tools));

@@ -53,12 +53,15 @@ class Toolbar : public Control {
 public:
     struct Band {
         std::string name;
+        std::string caption;  // a band with a caption is a menu of its tools
         std::vector<Ref<Tool>> tools;
     };
     explicit Toolbar(std::string name) : Control("ActiveBar", std::move(name)) {}
 
     Tool& addTool(const std::string& band, std::string name, ToolKind kind = ToolKind::Button, std::string caption = {});
     const std::vector<Band>& bands() const noexcept { return bands_; }
+    // Error 5 when the band is missing.
+    void setBandCaption(std::string_view band, std::string caption);
     // Error 5 when the band or the tool is missing.
     Tool& tool(std::string_view band, std::string_view name) const;
     Ref<Tool> toolRef(std::string_view band, std::string_view name) const;

@@ -486,6 +486,32 @@ void clsGridDettWeb::ModificaCella(int32_t riga, const std::string& colonna, con
     ModificaCella(colonna, valore);
 }
 
+void clsGridDettWeb::describeMore(forms::Json& o) const {
+    constexpr int32_t kShownRows = 500;
+    forms::Json columns = forms::Json::array(), rows = forms::Json::array();
+    const Ref<ado::Recordset> shown = mostrato();
+    if (shown && shown->State() != 0) {
+        // A clone with the same view walks the rows: the grid's current row stays where it is.
+        Ref<ado::Recordset> rs = shown->Clone();
+        rs->setFilter(shown->Filter());
+        if (!shown->Sort().empty()) rs->setSort(shown->Sort());
+        const int32_t n = rs->Fields().Count();
+        for (int32_t i = 0; i < n; ++i) columns.push(forms::Json(rs->Fields(Variant(i)).Name()));
+        if (rs->RecordCount() > 0) rs->MoveFirst();
+        for (int32_t r = 0; r < kShownRows && rs->RecordCount() > 0 && !rs->Eof(); ++r, rs->MoveNext()) {
+            forms::Json row = forms::Json::array();
+            for (int32_t i = 0; i < n; ++i) {
+                const Variant v = rs->Fields(Variant(i)).Value();
+                row.push(forms::Json(v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v)));
+            }
+            rows.push(std::move(row));
+        }
+    }
+    o.set("columns", std::move(columns));
+    o.set("rows", std::move(rows));
+    o.set("editable", dataSource != nullptr);
+}
+
 void clsGridDettWeb::Termina() {
     forms::recordClosing(name(), "Termina");
     dataSource = nullptr;

@@ -6,16 +6,10 @@
 // Exit status 77 (skipped) only when no Chromium is installed.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, existsSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import readline from "node:readline";
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const build = process.env.ORV_BUILD_DIR || path.resolve(here, "../../build/test");
-const orvhost = path.join(build, "bin", "orvhost");
+import { startServer, build } from "./serve.mjs";
 
 function which(name) {
   try {
@@ -36,6 +30,8 @@ try {
   console.error("browser tests: playwright-core is missing: run npm ci in tests/browser (scripts/test does)");
   process.exit(1);
 }
+// Each form's screenshot, kept for a person to look at.
+const shots = path.join(build, "browser-screenshots");
 
 const WAIT = 10000;
 const user = "browser";
@@ -52,7 +48,7 @@ const forms = [
       await form.waitFor({ timeout: WAIT });
       await assertText(page.locator("#form-frmProva .caption"), "Prova");
       await assertText(page.locator('[data-name="staBarra"] span').first(), "Pronto");
-      await assertText(page.locator('[data-name="fraDati"] legend'), "Dati");
+      await assertText(page.locator('[data-name="fraDati"] .legend'), "Dati");
 
       // A text and its dependant: the code follows the name once the focus moves on.
       await page.fill('[data-control="txtNome"]', "Rossi");
@@ -91,11 +87,11 @@ const forms = [
     code: "CAGSIVA",
     caption: "Codici IVA",
     progId: "ORVURIva.clsUrIva",
-    seeded: true,
+    form: "frmURIva",
     async drive(page) {
       const form = page.locator("#form-frmURIva");
       await form.waitFor({ timeout: WAIT });
-      const vat = (column) => sql(`SELECT ${column} FROM CA_IVA WHERE cod_iva = 'B22'`).trim();
+      const vat = (column, code = "B22") => sql(`SELECT ${column} FROM CA_IVA WHERE cod_iva = '${code}'`).trim();
 
       // A new code saved from the toolbar reaches the database.
       await page.fill('[data-control="txtcod_iva"]', "B22");
@@ -112,11 +108,38 @@ const forms = [
       await waitFor(() => vat("des_iva") === "Iva dal browser al 22", "the new VAT code is saved");
       assert.equal(Number(vat("prc_iva")), 22);
 
-      // Deleting asks first; "Yes" removes the row.
+      // A second code whose deductible code is looked up: the row chosen in
+      // the list with Enter fills the field and its description, and is saved.
+      await page.click('[data-tool="mnuNuovo"]');
+      await page.waitForFunction(() => document.querySelector('[data-control="txtcod_iva"]').value === "", null,
+                                 { timeout: WAIT });
+      await page.fill('[data-control="txtcod_iva"]', "B23");
+      await page.fill('[data-control="txtdes_iva"]', "Iva con detraibile");
+      await page.click('[data-name="txtcod_iva_detr"] .lookup');
+      const list = page.locator("#box .list");
+      await list.waitFor({ timeout: WAIT });
+      const rows = await list.locator("option").allTextContents();
+      await list.selectOption({ index: rows.findIndex((r) => r.includes("B22")) });
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => document.querySelector('[data-control="txtcod_iva_detr"]').value === "B22" &&
+                                       document.querySelector('[data-control="txtdes_iva_detr"]').value !== "",
+                                 null, { timeout: WAIT });
+      await page.click('[data-control="txtdes_iva"]');
+      await page.click('[data-tool="mnuSalva"]');
+      await waitFor(() => sql("SELECT cod_iva_detr FROM CA_IVA WHERE cod_iva = 'B23'").trim() === "B22",
+                    "the looked-up code is saved");
+
+      // Deleting asks first: Escape answers "No" and keeps the row, Enter the
+      // default "Yes" and removes it.
       await page.click('[data-tool="mnuElimina"]');
       await page.locator("#box .text").waitFor({ timeout: WAIT });
-      await page.click('#box [data-answer="6"]');
-      await waitFor(() => vat("count(*)") === "0", "the VAT code is deleted");
+      await page.keyboard.press("Escape");
+      await page.locator("#overlay").waitFor({ state: "hidden", timeout: WAIT });
+      assert.equal(vat("count(*)", "B23"), "1");
+      await page.click('[data-tool="mnuElimina"]');
+      await page.locator("#box .text").waitFor({ timeout: WAIT });
+      await page.keyboard.press("Enter");
+      await waitFor(() => vat("count(*)", "B23") === "0", "the VAT code is deleted");
       await page.locator("#overlay").waitFor({ state: "hidden", timeout: WAIT });
 
       await page.click('[data-tool="mnuChiudi"]');
@@ -130,7 +153,7 @@ const forms = [
     code: "UTILAZI",
     caption: "Utilità Azienda",
     progId: "ORVURUtilitaAzi.clsUrUtilitaAzi",
-    seeded: true,
+    form: "frmUrUtilitaAzi",
     async drive(page) {
       const form = page.locator("#form-frmUrUtilitaAzi");
       await form.waitFor({ timeout: WAIT });
@@ -146,14 +169,14 @@ const forms = [
     },
   },
   {
-    // The VAT giro posting, seeded and granted like the company utilities: it
-    // opens from the menu and closes from the toolbar.
-    code: "CGGENGIROIVA",
-    caption: "Contabilizzazione giroconti liquid. IVA",
-    progId: "ORVURGenGiroIva.clsUrGenGiroIva",
-    seeded: true,
+    // The income-data transfer, seeded and granted like the company utilities:
+    // it opens from the menu on its tax period and closes from the toolbar.
+    code: "TFREDDITI",
+    caption: "Trasferimento dati redditi",
+    progId: "ORVURTfRedditi.clsUrTfRedditi",
+    form: "frmUrTfRedditi",
     async drive(page) {
-      const form = page.locator("#form-frmUrGenGiroIva");
+      const form = page.locator("#form-frmUrTfRedditi");
       await form.waitFor({ timeout: WAIT });
       await page.locator('[data-tool="mnuChiudi"]').waitFor({ timeout: WAIT });
       await page.click('[data-tool="mnuChiudi"]');
@@ -161,16 +184,17 @@ const forms = [
     },
   },
   {
-    // The income-data transfer, seeded and granted like the company utilities:
-    // it opens from the menu on its tax period and closes from the toolbar.
-    code: "TFREDDITI",
-    caption: "Trasferimento dati redditi",
-    progId: "ORVURTfRedditi.clsUrTfRedditi",
-    seeded: true,
+    // The VAT giro posting, seeded and granted like the company utilities: it
+    // opens from the menu with its caption and closes from the toolbar.
+    code: "CGGENGIROIVA",
+    caption: "Contabilizzazione giroconti liquid. IVA",
+    progId: "ORVURGenGiroIva.clsUrGenGiroIva",
+    kind: "C",
+    form: "frmUrGenGiroIva",
     async drive(page) {
-      const form = page.locator("#form-frmUrTfRedditi");
+      const form = page.locator("#form-frmUrGenGiroIva");
       await form.waitFor({ timeout: WAIT });
-      await page.locator('[data-tool="mnuChiudi"]').waitFor({ timeout: WAIT });
+      await assertText(page.locator("#form-frmUrGenGiroIva > .caption"), this.caption.trim());
       await page.click('[data-tool="mnuChiudi"]');
       await form.waitFor({ state: "detached", timeout: WAIT });
     },
@@ -196,49 +220,73 @@ async function assertText(locator, text) {
   }
 }
 
-let dir, server, address, browser, exited;
-const env = () => ({ ...process.env, ORV_REGISTRY: path.join(dir, "registry"),
-                     ORV_DATABASE: "sqlite:" + path.join(dir, "company.db"), ORV_UTENTE: user });
-const sql = (text) => execFileSync("sqlite3", [path.join(dir, "company.db"), text], { encoding: "utf8" });
-const quote = (s) => "'" + String(s).replaceAll("'", "''") + "'";
+let served, address, browser;
+const sql = (text) => served.sql(text);
+
+// What a person would see as wrong in the drawn window: a visible control
+// outside its window, its container or the window's working area (under the
+// toolbar or the status bar), two inputs on top of each other, a tool or
+// control showing an internal name or a bare "&", a page wider than the screen.
+function layoutProblems() {
+  const problems = [];
+  const win = document.querySelector(".window");
+  const area = win.querySelector(".area");
+  const box = (el) => el.getBoundingClientRect();
+  const inside = (r, o) => r.left >= o.left - 1 && r.top >= o.top - 1 && r.right <= o.right + 1 && r.bottom <= o.bottom + 1;
+  const shown = (el) => el.getClientRects().length > 0;
+  const controls = [...win.querySelectorAll(".ctl")].filter(shown);
+  for (const el of controls) {
+    const r = box(el), name = el.dataset.name;
+    if (!inside(r, box(win))) problems.push(`${name} lies outside the window`);
+    const parent = el.parentElement.closest(".ctl");
+    if (parent && !inside(r, box(parent))) problems.push(`${name} lies outside ${parent.dataset.name}`);
+    if (!el.closest(".bars, .status") && !inside(r, box(area))) problems.push(`${name} lies under the toolbar or the status bar`);
+  }
+  const inputs = controls.filter((el) => el.matches("span.field, select.ctl, button.ctl, label.check"));
+  for (let i = 0; i < inputs.length; i++) {
+    for (let j = i + 1; j < inputs.length; j++) {
+      const a = box(inputs[i]), b = box(inputs[j]);
+      const w = Math.min(a.right, b.right) - Math.max(a.left, b.left), h = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+      if (w > 1 && h > 1) problems.push(`${inputs[i].dataset.name} and ${inputs[j].dataset.name} overlap`);
+    }
+  }
+  const internal = /^(mnu|mnb|tlb|exp|mi[A-Z]|cls|usr|txt|chk|cbo|lbl|cmd|fra)|[a-z][A-Z]/;
+  for (const t of win.querySelectorAll("[data-tool]")) {
+    const text = (t.tagName === "SELECT" ? t.getAttribute("aria-label") : t.textContent) || "";
+    if (!text.trim() || text === t.dataset.tool || internal.test(text.trim())) problems.push(`the tool ${t.dataset.tool} shows "${text}"`);
+  }
+  for (const el of controls) {
+    if (el.tagName === "SELECT" || el.matches(".toolbar, .grid")) continue;
+    const own = [...el.childNodes].filter((n) => n.nodeType === 3).map((n) => n.textContent).join("") +
+                [...el.querySelectorAll(":scope > span, :scope > legend")].map((n) => n.textContent).join("");
+    if (own.trim() === el.dataset.name || /&[^&\s]/.test(own) || /^(cls|usr)[A-Z]/.test(own.trim()))
+      problems.push(`${el.dataset.name} shows "${own}"`);
+  }
+  if (document.documentElement.scrollWidth > window.innerWidth) problems.push("the page is wider than the screen");
+  return problems;
+}
+
+// Opens a form from the menu at the screen size the suite's users work at.
+async function opened(f) {
+  const page = await browser.newPage({ viewport: { width: 1366, height: 768 } });
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto(address.href);
+  await page.click(`#items button[data-code="${f.code}"]`);
+  await page.locator(".window").waitFor({ timeout: WAIT });
+  return { page, problems };
+}
 
 before(async () => {
-  dir = mkdtempSync(path.join(tmpdir(), "orv-browser-"));
-  execFileSync(orvhost, ["register"], { env: env(), stdio: "ignore" });
-  execFileSync(orvhost, ["init"], { env: env(), stdio: "ignore" });
-  for (const f of forms.filter((f) => !f.seeded)) {
-    sql(`INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice) VALUES ` +
-        `(${quote(f.code)}, 'TEST', ${quote(f.caption)}, ${quote(f.progId)})`);
-    sql(`INSERT INTO SY_ABILITAZIONI (cod_utente, cod_funzione, flg_lettura, flg_modifica, flg_inserimento, ` +
-        `flg_cancellazione) VALUES (${quote(user)}, ${quote(f.code)}, '1', '1', '1', '1')`);
-  }
-  // A sub-item the user holds no right on stays out of the menu.
-  sql("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice) " +
-      "VALUES ('NEGATA', 'TEST', 'Voce negata', 'ORVTest.frmProva')");
-
-  server = spawn(orvhost, ["serve"], { env: { ...env(), ORV_SERVE_PORT: "0" }, stdio: ["ignore", "pipe", "pipe"] });
-  exited = new Promise((resolve) => server.on("exit", (code, signal) => resolve({ code, signal })));
-  server.stderr.on("data", (d) => process.stderr.write(d));
-  address = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("orvhost serve printed no address")), 60000);
-    readline.createInterface({ input: server.stdout }).on("line", (line) => {
-      const m = line.match(/(http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+)/);
-      if (m) { clearTimeout(timer); resolve(new URL(m[1])); }
-    });
-    server.on("exit", () => reject(new Error("orvhost serve ended before it printed its address")));
-  });
+  served = await startServer({ items: forms, denied: [{ code: "NEGATA", caption: "Voce negata", progId: "ORVTest.frmProva" }] });
+  address = served.address;
   browser = await chromium.launch({ executablePath: browserPath, headless: true,
                                     args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"] });
 });
 
 after(async () => {
   if (browser) await browser.close();
-  if (server && server.exitCode === null) {
-    server.kill("SIGTERM");
-    const { code } = await exited;
-    assert.equal(code, 0, "orvhost serve ends cleanly on SIGTERM");
-  }
-  if (dir) rmSync(dir, { recursive: true, force: true });
+  if (served) assert.equal(await served.stop(), 0, "orvhost serve ends cleanly on SIGTERM");
 });
 
 test("the menu lists the sub-items the user may open", async () => {
@@ -246,21 +294,72 @@ test("the menu lists the sub-items the user may open", async () => {
   await page.goto(address.href);
   const items = page.locator("#items button");
   await items.first().waitFor({ timeout: WAIT });
-  const menu = [...forms].sort((x, y) => x.code.localeCompare(y.code));
-  assert.deepEqual(await items.allTextContents(), menu.map((f) => f.caption));
+  const shown = await items.allTextContents();
+  for (const f of forms) assert.ok(shown.includes(f.caption), `${f.caption} is in the menu: ${shown}`);
+  assert.equal(shown.includes("Voce negata"), false);
+  assert.equal(await page.textContent("#link"), "connesso");
   await page.close();
 });
 
 for (const f of forms) {
   test(`${f.code}: opened from the menu and driven in the page`, async () => {
-    const page = await browser.newPage();
-    const problems = [];
-    page.on("pageerror", (e) => problems.push(e.message));
-    await page.goto(address.href);
-    await page.click(`#items button[data-code="${f.code}"]`);
+    const { page, problems } = await opened(f);
     await f.drive(page);
     assert.deepEqual(problems, []);
     assert.equal(await page.locator("#notice").isHidden(), true, await page.locator("#notice").textContent());
+    await page.close();
+  });
+}
+
+test("leaving the page with a changed form asks first", async () => {
+  const { page } = await opened(forms[0]);
+  // The event the browser raises when the person leaves: cancelled, it asks.
+  const asks = () => page.evaluate(() => {
+    const e = new Event("beforeunload", { cancelable: true });
+    window.dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  assert.equal(await asks(), false, "an unchanged form lets the page go");
+  await page.fill('[data-control="txtNome"]', "Bianchi");
+  await page.click('[data-control="txtCodice"]');
+  await page.waitForFunction(() => document.querySelector('[data-control="txtCodice"]').value === "BIA", null,
+                             { timeout: WAIT });
+  assert.equal(await asks(), true, "a changed form asks first");
+  await page.close();
+});
+
+// Every page of every form, as the person sees it at 1366×768: each page's
+// screenshot stays in the test output folder.
+for (const f of forms.filter((x) => x.form)) {
+  test(`${f.code}: the window at its design size, every page drawn in its place`, async () => {
+    const { page, problems } = await opened(f);
+    mkdirSync(shots, { recursive: true });
+    const win = page.locator(`#form-${f.form}`);
+    const design = await page.evaluate(() => window.orvPage.model);
+    const size = await win.boundingBox();
+    assert.equal(Math.round(size.width), Math.round(design.width / 15), "the window is as wide as its design");
+    // Toolbar bands that wrap make the window higher than its design, never lower.
+    assert.ok(size.height >= Math.round(design.height / 15) - 1, `the window is ${size.height} px high`);
+    const tabs = page.locator(".sstab .tabs button:visible");
+    const count = Math.max(1, await tabs.count());
+    for (let i = 0; i < count; i++) {
+      if (await tabs.count()) {
+        const tab = tabs.nth(i);
+        if (await tab.isDisabled()) continue;
+        await tab.click();
+        await page.waitForFunction((n) => document.querySelectorAll(".sstab .tabs button:not(.hidden)")[n]
+                                      ?.classList.contains("on"), i, { timeout: WAIT });
+      }
+      await page.screenshot({ path: path.join(shots, `${f.code}-${i}.png`) });
+      assert.deepEqual(await page.evaluate(layoutProblems), [], `page ${i} of ${f.code}`);
+    }
+    // The menus of the toolbar open under their titles, their tools captioned too.
+    for (const title of await page.locator(".menu .title").all()) {
+      if (await title.isDisabled()) continue;
+      await title.click();
+      assert.deepEqual(await page.evaluate(layoutProblems), []);
+    }
+    assert.deepEqual(problems, []);
     await page.close();
   });
 }
@@ -288,7 +387,7 @@ test("the trace holds the refusals and the forms opened, never the token", async
   let trace = "";
   for (const deadline = Date.now() + WAIT; Date.now() < deadline; await new Promise((r) => setTimeout(r, 100))) {
     trace = sql("SELECT des_trace FROM SY_TRACE ORDER BY prg_trace");
-    if (forms.every((f) => trace.includes(`opened ${f.code} `))) break;
+    if (forms.every((f) => trace.includes(`opened ${f.code} `)) && trace.includes("another origin")) break;
   }
   assert.match(trace, /orvhost serve: refused GET \/: the session token is missing/);
   for (const f of forms) assert.match(trace, new RegExp(`orvhost serve: opened ${f.code} `));

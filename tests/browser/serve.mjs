@@ -1,0 +1,79 @@
+// orvhost serve on a fresh SQLite company database, for the browser and server
+// tests: registers the components, creates the database, seeds the sub-items
+// asked for (with every right for the test's user) and starts the server.
+//   ORV_BUILD_DIR  the build folder (bin/orvhost, lib/)
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import readline from "node:readline";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const build = process.env.ORV_BUILD_DIR || path.resolve(here, "../../build/test");
+const orvhost = path.join(build, "bin", "orvhost");
+export const user = "browser";
+const quote = (s) => "'" + String(s).replaceAll("'", "''") + "'";
+
+// items: [{code, caption, progId, kind}] seeded unless the schema has them;
+// fileLimit: the file limit of the server's process (ulimit -n), when given;
+// serverEnv: more of the server's environment.
+export async function startServer({ items = [], denied = [], fileLimit, serverEnv = {} } = {}) {
+  const dir = mkdtempSync(path.join(tmpdir(), "orv-browser-"));
+  const env = { ...process.env, ORV_REGISTRY: path.join(dir, "registry"),
+                ORV_DATABASE: "sqlite:" + path.join(dir, "company.db"), ORV_UTENTE: user };
+  const sql = (text) => execFileSync("sqlite3", [path.join(dir, "company.db"), text], { encoding: "utf8" });
+  execFileSync(orvhost, ["register"], { env, stdio: "ignore" });
+  execFileSync(orvhost, ["init"], { env, stdio: "ignore" });
+  for (const f of items) {
+    // A sub-item the schema seeds for the same ProgID is used as it is (its code and caption).
+    const [code, caption] = sql(`SELECT cod_subvoce || '|' || des_subvoce FROM SY_SUBVOCE ` +
+                                `WHERE cod_userservice = ${quote(f.progId)} LIMIT 1`).trim().split("|");
+    if (code) Object.assign(f, { code, caption });
+    else
+      sql(`INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice, ind_tipo_elab) VALUES ` +
+          `(${quote(f.code)}, ${quote(f.code)}, ${quote(f.caption)}, ${quote(f.progId)}, ${quote(f.kind || "B")})`);
+    if (sql(`SELECT count(*) FROM SY_ABILITAZIONI WHERE cod_utente = ${quote(user)} AND cod_funzione = ${quote(f.code)}`).trim() === "0")
+      sql(`INSERT INTO SY_ABILITAZIONI (cod_utente, cod_funzione, flg_lettura, flg_modifica, flg_inserimento, ` +
+          `flg_cancellazione) VALUES (${quote(user)}, ${quote(f.code)}, '1', '1', '1', '1')`);
+  }
+  for (const f of denied)
+    sql(`INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice) ` +
+        `VALUES (${quote(f.code)}, 'TEST', ${quote(f.caption)}, ${quote(f.progId)})`);
+
+  const command = fileLimit ? ["sh", ["-c", `ulimit -n ${fileLimit} && exec "$0" serve`, orvhost]] : [orvhost, ["serve"]];
+  const server = spawn(command[0], command[1], { env: { ...env, ...serverEnv, ORV_SERVE_PORT: "0" }, stdio: ["ignore", "pipe", "pipe"] });
+  const exited = new Promise((resolve) => server.on("exit", (code, signal) => resolve({ code, signal })));
+  let errors = "";
+  server.stderr.on("data", (d) => {
+    errors += d;
+    if (process.env.ORV_SERVE_VERBOSE) process.stderr.write(d);
+  });
+  const address = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("orvhost serve printed no address")), 60000);
+    readline.createInterface({ input: server.stdout }).on("line", (line) => {
+      const m = line.match(/(http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+)/);
+      if (m) { clearTimeout(timer); resolve(new URL(m[1])); }
+    });
+    server.on("exit", () => reject(new Error("orvhost serve ended before it printed its address:\n" + errors)));
+  });
+  return {
+    dir, address, sql, server, exited,
+    get errors() { return errors; },
+    // The server's resident memory in kB.
+    memory() {
+      const m = readFileSync(`/proc/${server.pid}/status`, "utf8").match(/VmRSS:\s+(\d+)/);
+      return m ? Number(m[1]) : 0;
+    },
+    // Ends the server (SIGTERM) and removes its folder; its exit status.
+    async stop() {
+      let code = 0;
+      if (server.exitCode === null && server.signalCode === null) {
+        server.kill("SIGTERM");
+        ({ code } = await exited);
+      } else code = server.exitCode;
+      rmSync(dir, { recursive: true, force: true });
+      return code;
+    },
+  };
+}
