@@ -3,7 +3,8 @@
 // the periodicity and range rules; the posting tool runs the giro job of
 // ORVBGGenGiroIva for the current company, in the foreground and queued for
 // `orvhost jobs`, whose trace says what it posted; a queued multi-company run
-// posts for the companies it was given; a start from the VAT settlement takes
+// posts for the companies it was given, each once when another server takes
+// the run over from a paused one; a start from the VAT settlement takes
 // its period and locks the period fields, a "Periodo" that names no quarter
 // end included; the start by another program reads the sub-item's menu entry
 // and opens the window for it or only prepares the run options; the tab pages.
@@ -111,6 +112,7 @@ protected:
     }
     std::vector<std::string> giro() { return traces("ORVBGGenGiroIva | %"); }
     void companyGridOfTheLoad(bool multi);
+    void queueMultiCompany(const std::vector<const char*>& aziende);
 };
 
 TEST_P(VatGiro, TheSetUpOpensWithTheTemplatesToolbarSteps) {
@@ -344,9 +346,11 @@ TEST_P(VatGiro, InputLinesOfOrvhostFormTickTheCompaniesOfAMultiCompanyPosting) {
     EXPECT_THAT(giro(), ElementsAre(HasSubstr("azienda A1")));
 }
 
-// The runner of a multi-company posting hands the companies it was given to a
-// queued run too, whatever the range in the controls says.
-TEST_P(VatGiro, AQueuedMultiCompanyRunPostsForTheCompaniesItWasGiven) {
+// Queues through the runner of a multi-company posting a run for `aziende`;
+// the range in the controls names the first company only.
+void VatGiro::queueMultiCompany(const std::vector<const char*>& aziende) {
+    Variant& tx = tx_;
+    Variant& info = info_;
     Variant multi(CreateObject("ORVBGGenGiroIva.clsMultiAzi"));
     Variant opzioni(CreateObject("ORVSystem.clsElabOpzioni"));
     for (auto [name, value] : {std::pair{"ClasseElabora", "ORVBGGenGiroIva.clsElabora"},
@@ -357,9 +361,8 @@ TEST_P(VatGiro, AQueuedMultiCompanyRunPostsForTheCompaniesItWasGiven) {
     letProperty(opzioni, "MultiAzi", Variant(true));
     letProperty(opzioni, "BKG", Variant(true));
     letProperty(opzioni, "Esecuzione", Variant(printjob::esecuzione::Differita));
-    Variant controlli = callWith(multi, "TornaControlliMultiAzi", {Variant::byRef(tx_), Variant::byRef(info_), Variant::byRef(opzioni)});
-    Variant bag = callWith(multi, "TornaParametriMultiAzi", {Variant::byRef(tx_), Variant::byRef(info_), Variant::byRef(opzioni)});
-    // The range names the first company only; the run is for the second.
+    Variant controlli = callWith(multi, "TornaControlliMultiAzi", {Variant::byRef(tx), Variant::byRef(info), Variant::byRef(opzioni)});
+    Variant bag = callWith(multi, "TornaParametriMultiAzi", {Variant::byRef(tx), Variant::byRef(info), Variant::byRef(opzioni)});
     for (auto [key, value] : {std::pair{"cod_azienda_da", "A1"}, std::pair{"cod_azienda_a", "A1"}, std::pair{"ind_period_iva", "M"}})
         callWith(controlli, "ImpostaValore", {Variant(key), Variant(value)});
     auto scelte = ado::Recordset::create();
@@ -367,7 +370,7 @@ TEST_P(VatGiro, AQueuedMultiCompanyRunPostsForTheCompaniesItWasGiven) {
     scelte->Fields().Append("des_azienda", ado::DataType::VarWChar, 80);
     scelte->Fields().Append("flg_flag", ado::DataType::VarWChar, 1);
     scelte->Open();
-    scelte->appendRow({Variant("B2"), Variant("Beta Srl"), Variant("1")});
+    for (const char* azienda : aziende) scelte->appendRow({Variant(azienda), Variant(azienda), Variant("1")});
     scelte->MoveFirst();
     callWith(controlli, "AggiungiVoce",
              {Variant("detMultiAzi"), Variant(int32_t{4}), Variant(true), Variant("Elenco Aziende"), Variant(int32_t{3}), Variant(scelte)});
@@ -376,18 +379,79 @@ TEST_P(VatGiro, AQueuedMultiCompanyRunPostsForTheCompaniesItWasGiven) {
     ASSERT_TRUE(vb::CBool(callWith(bkg, "RecuperaElabActionBKG", {Variant("B"), Variant(""), Variant(true), Variant::byRef(azione)})));
     Variant formule(SafeArray(VarType::Variant)), parametri(SafeArray(VarType::Variant)), errori, warning;
     Variant where(""), sql(""), attiva(false), bloccanti(false), elabSystem = Variant::nothing(), pianifica = Variant::nothing();
-    Variant aziende(scelte);
+    Variant selezione(scelte);
     ASSERT_TRUE(vb::CBool(callWith(multi, "AvviaElaboraMultiAzi",
-                                   {Variant::byRef(controlli), Variant::byRef(formule), Variant::byRef(parametri), Variant::byRef(tx_),
+                                   {Variant::byRef(controlli), Variant::byRef(formule), Variant::byRef(parametri), Variant::byRef(tx),
                                     Variant::byRef(azione), Variant::byRef(errori), Variant::byRef(warning), Variant::byRef(where),
-                                    Variant::nothing(), Variant::byRef(info_), Variant::byRef(opzioni), Variant::byRef(elabSystem),
-                                    Variant::byRef(aziende), Variant::byRef(sql), Variant::byRef(attiva), Variant::byRef(bloccanti),
+                                    Variant::nothing(), Variant::byRef(info), Variant::byRef(opzioni), Variant::byRef(elabSystem),
+                                    Variant::byRef(selezione), Variant::byRef(sql), Variant::byRef(attiva), Variant::byRef(bloccanti),
                                     Variant::byRef(bag), Variant::byRef(pianifica)})));
+}
+
+// The runner of a multi-company posting hands the companies it was given to a
+// queued run too, whatever the range in the controls says.
+TEST_P(VatGiro, AQueuedMultiCompanyRunPostsForTheCompaniesItWasGiven) {
+    queueMultiCompany({"B2"});
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(giro().empty());
     Outcome r = drain();
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr("1 done, 0 failed"));
     EXPECT_THAT(giro(), ElementsAre(HasSubstr("ORVBGGenGiroIva | contabilizza | azienda B2 | periodicita M")));
+}
+
+// A server paused in the middle of a multi-company run, past its lease, while
+// another server takes the job over: the posting of every company commits
+// once, with the run that holds the job. The test holds the writes of the
+// first server back once it has claimed the job and before its work begins
+// (on PostgreSQL by locking the tables its run writes first; on SQLite by
+// keeping the write lock, taken again until the claim is seen), pauses it,
+// lets the second server run the job and then wakes the first.
+TEST_P(VatGiro, AMultiCompanyRunTakenOverFromAPausedServerPostsEachCompanyOnce) {
+    const std::vector<std::string> kServe{"jobs", "--drain", "--lease", "1", "--poll", "50"};
+    const bool pg = engine() == Engine::PostgreSQL;
+    const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
+    auto hold = [&] {
+        raw().begin();
+        raw().execute(pg ? "LOCK TABLE SY_TRACE, SY_STATO_ELAB IN EXCLUSIVE MODE"
+                         : "UPDATE SY_STATO_ELAB SET des_stato = des_stato WHERE 1 = 0",
+                      {});
+    };
+    auto stato = [&] { return vb::CStr(scalar("SELECT MAX(ind_stato) FROM SY_CODA_ELAB", {})); };
+    // On SQLite the first server may run the whole job before the test holds it back: a fresh job then.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        raw().execute("DELETE FROM SY_CODA_ELAB", {});
+        raw().execute("DELETE FROM SY_TRACE", {});
+        queueMultiCompany({"A1", "B2"});
+        if (HasFatalFailure()) return;
+        if (pg) hold();
+        Server first(kServe, dir / "first.out");
+        std::string seen = "Q";
+        for (int i = 0; i < 20000 && seen == "Q"; ++i) {
+            if (!pg) hold();
+            seen = stato();
+            if (!pg && seen != "R") raw().rollback();
+            if (seen == "Q") ::usleep(500);
+        }
+        if (seen != "R") {
+            ASSERT_FALSE(pg) << "job in state " << seen << first.output();
+            ASSERT_EQ(first.wait(std::chrono::seconds(60)), 0) << first.output();
+            continue;
+        }
+        first.signal(SIGSTOP);
+        raw().rollback();
+        Server second(kServe, dir / "second.out");
+        EXPECT_EQ(second.wait(std::chrono::seconds(60)), 0) << second.output();
+        first.signal(SIGCONT);
+        EXPECT_EQ(first.wait(std::chrono::seconds(60)), 0) << first.output();
+        EXPECT_EQ(stato(), "D");
+        EXPECT_EQ(vb::CLng(scalar("SELECT num_tentativi FROM SY_CODA_ELAB", {})), 2);
+        EXPECT_THAT(giro(), ElementsAre(HasSubstr("contabilizza | azienda A1 |"), HasSubstr("contabilizza | azienda B2 |")))
+            << first.output() << second.output();
+        return;
+    }
+    FAIL() << "the first server ran every job before the test could hold it back";
 }
 
 // The menu entry of the giro posting, as another program's processing opens it.

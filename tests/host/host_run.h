@@ -3,9 +3,11 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,5 +68,39 @@ inline Outcome orvhost(const std::vector<std::string>& args) {
     r.err = slurp(err);
     return r;
 }
+
+// orvhost in a child process (a server, say), killed on the way out unless it ended.
+class Server {
+public:
+    Server(const std::vector<std::string>& args, std::filesystem::path out) : out_(std::move(out)) {
+        pid_ = startOrvhost(args, out_, out_);
+    }
+    ~Server() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    void signal(int sig) { ::kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
+    // The exit status; -1 when it did not end within `limit` (it is then killed) or died by a signal.
+    int wait(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            ::usleep(20000);
+        }
+        return -1;
+    }
+    std::string output() const { return slurp(out_); }
+
+private:
+    pid_t pid_ = 0;
+    std::filesystem::path out_;
+};
 
 }  // namespace orv

@@ -27,40 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-// A server child: killed on the way out unless it ended.
-class Server {
-public:
-    Server(const std::vector<std::string>& args, fs::path out) : out_(std::move(out)) {
-        pid_ = startOrvhost(args, out_, out_);
-    }
-    ~Server() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    void signal(int sig) { ::kill(pid_, sig); }
-    pid_t pid() const { return pid_; }
-    // The exit status; -1 when it did not end within `limit` (it is then killed) or died by a signal.
-    int wait(std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            ::usleep(20000);
-        }
-        return -1;
-    }
-    std::string output() const { return slurp(out_); }
-
-private:
-    pid_t pid_ = 0;
-    fs::path out_;
-};
-
 class JobsCommand : public DbTest {
 protected:
     void SetUp() override {
