@@ -263,7 +263,7 @@ TEST_P(Utilities, ADeferredRunIsQueuedAndRunByTheJobServer) {
     raw().execute("DELETE FROM SY_TRACE", {});
     forms::answers().script(Variant(forms::mb::OK));  // "queued"
     elabora();
-    EXPECT_THAT(forms::answers().asked(), ElementsAre(::testing::Field(&forms::Question::text, HasSubstr("80041D4C"))));
+    EXPECT_THAT(forms::answers().asked(), ElementsAre(::testing::Field(&forms::Question::text, HasSubstr("Elaborazione accodata: verrà eseguita"))));
     EXPECT_TRUE(procedures().empty());
     const int32_t id = vb::CLng(scalar("SELECT MAX(prg_elab) FROM SY_CODA_ELAB"));
     ASSERT_GT(id, 0);
