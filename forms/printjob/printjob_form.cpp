@@ -58,6 +58,7 @@ PrintJobForm::PrintJobForm(const PrintJobDescriptor& d) : Form(std::string(d.for
     bar.addTool("mnbMain", "TestCase", ToolKind::Button, "TestCase");
     for (const char* t : {"mnuTCApri", "mnuTCSalva", "mnuTCSalvaConNome", "mnuTCElimina"})
         bar.addTool("mnbMain", t, ToolKind::Button, t + 3);
+    bar.addTool("mnbMain", "mnuRipristinaSel", ToolKind::Button, "RipristinaSel");
     // The grid menu (rows, exports, layouts of the current grid) and the help menu.
     for (const char* t : {"mnuInserisciRiga", "mnuInserisciRigaMezzo", "mnuEliminaRiga", "mnuTrovaGriglia", "expXLS", "expASCII",
                           "expCSV", "expPRN", "mnuConfLayoutCom", "mnuConfLayoutAzi", "mnuConfLayoutPro", "mnuConfLayoutPers",
