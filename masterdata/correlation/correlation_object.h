@@ -241,7 +241,9 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                      if (ra.isArray() && ra.asArray().allocated() && ra.asArray().size() > 0) toArgs(a, 1, r);
                      a[n + 3] = warning;
                      a[n + 7] = bag;
-                     return errori;
+                     // The result is the error array: after a save that listed
+                     // nothing, an array without elements.
+                     return errori.deref().isArray() ? errori : Variant(SafeArray(0, -1));
                  });
         b.method("ICorrelation_Salva",
                  {byRefParam("a_objTransazione", VarType::Object), byRefParam("a_vntArrayRecordset"),
