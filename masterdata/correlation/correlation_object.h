@@ -241,7 +241,18 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                      if (ra.isArray() && ra.asArray().allocated() && ra.asArray().size() > 0) toArgs(a, 1, r);
                      a[n + 3] = warning;
                      a[n + 7] = bag;
-                     return errori;
+                     // The result is the error array: after a save that listed
+                     // nothing, an array without elements.
+                     return errori.deref().isArray() ? errori : Variant(SafeArray(0, -1));
+                 });
+        b.method("ICorrelation_Salva",
+                 {byRefParam("a_objTransazione", VarType::Object), byRefParam("a_vntArrayRecordset"),
+                  param("a_blnTransazioneAttiva", VarType::Boolean), param("a_enSaveAction", VarType::Long),
+                  byRefParam("a_vntErrori"), byRefParam("a_vntWarning"), byRefParam("a_clsGestVal"),
+                  param("a_objInfoSystem"), optParam("a_blnWarningBloccanti", VarType::Boolean, yes), bagParam()},
+                 VarType::Variant, [](Self& o, CallArgs& a) {
+                     return o.Salva(a[0], a[1], a[2].asBool(), a[3].asLong(), a[4], a[5], a[6], a[7], a[8].asBool(),
+                                    a[9]);
                  });
         b.method("Cancella",
                  join(join({byRefParam("a_objTransazione", VarType::Object)}, rsParams()),
@@ -259,15 +270,6 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                          (void)toArgs;
                      a[n + 6] = bag;
                      return Variant();
-                 });
-        b.method("ICorrelation_Salva",
-                 {byRefParam("a_objTransazione", VarType::Object), byRefParam("a_vntArrayRecordset"),
-                  param("a_blnTransazioneAttiva", VarType::Boolean), param("a_enSaveAction", VarType::Long),
-                  byRefParam("a_vntErrori"), byRefParam("a_vntWarning"), byRefParam("a_clsGestVal"),
-                  param("a_objInfoSystem"), optParam("a_blnWarningBloccanti", VarType::Boolean, yes), bagParam()},
-                 VarType::Variant, [](Self& o, CallArgs& a) {
-                     return o.Salva(a[0], a[1], a[2].asBool(), a[3].asLong(), a[4], a[5], a[6], a[7], a[8].asBool(),
-                                    a[9]);
                  });
         b.method("ElencoTabelle", {byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"), bagParam()},
                  VarType::String,
@@ -296,35 +298,10 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                      o.frame().voteComplete();
                      return r;
                  });
-        b.method("CampiChiave",
-                 {byRefParam("a_objTransazione", VarType::Object), param("a_strTabella", VarType::String),
-                  param("a_objInfoSystem"), bagParam()},
-                 VarType::String,
-                 [](Self& o, CallArgs& a) {
-                     Variant tr = a[0].deref(), bag = a[3].deref();
-                     return o.CampiChiave(tr, vb::CStr(a[1]), a[2], bag);
-                 },
-                 kDispIdUnknown, true);
         b.method("RitornaInterfaccia", {param("a_strNomeInterfaccia", VarType::String), bagParam()}, VarType::Object,
                  [](Self& o, CallArgs& a) {
                      Variant bag = a[1].deref();
                      return o.RitornaInterfaccia(vb::CStr(a[0]), bag);
-                 });
-        b.get("NomeClasseValidazioneCr", {}, VarType::String,
-              [](Self&, CallArgs&) { return Variant(std::string(D.validator)); });
-        b.method("ValorizzaDatiValuta",
-                 {byRefParam("a_objTransazione", VarType::Object), byRefParam("a_objGestInfo", VarType::Object),
-                  byRefParam("a_vntArrayRecordset"), bagParam()},
-                 VarType::Empty, [](Self& o, CallArgs& a) {
-                     o.frame().valorizzaDatiValuta(a[0], a[1]);
-                     return Variant();
-                 });
-        b.method("Documentale_Inserisci_DO_ELABORAZIONI_GenericArchive",
-                 {byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"),
-                  byRefParam("a_vntRecordsetArray"), byRefParam("a_objObjectParam", VarType::Object),
-                  byRefParam("a_vntErrors"), optParam("a_indOperazione", VarType::String, Variant("0"))},
-                 VarType::String, [](Self& o, CallArgs& a) {
-                     return Variant(o.frame().documentale(a[0], a[1], a[2], a[3], vb::CStr(a[5])));
                  });
         for (size_t i = 0; i < n; ++i) {
             for (size_t p = 0; p < 3; ++p) {
@@ -338,6 +315,31 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                 });
             }
         }
+        b.method("CampiChiave",
+                 {byRefParam("a_objTransazione", VarType::Object), param("a_strTabella", VarType::String),
+                  param("a_objInfoSystem"), bagParam()},
+                 VarType::String,
+                 [](Self& o, CallArgs& a) {
+                     Variant tr = a[0].deref(), bag = a[3].deref();
+                     return o.CampiChiave(tr, vb::CStr(a[1]), a[2], bag);
+                 },
+                 kDispIdUnknown, true);
+        b.method("ValorizzaDatiValuta",
+                 {byRefParam("a_objTransazione", VarType::Object), byRefParam("a_objGestInfo", VarType::Object),
+                  byRefParam("a_vntArrayRecordset"), bagParam()},
+                 VarType::Empty, [](Self& o, CallArgs& a) {
+                     o.frame().valorizzaDatiValuta(a[0], a[1]);
+                     return Variant();
+                 });
+        b.get("NomeClasseValidazioneCr", {}, VarType::String,
+              [](Self&, CallArgs&) { return Variant(std::string(D.validator)); });
+        b.method("Documentale_Inserisci_DO_ELABORAZIONI_GenericArchive",
+                 {byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"),
+                  byRefParam("a_vntRecordsetArray"), byRefParam("a_objObjectParam", VarType::Object),
+                  byRefParam("a_vntErrors"), optParam("a_indOperazione", VarType::String, Variant("0"))},
+                 VarType::String, [](Self& o, CallArgs& a) {
+                     return Variant(o.frame().documentale(a[0], a[1], a[2], a[3], vb::CStr(a[5])));
+                 });
         // The XML and stateless entries, on the classes that have them.
         if (xmlEntryData(D.progId)) addXmlMembers(b);
         if constexpr (requires { Frame::template addMembers<Self>(b); }) Frame::template addMembers<Self>(b);

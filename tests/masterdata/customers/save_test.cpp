@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,6 +295,33 @@ TEST_P(CustomerSave, UnderSetting32EveryAccountRowGoesAndTheRebuildRunsWhenAsked
     ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
     EXPECT_EQ(count("CO_CLIFOR_PIACONT"), 0);
     EXPECT_EQ(count("SY_TRACE", "des_trace LIKE 'P_CG_RICOSTRUISCI(\"0\", Null, \"C\", \"000001\")%'"), 1);
+}
+
+// The bag's rebuild flag asks for the balance rebuild as VB's comparison
+// with True reads it: True, -1 and "True" do; False, 0 and other texts do not.
+TEST_P(CustomerSave, TheRebuildFlagIsTrueAsVbComparesIt) {
+    addCustomer("000001");
+    struct Case {
+        Variant flag;
+        bool rebuilds;
+    } cases[] = {
+        {Variant(true), true},         {Variant(int16_t{-1}), true}, {Variant("True"), true},
+        {Variant(false), false},       {Variant(int16_t{0}), false}, {Variant("False"), false},
+        {Variant(int32_t{1}), false},
+    };
+    const std::string rebuild = "des_trace LIKE 'P_CG_RICOSTRUISCI(\"0\", Null, \"C\", \"000001\")%'";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(vb::CStr(c.flag));
+        Variant errori, warning;
+        Variant array = readCustomer("000001", errori);
+        ASSERT_EQ(entryCount(errori), 0);
+        std::array<Variant, 2> kv{Variant("riscostrusci_saldo"), c.flag};
+        call(bag_, "ImpostaValore", kv);
+        const int64_t before = count("SY_TRACE", rebuild);
+        save(array, kSaveAll, errori, warning);
+        ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+        EXPECT_EQ(count("SY_TRACE", rebuild) - before, c.rebuilds ? 1 : 0);
+    }
 }
 
 TEST_P(CustomerSave, TheMainBankRowFollowsTheRecord) {

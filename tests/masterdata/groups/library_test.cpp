@@ -7,6 +7,7 @@
 #include <cctype>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
@@ -96,4 +97,48 @@ TEST(MasterDataLibrary, OnlyTheCorrelationsOfXmlRecordsHaveXmlEntryPoints) {
 }
 
 }  // namespace
+// The default interface's members in the order of the class's type library:
+// the correlation frame's members, the SQL properties table by table between
+// RitornaInterfaccia and CampiChiave, then the class's own members. A property
+// read and written counts once. Classes with XML records also carry the XML
+// and stateless entries, which this order does not place: only the listed
+// members are compared for those.
+TEST(MasterDataLibrary, DefaultInterfaceListsItsMembersInTypeLibraryOrder) {
+    registerBuiltComponents();
+    auto order = [](std::vector<std::string> tables, std::vector<std::string> own) {
+        std::vector<std::string> m = {"TipoUpdateBatch", "Init",          "Leggi",           "Nuovo",
+                                      "Salva",           "ICorrelation_Salva", "Cancella",   "ElencoTabelle",
+                                      "PosizioneTabella", "ElencoCampi",  "RitornaInterfaccia"};
+        for (const std::string& t : tables)
+            for (const char* part : {"select", "from", "where"}) m.push_back(std::string("SQL_") + part + "_" + t);
+        for (const char* name : {"CampiChiave", "ValorizzaDatiValuta", "NomeClasseValidazioneCr",
+                                 "Documentale_Inserisci_DO_ELABORAZIONI_GenericArchive"})
+            m.push_back(name);
+        m.insert(m.end(), own.begin(), own.end());
+        return m;
+    };
+    struct Case {
+        const char* progId;
+        std::vector<std::string> expected;
+        bool whole;  // false: the class has further members the list does not place
+    } cases[] = {
+        {"ORVBGAnag.clsCrCliForBanca", order({"CO_CLIFOR_BANCHE"}, {"EsisteBancaPrincipale"}), true},
+        {"ORVBGAnag.clsCrConsPrivacy", order({"CA_PRIVACY_CONS"}, {}), true},
+        {"ORVBGAnag.clsCrCliForDett", order({"CO_CLIFOR", "DT_CLIFOR_CORR"}, {}), true},
+        {"ORVBGAnag.clsCrCliForTesti", order({"CO_CLIFOR_TESTI", "CO_CLIFOR_TESTI_LN"}, {}), true},
+        {"ORVBGAnag.clsCrCliforMail", order({"CO_CLIFOR", "CO_CLIFOR_EMAIL"}, {}), true},
+        {"ORVBGAnag.clsCrGruCliFor", order({"CO_GRUCLIFOR", "CO_GRUCLIFOR_PDC"}, {}), true},
+        {"ORVBGAnag.clsCrVettori", order({"CO_VETTORI", "CO_VETTORI_MEZ"}, {}), false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> actual;
+        for (const MemberInfo& m : classInfoOf(c.progId).members()) {
+            if (!actual.empty() && actual.back() == m.name) continue;
+            if (c.whole || std::find(c.expected.begin(), c.expected.end(), m.name) != c.expected.end())
+                actual.push_back(m.name);
+        }
+        EXPECT_EQ(actual, c.expected) << c.progId;
+    }
+}
+
 }  // namespace orv::test
