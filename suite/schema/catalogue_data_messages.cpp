@@ -16,6 +16,9 @@ seed SY_MESSAGGI num_messaggio=-2147216371 des_messaggio="Codice subvoce inesist
 seed SY_MESSAGGI num_messaggio=-2147214004 des_messaggio="Elaborazione accodata: verrà eseguita dal server delle elaborazioni differite"
 # 0x80041DB4: the rights check, the user holds no right (forms append it when reading is refused)
 seed SY_MESSAGGI num_messaggio=-2147213900 des_messaggio="Utente non abilitato alla lettura"
+# 0x80041DB5-0x80041DB6: a print/processing launch, the user lacks the report or the batch right (shown with no texts)
+seed SY_MESSAGGI num_messaggio=-2147213899 des_messaggio="Utente non abilitato alla stampa"
+seed SY_MESSAGGI num_messaggio=-2147213898 des_messaggio="Utente non abilitato all'elaborazione"
 # 0x80041DB7-0x80041DBA: a correlation's Init, the user lacks the right the call needs (raised with the number alone)
 seed SY_MESSAGGI num_messaggio=-2147213897 des_messaggio="Utente non abilitato all'inserimento"
 seed SY_MESSAGGI num_messaggio=-2147213896 des_messaggio="Utente non abilitato alla cancellazione"

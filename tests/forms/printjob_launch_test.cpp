@@ -191,8 +191,8 @@ TEST_P(PrintJob, TheLaunchGuardsStopBeforeTheRunWithTheirMessagesAndTraceLines) 
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases{
-        {"batch without the batch right", "B", "", false, "80041DB6", {}},
-        {"report without the report right", "R", "", false, "80041DB5", {}},
+        {"batch without the batch right", "B", "", false, "Utente non abilitato all'elaborazione", {}},
+        {"report without the report right", "R", "", false, "Utente non abilitato alla stampa", {}},
         {"mirror refused", "R", "LMIC", true, "80041441", {kFullRun[0], kFullRun[2], kFullRun[3]}},
     };
     for (const Case& c : cases) {
