@@ -350,8 +350,10 @@ void frmUrGenGiroIva::CreaControlli() {
     addIn<CommandButton>(&tab, 4, "cmdRicercaAziende", "&Ricerca Aziende").setGeometry({8424, 1140, 1485, 315});
     auto& seleziona = addIn<CommandButton>(&tab, 4, "cmdSelect", "&Seleziona tutto");
     seleziona.setGeometry({60, 5274, 1485, 315});
+    seleziona.setToolTipText("Seleziona tutti gli archivi");
     auto& deseleziona = addIn<CommandButton>(&tab, 4, "cmdDeselect", "&Deseleziona tutto");
     deseleziona.setGeometry({1890, 5274, 1485, 315});
+    deseleziona.setToolTipText("Deseleziona tutti gli archivi");
     // The user query's report parameters and selections, on their pages.
     addIn<grids::usrGrigliaParametri>(&tab, 2, "usrGrigliaParametri1").setGeometry({60, 360, 10296, 4695});
     auto& selezioni = addIn<grids::usrGrigliaSelezioni>(&tab, 3, "usrGrigliaSelezioni1");

@@ -197,6 +197,9 @@ const forms = [
       const form = page.locator("#form-frmUrGenGiroIva");
       await form.waitFor({ timeout: WAIT });
       await assertText(page.locator("#form-frmUrGenGiroIva > .caption"), this.caption.trim());
+      // The select buttons of the company page carry their tool tips.
+      for (const [name, tip] of [["cmdSelect", "Seleziona tutti gli archivi"], ["cmdDeselect", "Deseleziona tutti gli archivi"]])
+        assert.equal(await page.getAttribute(`[data-name="${name}"]`, "title"), tip);
       await page.click('[data-tool="mnuChiudi"]');
       await form.waitFor({ state: "detached", timeout: WAIT });
     },
