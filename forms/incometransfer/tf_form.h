@@ -46,6 +46,8 @@ public:
     void ParametriToControlli() override;
     void RegoleCaricamento() override;
     bool ConfermaLancio() override;
+    // The restore command of this form does nothing.
+    void RipristinaSelezione() override {}
     // The registered wrappers by their keys, and the fields the related programs of the
     // area and the activity open on and fill (each its own key and column).
     std::vector<CampoRegistrato> campiRegistrati() override;

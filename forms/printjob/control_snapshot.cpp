@@ -116,6 +116,10 @@ void SalvaStatoControlli(const WrapperSlots& wrappers, ControlSnapshot& snapshot
     snapshot.entries = std::move(entries);
 }
 
+void RipristinaStatoControlli(const WrapperSlots& wrappers, const ControlSnapshot& snapshot) {
+    if (snapshot.entries) restore(wrappers, *snapshot.entries);
+}
+
 void ImpostaDefaultUtente(bool inizializzaControlli, const WrapperSlots& wrappers, ControlSnapshot& snapshot,
                           const LayoutSource& source) {
     if (source.loading) return;
@@ -124,7 +128,7 @@ void ImpostaDefaultUtente(bool inizializzaControlli, const WrapperSlots& wrapper
     const bool hasRows = rows && rows->RecordCount() > 0;
     if (!hasRows && !snapshot.layoutApplied) return;
     snapshot.layoutApplied = hasRows;
-    if (snapshot.entries && inizializzaControlli) restore(wrappers, *snapshot.entries);
+    if (inizializzaControlli) RipristinaStatoControlli(wrappers, snapshot);
     if (!hasRows) return;
     for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
         step([&] {

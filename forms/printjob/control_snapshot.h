@@ -35,6 +35,8 @@ struct ControlSnapshot {
 };
 
 void SalvaStatoControlli(const WrapperSlots& wrappers, ControlSnapshot& snapshot);
+// Puts every wrapper back to the snapshot (value, Enabled, Visible) and unlocks it; nothing before the first snapshot.
+void RipristinaStatoControlli(const WrapperSlots& wrappers, const ControlSnapshot& snapshot);
 
 struct LayoutSource {
     bool loading = false;  // the form's load is running

@@ -64,10 +64,10 @@ void PrintJobForm::collegaGriglie() {
 // "Stampa" page "Parametri aggiuntivi"; page 1 never shows; "Selezioni" and
 // "Multi azienda" only in the multi-company session kind and not for the
 // caller chiamanteSenzaPagineMulti names. Last, the map of the visible pages.
-void PrintJobForm::ImpostaTab(bool /*ricarica*/) {
+void PrintJobForm::ImpostaTab(bool ricarica) {
     auto& tab = control<forms::TabControl>("tabStampaElab");
     const int16_t n = tab.tabs();
-    ImpostaPagineGriglie(tab);
+    ImpostaPagineGriglie(tab, ricarica);
     if (forms::Control* griglia = find("cvdetMultiAzi"))
         callWith(maintenance::asVariant(griglia), "ImpostaTab", {maintenance::asVariant(&tab), Variant(int16_t{4})});
     if (n > 1) tab.page(1).visible = false;
@@ -82,7 +82,9 @@ void PrintJobForm::MappaPagine(const forms::TabControl& tab) {
     for (int16_t i = 0; i < tab.tabs(); ++i) i_strTabVisibili += tab.page(i).visible ? '1' : '0';
 }
 
-void PrintJobForm::ImpostaPagineGriglie(forms::TabControl& tab) {
+// A reload (the restore of the selection) takes the grids back to the user
+// query's own parameters and selections, dropping what was typed in them.
+void PrintJobForm::ImpostaPagineGriglie(forms::TabControl& tab, bool ricarica) {
     const int16_t n = tab.tabs();
     auto show = [&](int16_t i, bool on) {
         if (i < 0 || i >= n) return;
@@ -96,9 +98,9 @@ void PrintJobForm::ImpostaPagineGriglie(forms::TabControl& tab) {
         if (isObject(usrGrigliaParametri1)) {
             callWith(usrGrigliaParametri1, "Inizializza", {byRef(libraries_)});
             Variant cod(CodQuery);
-            any = CBool(callWith(usrGrigliaParametri1, "CaricaParametriReport", {byRef(cod)}));
+            any = CBool(callWith(usrGrigliaParametri1, ricarica ? "RicaricaParametriReport" : "CaricaParametriReport", {byRef(cod)}));
             letProperty(usrGrigliaParametri1, "Visible", Variant(any));
-            if (any) {
+            if (any && !ricarica) {
                 Variant meta(CodMetaQuery);
                 callWith(usrGrigliaParametri1, "ImpostaQuery", {byRef(cod), Variant(int16_t{2}), byRef(meta)});
             }
@@ -119,7 +121,7 @@ void PrintJobForm::ImpostaPagineGriglie(forms::TabControl& tab) {
                 if (e.number() != vb::InvalidUseOfNull) throw;
             }
             Variant cod(CodQuery);
-            callWith(usrGrigliaSelezioni1, "Inizializza", {byRef(cod), byRef(libraries_), byRef(w)});
+            callWith(usrGrigliaSelezioni1, ricarica ? "ReInizializza" : "Inizializza", {byRef(cod), byRef(libraries_), byRef(w)});
             // The grid's rows come in the order of the query's definition.
             letProperty(usrGrigliaSelezioni1, "OrderBy", Variant(ordine));
             any = CBool(callWith(usrGrigliaSelezioni1, "EsistonoSelezioni", {byRef(cod), byRef(libraries_)}));
@@ -176,7 +178,13 @@ void PrintJobForm::ImpostaPagineGriglie(forms::TabControl& tab) {
 
 void PrintJobForm::ControlliToParametri() {}
 void PrintJobForm::ParametriToControlli() {}
-void PrintJobForm::RipristinaSelezione() {}
+// The restore of the selection: the fields as the snapshot holds them, the
+// user's layout over them, then the pages with their grids reloaded.
+void PrintJobForm::RipristinaSelezione() {
+    RipristinaStatoControlli(classiVisuali(), i_snapshot);
+    ImpostaDefaultUtente(false);
+    ImpostaTab(true);
+}
 void PrintJobForm::SelezionaAziende() {}
 std::string PrintJobForm::FotografiaOpzioni() { return CStr(opt("XmlElabOpzioni")); }
 

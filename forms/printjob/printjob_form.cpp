@@ -66,7 +66,8 @@ PrintJobForm::PrintJobForm(const PrintJobDescriptor& d) : Form(std::string(d.for
                               std::pair{"mnuArchivia", "Archiviazione"}})
         bar.addTool("tlbStandard", t, ToolKind::Combo, caption).toolTipText = caption;
     band("mnbMain", "Test case", {{"TestCase", "Test case"}, {"mnuTCApri", "Apri test case"}, {"mnuTCSalva", "Salva test case"},
-                                  {"mnuTCSalvaConNome", "Salva test case con nome"}, {"mnuTCElimina", "Elimina test case"}});
+                                  {"mnuTCSalvaConNome", "Salva test case con nome"}, {"mnuTCElimina", "Elimina test case"},
+                                  {"mnuRipristinaSel", "Ripristina selezione"}});
     band("mnbGriglia", "Griglia",
          {{"mnuInserisciRiga", "Aggiungi riga"}, {"mnuInserisciRigaMezzo", "Inserisci riga"}, {"mnuEliminaRiga", "Elimina riga"},
           {"mnuTrovaGriglia", "Trova"}, {"expXLS", "Esporta in Excel"}, {"expASCII", "Esporta in testo"},

@@ -287,14 +287,15 @@ public:
     // pages by their grids, the company page by MultiAzi (its grid set up, or
     // its controls hidden), and the rules of a report entry and of a processing
     // without report; then, after an instance's own steps, the map of the pages.
-    void ImpostaPagineGriglie(forms::TabControl& tab);
+    void ImpostaPagineGriglie(forms::TabControl& tab, bool ricarica);
     void MappaPagine(const forms::TabControl& tab);
     // The controls' values into the controls bag, and back.
     virtual void ControlliToParametri();
     virtual void ParametriToControlli();
     // A confirmation of the instance's own before the where clause is built; false stops the launch.
     virtual bool ConfermaLancio() { return true; }
-    // The restore of the saved selection, the choice of the companies of a run,
+    // The restore of the saved selection (the fields back to the snapshot, the
+    // layout over them, the pages with their grids reloaded), the choice of the companies of a run,
     // and the snapshot of the run options that a run takes with it.
     virtual void RipristinaSelezione();
     virtual void SelezionaAziende();

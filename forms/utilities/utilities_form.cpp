@@ -191,9 +191,9 @@ void frmUrUtilitaAzi::ParametriToControlli() {
 
 // The pages: the utilities, the query's parameters and selections when its
 // grids have them; never the extra-parameters page nor the company page.
-void frmUrUtilitaAzi::ImpostaTab(bool /*ricarica*/) {
+void frmUrUtilitaAzi::ImpostaTab(bool ricarica) {
     auto& tab = control<TabControl>("tabStampaElab");
-    ImpostaPagineGriglie(tab);
+    ImpostaPagineGriglie(tab, ricarica);
     // No session or caller rule here; the page four from the end is disabled as well as hidden.
     if (const int16_t n = tab.tabs(); n >= 4) {
         tab.page(n - 4).enabled = false;

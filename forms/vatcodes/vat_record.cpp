@@ -93,8 +93,6 @@ void frmURIva::CampiDaRecord() {
     cvcboind_dich_per_DopoModificato();
     Variant valido(true);
     cvtxtcod_iva_revcha_Decodifica(valido);
-    // The focus follows a rate the user made positive, not one a record brought.
-    i_blnFuocoSuIndetraibile = false;
 }
 
 void frmURIva::Validazionecampo(std::string_view control, Variant& valido) {

@@ -197,7 +197,8 @@ void frmURIva::ImpostaClassiVisuali() {
     auto& pages = control<TabControl>("tabCodiciIVA");
     if (i_lngNumIndicatoriLiberi < 1) pages.page(4).visible = false;
     Variant app = service("ParametriAppMTS_clsParametriAppMTS");
-    const Variant agricola = maintenance::optional(app, "GestioneIvaAgricola", Variant(true));
+    std::vector<Variant> agricolaArgs{byRef(transazione()), byRef(infoSystem())};
+    const Variant agricola = call(app, "GestioneIvaAgricola", agricolaArgs);
     pages.page(1).visible = agricola.type() == VarType::Boolean && agricola.asBool();
     pages.page(3).visible = false;
     Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");

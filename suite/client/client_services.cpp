@@ -346,6 +346,16 @@ public:
                      });
             m.get("KeyNomeApplicazione", {}, VT::String, [](clsClient&, CallArgs&) { return Variant("ORV"); });
             m.method("PathBitmap", {optByRefParam("a_objTransazione")}, VT::String, [](clsClient&, CallArgs&) { return Variant(""); });
+            // Whether the company manages agricultural VAT. No company datum says so in this
+            // installation: the answer is whether the VAT-register module, which the agricultural
+            // fields belong to, is active for the session.
+            m.method("GestioneIvaAgricola", {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem")}, VT::Boolean,
+                     [](clsClient&, CallArgs& a) {
+                         const Variant& info = a[1].deref();
+                         if (!info.isObject() || info.isNothing()) return Variant(false);
+                         std::vector<Variant> args{Variant("REGIVA")};
+                         return Variant(CBool(call(info, "ModuloAttivo", args)));
+                     });
             m.method("PathFileImpostazioneActiveBar", {optByRefParam("a_objTransazione")}, VT::String,
                      [](clsClient&, CallArgs&) { return Variant(""); });
             launch::addParameterMembers(m);

@@ -131,6 +131,11 @@ bool usrGrigliaParametri::CaricaParametriReport(int32_t codice) {
     return !parametri.empty();
 }
 
+bool usrGrigliaParametri::RicaricaParametriReport(int32_t codice) {
+    parametri.clear();
+    return CaricaParametriReport(codice);
+}
+
 bool usrGrigliaParametri::ValidaParametri(std::string& testo) const {
     for (const auto& [n, v] : parametri)
         for (const ValoriFormula& e : elenchi) {
@@ -196,6 +201,10 @@ const ClassInfo& usrGrigliaParametri::own() const {
         .method("CaricaParametriReport", {byRefParam("a_lngCodQuery")}, VarType::Boolean,
                 [](GridControl& o, CallArgs& a) { return Variant(static_cast<T&>(o).CaricaParametriReport(vb::CLng(a[0].deref()))); },
                 kFirst + 3)
+        .method("RicaricaParametriReport", {byRefParam("a_lngCodQuery")}, VarType::Boolean,
+                [](GridControl& o, CallArgs& a) {
+                    return Variant(static_cast<T&>(o).RicaricaParametriReport(vb::CLng(a[0].deref())));
+                }, kFirst + 9)
         .method("ImpostaQuery", {byRefParam("a_lngCodQuery"), param("a_intModo"), byRefParam("a_lngCodMetaQuery")},
                 VarType::Empty,
                 [](GridControl& o, CallArgs& a) {
@@ -346,6 +355,16 @@ void usrGrigliaSelezioni::Termina() {
 
 const ClassInfo& usrGrigliaSelezioni::own() const {
     using T = usrGrigliaSelezioni;
+    auto setUp = [](bool again) {
+        return [again](GridControl& o, CallArgs& a) {
+            auto& g = static_cast<T&>(o);
+            g.codQuery = vb::CLng(a[0].deref());
+            g.libraries = a[1].deref();
+            g.where = vb::Trim(text(a[2].deref()));
+            if (again) g.righe.clear();
+            return none();
+        };
+    };
     auto validation = [](bool (T::*check)(std::string&) const) {
         return [check](GridControl& o, CallArgs& a) {
             std::string t;
@@ -364,14 +383,10 @@ const ClassInfo& usrGrigliaSelezioni::own() const {
              kFirst + 1)
         // Set up on the user query, the session's libraries and the WHERE part of the query's definition.
         .method("Inizializza", {byRefParam("a_lngCodQuery"), byRefParam("a_objLibraries"), byRefParam("a_strWhere")},
-                VarType::Empty,
-                [](GridControl& o, CallArgs& a) {
-                    auto& g = static_cast<T&>(o);
-                    g.codQuery = vb::CLng(a[0].deref());
-                    g.libraries = a[1].deref();
-                    g.where = vb::Trim(text(a[2].deref()));
-                    return none();
-                }, kFirst + 2)
+                VarType::Empty, setUp(false), kFirst + 2)
+        // The same set-up again, without the rows the user added.
+        .method("ReInizializza", {byRefParam("a_lngCodQuery"), byRefParam("a_objLibraries"), byRefParam("a_strWhere")},
+                VarType::Empty, setUp(true), kFirst + 12)
         .method("EsistonoSelezioni", {optByRefParam("a_lngCodQuery"), optByRefParam("a_objLibraries")}, VarType::Boolean,
                 [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).EsistonoSelezioni()); }, kFirst + 3)
         .method("ValidaSelezioni", {byRefParam("a_strTesto")}, VarType::Boolean, validation(&T::ValidaSelezioni), kFirst + 4)

@@ -64,6 +64,8 @@ public:
     // report lists, in formula order; a value the user set stays, a new parameter
     // takes the first listed value. Answers whether there are any.
     bool CaricaParametriReport(int32_t codQuery);
+    // The same load with every parameter back at its first listed value.
+    bool RicaricaParametriReport(int32_t codQuery);
     // False with a text naming the parameter when a value is not among its listed values.
     bool ValidaParametri(std::string& testo) const;
     // The report formulas (ORVStampeWeb.clsFormula), one per parameter.

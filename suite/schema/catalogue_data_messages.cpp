@@ -12,6 +12,8 @@ constexpr std::string_view kMessages = R"(
 seed SY_MESSAGGI num_messaggio=-2147219492 des_messaggio="Codice anagrafica già utilizzato"
 # 0x8004140D: the client application's menu launcher, a sub-item with no menu query for the user
 seed SY_MESSAGGI num_messaggio=-2147216371 des_messaggio="Codice subvoce inesistente!"
+# 0x80041D4C: the print/processing forms, a run handed to the background job server (shown with no texts)
+seed SY_MESSAGGI num_messaggio=-2147214004 des_messaggio="Elaborazione accodata: verrà eseguita dal server delle elaborazioni differite"
 # 0x80041DB4: the rights check, the user holds no right (forms append it when reading is refused)
 seed SY_MESSAGGI num_messaggio=-2147213900 des_messaggio="Utente non abilitato alla lettura"
 # 0x80041DB7-0x80041DBA: a correlation's Init, the user lacks the right the call needs (raised with the number alone)

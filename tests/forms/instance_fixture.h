@@ -21,6 +21,7 @@
 #include "platform/forms/form_input.h"
 #include "platform/forms/json.h"
 #include "platform/forms/toolbar.h"
+#include "suite/grids/grids.h"
 #include "tests/host/host_run.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
 
@@ -120,6 +121,33 @@ protected:
     static Outcome drain() { return orvhost({"jobs", "--drain", "--poll", "50"}); }
 
     printjob::PrintJobForm& printForm() const { return static_cast<printjob::PrintJobForm&>(*form()); }
+
+    // The restore command on a started window whose user query lists the
+    // formula e_anno as "2025|2026" and has selections: after the box `check`
+    // is ticked over, the parameter set to its second value and a selection
+    // row added, the command puts the box back as the snapshot holds it, the
+    // parameter back at its first listed value, drops the row and decides the
+    // pages again.
+    void expectRestore(const std::string& check) {
+        auto& parametri = form()->control<grids::usrGrigliaParametri>("usrGrigliaParametri1");
+        auto& selezioni = form()->control<grids::usrGrigliaSelezioni>("usrGrigliaSelezioni1");
+        const std::vector<std::pair<std::string, std::string>> primo{{"e_anno", "2025"}};
+        ASSERT_EQ(parametri.parametri, primo);
+        callWith(formVar_, "SalvaStatoControlli", {});
+        const int16_t before = form()->control<forms::CheckBox>(check).value();
+        const std::string pagine = vb::CStr(getProperty(formVar_, "VisibilitaTab"));
+        input(R"({"input":"tick","control":")" + check + R"(","value":)" + std::to_string(1 - before) + "}");
+        parametri.ModificaValoreXArray("e_anno", "2026");
+        selezioni.righe.push_back({"", "", "SY_AZIENDE.cod_azienda", "", "=", "A1", "", ""});
+        form()->control<forms::TabControl>("tabStampaElab").page(2).visible = false;
+
+        input(R"({"input":"tool","band":"mnbMain","tool":"mnuRipristinaSel"})");
+        EXPECT_EQ(form()->control<forms::CheckBox>(check).value(), before);
+        EXPECT_EQ(parametri.parametri, primo);
+        EXPECT_TRUE(selezioni.righe.empty());
+        EXPECT_EQ(vb::CStr(getProperty(formVar_, "VisibilitaTab")), pagine);
+        EXPECT_TRUE(form()->control<forms::TabControl>("tabStampaElab").page(2).visible);
+    }
 
     // The template's toolbar steps as the instance's load ran them (no macros,
     // a printer available), then for each case of macros and printer run again

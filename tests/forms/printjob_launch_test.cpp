@@ -162,7 +162,7 @@ TEST_P(PrintJob, ABackgroundRunIsQueuedAndPrintedByTheJobServer) {
     ASSERT_TRUE(vb::CBool(getProperty(formVar_, "BKG")));
     forms::answers().script(Variant(forms::mb::OK));  // "queued"
     launch(printjob::mes::Stampa);
-    EXPECT_THAT(asked(), ElementsAre(HasSubstr("80041D4C")));
+    EXPECT_THAT(asked(), ElementsAre(HasSubstr("Elaborazione accodata: verrà eseguita")));
     EXPECT_EQ(traces(), kFullRun);
     EXPECT_TRUE(traces("StampaReport | %").empty());  // nothing printed in the foreground
     const int32_t id = vb::CLng(scalar("SELECT MAX(prg_elab) FROM SY_CODA_ELAB"));
@@ -304,7 +304,7 @@ TEST_P(PrintJob, TheEndOfALaunchShowsWhatTheRunReportedByItsDecisionTable) {
         {"a blocking warning opens the list", "R", false, "", 1, false, false, true, {"avviso bloccante"}, false},
         {"an error opens the list and marks its field", "B", false, "", 6, true, false, false, {"errore di prova"}, true},
         {"a batch run without run identifier is a report run", "B", false, "", 6, false, false, true, {"avviso bloccante"}, false},
-        {"a background run lists any warning", "R", true, "", 1, false, true, false, {"80041D4C", "avviso semplice"}, false},
+        {"a background run lists any warning", "R", true, "", 1, false, true, false, {"Elaborazione accodata", "avviso semplice"}, false},
         {"a batch run with its identifier in mode 0 reports nothing clean", "B", false, "G-1", 0, false, false, false, {}, false},
         {"a batch run with its identifier in mode 0 reports a finding", "B", false, "G-1", 0, false, true, false,
          {"Elaborazione G-1"}, false},

@@ -263,7 +263,7 @@ TEST_P(Utilities, ADeferredRunIsQueuedAndRunByTheJobServer) {
     raw().execute("DELETE FROM SY_TRACE", {});
     forms::answers().script(Variant(forms::mb::OK));  // "queued"
     elabora();
-    EXPECT_THAT(forms::answers().asked(), ElementsAre(::testing::Field(&forms::Question::text, HasSubstr("80041D4C"))));
+    EXPECT_THAT(forms::answers().asked(), ElementsAre(::testing::Field(&forms::Question::text, HasSubstr("Elaborazione accodata: verrà eseguita"))));
     EXPECT_TRUE(procedures().empty());
     const int32_t id = vb::CLng(scalar("SELECT MAX(prg_elab) FROM SY_CODA_ELAB"));
     ASSERT_GT(id, 0);
@@ -309,6 +309,22 @@ TEST_P(Utilities, AQueryWithFormulasAndSelectionsShowsItsGrids) {
     EXPECT_EQ(vb::CStr(getProperty(formVar_, "VisibilitaTab")), "10110");
     EXPECT_TRUE(vb::CBool(getProperty(formVar_, "GrigliaVisibile")));
     EXPECT_EQ(form()->control<forms::TabControl>("tabStampaElab").page(2).caption, "Parametri aggiuntivi");
+}
+
+TEST_P(Utilities, TheRestoreCommandPutsTheFieldsAndTheGridsBack) {
+    raw().execute("UPDATE SY_SUBVOCE SET cdn_metareport = 7 WHERE cod_subvoce = ?", std::vector<Variant>{Variant(kSubVoce)});
+    raw().execute("INSERT INTO SY_METAREPORT (cdn_metareport, cod_formula, des_valori, des_descrizioni) "
+                  "VALUES (7, 'e_anno', '2025|2026', '2025|2026')", {});
+    raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, txt_querydef) VALUES (41, ?, ?)",
+                  std::vector<Variant>{Variant(kSubVoce), Variant("SELECT * FROM SY_AZIENDE WHERE SY_AZIENDE.cod_azienda <> ''")});
+    codQuery_ = 41;
+    close();
+    letProperty(info_, "ModuliAttivi", Variant("COGE"));
+    prepare();
+    letProperty(opzioni_, "IndTipoElab", Variant("B"));
+    letProperty(opzioni_, "NomeReport", Variant("utilita.rpt"));  // the page keeps its caption "Stampa"
+    InstanceFixture::start();
+    expectRestore(box("flg_utilita_saldiIVA"));
 }
 
 // The close tells the caller only that the window is closing: a zoom caller

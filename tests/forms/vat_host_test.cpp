@@ -185,6 +185,31 @@ TEST_P(VatHost, AStoredCodeKeepsItsKeyAndANewRecordCannotTakeAStoredCode) {
     EXPECT_EQ(des("22"), "Aliquota ordinaria");
 }
 
+// The agricultural VAT page is shown only where the application parameters say
+// the company manages agricultural VAT: here, where its module is active.
+TEST_P(VatHost, TheAgriculturalPageFollowsTheApplicationParametersAnswer) {
+    struct Case {
+        const char* moduli;
+        bool shown;
+    };
+    const Case cases[] = {{"REGIVA|RSM", true}, {"RSM", false}, {"", false}};
+    const char* before = std::getenv("ORV_MODULI_ATTIVI");
+    const std::string saved = before ? before : "";
+    struct Restore {
+        bool had;
+        const std::string& value;
+        ~Restore() { had ? ::setenv("ORV_MODULI_ATTIVI", value.c_str(), 1) : ::unsetenv("ORV_MODULI_ATTIVI"); }
+    } restore{before != nullptr, saved};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moduli);
+        ::setenv("ORV_MODULI_ATTIVI", c.moduli, 1);
+        Outcome r = form({}, {click("mnuChiudi")});
+        ASSERT_EQ(r.rc, 0) << r.out << r.err;
+        const std::string page = std::string(R"({"caption":"IVA agricola","enabled":true,"visible":)") + (c.shown ? "true" : "false");
+        EXPECT_NE(r.out.find(page), std::string::npos) << r.out.substr(0, 4000);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VatHost, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace

@@ -658,6 +658,20 @@ TEST_P(VatGiro, AQueryWithFormulasAndSelectionsShowsItsGrids) {
     }
 }
 
+TEST_P(VatGiro, TheRestoreCommandPutsTheFieldsAndTheGridsBack) {
+    raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, des_subvoce, cod_userservice, ind_tipo_elab, cdn_metareport) "
+                  "VALUES (?, 'Giroconti', ?, 'B', 7)",
+                  std::vector<Variant>{Variant(kSubVoce), Variant(kEntry)});
+    raw().execute("INSERT INTO SY_METAREPORT (cdn_metareport, cod_formula, des_valori, des_descrizioni) "
+                  "VALUES (7, 'e_anno', '2025|2026', '2025|2026')", {});
+    raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, txt_querydef) VALUES (41, ?, ?)",
+                  std::vector<Variant>{Variant(kSubVoce), Variant("SELECT * FROM SY_AZIENDE WHERE SY_AZIENDE.cod_azienda <> ''")});
+    codQuery_ = 41;
+    letProperty(opzioni_, "NomeReport", Variant("giro.rpt"));  // the page keeps its caption "Stampa"
+    start();
+    expectRestore("chkflg_elab_contsem");
+}
+
 // The company grid's column event runs the processing-type rule again for
 // the selection column only, its name compared as written.
 TEST_P(VatGiro, OnlyAChangeInTheCompanyGridsSelectionColumnRunsTheProcessingTypeRuleAgain) {

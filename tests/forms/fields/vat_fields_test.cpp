@@ -146,6 +146,29 @@ TEST_P(VatFields, APositiveRateMovesTheFocusIntoTheNonDeductiblePercentageOnce) 
     EXPECT_EQ(f().activeControl()->name(), "txtdes_iva");
 }
 
+// A stored record's rate arms the same move: leaving the rate field the first
+// time after the record is shown goes into the percentage when the rate is positive.
+TEST_P(VatFields, AStoredPositiveRateMovesTheFocusOnTheFirstLeaveOfTheRate) {
+    struct Case {
+        const char* code;
+        double prc;
+        const char* after;
+    };
+    const Case cases[] = {{"22", 22, "txtprc_indetraibile"}, {"00", 0, "txtdes_iva"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        addCode(c.code, "Iva " + std::string(c.code), c.prc);
+        startOn(c.code);
+        focus("txtprc_iva");
+        focus("txtdes_iva");
+        EXPECT_EQ(f().activeControl()->name(), c.after);
+        focus("txtprc_iva");
+        focus("txtdes_iva");
+        EXPECT_EQ(f().activeControl()->name(), "txtdes_iva");
+        callWith(formVar(), "Lancia_Form_Unload", {Variant(true)});
+    }
+}
+
 TEST_P(VatFields, TheOperationTypeGovernsTheExtractionRateAndTheIntraType) {
     struct Case {
         const char* tipo;
