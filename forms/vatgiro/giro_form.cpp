@@ -111,18 +111,18 @@ const Campo* campoDi(std::string_view control) {
 }
 
 // Where a control of page 0 stands: on the page, or in one of its two frames; the caption of a
-// frame, a label or a check box.
+// frame, a label or a check box. A page's controls start below the strip of tabs (360 twips).
 struct Posto {
     std::string_view control, riquadro, testo;
     forms::Geometry g;
 };
 constexpr std::string_view kRiquadroPeriodi = "FrmPeriodi", kRiquadroParametri = "FrmParametriElab";
 const Posto kPagina0[] = {
-    {"lblind_tipo_elab", "", "Tipo di elaborazione", {120, 180, 2160, 255}},
-    {"cboind_tipo_elab", "", "", {2400, 120, 3495, 315}},
-    {"lblind_period_iva", "", "Periodicità Iva", {120, 540, 2160, 255}},
-    {"cboind_period_iva", "", "", {2400, 480, 3495, 315}},
-    {"FrmPeriodi", "", "Periodo da contabilizzare", {120, 900, 10035, 1095}},
+    {"lblind_tipo_elab", "", "Tipo di elaborazione", {120, 540, 2160, 255}},
+    {"cboind_tipo_elab", "", "", {2400, 480, 3495, 315}},
+    {"lblind_period_iva", "", "Periodicità Iva", {120, 900, 2160, 255}},
+    {"cboind_period_iva", "", "", {2400, 840, 3495, 315}},
+    {"FrmPeriodi", "", "Periodo da contabilizzare", {120, 1260, 10035, 1095}},
     {"lblperiodo_ini", kRiquadroPeriodi, "Da mese/anno", {120, 330, 1575, 255}},
     {"cboindPeriodoLiq", kRiquadroPeriodi, "", {1740, 270, 1575, 315}},
     {"lblbarra_periodo_ini", kRiquadroPeriodi, "/", {3360, 330, 120, 255}},
@@ -140,7 +140,7 @@ const Posto kPagina0[] = {
     {"Label1", kRiquadroPeriodi, "/", {7740, 720, 120, 255}},
     {"txtind_anno_fine_trim", kRiquadroPeriodi, "", {7905, 675, 615, 285}},
     // The check boxes in the order the window shows them, which is not their order of registration.
-    {"FrmParametriElab", "", "Parametri elaborazione", {120, 2100, 10035, 2475}},
+    {"FrmParametriElab", "", "Parametri elaborazione", {120, 2460, 10035, 2475}},
     {"chkflg_elab_contsem", kRiquadroParametri, "Elabora anche contabilita' semplificate", {120, 270, 9675, 255}},
     {"chkflg_cont_intrim", kRiquadroParametri, "Contabilizza anche interessi trimestrali", {120, 600, 9675, 255}},
     {"chkflg_cont_destrim", kRiquadroParametri, "Contabilizza destinazione credito Iva annuale periodi intermedi al trimestre", {120, 930, 9675, 255}},
@@ -342,22 +342,26 @@ void frmUrGenGiroIva::CreaControlli() {
         c->setGeometry(p.g);
     }
     for (const Campo& f : kCampi)
-        if (f.page == 4) addIn<TextBox>(&tab, 4, std::string(f.control)).setGeometry({1515, f.key == "cod_azienda_a" ? 390 : 30, 720, 285});
-    addIn<TextBox>(&tab, 4, "txtdes_azienda_da").setGeometry({2250, 30, 7631, 285});
-    addIn<TextBox>(&tab, 4, "txtdes_azienda_a").setGeometry({2250, 390, 7631, 285});
-    addIn<Label>(&tab, 4, "lblcod_azienda_da", "Da Codice Azienda").setGeometry({45, 60, 1395, 255});
-    addIn<Label>(&tab, 4, "lblcod_azienda_a", "A Codice Azienda").setGeometry({45, 420, 1485, 255});
-    addIn<CommandButton>(&tab, 4, "cmdRicercaAziende", "&Ricerca Aziende").setGeometry({8424, 780, 1485, 315});
-    addIn<CommandButton>(&tab, 4, "cmdSelect", "&Seleziona tutto").setGeometry({60, 4914, 1485, 315});
-    addIn<CommandButton>(&tab, 4, "cmdDeselect", "&Deseleziona tutto").setGeometry({1890, 4914, 1485, 315});
+        if (f.page == 4) addIn<TextBox>(&tab, 4, std::string(f.control)).setGeometry({1515, f.key == "cod_azienda_a" ? 750 : 390, 720, 285});
+    addIn<TextBox>(&tab, 4, "txtdes_azienda_da").setGeometry({2250, 390, 7631, 285});
+    addIn<TextBox>(&tab, 4, "txtdes_azienda_a").setGeometry({2250, 750, 7631, 285});
+    addIn<Label>(&tab, 4, "lblcod_azienda_da", "Da Codice Azienda").setGeometry({45, 420, 1395, 255});
+    addIn<Label>(&tab, 4, "lblcod_azienda_a", "A Codice Azienda").setGeometry({45, 780, 1485, 255});
+    addIn<CommandButton>(&tab, 4, "cmdRicercaAziende", "&Ricerca Aziende").setGeometry({8424, 1140, 1485, 315});
+    auto& seleziona = addIn<CommandButton>(&tab, 4, "cmdSelect", "&Seleziona tutto");
+    seleziona.setGeometry({60, 5274, 1485, 315});
+    seleziona.setToolTipText("Seleziona tutti gli archivi");
+    auto& deseleziona = addIn<CommandButton>(&tab, 4, "cmdDeselect", "&Deseleziona tutto");
+    deseleziona.setGeometry({1890, 5274, 1485, 315});
+    deseleziona.setToolTipText("Deseleziona tutti gli archivi");
     // The user query's report parameters and selections, on their pages.
-    addIn<grids::usrGrigliaParametri>(&tab, 2, "usrGrigliaParametri1").setGeometry({0, 0, 10296, 4695});
+    addIn<grids::usrGrigliaParametri>(&tab, 2, "usrGrigliaParametri1").setGeometry({60, 360, 10296, 4695});
     auto& selezioni = addIn<grids::usrGrigliaSelezioni>(&tab, 3, "usrGrigliaSelezioni1");
-    selezioni.setGeometry({0, 0, 10296, 4635});
+    selezioni.setGeometry({60, 360, 10296, 4635});
     selezioni.sezionetab = 3;
     selezioni.tabproprietario = "tabStampaElab";
     auto& griglia = addIn<grids::clsGridDettWeb>(&tab, 4, "cvdetMultiAzi");
-    griglia.setGeometry({0, 1170, 10296, 3731});
+    griglia.setGeometry({60, 1530, 10296, 3731});
     on(griglia, grids::gridev::ColonnaModificata, [this](std::span<Variant> a) { colonnaGrigliaModificata(CStr(a[0])); });
     collegaListaAziende();
 

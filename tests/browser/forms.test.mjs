@@ -37,7 +37,8 @@ const WAIT = 10000;
 const user = "browser";
 
 // The forms the page is tested on. A case names its sub-item (seeded into
-// SY_SUBVOCE with the read right for the test's user) and drives the form.
+// SY_SUBVOCE with the read right for the test's user) and drives the form;
+// `captionsWhole` also asks that each of its captions be shown whole.
 const forms = [
   {
     code: "PROVA",
@@ -191,10 +192,14 @@ const forms = [
     progId: "ORVURGenGiroIva.clsUrGenGiroIva",
     kind: "C",
     form: "frmUrGenGiroIva",
+    captionsWhole: true,
     async drive(page) {
       const form = page.locator("#form-frmUrGenGiroIva");
       await form.waitFor({ timeout: WAIT });
       await assertText(page.locator("#form-frmUrGenGiroIva > .caption"), this.caption.trim());
+      // The select buttons of the company page carry their tool tips.
+      for (const [name, tip] of [["cmdSelect", "Seleziona tutti gli archivi"], ["cmdDeselect", "Deseleziona tutti gli archivi"]])
+        assert.equal(await page.getAttribute(`[data-name="${name}"]`, "title"), tip);
       await page.click('[data-tool="mnuChiudi"]');
       await form.waitFor({ state: "detached", timeout: WAIT });
     },
@@ -226,8 +231,9 @@ const sql = (text) => served.sql(text);
 // What a person would see as wrong in the drawn window: a visible control
 // outside its window, its container or the window's working area (under the
 // toolbar or the status bar), two inputs on top of each other, a tool or
-// control showing an internal name or a bare "&", a page wider than the screen.
-function layoutProblems() {
+// control showing an internal name or a bare "&", a page wider than the screen;
+// with `captionsWhole`, a caption cut short by its box.
+function layoutProblems(captionsWhole) {
   const problems = [];
   const win = document.querySelector(".window");
   const area = win.querySelector(".area");
@@ -241,6 +247,15 @@ function layoutProblems() {
     const parent = el.parentElement.closest(".ctl");
     if (parent && !inside(r, box(parent))) problems.push(`${name} lies outside ${parent.dataset.name}`);
     if (!el.closest(".bars, .status") && !inside(r, box(area))) problems.push(`${name} lies under the toolbar or the status bar`);
+    // A tab page's control stands on the page's sheet, below the strip of tabs.
+    const sheet = el.parentElement.closest(".sstab .page")?.parentElement.querySelector(":scope > .sheet");
+    if (sheet && !inside(r, box(sheet))) problems.push(`${name} lies under the tab strip or outside its page`);
+  }
+  // A caption is shown whole: its text is no wider than its box.
+  for (const el of !captionsWhole ? [] : controls.flatMap((c) => [...c.querySelectorAll(":scope > span, :scope > legend")].concat(
+                                     c.matches(".label, button.ctl") ? [c] : []))) {
+    if (el.textContent.trim() && el.scrollWidth > el.clientWidth + 1)
+      problems.push(`the caption "${el.textContent}" of ${el.closest(".ctl").dataset.name} is cut short`);
   }
   const inputs = controls.filter((el) => el.matches("span.field, select.ctl, button.ctl, label.check"));
   for (let i = 0; i < inputs.length; i++) {
@@ -351,13 +366,13 @@ for (const f of forms.filter((x) => x.form)) {
                                       ?.classList.contains("on"), i, { timeout: WAIT });
       }
       await page.screenshot({ path: path.join(shots, `${f.code}-${i}.png`) });
-      assert.deepEqual(await page.evaluate(layoutProblems), [], `page ${i} of ${f.code}`);
+      assert.deepEqual(await page.evaluate(layoutProblems, !!f.captionsWhole), [], `page ${i} of ${f.code}`);
     }
     // The menus of the toolbar open under their titles, their tools captioned too.
     for (const title of await page.locator(".menu .title").all()) {
       if (await title.isDisabled()) continue;
       await title.click();
-      assert.deepEqual(await page.evaluate(layoutProblems), []);
+      assert.deepEqual(await page.evaluate(layoutProblems, !!f.captionsWhole), []);
     }
     assert.deepEqual(problems, []);
     await page.close();

@@ -748,6 +748,18 @@ TEST_P(VatGiro, TheCompanyGridShowsTheCompaniesTheLoadRead) {
     }
 }
 
+// The two select buttons under the company grid say what they do in their tool tips,
+// which the window's description carries to the page.
+TEST_P(VatGiro, TheSelectButtonsTellInTheirToolTipsWhatTheySelect) {
+    start();
+    for (auto [name, tip] : {std::pair{"cmdSelect", "Seleziona tutti gli archivi"}, std::pair{"cmdDeselect", "Deseleziona tutti gli archivi"}}) {
+        SCOPED_TRACE(name);
+        const forms::Json described = form()->control(name).describe();
+        ASSERT_NE(described.get("toolTipText"), nullptr);
+        EXPECT_EQ(described.get("toolTipText")->asString(), tip);
+    }
+}
+
 void VatGiro::companyGridOfTheLoad(bool multi) {
     start();
     auto& griglia = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi");
