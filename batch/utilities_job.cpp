@@ -1,7 +1,7 @@
 #include "batch/utilities_job.h"
 
 #include "platform/com/vb.h"
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/parameter_bag.h"
 
 namespace orv::batch {
 

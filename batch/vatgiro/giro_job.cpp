@@ -4,7 +4,7 @@
 #include "batch/selected_companies.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/parameter_bag.h"
 
 namespace orv::batch {
 

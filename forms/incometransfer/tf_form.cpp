@@ -11,7 +11,7 @@
 #include "platform/forms/answer_source.h"
 #include "platform/forms/tab_control.h"
 #include "suite/grids/grids.h"
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/parameter_bag.h"
 
 namespace orv::incometransfer {
 

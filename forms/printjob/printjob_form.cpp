@@ -8,7 +8,7 @@
 #include "platform/forms/answer_source.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
-#include "suite/client/printer_settings.h"
+#include "suite/interfaces/printer_settings.h"
 #include "suite/utilities/validation_state.h"
 
 namespace orv::printjob {

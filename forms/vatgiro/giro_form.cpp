@@ -14,9 +14,9 @@
 #include "platform/forms/gest_stato.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
-#include "suite/decode/service_query.h"
 #include "suite/grids/grids.h"
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/parameter_bag.h"
+#include "suite/interfaces/service_query.h"
 
 namespace orv::vatgiro {
 
