@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -72,10 +73,7 @@ protected:
     }
     void TearDown() override {
         for (int s : sockets_) ::close(s);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
+        server_.reset();
         std::error_code ec;
         fs::remove(out_, ec);
         DbTest::TearDown();
@@ -84,7 +82,7 @@ protected:
     std::string start() {
         out_ = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "serve.out";
         fs::remove(out_);  // an earlier server's address is not this one's
-        pid_ = startOrvhost({"serve"}, out_, out_, [] {
+        server_.emplace(std::vector<std::string>{"serve"}, out_, [] {
             ::setenv("ORV_SERVE_PORT", "0", 1);
             ::setenv("ORV_UTENTE", "tester", 1);
         });
@@ -92,35 +90,21 @@ protected:
         for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(50ms)) {
             std::smatch m;
-            const std::string text = slurp(out_);
+            const std::string text = server_->output();
             if (std::regex_search(text, m, address)) {
                 port_ = static_cast<uint16_t>(std::stoi(m[1]));
                 return m[0];
             }
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = 0;
+            if (server_->wait(0ms) != -1 || server_->pid() == 0) {
                 ADD_FAILURE() << "orvhost serve ended before it listened:\n" << text;
                 return {};
             }
         }
-        ADD_FAILURE() << "orvhost serve printed no address:\n" << slurp(out_);
+        ADD_FAILURE() << "orvhost serve printed no address:\n" << server_->output();
         return {};
     }
-    // SIGTERM, then its exit status (-1 when it had not ended after ten seconds).
-    int stop() {
-        ::kill(pid_, SIGTERM);
-        for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;
-             std::this_thread::sleep_for(20ms)) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        return -1;
-    }
 
-    pid_t pid_ = 0;
+    std::optional<Server> server_;
     uint16_t port_ = 0;
     fs::path out_;
     std::vector<int> sockets_;
@@ -134,9 +118,9 @@ TEST_P(ServeLimits, ConnectionsPastTheFileLimitLeaveTheServerAcceptingAndAGoodRe
 
     // Four files to spare, then a burst of twenty connections that never send a request.
     rlimit before{};
-    ASSERT_EQ(::prlimit(pid_, RLIMIT_NOFILE, nullptr, &before), 0);
-    const rlimit lowered{openFiles(pid_) + 4, before.rlim_max};
-    ASSERT_EQ(::prlimit(pid_, RLIMIT_NOFILE, &lowered, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(::prlimit(server_->pid(), RLIMIT_NOFILE, nullptr, &before), 0);
+    const rlimit lowered{openFiles(server_->pid()) + 4, before.rlim_max};
+    ASSERT_EQ(::prlimit(server_->pid(), RLIMIT_NOFILE, &lowered, nullptr), 0) << std::strerror(errno);
     for (int i = 0; i < 20; ++i) {
         const int s = connectTo(port_);
         ASSERT_GE(s, 0);
@@ -150,11 +134,12 @@ TEST_P(ServeLimits, ConnectionsPastTheFileLimitLeaveTheServerAcceptingAndAGoodRe
         reply = get(port_, target);
     EXPECT_THAT(reply, ::testing::StartsWith("HTTP/1.1 200"));
     EXPECT_THAT(reply, ::testing::HasSubstr("orv-token"));
-    EXPECT_THAT(slurp(out_), ::testing::HasSubstr("serve: could not accept a connection (error 24)"));
+    EXPECT_THAT(server_->output(), ::testing::HasSubstr("serve: could not accept a connection (error 24)"));
 
     for (int s : sockets_) ::close(s);
     sockets_.clear();
-    EXPECT_EQ(stop(), 0) << slurp(out_);
+    server_->signal(SIGTERM);
+    EXPECT_EQ(server_->wait(10s), 0) << server_->output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServeLimits, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
