@@ -14,12 +14,11 @@
 #include "batch/job_contract.h"
 #include "batch/job_members.h"
 #include "suite/db/database_service.h"
+#include "suite/interfaces/control_key.h"
 
 namespace orv::batch {
 
-struct Control {
-    std::string_view key, label;
-};
+using Control = ControlKey;
 
 class JobCorrelation : public BatchObject {
 public:
