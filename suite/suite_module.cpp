@@ -3,11 +3,11 @@
 #include "platform/com/module.h"
 #include "suite/accounting/coges_clifor.h"
 #include "suite/appparams/app_parameters.h"
-#include "suite/bkg/utilita_bkg.h"
-#include "suite/incomeutil/util_redditi.h"
-#include "suite/ivadifferita/docivat_table.h"
-#include "suite/menudb/menu_db.h"
-#include "suite/stampeweb/formula.h"
+#include "suite/background/utilita_bkg.h"
+#include "suite/incomeutils/util_redditi.h"
+#include "suite/deferredvat/docivat_table.h"
+#include "suite/menudatabase/menu_db.h"
+#include "suite/webprint/formula.h"
 #include "suite/risk/credit_risk.h"
 #include "suite/db/db_service.h"
 #include "suite/db/transaction.h"
@@ -52,8 +52,8 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
     orv::classEntry<orv::events::clsManager>(), orv::classEntry<orv::events::clsListaEventi>(),
     orv::classEntry<orv::numbering::clsBtCA_PROGNUM>(), orv::classEntry<orv::numbering::clsBtCO_PROGNUM>(),
     orv::classEntry<orv::numbering::clsCrProgrDicInt>(),
-    orv::classEntry<orv::bkg::clsUtilitaBKG>(), orv::classEntry<orv::clsFormula>(),
-    orv::classEntry<orv::clsParametriAppMTS>(), orv::classEntry<orv::ivadifferita::clsBtCG_DOCIVAT_CO>(),
+    orv::classEntry<orv::background::clsUtilitaBKG>(), orv::classEntry<orv::clsFormula>(),
+    orv::classEntry<orv::clsParametriAppMTS>(), orv::classEntry<orv::deferredvat::clsBtCG_DOCIVAT_CO>(),
     orv::classEntry<orv::xmlmanager::clsXmlParser>(), orv::classEntry<orv::xmlmanager::clsXmlUtility>(),
     orv::classEntry<orv::xmlmanager::XmlRecordsetWriter>(), orv::classEntry<orv::accounting::clsCoGesCliFor>(),
     orv::classEntry<orv::risk::clsFzRischio>(), orv::classEntry<orv::vat::clsBtCA_IVA>(),
@@ -66,7 +66,7 @@ const orv::Module kModule({orv::classEntry<orv::db::clsDB>(), orv::classEntry<or
         more.push_back(orv::classEntry<orv::clsMenuDB>());  // the menu database, queries and procedures
         more.push_back(orv::classEntry<orv::print::clsUtilitaStampe>());
         for (const orv::ClassEntry& e : orv::client::launch::classEntries()) more.push_back(e);
-        for (const orv::ClassEntry& e : orv::incomeutil::classEntries()) more.push_back(e);
+        for (const orv::ClassEntry& e : orv::incomeutils::classEntries()) more.push_back(e);
         return more;
     }());
 }

@@ -476,6 +476,13 @@ void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
             return;
         }
         Variant program(CreateObject(progId));
+        // The program is started through IUserObject: an object without its
+        // start is no program, a type mismatch as on the interface's assignment.
+        try {
+            query<IDispatch>(program.asUnknown())->getIdOfName("AvviaGestioneRichiamataDaToolbar");
+        } catch (const ComError&) {
+            throw vbError(vberr::TypeMismatch, progId);
+        }
         cvActGest().enable(name, false, kCorrelati);
         Variant rsMenu(menu), kv(std::move(keys)), toolVar = tool.deref();
         std::vector<Variant> args{caller(), Variant(caption()), byRef(rsMenu), toolVar, byRef(kv), byRef(i_colGestCollAttive),

@@ -8,7 +8,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
-#include "suite/bkg/saved_settings_location.h"
+#include "suite/background/saved_settings_location.h"
 #include "suite/grids/grids.h"
 
 namespace orv::printjob {
@@ -16,8 +16,8 @@ namespace {
 
 using forms::FieldWrapper;
 
-bkg::SavedSettingsPlace place(const SavedSettingsEntry& e) {
-    return bkg::locateSavedSettings(e.elabSystem, e.infoSystem, e.subVoce, std::to_string(e.codQuery), e.nomeTestCase);
+background::SavedSettingsPlace place(const SavedSettingsEntry& e) {
+    return background::locateSavedSettings(e.elabSystem, e.infoSystem, e.subVoce, std::to_string(e.codQuery), e.nomeTestCase);
 }
 
 std::string attr(const xml::Node& n, const char* name) { return textOf(n.getAttribute(name)); }
@@ -117,10 +117,10 @@ std::optional<std::string> readWhole(const std::filesystem::path& path, LoadOutc
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return std::nullopt;
-    if (size > bkg::kMaxSavedSettingsBytes) {
+    if (size > background::kMaxSavedSettingsBytes) {
         out.problema = impostazioni::TroppoGrandi;
         out.dettaglio = path.string() + " (" + std::to_string(size) + " byte, al massimo " +
-                        std::to_string(bkg::kMaxSavedSettingsBytes) + ")";
+                        std::to_string(background::kMaxSavedSettingsBytes) + ")";
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
@@ -140,7 +140,7 @@ LoadOutcome Load_Xml_Default_Stampe_Elab(bool switchOn, const SavedSettingsEntry
                                          forms::Form& form) {
     LoadOutcome out;
     if (!switchOn) return out;
-    bkg::SavedSettingsPlace where;
+    background::SavedSettingsPlace where;
     try {
         where = place(entry);
     } catch (const ComError& e) {
@@ -213,7 +213,7 @@ void Save_Xml_Default_Stampe_Elab(bool switchOn, const SavedSettingsEntry& entry
 
 void Delete_Xml_Default_Stampe_Elab(const SavedSettingsEntry& entry) {
     try {
-        const bkg::SavedSettingsPlace where = place(entry);
+        const background::SavedSettingsPlace where = place(entry);
         std::error_code ec;
         // Where the reading reads, and the old place directly in the base folder.
         for (const std::filesystem::path& p : {where.path(), where.base / where.file}) {

@@ -3,7 +3,7 @@
 // declarations of intent, the balance rebuild and the main-bank row.
 #include <array>
 
-#include "masterdata/correlation/record_fields.h"
+#include "framework/correlation/record_fields.h"
 #include "masterdata/customers/customer_correlation.h"
 #include "masterdata/details/foreign_account.h"
 #include "platform/com/vb.h"

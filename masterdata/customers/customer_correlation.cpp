@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "masterdata/correlation/record_fields.h"
+#include "framework/correlation/record_fields.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/params/parameter_bag.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "masterdata/correlation/correlation_frame.h"
-#include "masterdata/correlation/correlation_object.h"
+#include "framework/correlation/correlation_frame.h"
+#include "framework/correlation/correlation_object.h"
 #include "masterdata/customers/customer_tables.h"
 
 namespace orv::masterdata {

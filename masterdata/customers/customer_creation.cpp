@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
-#include "masterdata/correlation/hand_over.h"
-#include "masterdata/correlation/record_fields.h"
+#include "framework/correlation/hand_over.h"
+#include "framework/correlation/record_fields.h"
 #include "masterdata/customers/customer_correlation.h"
 #include "masterdata/subjects/subject_from_incoming.h"
 #include "platform/ado/ado_error.h"

@@ -6,7 +6,7 @@
 // holds). Bank rows are never filled from XML.
 #pragma once
 
-#include "masterdata/correlation/xml_filler.h"
+#include "framework/correlation/xml_filler.h"
 
 namespace orv::masterdata {
 

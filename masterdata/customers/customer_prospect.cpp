@@ -7,8 +7,8 @@
 // entry of the error list it is given.
 #include <string_view>
 
-#include "masterdata/correlation/hand_over.h"
-#include "masterdata/correlation/record_fields.h"
+#include "framework/correlation/hand_over.h"
+#include "framework/correlation/record_fields.h"
 #include "masterdata/customers/customer_correlation.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "masterdata/correlation/record_fields.h"
+#include "framework/correlation/record_fields.h"
 #include "masterdata/details/foreign_account.h"
 #include "platform/com/vb.h"
 

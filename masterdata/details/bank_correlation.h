@@ -13,7 +13,7 @@
 
 #include <array>
 
-#include "masterdata/correlation/correlation_object.h"
+#include "framework/correlation/correlation_object.h"
 #include "masterdata/details/detail_frame.h"
 #include "masterdata/details/detail_tables.h"
 

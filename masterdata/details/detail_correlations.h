@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "masterdata/correlation/correlation_object.h"
+#include "framework/correlation/correlation_object.h"
 #include "masterdata/details/detail_frame.h"
 #include "masterdata/details/detail_tables.h"
 

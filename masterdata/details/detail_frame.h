@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "masterdata/correlation/correlation_frame.h"
+#include "framework/correlation/correlation_frame.h"
 
 namespace orv::masterdata {
 

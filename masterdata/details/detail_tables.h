@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "masterdata/correlation/correlation_descriptor.h"
+#include "framework/correlation/correlation_descriptor.h"
 #include "masterdata/details/bank_lookup.h"
 
 namespace orv::masterdata::detail_data {

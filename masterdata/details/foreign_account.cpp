@@ -1,6 +1,6 @@
 #include "masterdata/details/foreign_account.h"
 
-#include "masterdata/correlation/record_fields.h"
+#include "framework/correlation/record_fields.h"
 #include "platform/com/vb.h"
 
 namespace orv::masterdata::foreign_account {

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "masterdata/correlation/correlation_object.h"
+#include "framework/correlation/correlation_object.h"
 #include "masterdata/groups/groups_frame.h"
 
 namespace orv::masterdata {

@@ -12,8 +12,8 @@
 #include <span>
 #include <string_view>
 
-#include "masterdata/correlation/correlation_frame.h"
-#include "masterdata/correlation/record_fields.h"
+#include "framework/correlation/correlation_frame.h"
+#include "framework/correlation/record_fields.h"
 
 namespace orv::masterdata {
 

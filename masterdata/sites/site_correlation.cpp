@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "masterdata/correlation/record_fields.h"
+#include "framework/correlation/record_fields.h"
 #include "masterdata/sites/site_key.h"
 #include "platform/com/vb.h"
 

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "masterdata/correlation/correlation_frame.h"
-#include "masterdata/correlation/correlation_object.h"
-#include "masterdata/correlation/hand_over.h"
+#include "framework/correlation/correlation_frame.h"
+#include "framework/correlation/correlation_object.h"
+#include "framework/correlation/hand_over.h"
 #include "masterdata/sites/site_key.h"
 #include "masterdata/sites/site_tables.h"
 

@@ -4,7 +4,7 @@
 // any other, the row with the same key on an update.
 #pragma once
 
-#include "masterdata/correlation/xml_filler.h"
+#include "framework/correlation/xml_filler.h"
 
 namespace orv::masterdata {
 

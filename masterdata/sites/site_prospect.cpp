@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "masterdata/correlation/hand_over.h"
-#include "masterdata/correlation/record_fields.h"
+#include "framework/correlation/hand_over.h"
+#include "framework/correlation/record_fields.h"
 #include "masterdata/sites/site_correlation.h"
 #include "platform/com/class_registry.h"
 

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "masterdata/correlation/correlation_descriptor.h"
+#include "framework/correlation/correlation_descriptor.h"
 
 namespace orv::masterdata::site_data {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "masterdata/correlation/record_fields.h"
+#include "framework/correlation/record_fields.h"
 #include "masterdata/sites/site_key.h"
 #include "platform/com/vb.h"
 

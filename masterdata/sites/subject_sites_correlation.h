@@ -8,8 +8,8 @@
 // there), the agent rows, and with a re-read all the subject's sites read back.
 #pragma once
 
-#include "masterdata/correlation/correlation_frame.h"
-#include "masterdata/correlation/correlation_object.h"
+#include "framework/correlation/correlation_frame.h"
+#include "framework/correlation/correlation_object.h"
 #include "masterdata/sites/site_tables.h"
 
 namespace orv::masterdata {

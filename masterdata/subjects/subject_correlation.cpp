@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "masterdata/tables/table_frame.h"
+#include "framework/table/table_frame.h"
 #include "platform/com/vb.h"
 #include "suite/params/parameter_bag.h"
 

@@ -3,7 +3,7 @@
 // contacts, history periods and delegations are never filled from XML.
 #pragma once
 
-#include "masterdata/correlation/xml_filler.h"
+#include "framework/correlation/xml_filler.h"
 
 namespace orv::masterdata {
 

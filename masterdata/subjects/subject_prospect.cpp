@@ -8,11 +8,11 @@
 #include <array>
 #include <string_view>
 
-#include "masterdata/correlation/hand_over.h"
-#include "masterdata/correlation/record_fields.h"
+#include "framework/correlation/hand_over.h"
+#include "framework/correlation/record_fields.h"
 #include "masterdata/subjects/subject_correlation.h"
 #include "masterdata/subjects/subject_from_incoming.h"
-#include "masterdata/tables/table_frame.h"
+#include "framework/table/table_frame.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "masterdata/correlation/correlation_descriptor.h"
+#include "framework/correlation/correlation_descriptor.h"
 
 namespace orv::masterdata::subject_data {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "masterdata/tables/subjects_frame.h"
-#include "masterdata/tables/table_object.h"
+#include "framework/table/table_object.h"
 
 namespace orv::masterdata {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "masterdata/tables/row_rules.h"
+#include "framework/table/row_rules.h"
 
 namespace orv::masterdata {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "masterdata/tables/table_object.h"
+#include "framework/table/table_object.h"
 
 namespace orv::masterdata {
 

@@ -1,6 +1,6 @@
 #include "masterdata/tables/ca_sedi.h"
 
-#include "masterdata/tables/row_rules.h"
+#include "framework/table/row_rules.h"
 
 #include <array>
 

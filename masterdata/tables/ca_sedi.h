@@ -7,7 +7,7 @@
 // site still has a linked prospect; the warning blocks as any other.
 #pragma once
 
-#include "masterdata/tables/table_object.h"
+#include "framework/table/table_object.h"
 
 namespace orv::masterdata {
 

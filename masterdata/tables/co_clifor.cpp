@@ -1,6 +1,6 @@
 #include "masterdata/tables/co_clifor.h"
 
-#include "masterdata/tables/row_rules.h"
+#include "framework/table/row_rules.h"
 
 #include "platform/com/vb.h"
 

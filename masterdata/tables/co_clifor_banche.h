@@ -5,7 +5,7 @@
 // failure there is raised to the caller, the error list untouched.
 #pragma once
 
-#include "masterdata/tables/table_object.h"
+#include "framework/table/table_object.h"
 
 namespace orv::masterdata {
 

@@ -1,6 +1,6 @@
 #include "masterdata/tables/co_dich_int.h"
 
-#include "masterdata/tables/row_rules.h"
+#include "framework/table/row_rules.h"
 
 #include <array>
 

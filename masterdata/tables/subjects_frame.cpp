@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "masterdata/tables/row_rules.h"
+#include "framework/table/row_rules.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/system/info_system.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "masterdata/tables/table_frame.h"
+#include "framework/table/table_frame.h"
 
 namespace orv::masterdata {
 

@@ -8,7 +8,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/xml/dom_document.h"
-#include "suite/bkg/saved_settings_location.h"
+#include "suite/background/saved_settings_location.h"
 #include "suite/utilities/error_list.h"
 
 namespace orv::client::launch {
@@ -220,7 +220,7 @@ public:
             return;
         }
         if (strumento == "mnuTCElimina") {
-            const bkg::SavedSettingsPlace p = bkg::locateSavedSettings(elabSystem, Variant::nothing(), "", "", risposta);
+            const background::SavedSettingsPlace p = background::locateSavedSettings(elabSystem, Variant::nothing(), "", "", risposta);
             std::error_code ec;
             std::filesystem::remove(p.path(), ec);
             nome.clear();

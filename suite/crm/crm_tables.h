@@ -5,7 +5,7 @@
 // saves contacts.
 #pragma once
 
-#include "masterdata/tables/table_object.h"
+#include "framework/table/table_object.h"
 
 namespace orv::crm {
 

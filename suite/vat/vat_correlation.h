@@ -14,8 +14,8 @@
 
 #include <string_view>
 
-#include "masterdata/correlation/correlation_object.h"
-#include "masterdata/tables/table_object.h"
+#include "framework/correlation/correlation_object.h"
+#include "framework/table/table_object.h"
 
 namespace orv::vat {
 

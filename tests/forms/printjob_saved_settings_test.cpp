@@ -11,7 +11,7 @@
 
 #include "forms/printjob/saved_settings.h"
 #include "platform/com/class_registry.h"
-#include "suite/bkg/saved_settings_location.h"
+#include "suite/background/saved_settings_location.h"
 #include "suite/grids/grids.h"
 #include "tests/support/components.h"
 #include "tests/support/expect_error.h"
@@ -272,7 +272,7 @@ TEST_F(SavedSettingsTest, AFileThatCannotBeTrustedLeavesTheFormAndTheFileAsTheyW
     const std::vector<Bad> cases{
         {"damaged", good.substr(0, good.size() / 2), impostazioni::Danneggiate, ".xml ("},
         {"another user's", other, impostazioni::AltroUtente, "(utente luigi)"},
-        {"too large", good + std::string(bkg::kMaxSavedSettingsBytes, ' '), impostazioni::TroppoGrandi, "al massimo 4194304"},
+        {"too large", good + std::string(background::kMaxSavedSettingsBytes, ' '), impostazioni::TroppoGrandi, "al massimo 4194304"},
         {"an external entity",
          "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>"
          "<IMPOSTAZIONI_STAMPE_ELAB><CLASSI_VISUALI><txtcod_azienda_da Tipo=\"clsEdit\" Valore=\"&e;\"/>"

@@ -13,7 +13,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
-#include "masterdata/correlation/xml_entry_points.h"
+#include "framework/correlation/xml_entry_points.h"
 #include "suite/db/transaction.h"
 #include "suite/utilities/utility_service.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"

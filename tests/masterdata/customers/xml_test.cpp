@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "masterdata/correlation/xml_entry_points.h"
+#include "framework/correlation/xml_entry_points.h"
 #include "tests/masterdata/customers/customer_fixture.h"
 
 namespace orv::test {

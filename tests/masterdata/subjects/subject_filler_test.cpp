@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "masterdata/correlation/xml_filler.h"
+#include "framework/correlation/xml_filler.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"

@@ -1,0 +1,180 @@
+// What a CRM hand-over of a correlation holds for its call: the database,
+// utility and message services it created in the caller's activity, the
+// connection it opened and the transaction it began; its stop and end steps,
+// and its failure paths (one error entry once the services exist, or the
+// begun work undone and the error raised before they do); and the public
+// member that a correlation offers for a prospect hand-over.
+#pragma once
+
+#include <array>
+
+#include "framework/correlation/correlation_frame.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/vb.h"
+
+namespace orv::masterdata {
+
+// An object the hand-over cannot do without (91 when it is missing).
+template <class T>
+Ref<T> required(Variant v) {
+    Ref<T> r = givenObject(v) ? v.asObject<T>() : Ref<T>{};
+    if (!r) throw vbError(vberr::ObjectVariableNotSet);
+    return r;
+}
+
+// The recordset a hand-over reads its current row from (424 for no object).
+inline Ref<ado::Recordset> currentRowOf(const Variant& v) {
+    const Variant& r = v.deref();
+    if (!r.isObject() || r.isNothing()) throw vbError(vberr::ObjectRequired);
+    return required<ado::Recordset>(r);
+}
+
+// The CRM row of `guid` read through its table object; a prospect without
+// one gets a new row of the CRM defaults (`defaultsProgId`) holding the GUID.
+inline Ref<ado::Recordset> prospectRowOf(IBusinessObject& table, const char* defaultsProgId, Variant& tr,
+                                         const Variant& guid, const Variant& info, IclsUtilitaAppMTS& util) {
+    Variant noBag = Variant::nothing();
+    Ref<ado::Recordset> row = table.LeggiRecordPerChiave(tr, Variant(SafeArray::of({guid})), info, "", noBag);
+    if (!row) throw vbError(vberr::ObjectVariableNotSet, "the prospect recordset");
+    if (!(row->Bof() && row->Eof())) return row;
+    Variant defaults;
+    {
+        Variant va(CreateObject(defaultsProgId));
+        std::array<Variant, 3> a{Variant::byRef(tr), info, Variant::byRef(noBag)};
+        defaults = call(va, "ValoriDefault", a);
+    }
+    row->AddNew();
+    Variant rs(row);
+    util.ApplicaValoriDefault(rs, defaults, false);
+    row->Fields(Variant("guid_prospect")).setValue(guid);
+    return row;
+}
+
+// The services a hand-over holds for its call, the connection it opened and
+// the transaction it began; its stop and end steps and its failure entry.
+struct HandOver {
+    Ref<IclsDB> db;
+    Ref<IclsUtilitaAppMTS> util;
+    Ref<IclsMsgAppMTS> msg;
+    Variant& tr;
+    int32_t modo = 0;
+    bool opened = false;
+    bool owned = false;
+
+    explicit HandOver(Variant& t) : tr(t) {}
+
+    bool stops(const Variant& errori, const Variant& warning, bool bloccanti) const {
+        return util->EsistonoErrori(errori) || (bloccanti && util->EsistonoWarning(warning));
+    }
+    void close() {
+        if (!opened) return;
+        opened = false;
+        db->ChiudiCn(tr, modo);
+    }
+    // The end of a call that stopped on its lists: an own transaction rolled back.
+    void stop(CorrelationFrame& f) {
+        if (owned) {
+            owned = false;
+            db->TerminaTransazione(tr, false);
+            close();
+            f.voteAbort();
+        } else {
+            close();
+            f.voteComplete();
+        }
+    }
+    void end(CorrelationFrame& f) {
+        if (owned) {
+            owned = false;
+            db->TerminaTransazione(tr, true);
+        }
+        close();
+        f.voteComplete();
+    }
+    // The failure being handled as one entry of `errori`; an own transaction
+    // is rolled back and the connection closed. Nothing is raised.
+    void fail(CorrelationFrame& f, Variant& errori, const Variant& row) {
+        const ComError e = currentError();
+        std::string text = e.description();
+        if (e.number() > static_cast<int32_t>(0x80040000)) {
+            int32_t numero = e.number();
+            text = vb::CStr(msg->TestoMessaggio(numero, e.description(), "", "", ""));
+        }
+        try {
+            util->AggiungiErrore(errori, e.number(), text, e.source(), "", row, Variant(int32_t{0}));
+        } catch (...) {
+        }
+        try {
+            if (owned) {
+                owned = false;
+                db->TerminaTransazione(tr, false);
+                f.voteAbort();
+            }
+        } catch (...) {
+        }
+        try {
+            close();
+        } catch (...) {
+        }
+    }
+    // A failure before the error path exists: what was begun is undone, then the error goes on.
+    void undoAndRaise() {
+        const ComError e = currentError();
+        try {
+            if (owned) {
+                owned = false;
+                db->TerminaTransazione(tr, false);
+            }
+            close();
+        } catch (...) {
+        }
+        throw e;
+    }
+    // The services created in the caller's activity, the connection opened and,
+    // unless the caller owns one, a transaction begun; a failure here has no
+    // error path yet: what was begun is undone and the error raised.
+    void start(CorrelationFrame& f, bool attiva) {
+        try {
+            db = required<IclsDB>(f.createInstance("ORVDB.clsDB"));
+            modo = db->ApriCn(tr, "");
+            opened = true;
+            if (!attiva) {
+                db->IniziaTransazione(tr);
+                owned = true;
+            }
+            util = required<IclsUtilitaAppMTS>(f.createInstance("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
+            msg = required<IclsMsgAppMTS>(f.createInstance("ORVMsgAppMTS.clsMsgAppMTS"));
+        } catch (...) {
+            undoAndRaise();
+        }
+    }
+};
+
+// A prospect hand-over as a public member of a correlation: the transaction,
+// the system information, the validation state, the action (not read), the
+// prospect recordset, the two lists, [attiva False], [bloccanti True], [bag].
+template <class Self, class Frame>
+void addProspectHandOver(Members<Self>& b, const char* name,
+                         void (Frame::*handOver)(Variant&, const Variant&, Variant&, int32_t, Variant&, Variant&,
+                                                 Variant&, bool, bool, Variant&)) {
+    const Variant yes(true), no(false), none = Variant::nothing();
+    b.method(name,
+             {byRefParam("a_objTransazione", VarType::Object), param("a_objInfoSystem"), param("a_clsGestVal"),
+              param("a_enSaveAction", VarType::Long), byRefParam("a_objRSCA_PROSPECT", VarType::Object),
+              byRefParam("a_vntErrori"), byRefParam("a_vntWarning"),
+              optParam("a_blnTransazioneAttiva", VarType::Boolean, no),
+              optParam("a_blnWarningBloccanti", VarType::Boolean, yes),
+              optByRefParam("a_objObjectParam", VarType::Object, none)},
+             VarType::Empty, [handOver](Self& o, CallArgs& a) {
+                 Variant tr = a[0].deref(), gestVal = a[2].deref(), prospect = a[4].deref(), errori = a[5].deref(),
+                         warning = a[6].deref(), bag = a[9].deref();
+                 (o.frame().*handOver)(tr, a[1].deref(), gestVal, vb::CLng(a[3].deref()), prospect, errori, warning,
+                                       a[7].asBool(), a[8].asBool(), bag);
+                 a[5] = errori;
+                 a[6] = warning;
+                 return Variant();
+             });
+}
+
+}  // namespace orv::masterdata

@@ -1,0 +1,545 @@
+#include "framework/correlation/xml_entry_points.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "framework/correlation/xml_filler.h"
+#include "framework/table/words.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
+#include "platform/xml/dom_document.h"
+#include "suite/interfaces/xml_node.h"
+#include "suite/validation/validators.h"
+
+namespace orv::masterdata {
+
+namespace {
+
+constexpr int32_t kEmptyMaster = static_cast<int32_t>(0x80042296);
+constexpr const char* kEmptyMasterText = "Recordset di testata vuoto";
+constexpr const char* kEmptyMasterSource = "Export articoli";
+constexpr const char* kUnknownType = "Tipo operazione non riconosciuta";
+constexpr const char* kTypeNotAllowed = "Tipo operazione non consentita";
+constexpr const char* kNotFound = "Elemento non trovato per tipo operazione";
+constexpr const char* kSaved = " IMPORTATO ";
+constexpr const char* kNotSaved = " NON IMPORTATO ";
+
+// ---- the correlations' data ----
+
+constexpr std::string_view kSubjectKey[] = {"cod_anagra"};
+constexpr std::string_view kSubjectKeyTypes[] = {"V"};
+constexpr std::string_view kHistoryKey[] = {"cod_anagra", "dat_iniz_validita"};
+constexpr std::string_view kHistoryKeyTypes[] = {"V", "D"};
+constexpr std::string_view kContactKey[] = {"cod_anagra", "guid_contatto"};
+constexpr std::string_view kContactKeyTypes[] = {"V", "G"};
+
+constexpr XmlKeyList kSubjectKeyLists[] = {
+    {"CA_ANAGRAFICHE", kSubjectKey, kSubjectKeyTypes},
+    {"CA_ANAGRAFICHE_STO", kHistoryKey, kHistoryKeyTypes},
+    {"CA_CONTATTI", kContactKey, kContactKeyTypes},
+};
+
+constexpr std::string_view kCliForKey[] = {"ind_clifor", "cod_clifor"};
+constexpr std::string_view kCliForKeyTypes[] = {"C", "V"};
+constexpr std::string_view kCliForAccountKey[] = {"ind_clifor", "cod_clifor", "cod_piacont"};
+constexpr std::string_view kCliForAccountKeyTypes[] = {"C", "V", "V"};
+constexpr std::string_view kCliForBalanceKey[] = {"ind_clifor",    "cod_clifor", "cod_piacont", "cod_attivita_cont",
+                                                  "num_esercizio", "cod_area",   "cod_valuta"};
+constexpr std::string_view kCliForBalanceKeyTypes[] = {"C", "V", "V", "V", "I", "V", "V"};
+constexpr std::string_view kCliForTurnoverKey[] = {"ind_clifor",    "cod_clifor", "cod_attivita_cont",
+                                                   "num_esercizio", "num_anno",   "num_mese"};
+constexpr std::string_view kCliForTurnoverKeyTypes[] = {"C", "V", "V", "I", "I", "I"};
+constexpr XmlKeyList kCliForKeyLists[] = {
+    {"CO_CLIFOR", kCliForKey, kCliForKeyTypes},
+    {"CO_CLIFOR_PIACONT", kCliForAccountKey, kCliForAccountKeyTypes},
+    {"CO_CLIFOR_SALDI_V", kCliForBalanceKey, kCliForBalanceKeyTypes},
+    {"CO_CLIFOR_ESER", kCliForTurnoverKey, kCliForTurnoverKeyTypes},
+    {"CO_CLIFOR_PROG", kCliForKey, kCliForKeyTypes},
+};
+
+constexpr std::string_view kSiteKey[] = {"cod_anagra_sede", "ind_sede", "cdn_sede"};
+constexpr std::string_view kSiteKeyTypes[] = {"V", "C", "I"};
+constexpr XmlKeyList kSiteKeyLists[] = {{"CA_SEDI", kSiteKey, kSiteKeyTypes}, {"CO_SEDI_AGE", kSiteKey, kSiteKeyTypes}};
+
+constexpr std::string_view kCarrierKey[] = {"cod_vettore"};
+constexpr std::string_view kCarrierKeyTypes[] = {"V"};
+constexpr std::string_view kVehicleKey[] = {"cod_vettore", "sig_targa"};
+constexpr std::string_view kVehicleKeyTypes[] = {"V", "V"};
+constexpr XmlKeyList kCarrierKeyLists[] = {{"CO_VETTORI", kCarrierKey, kCarrierKeyTypes},
+                                           {"CO_VETTORI_MEZ", kVehicleKey, kVehicleKeyTypes}};
+
+constexpr XmlEntryData kEntries[] = {
+    {"ORVBGAnag.clsCrAnagrafiche", "ORVBGAnag.clsCrAnagraficheXML", "Anagrafica comune: ", "cod_anagra",
+     kSubjectKeyLists},
+    {"ORVBGAnag.clsCrCliFor", "ORVBGAnag.clsCrCliForXML", "Cliente/Fornitore: ", "cod_clifor", kCliForKeyLists},
+    {"ORVBGAnag.clsCrSedi", "ORVBGAnag.clsCrSediXML", "Sede: ", "cod_anagra_sede ind_sede cdn_sede", kSiteKeyLists},
+    {"ORVBGAnag.clsCrVettori", "ORVBGAnag.clsCrVettoriXML", "Vettore: ", "cod_vettore", kCarrierKeyLists},
+};
+
+
+Ref<ado::Recordset> firstRecordset(const Variant& array) {
+    const Variant& a = array.deref();
+    if (!a.isArray() || !a.asArray().allocated() || a.asArray().size() == 0) return {};
+    const Variant& v = a.asArray().at(a.asArray().lbound()).deref();
+    if (!givenObject(v)) return {};
+    return v.asObject<ado::Recordset>();
+}
+
+Ref<validation::IclsVcSdk> sdkOf(const Variant& validator) {
+    auto sdk = validator.asObject<validation::IclsVcSdk>();
+    if (!sdk) throw vbError(vberr::ObjectVariableNotSet, "the validation object");
+    return sdk;
+}
+
+Variant emptyArray() { return Variant(SafeArray(0, -1)); }
+
+// The database service's number for a connection it cannot open or use.
+constexpr int32_t kDatabaseUnusable = static_cast<int32_t>(0x80004005);
+
+// The database service's number for a row that a key or constraint refused
+// (a key another writer took among them).
+constexpr int32_t kRowRefused = static_cast<int32_t>(0x80040E2F);
+constexpr int32_t kRowChanged = static_cast<int32_t>(0x80040E38);  // another writer changed the row first
+
+// Whether an error list holds an entry of that number.
+bool hasEntry(const Variant& list, int32_t number) {
+    const Variant& l = list.deref();
+    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return false;
+    const SafeArray& a = l.asArray();
+    for (int32_t i = a.lbound(2); i <= a.ubound(2); ++i) {
+        const Variant& v = a.at(a.lbound(1), i).deref();
+        if ((v.type() == VarType::Long || v.type() == VarType::Integer) && vb::CLng(v) == number) return true;
+    }
+    return false;
+}
+
+Variant strings(std::span<const std::string_view> values) {
+    std::vector<std::string> v(values.begin(), values.end());
+    return Variant(SafeArray::ofStrings(v));
+}
+
+}  // namespace
+
+const XmlEntryData* xmlEntryData(std::string_view progId) {
+    for (const XmlEntryData& s : kEntries)
+        if (s.progId == progId) return &s;
+    return nullptr;
+}
+
+// ---- one entry point's Init and its close ----
+
+// The Init (rights value 16: none checked) and, on every way out, the close of
+// what it opened: the connection with the mode that Init handed back.
+class XmlEntryPoints::Hold {
+public:
+    Hold(CorrelationFrame& f, Variant& tr, const Variant& info) : f_(f), tr_(tr) {
+        Variant i = info, bag = Variant::nothing();
+        f_.init(tr_, i, bag, modo_, corr::kNone);
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold() {
+        try {
+            f_.chiudiConnessione(tr_, modo_, false);
+        } catch (...) {  // a close on an error path must not hide the error on its way
+        }
+    }
+
+private:
+    CorrelationFrame& f_;
+    Variant& tr_;
+    int32_t modo_ = 0;
+};
+
+// A record document is read and saved as one unit of work: under a savepoint
+// of the transaction open on the transaction object, else in a transaction of
+// its own. What a failed attempt wrote is undone before the next attempt, a
+// document that is not saved leaves nothing written, and the master row locked
+// by the read stays locked until the write is done.
+class DocumentUnit {
+public:
+    DocumentUnit(IclsDB& db, Variant& tr) : db_(db), tr_(tr), savepoint_(db, tr, "orv_documento") {
+        if (!savepoint_.set()) begin();
+    }
+    DocumentUnit(const DocumentUnit&) = delete;
+    DocumentUnit& operator=(const DocumentUnit&) = delete;
+    ~DocumentUnit() {
+        if (!own_) return;  // the savepoint's scope rolls back to it unless kept
+        try {
+            db_.TerminaTransazione(tr_, false);
+        } catch (...) {  // the failure on its way matters more than the rollback's
+        }
+    }
+    void undo() {
+        if (!own_) return savepoint_.undo();
+        own_ = false;
+        db_.TerminaTransazione(tr_, false);
+        begin();
+    }
+    // Keeps what the document wrote, or undoes it.
+    void end(bool keep) {
+        if (!own_) {
+            if (keep) savepoint_.keep();
+            return;
+        }
+        own_ = false;
+        db_.TerminaTransazione(tr_, keep);
+    }
+
+private:
+    void begin() {
+        db_.IniziaTransazione(tr_);
+        own_ = true;
+    }
+    IclsDB& db_;
+    Variant& tr_;
+    SavepointScope savepoint_;
+    bool own_ = false;
+};
+
+const XmlEntryData& XmlEntryPoints::data() const {
+    const XmlEntryData* s = xmlEntryData(f_.descriptor().progId);
+    if (!s)
+        throw vbError(vberr::MemberNotSupported, "no XML entry points for this correlation",
+                      std::string(f_.descriptor().progId));
+    return *s;
+}
+
+xmlmanager::IclsXmlUtility& XmlEntryPoints::utility() {
+    if (!utility_) utility_ = CreateObjectAs<xmlmanager::IclsXmlUtility>(xmlmanager::kUtilityProgId);
+    return *utility_;
+}
+
+bool XmlEntryPoints::outcome(const Variant& errori, const Variant& warning, bool bloccanti) {
+    if (f_.util().EsistonoErrori(errori)) return false;
+    return !(bloccanti && f_.util().EsistonoWarning(warning));
+}
+
+void XmlEntryPoints::addError(Variant& errori, int32_t numero, const std::string& testo, std::string_view sorgente) {
+    f_.util().AggiungiErrore(errori, numero, testo, std::string(sorgente), "", Variant(int32_t{-1}), Variant(int32_t{0}));
+}
+
+void XmlEntryPoints::campiPerFiltroDettagliDocumento(const std::string& tabella, Variant& campi,
+                                                     Variant& tipi) const {
+    const XmlEntryData& s = data();
+    auto it = std::find_if(s.keyLists.begin(), s.keyLists.end(),
+                           [&](const XmlKeyList& k) { return k.table == tabella; });
+    if (it == s.keyLists.end()) {
+        campi = Variant(SafeArray(0, -1, VarType::String));
+        tipi = Variant(SafeArray(0, -1, VarType::String));
+        return;
+    }
+    campi = strings(it->columns);
+    tipi = strings(it->types);
+}
+
+// ---- XML ----
+
+bool XmlEntryPoints::readToXml(Variant& tr, const Variant& info, Variant& chiavi, Variant& errori, Variant& warning,
+                               bool attiva, bool bloccanti, std::string& document) {
+    Hold hold(f_, tr, info);
+    if (!givenObject(writer_)) writer_ = Variant(CreateObject(xmlmanager::kWriterProgId));
+    Variant specializer = Variant::nothing();
+    Variant array = sdkLeggi(tr, chiavi, info, specializer, errori, warning, bloccanti, attiva);
+    Variant built;
+    if (outcome(errori, warning, bloccanti)) {
+        Ref<ado::Recordset> master = firstRecordset(array);
+        if (!master || (master->Bof() && master->Eof())) {
+            addError(errori, kEmptyMaster, kEmptyMasterText, kEmptyMasterSource);
+        } else {
+            Variant bag = Variant::nothing();
+            Variant tables = f_.elencoTabelle(tr, info, bag);
+            auto writer = writer_.asObject<xmlmanager::IXmlRecordsetWriter>();
+            built = writer->WriteDocument(tr, info, tables, std::string(f_.descriptor().progId), array, errori,
+                                          warning, Variant::nothing());
+        }
+    }
+    const bool ok = outcome(errori, warning, bloccanti);
+    if (givenObject(built)) document = xml::DomDocument::fromObject(built)->xml();
+    return ok;
+}
+
+void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, const std::string& text, Variant& array,
+                                          Variant& specializer, Variant& errori, Variant& warning, bool attiva,
+                                          bool bloccanti) {
+    const XmlEntryData& s = data();
+    Ref<xml::DomDocument> doc = xml::DomDocument::create();
+    const bool loaded = doc->loadXML(text, xml::kRecordDocumentLimits);
+    Hold hold(f_, tr, info);
+    // A text that does not load, or a root without a row element, names no record.
+    if (!loaded) {
+        const xml::ParseError& e = doc->parseError();
+        addError(errori, e.errorCode,
+                 "Documento XML non valido: " + e.reason + " (riga " + std::to_string(e.line) + ", colonna " +
+                     std::to_string(e.linepos) + ")",
+                 s.fillerProgId);
+        return;
+    }
+    xml::Node row = doc->firstChild().isNothing() ? xml::Node() : doc->firstChild().firstChild();
+    if (row.isNothing() || row.nodeType() != xml::NodeType::Element) {
+        addError(errori, xmlmanager::kBadDocument,
+                 "Il documento XML non contiene un elemento di riga (nulla deve precedere l'elemento radice)",
+                 s.fillerProgId);
+        return;
+    }
+    // A record document holds one record: a second master row would be filled
+    // over the first, so the document is refused whole.
+    const std::string master(f_.descriptor().tables[0].name);
+    int32_t position = 0, masters = 0;
+    for (const xml::Node& n : doc->firstChild().childNodes()) {
+        if (n.nodeType() != xml::NodeType::Element) continue;
+        ++position;
+        if (n.nodeName() == master && ++masters == 2) {
+            addError(errori, xmlmanager::kBadDocument,
+                     "Il documento XML contiene un solo record: l'elemento " + master + " in posizione " +
+                         std::to_string(position) + " e' una seconda riga di testata",
+                     s.fillerProgId);
+            return;
+        }
+    }
+    Variant bag = Variant::nothing();
+    Variant tables = f_.elencoTabelle(tr, info, bag);
+    Variant docV(doc);
+    const std::string tipo = utility().GetOperationType(docV);
+    Variant chiavi;
+    if (tipo != xmlmanager::kInsert) chiavi = masterKeyValues(tr, info, xml::nodeVariant(row));
+    if (tipo != xmlmanager::kInsert && tipo != xmlmanager::kUpdate && tipo != xmlmanager::kUpdateInsert)
+        addError(errori, -1, kUnknownType, s.fillerProgId);
+    else if (tipo != xmlmanager::kInsert) {
+        try {
+            lockedNothing_ = !lockRecord(tr, info, chiavi);
+        } catch (const ComError& e) {
+            addError(errori, e.number(), e.description(), e.source());
+        }
+    }
+    if (!f_.util().EsistonoErrori(errori))
+        array = recordsetPerOperazione(tipo, chiavi, tr, info, errori, warning, bloccanti, specializer, attiva);
+    if (outcome(errori, warning, bloccanti)) {
+        if (!givenObject(filler_)) filler_ = Variant(CreateObject(s.fillerProgId));
+        filler_.asObject<IXmlToARst>()->FillARstFromXmlDocument(tr, info, docV, array, specializer, tables, errori,
+                                                              warning);
+    }
+}
+
+bool XmlEntryPoints::lockRecord(Variant& tr, const Variant& info, const Variant& chiavi) {
+    const std::string master(f_.descriptor().tables[0].name);
+    Variant bag = Variant::nothing();
+    const Variant columns = f_.campiChiave(tr, master, info, bag);
+    const Variant& c = columns.deref();
+    if (!c.isArray() || !c.asArray().allocated() || c.asArray().size() == 0) return true;
+    const SafeArray& a = c.asArray();
+    // The names are the catalogue's key columns; the values are bound.
+    std::string where;
+    for (int32_t i = a.lbound(); i <= a.ubound(); ++i)
+        where += (where.empty() ? "" : " AND ") + vb::CStr(a.at(i)) + " = ?";
+    Ref<ado::Recordset> rs = f_.db().ApriRecordsetLettura(
+        tr, "SELECT " + vb::CStr(a.at(a.lbound())) + " FROM " + master + " WHERE " + where + " FOR UPDATE", chiavi);
+    return rs && !(rs->Bof() && rs->Eof());
+}
+
+Variant XmlEntryPoints::masterKeyValues(Variant& tr, const Variant& info, const Variant& element) {
+    Variant bag = Variant::nothing();
+    Variant columns = f_.campiChiave(tr, std::string(f_.descriptor().tables[0].name), info, bag);
+    return utility().GetKeyValues(columns, element);
+}
+
+Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Variant& chiavi, Variant& tr,
+                                               const Variant& info, Variant& errori, Variant& warning,
+                                               bool bloccanti, Variant& specializer, bool attiva) {
+    const XmlEntryData& s = data();
+    Hold hold(f_, tr, info);
+    if (tipo == xmlmanager::kInsert) return sdkNuovo(tr, info, specializer, errori, warning, bloccanti, attiva);
+    Variant array = sdkLeggi(tr, chiavi, info, specializer, errori, warning, bloccanti, attiva);
+    Ref<ado::Recordset> master = firstRecordset(array);
+    if (!master) {
+        // A read that could not use the database at all (busy, gone) has said
+        // why; the operation type is not at fault then.
+        if (!hasEntry(errori, kDatabaseUnusable)) addError(errori, -1, kTypeNotAllowed, s.fillerProgId);
+    } else if (master->Bof() && master->Eof()) {
+        if (tipo == xmlmanager::kUpdate) {
+            addError(errori, -1, kNotFound, s.fillerProgId);
+        } else {
+            newRecord_ = true;
+            array = sdkNuovo(tr, info, specializer, errori, warning, bloccanti, attiva);
+        }
+    }
+    return array;
+}
+
+bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
+                                 Variant& warning, bool, bool bloccanti) {
+    Hold hold(f_, tr, info);
+    std::optional<DocumentUnit> unit;
+    try {
+        unit.emplace(f_.db(), tr);
+    } catch (const ComError& e) {
+        addError(errori, e.number(), e.description(), e.source());
+        return false;
+    }
+    const Variant erroriBefore = errori.deref(), warningBefore = warning.deref();
+    bool written = false;
+    bool ok = saveOnce(tr, info, xml, errori, warning, bloccanti, written);
+    // An "UpdateInsert" whose record another writer inserted meanwhile runs
+    // again, once, as an update of that record, now locked: when its insert
+    // met that record's key, or when the record appeared between the lock
+    // (which found nothing to lock) and the read, so that another writer's
+    // update got in first.
+    const bool insertedMeanwhile = newRecord_ ? hasEntry(errori, kRowRefused)
+                                              : lockedNothing_ && hasEntry(errori, kRowChanged);
+    if (!ok && insertedMeanwhile) {
+        unit->undo();
+        errori.assign(erroriBefore);
+        warning.assign(warningBefore);
+        ok = saveOnce(tr, info, xml, errori, warning, bloccanti, written);
+    }
+    // What the save wrote stays, also when blocking warnings make the answer False.
+    try {
+        unit->end(written);
+    } catch (const ComError& e) {
+        // The database refused the commit (a reference left pointing at
+        // nothing): nothing was written, and the report line says so.
+        addError(errori, e.number(), e.description(), e.source());
+        if (written) reportNotSaved(warning);
+        ok = false;
+    }
+    return ok;
+}
+
+void XmlEntryPoints::reportNotSaved(Variant& warning) {
+    Variant& l = warning.deref();
+    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return;
+    SafeArray& a = l.asArray();
+    const std::string saved = kSaved;
+    for (int32_t i = a.ubound(2); i >= a.lbound(2); --i) {
+        const Variant& text = a.at(a.lbound(1) + 1, i);
+        if (!text.isString() || text.asString().rfind(saved, 0) != 0) continue;
+        a.set(a.lbound(1) + 1, i, Variant(kNotSaved + text.asString().substr(saved.size())));
+        return;
+    }
+}
+
+// One attempt at a document, inside its unit of work (a transaction is open);
+// `written` tells whether the save wrote the record.
+bool XmlEntryPoints::saveOnce(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
+                              Variant& warning, bool bloccanti, bool& written) {
+    newRecord_ = false;
+    lockedNothing_ = false;
+    written = false;
+    Variant array = emptyArray(), specializer = Variant::nothing();
+    // Warnings met while reading, creating and filling never stop that phase.
+    caricaRecordsetDaXml(tr, info, xml, array, specializer, errori, warning, true, false);
+    if (!outcome(errori, warning, bloccanti)) return false;
+    bool realWarnings = false;
+    salvaSdk(tr, array, specializer, true, kSaveFromXmlAction, errori, warning, info, bloccanti, realWarnings);
+    written = f_.lastSaveWritten();
+    // The report entry the save appended is no warning of the record.
+    return !f_.util().EsistonoErrori(errori) && !(bloccanti && realWarnings);
+}
+
+bool XmlEntryPoints::deleteFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
+                                   Variant& warning, bool attiva, bool bloccanti) {
+    Ref<xml::DomDocument> doc = xml::DomDocument::create();
+    if (!doc->loadXML(xml, xml::kRecordDocumentLimits)) return false;
+    xml::Node root = doc->firstChild();
+    if (root.isNothing() || root.nodeType() != xml::NodeType::Element) return false;
+    Variant chiavi = masterKeyValues(tr, info, xml::nodeVariant(root));
+    const XmlEntryData& s = data();
+    // A key value missing from the document, or a key no record has, deletes
+    // nothing: the caller is told so rather than answered True.
+    if (const Variant& k = chiavi.deref(); k.isArray() && k.asArray().allocated()) {
+        const SafeArray& a = k.asArray();
+        for (int32_t i = a.lbound(); i <= a.ubound(); ++i) {
+            const Variant& v = a.at(i).deref();
+            if (v.isEmpty() || v.isNull() || vb::CStr(v).empty()) {
+                addError(errori, -1, "Il documento non indica la chiave del record da cancellare (" +
+                                         std::string(s.masterKey) + ")",
+                         s.fillerProgId);
+                return false;
+            }
+        }
+    }
+    Hold hold(f_, tr, info);
+    Variant readBag = Variant::nothing();
+    Variant array = f_.leggi(tr, chiavi, info, errori, warning, bloccanti, readBag, attiva);
+    if (Ref<ado::Recordset> master = firstRecordset(array);
+        !f_.util().EsistonoErrori(errori) && (!master || (master->Bof() && master->Eof()))) {
+        addError(errori, -1, std::string(kNotFound) + ": nessun record da cancellare", s.fillerProgId);
+        return false;
+    }
+    Variant deleteBag = Variant::nothing();
+    f_.cancella(tr, array, attiva, errori, warning, info, bloccanti, deleteBag);
+    return outcome(errori, warning, bloccanti);
+}
+
+// ---- SDK ----
+
+Variant XmlEntryPoints::sdkLeggi(Variant& tr, const Variant& chiavi, const Variant& info, Variant& specializer,
+                                 Variant& errori, Variant& warning, bool bloccanti, bool attiva) {
+    Variant bag = Variant::nothing();
+    Variant array = f_.leggi(tr, chiavi, info, errori, warning, bloccanti, bag, attiva);
+    specializer = sdkOf(f_.validatorObject())->CreaSpecializer(tr, info, bag);
+    return array;
+}
+
+Variant XmlEntryPoints::sdkNuovo(Variant& tr, const Variant& info, Variant& specializer, Variant& errori,
+                                 Variant& warning, bool bloccanti, bool attiva) {
+    Variant bag = Variant::nothing();
+    Variant array = f_.nuovo(tr, info, errori, warning, bloccanti, bag, attiva);
+    specializer = sdkOf(f_.validatorObject())->CreaSpecializer(tr, info, bag);
+    return array;
+}
+
+Variant XmlEntryPoints::sdkSalva(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
+                                 Variant& errori, Variant& warning, const Variant& info, bool bloccanti) {
+    bool realWarnings = false;
+    return salvaSdk(tr, array, specializer, attiva, azione, errori, warning, info, bloccanti, realWarnings);
+}
+
+Variant XmlEntryPoints::salvaSdk(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
+                                 Variant& errori, Variant& warning, const Variant& info, bool bloccanti,
+                                 bool& realWarnings) {
+    const XmlEntryData& s = data();
+    Hold hold(f_, tr, info);
+    const bool requery = (azione & corr::kRequery) == corr::kRequery;
+    Variant saved = emptyArray();
+    auto report = [&](bool written) {
+        realWarnings = f_.util().EsistonoWarning(warning);
+        Variant named = requery && written ? saved : array;
+        std::string key;
+        if (Ref<ado::Recordset> master = firstRecordset(named); master && !(master->Bof() && master->Eof()))
+            for (const std::vector<std::string> columns = words(s.masterKey); const std::string& column : columns) {
+                if (&column != &columns.front()) key += ' ';
+                key += vb::CStr(vb::Concat(master->Fields(Variant(column)).Value(), Variant("")));
+            }
+        f_.util().AggiungiWarning(warning, std::string(written ? kSaved : kNotSaved) + std::string(s.label) + key,
+                                  0, "", "", Variant(int32_t{-1}), Variant(int32_t{0}));
+    };
+    Variant gestVal = Variant::nothing();
+    f_.util().ValorizzaGestVal(gestVal, tr);
+    try {
+        call(specializer.deref(), "PrimaDiSalvaSdk");
+    } catch (const ComError& e) {
+        // The record is not saved: the hook's own error, and the report says so.
+        addError(errori, e.number(), e.description(), e.source());
+        report(false);
+        return emptyArray();
+    }
+    auto sdk = sdkOf(f_.validatorObject());
+    Variant emptyBag = Variant::nothing();
+    f_.util().ApplicaValoriDefaultSdk(array, sdk->ValoriDefaultSdk(tr, info, emptyBag));
+    Variant bag = getProperty(specializer.deref(), "ObjectParam");
+    // The check's entries join those the caller's list already holds.
+    Variant checked = sdk->ValidaSdk(array, warning, gestVal, info, tr, specializer.deref(), bag);
+    f_.util().AccodaErrori(errori, checked);
+    bool written = false;
+    if (outcome(errori, warning, bloccanti)) {
+        saved = f_.salva(tr, array, attiva, azione, errori, warning, gestVal, info, false, bag);
+        written = f_.lastSaveWritten();
+    }
+    report(written);
+    return requery ? saved : emptyArray();
+}
+
+}  // namespace orv::masterdata

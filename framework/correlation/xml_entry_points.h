@@ -1,0 +1,133 @@
+// The XML and stateless (SDK) entry points of a correlation, written once for
+// every correlation of the template: read to XML, save from XML by operation
+// type, delete from XML, and the SDK read, new and save that hand a record out
+// with its specializer. They only choose which template operations to call;
+// each closes what its Init opened on every way out, and a save's answer and
+// report word come from real errors and whether the rows were written.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "framework/correlation/correlation_frame.h"
+#include "platform/com/dispatch.h"
+#include "suite/interfaces/xml_manager.h"
+
+namespace orv::masterdata {
+
+// ICorrelationXml: one record to and from an XML text.
+struct ICorrelationXml : IDispatch {
+    static constexpr Guid iid = guid("{5B8D0E2A-7C41-4F93-8A6B-D3E91F27C4A5}");
+    using Base = IDispatch;
+
+    virtual bool SaveFromXml(Variant& a_objTransazione, const Variant& a_objInfoSystem,
+                             const std::string& a_xmlDocument, Variant& a_vntErrori, Variant& a_vntWarning,
+                             bool a_blnTransazioneAttiva, bool a_blnWarningBloccanti) = 0;
+    virtual bool ReadToXml(Variant& a_objTransazione, const Variant& a_objInfoSystem, Variant& a_avntValoriChiave,
+                           Variant& a_vntErrori, Variant& a_vntWarning, bool a_blnTransazioneAttiva,
+                           bool a_blnWarningBloccanti, std::string& a_xmlReadDocument) = 0;
+    virtual bool DeleteFromXml(Variant& a_objTransazione, const Variant& a_objInfoSystem,
+                               const std::string& a_xmlDocument, Variant& a_vntErrori, Variant& a_vntWarning,
+                               bool a_blnTransazioneAttiva, bool a_blnWarningBloccanti) = 0;
+
+protected:
+    ~ICorrelationXml() = default;
+};
+
+// ICorrelationSdk: the stateless entry; the caller keeps the array and the specializer between calls.
+struct ICorrelationSdk : IDispatch {
+    static constexpr Guid iid = guid("{A1C7F3D9-2E58-4B06-9D4F-7B2E8C61A0F3}");
+    using Base = IDispatch;
+
+    virtual Variant Salva(Variant& a_objTransazione, Variant& a_vntArrayRecordset, Variant& a_objSpecializer,
+                          bool a_blnTransazioneAttiva, int32_t a_enSaveAction, Variant& a_vntErrori,
+                          Variant& a_vntWarning, const Variant& a_clsGestVal, const Variant& a_objInfoSystem,
+                          bool a_blnWarningBloccanti) = 0;
+    virtual Variant Nuovo(Variant& a_objTransazione, const Variant& a_objInfoSystem, Variant& a_objSpecializer,
+                          Variant& a_vntErrori, Variant& a_vntWarning, bool a_blnWarningBloccanti,
+                          bool a_blnTransazioneAttiva) = 0;
+    virtual Variant Leggi(Variant& a_objTransazione, const Variant& a_avntValoriChiave,
+                          const Variant& a_objInfoSystem, Variant& a_objSpecializer, Variant& a_vntErrori,
+                          Variant& a_vntWarning, bool a_blnWarningBloccanti, bool a_blnTransazioneAttiva) = 0;
+
+protected:
+    ~ICorrelationSdk() = default;
+};
+
+// The save action of a save from XML: every check and the write, without
+// saKeepCopies, saCheckKeys and saRequery.
+inline constexpr int32_t kSaveFromXmlAction = 4086;
+
+// The key columns of one table inside a record, each with its value-type code.
+struct XmlKeyList {
+    std::string_view table;
+    std::span<const std::string_view> columns;
+    std::span<const std::string_view> types;
+};
+
+// What a correlation's XML entry points need beyond its descriptor.
+struct XmlEntryData {
+    std::string_view progId;       // the correlation
+    std::string_view fillerProgId; // its filler, also the source of the save's messages
+    std::string_view label;        // of the SDK save's report entry
+    std::string_view masterKey;    // the master columns the report names, blank-separated
+    std::span<const XmlKeyList> keyLists;
+};
+
+// The XML data of a correlation by its ProgID; nullptr for a correlation without XML entry.
+const XmlEntryData* xmlEntryData(std::string_view progId);
+
+class XmlEntryPoints {
+public:
+    explicit XmlEntryPoints(CorrelationFrame& frame) : f_(frame) {}
+
+    bool saveFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori, Variant& warning,
+                     bool attiva, bool bloccanti);
+    bool readToXml(Variant& tr, const Variant& info, Variant& chiavi, Variant& errori, Variant& warning,
+                   bool attiva, bool bloccanti, std::string& document);
+    bool deleteFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
+                       Variant& warning, bool attiva, bool bloccanti);
+
+    Variant sdkSalva(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
+                     Variant& errori, Variant& warning, const Variant& info, bool bloccanti);
+    Variant sdkNuovo(Variant& tr, const Variant& info, Variant& specializer, Variant& errori, Variant& warning,
+                     bool bloccanti, bool attiva);
+    Variant sdkLeggi(Variant& tr, const Variant& chiavi, const Variant& info, Variant& specializer,
+                     Variant& errori, Variant& warning, bool bloccanti, bool attiva);
+
+    // The key columns and value-type codes of one table (names compared exactly); none for another.
+    void campiPerFiltroDettagliDocumento(const std::string& tabella, Variant& campi, Variant& tipi) const;
+
+private:
+    class Hold;
+    const XmlEntryData& data() const;
+    bool outcome(const Variant& errori, const Variant& warning, bool bloccanti);
+    void addError(Variant& errori, int32_t numero, const std::string& testo, std::string_view sorgente);
+    void caricaRecordsetDaXml(Variant& tr, const Variant& info, const std::string& xml, Variant& array,
+                              Variant& specializer, Variant& errori, Variant& warning, bool attiva, bool bloccanti);
+    Variant recordsetPerOperazione(const std::string& tipo, const Variant& chiavi, Variant& tr, const Variant& info,
+                                   Variant& errori, Variant& warning, bool bloccanti, Variant& specializer,
+                                   bool attiva);
+    // The SDK save; `realWarnings` tells whether the list held warnings before its report entry.
+    Variant salvaSdk(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
+                     Variant& errori, Variant& warning, const Variant& info, bool bloccanti, bool& realWarnings);
+    Variant masterKeyValues(Variant& tr, const Variant& info, const Variant& element);
+    // Locks the master row of the key values, when there is one, until the
+    // unit of work ends; false when no row has them.
+    bool lockRecord(Variant& tr, const Variant& info, const Variant& chiavi);
+    // The report line of the record last saved says it was not imported.
+    static void reportNotSaved(Variant& warning);
+    bool saveOnce(Variant& tr, const Variant& info, const std::string& xml, Variant& errori, Variant& warning,
+                  bool bloccanti, bool& written);
+    xmlmanager::IclsXmlUtility& utility();
+
+    CorrelationFrame& f_;
+    Ref<xmlmanager::IclsXmlUtility> utility_;
+    Variant filler_, writer_;
+    bool newRecord_ = false;  // the last "UpdateInsert" read found no record and made a new one
+    bool lockedNothing_ = false;  // the last lock found no row to lock
+};
+
+}  // namespace orv::masterdata

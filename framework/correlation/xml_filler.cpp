@@ -1,0 +1,96 @@
+#include "framework/correlation/xml_filler.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/com/class_registry.h"
+#include "platform/com/events.h"
+#include "platform/com/vb.h"
+
+namespace orv::masterdata {
+
+void FillerCore::fill(Variant& transazione, const Variant& infoSystem, const Variant& document, Variant& recordsets,
+                      const Variant& specializer, const Variant& tables, Variant& errori, Variant& warning) {
+    // The array keeps the caller's recordset objects: the fill writes into them.
+    recordsets_ = recordsets.deref();
+    specializer_ = specializer.deref();
+    tables_ = tables.deref();
+    newRowTaken_.assign(data_.elements.size(), false);
+    if (!parser_) parser_ = CreateObjectAs<xmlmanager::IXmlParser>(xmlmanager::kParserProgId);
+    if (!utility_) utility_ = CreateObjectAs<xmlmanager::IclsXmlUtility>(xmlmanager::kUtilityProgId);
+    parser_->Setup(transazione, infoSystem, data_.ownerProgId);
+    owner_ = Variant();
+    owner_ = Variant(CreateObject(data_.ownerProgId));
+
+    // The handlers are connected for this parse only, so the parser never
+    // keeps the filler alive.
+    auto sink = make<HandlerSink>();
+    sink->on(xmlmanager::kBeginParse, "BeginParse", [this](std::span<Variant> a) { beginParse(a[0]); })
+        .on(xmlmanager::kParseElement, "ParseElement",
+            [this](std::span<Variant> a) { parseElement(vb::CStr(a[0]), a[1]); })
+        .on(xmlmanager::kEndParse, "EndParse", [this](std::span<Variant>) { endParse(); });
+    struct Connection {
+        xmlmanager::IXmlParser& parser;
+        int32_t cookie;
+        ~Connection() {
+            try {
+                parser.Unadvise(cookie);
+            } catch (const ComError&) {  // already gone: nothing to undo
+            }
+        }
+    } connection{*parser_, parser_->Advise(query<IUnknown>(sink))};
+    parser_->Parse(document, errori, warning);
+}
+
+Ref<ado::Recordset> FillerCore::entry(int32_t i) const {
+    const Variant& v = recordsets_.asArray().at(i);
+    if (v.deref().isEmpty()) return {};
+    return v.asObject<ado::Recordset>();
+}
+
+void FillerCore::beginParse(const Variant& document) {
+    document_ = document.deref();
+    operation_ = utility_->GetOperationType(document_);
+    if (operation_ != xmlmanager::kUpdateInsert) return;
+    // An "UpdateInsert" whose record did not exist: the owner made a new
+    // record without a code, and the document is an insertion.
+    Ref<ado::Recordset> master = entry(0);
+    if (!master) throw vbError(vberr::ObjectVariableNotSet, "the master recordset");
+    if (master->Bof() && master->Eof()) return;
+    Variant key = master->Fields(Variant(data_.masterKey)).Value();
+    if (vb::CStr(vb::Concat(key, Variant(std::string()))).empty()) operation_ = xmlmanager::kInsert;
+}
+
+void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
+    try {
+        auto it = std::find_if(data_.elements.begin(), data_.elements.end(),
+                               [&](const FillerElement& e) { return e.name == tagName; });
+        if (it == data_.elements.end()) return;
+        Ref<ado::Recordset> target = entry(it->entry);
+        if (!target) throw vbError(vberr::ObjectVariableNotSet, "recordset " + std::to_string(it->entry));
+        Variant bookmark = it->currentRow ? entry(0)->Bookmark() : Variant(Null{});
+        if (operation_ == xmlmanager::kInsert && it->firstIntoNewRow) {
+            if (auto taken = newRowTaken_.begin() + (it - data_.elements.begin()); !*taken) {
+                *taken = true;
+                Ref<ado::Recordset> fresh = target->Clone(-1);
+                fresh->setFilter(Variant(int32_t{1}));
+                if (!(fresh->Bof() && fresh->Eof()) && fresh->Status() == ado::adRecNew) bookmark = fresh->Bookmark();
+            }
+        } else if (operation_ != xmlmanager::kInsert) {
+            Variant columns{SafeArray(VarType::String)}, types{SafeArray(VarType::String)};
+            std::vector<Variant> args{Variant(tagName), Variant::byRef(columns), Variant::byRef(types)};
+            call(owner_, "CampiPerFiltroDettagliDocumento", args);
+            Variant keys = utility_->GetKeyValues(columns, row);
+            bookmark = utility_->FindRow(columns, keys, types, target);
+        }
+        utility_->WriteRow(target, bookmark, row, tagName);
+        if (it->written) it->written(*target);
+    } catch (const ComError& e) {
+        // Only this element is lost; the parse goes on with the next one.
+        parser_->AddError(e.number(), e.description(), e.source());
+    }
+}
+
+void FillerCore::endParse() { document_ = Variant(); }
+
+}  // namespace orv::masterdata

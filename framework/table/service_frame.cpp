@@ -1,0 +1,155 @@
+#include "framework/table/service_frame.h"
+
+#include <array>
+#include <exception>
+
+#include "platform/com/class_registry.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/vb.h"
+#include "platform/complus/app_server.h"
+
+namespace orv::masterdata {
+
+// ---- Services ----
+
+Services::Services() {
+    Variant factory(CreateObject("ORVObjectCache.clsObjectCacheFactory"));
+    cache_ = call(factory, "GetObjectCache");
+}
+
+Variant Services::get(std::string_view progId) {
+    std::array<Variant, 1> a{Variant(progId)};
+    Variant v = call(cache_, "GetInstance", a);
+    if (!givenObject(v)) throw vbError(vberr::ObjectVariableNotSet, {}, std::string(progId));
+    return v;
+}
+
+// ---- ServiceFrame ----
+
+ServiceFrame::ServiceFrame(Services& services, EntryKinds kinds) : kinds_(std::move(kinds)) {
+    context_ = require<complus::ObjectContext>(CreateObjectByClsid(complus::kDefaultContextClsid));
+    db_ = services.as<IclsDB>("ORVDB.clsDB");
+    util_ = services.as<IclsUtilitaAppMTS>("ORVUtilitaAppMTS.clsUtilitaAppMTS");
+    msg_ = services.as<IclsMsgAppMTS>("ORVMsgAppMTS.clsMsgAppMTS");
+    if (!db_ || !util_ || !msg_) throw vbError(vberr::ObjectVariableNotSet);
+}
+
+ServiceFrame::~ServiceFrame() = default;
+
+void ServiceFrame::activate() {
+    context_ = {};
+    context_ = complus::appServer()->GetObjectContext();
+}
+
+void ServiceFrame::deactivate() { context_ = {}; }
+
+void ServiceFrame::voteComplete() {
+    if (context_) context_->SetComplete();
+}
+
+void ServiceFrame::voteAbort() {
+    if (context_) context_->SetAbort();
+}
+
+Variant ServiceFrame::createInstance(std::string_view progId) {
+    if (context_) return context_->CreateInstance(progId);
+    return Variant(CreateObject(progId));
+}
+
+std::string ServiceFrame::messageText(const ComError& e) {
+    if (e.number() <= static_cast<int32_t>(0x80040000)) return e.description();
+    int32_t numero = e.number();
+    return vb::CStr(msg_->TestoMessaggio(numero, "", "", e.description(), ""));
+}
+
+void ServiceFrame::addEntry(Variant& errori, const ComError& e) {
+    util_->AggiungiErrore(errori, e.number(), messageText(e), e.source(), "", kinds_.flag, kinds_.row);
+}
+
+// ---- Connection ----
+
+Connection::Connection(IclsDB& db, Variant& transazione) noexcept
+    : db_(db), transazione_(transazione), given_(givenObject(transazione)) {}
+
+Connection::~Connection() {
+    if (done_) return;
+    try {
+        close();
+    } catch (...) {  // a close on an error path must not hide the error being reported
+    }
+}
+
+void Connection::open() {
+    if (!given_) return;
+    mode_ = 0;
+    mode_ = db_.ApriCn(transazione_, "");
+}
+
+void Connection::close() {
+    if (done_) return;
+    done_ = true;
+    if (given_) db_.ChiudiCn(transazione_, mode_);
+}
+
+int32_t Connection::keep() {
+    done_ = true;
+    return mode_;
+}
+
+// ---- OwnTransaction ----
+
+OwnTransaction::~OwnTransaction() { abandon(); }
+
+void OwnTransaction::begin() {
+    if (attiva_ || owned_) return;
+    f_.db().IniziaTransazione(tr_);
+    owned_ = true;
+}
+
+void OwnTransaction::end(bool commit) {
+    if (!owned_) return;
+    // A failed rollback is not tried again; a failed commit leaves the
+    // transaction to be rolled back.
+    if (!commit) owned_ = false;
+    f_.db().TerminaTransazione(tr_, commit);
+    owned_ = false;
+}
+
+void OwnTransaction::abandon() noexcept {
+    if (!owned_) return;
+    owned_ = false;
+    try {
+        f_.db().TerminaTransazione(tr_, false);
+    } catch (...) {  // the failure being reported matters more than the rollback's
+    }
+    f_.voteAbort();
+}
+
+// ---- FilterGuard ----
+
+FilterGuard::~FilterGuard() {
+    if (!rs_) return;
+    try {
+        rs_->setFilter(kept_);
+    } catch (...) {  // the caller's filter is put back on every way out, if it can be
+    }
+}
+
+void FilterGuard::keep(const Ref<ado::Recordset>& rs) {
+    if (!rs) throw vbError(vberr::ObjectVariableNotSet);
+    kept_ = rs->Filter();
+    rs_ = rs;
+}
+
+void FilterGuard::restoreOn(const Ref<ado::Recordset>& rs) {
+    rs_ = {};
+    if (rs) rs->setFilter(kept_);
+}
+
+void FilterGuard::restore() {
+    if (!rs_) return;
+    rs_->setFilter(kept_);
+    rs_ = {};
+}
+
+}  // namespace orv::masterdata
