@@ -318,10 +318,10 @@ void frmUrGenGiroIva::CreaControlli() {
     ImpostaClassiVisuali();
 }
 
-// The 22 wrappers, each prepared by its kind and bound to its control; the 18
-// registered ones go into cells 0 to 17 of the two arrays, cell 18 stays empty.
-// A company code's label wrapper is made, and tied to it, before the code is
-// registered; its description box follows the registration.
+// The 22 wrappers in their creation order, each prepared by its kind and bound
+// to its control by the field builder; the 18 registered ones go into cells 0
+// to 17 of the two arrays, cell 18 stays empty. A company code is followed by
+// its label wrapper, tied to it, and by its description box.
 void frmUrGenGiroIva::CreaClassiVisuali() {
     using namespace orv::forms;
     i_arrClassiVisuali.assign(kRegistrati + 1, {});
