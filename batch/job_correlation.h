@@ -14,13 +14,12 @@
 #include "batch/job_contract.h"
 #include "batch/job_members.h"
 #include "suite/interfaces/connection.h"
+#include "suite/interfaces/control_key.h"
 #include "suite/interfaces/database_service.h"
 
 namespace orv::batch {
 
-struct Control {
-    std::string_view key, label;
-};
+using Control = ControlKey;
 
 class JobCorrelation : public BatchObject {
 public:
