@@ -5,7 +5,9 @@
 // for a label, the code field it names. The registered ones fill the two
 // parallel registration arrays from index 0 in creation order; the arrays have
 // one slot more, left empty. "FrametabStampaElab_0" and "_4" are the
-// borderless frames of pages 0 and 4.
+// borderless frames of pages 0 and 4. A label whose caption is wider than its
+// design box is widened into the room beside it; the four Irap boxes show only
+// the box, the label at their right carries the text.
 #pragma once
 
 #include <array>
@@ -26,10 +28,10 @@ inline constexpr std::string_view kPagina0 = "FrametabStampaElab_0", kPagina4 = 
 
 // clang-format off
 inline constexpr Field kControlli[] = {
-    {.control = "lbldes_unita_p", .kind = Kind::Label, .container = kPagina0, .at = {0, 60, 2775, 195}, .caption = "Unita' di installazione procedura redditi"},
+    {.control = "lbldes_unita_p", .kind = Kind::Label, .container = kPagina0, .at = {0, 60, 2940, 195}, .caption = "Unita' di installazione procedura redditi"},
     {.control = "txtdes_unita_p", .kind = Kind::Text, .container = kPagina0, .at = {3000, 0, 270, 285}, .label = "Unità procedure redditi", .hint = "Indicare l'unità sulla quale sono installate le procedure redditi", .key = tfredditi::des_unita_p.key, .length = 255, .order = 2},
     {.control = "chkflg_tf_tesmo", .kind = Kind::Check, .container = kPagina0, .at = {7620, 120, 3255, 195}, .caption = "Trasferimento vs Tesmo (non visibile)", .label = "Trasferimento verso Tesmo", .hint = "Trasferimento verso Tesmo", .key = tfredditi::flg_tf_tesmo.key, .enabled = false, .order = 17},
-    {.control = "lbldes_unita_a", .kind = Kind::Label, .container = kPagina0, .at = {0, 480, 2595, 195}, .caption = "Unita' di installazione archivi redditi"},
+    {.control = "lbldes_unita_a", .kind = Kind::Label, .container = kPagina0, .at = {0, 480, 2940, 195}, .caption = "Unita' di installazione archivi redditi"},
     {.control = "txtdes_unita_a", .kind = Kind::Text, .container = kPagina0, .at = {3000, 420, 270, 285}, .label = "Unità archivi redditi", .hint = "Indicare l'unità sulla quale sono installati gli archivi redditi", .key = tfredditi::des_unita_a.key, .length = 255, .order = 5},
     {.control = "lbldes_pathtemp", .kind = Kind::Label, .container = kPagina0, .at = {0, 900, 2715, 195}, .caption = "Percorso archivi temporanei"},
     {.control = "txtdes_pathtemp", .kind = Kind::Text, .container = kPagina0, .at = {3000, 840, 5970, 285}, .label = "Percorso archivi temporanei", .hint = "Indicare il percorso per gli archivi temporanei", .key = tfredditi::des_pathtemp.key, .length = 255, .order = 7},
@@ -53,9 +55,9 @@ inline constexpr Field kControlli[] = {
     {.control = "cboind_tipomod770", .kind = Kind::Combo, .container = "Frame1", .at = {3780, 960, 2235, 315}, .label = "Tipo Modello 770", .hint = "Indicare il tipo di Modello 770 oggetto di trasferimento", .key = tfredditi::ind_tipomod770.key, .order = 18},
     {.control = "lblind_recup", .kind = Kind::Label, .container = "Frame1", .at = {7320, 1020, 1335, 255}, .caption = "Modalità recupero"},
     {.control = "cboind_recup", .kind = Kind::Combo, .container = "Frame1", .at = {9240, 960, 1965, 315}, .label = "Modalità recupero Mod. 770 Sempl", .hint = "Indicare la modalità di recupero delle ritenute nel Modello 770 Semplificato", .key = tfredditi::ind_recup.key, .order = 19},
-    {.control = "Label1", .kind = Kind::Label, .container = "Frame1", .at = {2400, 1380, 3195, 255}, .caption = "Canc. dati già trasferiti da contab.  ai quadri"},
+    {.control = "Label1", .kind = Kind::Label, .container = "Frame1", .at = {2400, 1380, 3300, 255}, .caption = "Canc. dati già trasferiti da contab.  ai quadri"},
     {.control = "cboIndDatiTrasfContab", .kind = Kind::Combo, .container = "Frame1", .at = {5700, 1320, 4395, 315}, .label = "Dati trasf. contab.", .hint = "Indicare se mantenere o cancellare i dati già trasf. da contabilità", .key = tfredditi::IndDatiTrasfContab.key, .order = 15},
-    {.control = "Label2", .kind = Kind::Label, .container = "Frame1", .at = {2400, 1740, 3075, 255}, .caption = "Canc. dati già trasferiti da paghe  ai quadri"},
+    {.control = "Label2", .kind = Kind::Label, .container = "Frame1", .at = {2400, 1740, 3300, 255}, .caption = "Canc. dati già trasferiti da paghe  ai quadri"},
     {.control = "cboIndDatiTrasfPaghe", .kind = Kind::Combo, .container = "Frame1", .at = {5700, 1680, 4395, 315}, .label = "Dati trasf. paghe", .hint = "Indicare se mantenere o cancellare i dati già trasf. da paghe", .key = tfredditi::IndDatiTrasfPaghe.key, .order = 16},
     {.control = "chkflg_cu", .kind = Kind::Check, .container = "Frame1", .at = {120, 1980, 2145, 255}, .caption = "Certificazione Unica (CU)", .label = "Barrare per trasferire verso la Certificazion", .hint = "Barrare per trasferire verso la Certificazione Unica", .key = tfredditi::flg_cu.key, .order = 51},
     {.control = "chkflg_cu_inps", .kind = Kind::Check, .container = "Frame1", .at = {2400, 1980, 7305, 255}, .caption = "Prestatori occasionali soggetti alla contribuzione INPS Gestione Separata", .label = "Barrare se INPS gestione separata", .hint = "Barrare se si gestiscono solo i contributi INPS gestione separata", .key = tfredditi::flg_cu_inps.key, .order = 52},
@@ -68,12 +70,12 @@ inline constexpr Field kControlli[] = {
     {.control = "lblcod_rigo_iq_unienc", .kind = Kind::Label, .container = "Frame1", .at = {2730, 2700, 2655, 195}, .caption = "Irap Unico ENC"},
     {.control = "chkflg_sim_unienc", .kind = Kind::Check, .container = "Frame1", .at = {4980, 2760, 2595, 255}, .caption = "Simulazione Unico ENC", .label = "Unico ENC", .hint = "Barrare se simulazione", .key = tfredditi::flg_sim_unienc.key, .order = 37},
     {.control = "chkflg_unicosp", .kind = Kind::Check, .container = "Frame1", .at = {120, 3060, 1995, 255}, .caption = "Contab. Unico SP", .label = "Trasferimento Unico SP", .hint = "Barrare per trasferire i dati contabili verso il Modello Unico SP", .key = tfredditi::flg_unicosp.key, .order = 24},
-    {.control = "chkflg_irapsp", .kind = Kind::Check, .container = "Frame1", .at = {2400, 3060, 225, 255}, .caption = "Irap Unico SP", .label = "Trasferimento Irap Unico SP", .hint = "Barrare per trasferire i dati contabili verso il quadro Irap Unico SP", .key = tfredditi::flg_irapsp.key, .order = 25},
+    {.control = "chkflg_irapsp", .kind = Kind::Check, .container = "Frame1", .at = {2400, 3060, 225, 255}, .label = "Trasferimento Irap Unico SP", .hint = "Barrare per trasferire i dati contabili verso il quadro Irap Unico SP", .key = tfredditi::flg_irapsp.key, .order = 25},
     {.control = "lblcod_rigo_iq_unisp", .kind = Kind::Label, .container = "Frame1", .at = {2730, 3090, 1755, 255}, .caption = "Irap Unico SP"},
     {.control = "chkflg_sim_unisp", .kind = Kind::Check, .container = "Frame1", .at = {4980, 3120, 2235, 195}, .caption = "Simulazione Unico SP", .label = "Unico SP", .hint = "Barrare se simulazione", .key = tfredditi::flg_sim_unisp.key, .order = 40},
     {.control = "chkflg_unicopf", .kind = Kind::Check, .container = "Frame1", .at = {120, 3420, 1965, 255}, .caption = "Contab. Unico PF", .label = "Trasferimento Unico PF", .hint = "Barrare per trasferire i dati contabili verso il Modello Unico PF", .key = tfredditi::flg_unicopf.key, .order = 26},
-    {.control = "chkflg_irappf", .kind = Kind::Check, .container = "Frame1", .at = {2400, 3420, 225, 255}, .caption = "Irap Unico PF", .label = "Trasferimento Irap Unico PF", .hint = "Barrare per trasferire i dati contabili verso il quadro Irap PF", .key = tfredditi::flg_irappf.key, .order = 27},
-    {.control = "lblcod_rigo_iq_unipf", .kind = Kind::Label, .container = "Frame1", .at = {2700, 3450, 1635, 195}, .caption = "Irap Unico PF"},
+    {.control = "chkflg_irappf", .kind = Kind::Check, .container = "Frame1", .at = {2400, 3420, 225, 255}, .label = "Trasferimento Irap Unico PF", .hint = "Barrare per trasferire i dati contabili verso il quadro Irap PF", .key = tfredditi::flg_irappf.key, .order = 27},
+    {.control = "lblcod_rigo_iq_unipf", .kind = Kind::Label, .container = "Frame1", .at = {2700, 3450, 1755, 195}, .caption = "Irap Unico PF"},
     {.control = "chkflg_sim_unipf", .kind = Kind::Check, .container = "Frame1", .at = {4980, 3420, 2595, 255}, .caption = "Simulazione Unico PF", .label = "Unico PF", .hint = "Barrare se simulazione", .key = tfredditi::flg_sim_unipf.key, .order = 38},
     {.control = "chkflg_studsett", .kind = Kind::Check, .container = "Frame1", .at = {120, 3780, 1695, 255}, .caption = "Studi di settore", .label = "Trasferimento Studi di Settore", .hint = "Barrare per trasferire i dati contabili verso gli Studi di Settore", .key = tfredditi::flg_studsett.key, .order = 28},
     {.control = "chkflg_param", .kind = Kind::Check, .container = "Frame1", .at = {2460, 3780, 1515, 255}, .caption = "Parametri", .label = "Trasferimento Parametri", .hint = "Barrare per trasferire i dati contabili verso il prospetto Parametri", .key = tfredditi::flg_param.key, .order = 29},

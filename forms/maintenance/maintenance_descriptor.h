@@ -1,9 +1,11 @@
 // What makes one maintenance form: its names (form, caption, component,
-// business correlation, validation class, master table), its header frame
-// and tab pages, its fields in form order (each a control with its wrapper, bound or not to a
-// column of the master table), its key field and the field that takes the
-// focus when the key closes, and the application modules that hide fields or
-// pages when the company lacks them. The framework reads nothing else.
+// business correlation, validation class, master table), its header frame,
+// tab control and pages, its field table in form order (every control the
+// window shows, each in its container at its place; a field with its wrapper,
+// bound or not to a column of the master table), its key field and the field
+// that takes the focus when the key closes, and the application modules that
+// hide fields or pages when the company lacks them. The framework reads
+// nothing else.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +30,11 @@ struct MaintenanceDescriptor {
     std::string_view correlation;    // "ORVBGIva.clsCrIva"
     std::string_view validator;      // "ORVVAIva.clsVcIva"
     std::string_view table;          // "CA_IVA"
-    std::string_view headerFrame;    // "fraGestione": the frame above the tab control that holds the header fields
+    std::string_view headerFrame;    // "fraGestione": the frame of the header fields and the tab control; a row of `fields`
     std::string_view tabControl;     // "tabCodiciIVA"
+    forms::Geometry tabAt;           // the tab control's place in the header frame
     std::span<const std::string_view> pages;
-    std::span<const fields::Field> fields;  // in form order; their rows carry no places: the framework lays them out
+    std::span<const fields::Field> fields;  // in form order, each row with its control's container and place
     std::string_view keyField;    // "txtcod_iva"
     std::string_view focusField;  // "txtdes_iva"
     std::span<const ModuleRule> modules;

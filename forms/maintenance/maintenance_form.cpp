@@ -102,116 +102,28 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
 
     std::vector<std::string> pages(d.pages.begin(), d.pages.end());
     if (pages.empty()) pages.push_back("Generale");
-    // The fields stand in rows, a caption at the left of its box, in the frame of
-    // their page, or in the header frame above the tab control; a captioned
-    // frame of a page takes its fields in rows of its own. Many rows go in two
-    // columns. The tab control, and the window, take the size of the largest page.
-    constexpr int32_t kRow = 360, kHeight = 300, kCaption = 1740, kBox = 2280, kColumn = kCaption + kBox + 120;
-    constexpr int32_t kTabs = 420, kMargin = 120, kMaxRows = 8;
-    struct Row {
-        const fields::Field* field = nullptr;
-        const fields::Field* caption = nullptr;  // a label wrapper that captions the field
-        std::vector<Row> inside;             // a captioned frame's rows
-        std::string frame;
-        int32_t span() const { return inside.empty() ? 1 : static_cast<int32_t>(inside.size()) + 2; }
-    };
-    // One list of rows per page, and the header's last.
-    const bool hasHeader = !d.headerFrame.empty() && std::any_of(d.fields.begin(), d.fields.end(), [](const fields::Field& s) {
-        return s.page == fields::kHeader;
-    });
-    std::vector<std::vector<Row>> rows(pages.size() + 1);
-    for (const fields::Field& s : d.fields) {
-        if (s.kind == fields::Kind::Frame) continue;  // a frame row gives its caption to the frame its fields name
-        const size_t at = s.page == fields::kHeader && hasHeader ? pages.size()
-                          : s.page >= 0 && static_cast<size_t>(s.page) < pages.size() ? static_cast<size_t>(s.page) : 0;
-        auto& page = rows[at];
-        std::vector<Row>* in = &page;
-        if (!s.container.empty()) {
-            auto it = std::find_if(page.begin(), page.end(), [&](const Row& r) { return r.frame == s.container; });
-            if (it == page.end()) it = page.insert(page.end(), Row{nullptr, nullptr, {}, std::string(s.container)});
-            in = &it->inside;
+    // Every control stands where the form's field table places it: the header
+    // frame on the form, the tab control in it, each other row in the control
+    // its row names or on its page of the tab control, frames before what they hold.
+    const fields::Field* head = fields::find(d.fields, d.headerFrame);
+    Control* header = head ? &fields::addControl(*this, nullptr, -1, *head) : nullptr;
+    auto& tab = addIn<TabControl>(header, -1, std::string(d.tabControl), pages);
+    tab.setGeometry(d.tabAt);
+    for (const bool frames : {true, false})
+        for (const fields::Field& row : d.fields) {
+            if (&row == head || (row.kind == fields::Kind::Frame) != frames) continue;
+            if (row.container.empty()) fields::addControl(*this, &tab, row.page, row);
+            else fields::addControl(*this, &control(row.container), -1, row);
         }
-        // A label wrapper captions the box before it when that one has no caption of its own.
-        if (s.kind == fields::Kind::Label && !in->empty() && in->back().field && in->back().field->caption.empty() &&
-            !in->back().caption && in->back().field->kind != fields::Kind::Check) {
-            in->back().caption = &s;
-            continue;
-        }
-        in->push_back(Row{&s});
-    }
-    auto count = [](const std::vector<Row>& list) {
-        int32_t n = 0;
-        for (const Row& r : list) n += r.span();
-        return n;
-    };
-    auto perColumn = [](int32_t n) { return n > kMaxRows ? (n + 1) / 2 : n; };
-    int32_t pageHeight = 0, columns = 1;
-    for (size_t p = 0; p <= pages.size(); ++p) {
-        columns = std::max(columns, count(rows[p]) > kMaxRows ? 2 : 1);
-        if (p < pages.size()) pageHeight = std::max(pageHeight, perColumn(count(rows[p])) * kRow);
-    }
-    // The window is at least 9000 twips wide: 8400 inside the tab control's pages.
-    const int32_t frameWidth = std::max(columns * kColumn + kMargin, 8400), frameHeight = pageHeight + 2 * kMargin;
-    Frame* header = nullptr;
-    int32_t tabTop = 500;
-    if (hasHeader) {
-        header = &add<Frame>(std::string(d.headerFrame));
-        header->setGeometry({kMargin, 450, frameWidth + 2 * kMargin, perColumn(count(rows.back())) * kRow + 2 * kMargin});
-        tabTop = 450 + header->geometry().height + 60;
-    }
-    auto& tab = add<TabControl>(std::string(d.tabControl), pages);
-    tab.setGeometry({kMargin, tabTop, frameWidth + 2 * kMargin, kTabs + frameHeight + kMargin});
-    auto place = [&](Control* in, const Row& r, int32_t left, int32_t top) {
-        const fields::Field& s = *r.field;
-        std::string ctl(s.control);
-        const std::string caption(r.caption ? r.caption->caption : s.caption);
-        if (s.kind == fields::Kind::Check) {
-            addIn<CheckBox>(in, -1, ctl, caption).setGeometry({left, top, kCaption + kBox, kHeight});
-            return;
-        }
-        if (s.kind == fields::Kind::Label) {
-            addIn<Label>(in, -1, ctl, caption).setGeometry({left, top + 30, kCaption + kBox, kHeight - 60});
-            return;
-        }
-        if (r.caption) addIn<Label>(in, -1, std::string(r.caption->control), caption).setGeometry({left, top + 30, kCaption - 60, kHeight - 60});
-        else if (!caption.empty()) addIn<Label>(in, -1, "lbl" + ctl.substr(3), caption).setGeometry({left, top + 30, kCaption - 60, kHeight - 60});
-        if (s.kind == fields::Kind::Text) {
-            auto& t = addIn<TextBox>(in, -1, ctl);
-            t.setMaxLength(s.length);
-            t.setGeometry({left + kCaption, top, kBox, kHeight});
-        } else {
-            addIn<ComboBox>(in, -1, ctl).setGeometry({left + kCaption, top, kBox, kHeight});
-        }
-    };
-    auto layOut = [&](Control* in, const std::vector<Row>& list) {
-        const int32_t per = std::max(1, perColumn(count(list)));
-        int32_t at = 0;
-        for (const Row& r : list) {
-            if (at % per + r.span() > per && at % per != 0) at += per - at % per;
-            const int32_t left = kMargin + (at / per) * kColumn, top = kMargin + (at % per) * kRow;
-            at += r.span();
-            if (r.inside.empty()) {
-                place(in, r, left, top);
-                continue;
-            }
-            const fields::Field* declared = fields::find(d.fields, r.frame);
-            auto& frame = addIn<Frame>(in, -1, r.frame, declared ? std::string(declared->caption) : std::string());
-            frame.setGeometry({left, top, kColumn - kMargin, (r.span() - 1) * kRow});
-            for (size_t i = 0; i < r.inside.size(); ++i) place(&frame, r.inside[i], kMargin, kRow + static_cast<int32_t>(i) * kRow);
-        }
-    };
-    if (header) layOut(header, rows.back());
-    for (size_t p = 0; p < pages.size(); ++p) {
-        auto& f = addIn<Frame>(&tab, static_cast<int>(p), "Frame" + std::string(d.tabControl) + "_" + std::to_string(p));
-        f.setBorder(false);
-        f.setGeometry({kMargin, kTabs, frameWidth, frameHeight});
-        f.setTabIndex(static_cast<int16_t>(p + 1));
-        layOut(&f, rows[p]);
-    }
-    const Geometry tg = tab.geometry();
-    add<StatusBar>("staBarraStato", 2).setGeometry({0, tg.top + tg.height + kMargin, tg.width + 2 * kMargin, 300});
-    designSize_ = {0, 0, tg.width + 2 * kMargin + 120, tg.top + tg.height + kMargin + 300 + 450};
-    bar.setGeometry({0, 0, tg.width + 2 * kMargin, 400});
+    for (size_t p = 0; p < pages.size(); ++p)
+        if (Control* frame = find("Frame" + std::string(d.tabControl) + "_" + std::to_string(p)))
+            frame->setTabIndex(static_cast<int16_t>(p + 1));
+    // The toolbar across the top, the status bar under the header, the window around both.
+    const Geometry area = header ? header->geometry() : tab.geometry();
+    const int32_t width = area.left + area.width + 120, bottom = 400 + area.top + area.height + 60;
+    bar.setGeometry({0, 0, width, 400});
+    add<StatusBar>("staBarraStato", 2).setGeometry({0, bottom, width, 300});
+    designSize_ = {0, 0, width + 120, bottom + 300 + 360};
 }
 
 MaintenanceForm::~MaintenanceForm() = default;

@@ -31,7 +31,7 @@ constexpr ModuleRule kModules[] = {
 
 const maintenance::MaintenanceDescriptor kFrmURIva{
     "frmURIva", " Codici IVA", "ORVURIva.clsUrIva", "ORVURIva.frmUrIva", "ORVBGIva.clsCrIva", "ORVVAIva.clsVcIva", "CA_IVA",
-    "fraGestione", "tabCodiciIVA", kPages, kVatFields, "txtcod_iva", "txtdes_iva", kModules};
+    kTesta, "tabCodiciIVA", {60, 3480, 8175, 3315}, kPages, kVatFields, "txtcod_iva", "txtdes_iva", kModules};
 
 const maintenance::EntryDescriptor kClsURIva{
     "clsURIva", "ORVURIva.clsURIva", guid("{BC24F3AD-4BAA-4639-B7F2-0959261737C4}"), guid("{70BFD41B-56E8-4761-9004-E93DE7A0D6F5}"),

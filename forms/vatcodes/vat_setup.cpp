@@ -109,7 +109,7 @@ Variant frmURIva::lista(std::string_view colonna) {
 // Every wrapper's settings, the free indicators and the pages shown.
 void frmURIva::ImpostaClassiVisuali() {
     // The toolbar first; the header frame is its container where the layout has one.
-    Control* header = find("fraGestione");
+    Control* header = find(kTesta);
     ImpostaBarra(header ? maintenance::asVariant(header) : Variant::nothing());
     Variant info = infoSystem();
     Variant status = Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&control("staBarraStato")))));

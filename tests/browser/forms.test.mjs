@@ -37,8 +37,7 @@ const WAIT = 10000;
 const user = "browser";
 
 // The forms the page is tested on. A case names its sub-item (seeded into
-// SY_SUBVOCE with the read right for the test's user) and drives the form;
-// `captionsWhole` also asks that each of its captions be shown whole.
+// SY_SUBVOCE with the read right for the test's user) and drives the form.
 const forms = [
   {
     code: "PROVA",
@@ -192,7 +191,6 @@ const forms = [
     progId: "ORVURGenGiroIva.clsUrGenGiroIva",
     kind: "C",
     form: "frmUrGenGiroIva",
-    captionsWhole: true,
     async drive(page) {
       const form = page.locator("#form-frmUrGenGiroIva");
       await form.waitFor({ timeout: WAIT });
@@ -231,9 +229,9 @@ const sql = (text) => served.sql(text);
 // What a person would see as wrong in the drawn window: a visible control
 // outside its window, its container or the window's working area (under the
 // toolbar or the status bar), two inputs on top of each other, a tool or
-// control showing an internal name or a bare "&", a page wider than the screen;
-// with `captionsWhole`, a caption cut short by its box.
-function layoutProblems(captionsWhole) {
+// control showing an internal name or a bare "&", a caption cut short by its
+// box, a page wider than the screen.
+function layoutProblems() {
   const problems = [];
   const win = document.querySelector(".window");
   const area = win.querySelector(".area");
@@ -252,7 +250,7 @@ function layoutProblems(captionsWhole) {
     if (sheet && !inside(r, box(sheet))) problems.push(`${name} lies under the tab strip or outside its page`);
   }
   // A caption is shown whole: its text is no wider than its box.
-  for (const el of !captionsWhole ? [] : controls.flatMap((c) => [...c.querySelectorAll(":scope > span, :scope > legend")].concat(
+  for (const el of controls.flatMap((c) => [...c.querySelectorAll(":scope > span, :scope > legend")].concat(
                                      c.matches(".label, button.ctl") ? [c] : []))) {
     if (el.textContent.trim() && el.scrollWidth > el.clientWidth + 1)
       problems.push(`the caption "${el.textContent}" of ${el.closest(".ctl").dataset.name} is cut short`);
@@ -293,7 +291,9 @@ async function opened(f) {
 }
 
 before(async () => {
-  served = await startServer({ items: forms, denied: [{ code: "NEGATA", caption: "Voce negata", progId: "ORVTest.frmProva" }] });
+  // Every optional module active, so that every page of the VAT codes is drawn.
+  served = await startServer({ items: forms, denied: [{ code: "NEGATA", caption: "Voce negata", progId: "ORVTest.frmProva" }],
+                               serverEnv: { ORV_MODULI_ATTIVI: "REGIVA|RSM|REGIVAMARG|REGIVAVIAG|GEVE|COM3000" } });
   address = served.address;
   browser = await chromium.launch({ executablePath: browserPath, headless: true,
                                     args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"] });
@@ -366,13 +366,13 @@ for (const f of forms.filter((x) => x.form)) {
                                       ?.classList.contains("on"), i, { timeout: WAIT });
       }
       await page.screenshot({ path: path.join(shots, `${f.code}-${i}.png`) });
-      assert.deepEqual(await page.evaluate(layoutProblems, !!f.captionsWhole), [], `page ${i} of ${f.code}`);
+      assert.deepEqual(await page.evaluate(layoutProblems), [], `page ${i} of ${f.code}`);
     }
     // The menus of the toolbar open under their titles, their tools captioned too.
     for (const title of await page.locator(".menu .title").all()) {
       if (await title.isDisabled()) continue;
       await title.click();
-      assert.deepEqual(await page.evaluate(layoutProblems, !!f.captionsWhole), []);
+      assert.deepEqual(await page.evaluate(layoutProblems), []);
     }
     assert.deepEqual(problems, []);
     await page.close();

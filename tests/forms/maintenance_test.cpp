@@ -115,7 +115,7 @@ TEST_P(VatForm, FailedStartsLeaveNoLoadedFormAndGiveTheCallerBackItsWindow) {
         EXPECT_EQ(e.source(), "ORVURIva.clsUrIva");
     }
     EXPECT_TRUE(call(entry_, "UserForm").isNothing());
-    EXPECT_EQ(settings::GetSetting(kAppKey, kSection, "FormWidth"), "9000");
+    EXPECT_EQ(settings::GetSetting(kAppKey, kSection, "FormWidth"), "8595");
 
     // From a caller's lookup field, on a code that does not exist, by a user who may not insert:
     // the form that was loaded for the new record goes, and the caller it disabled is enabled again.
