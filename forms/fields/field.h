@@ -3,8 +3,8 @@
 // what its wrapper is given (short name, hint, key or column, value list,
 // text kind, length, lookup). Every form of the deliverables declares its
 // controls as such rows; forms/fields/builder.h makes the controls and the
-// wrappers from them. A row with an empty geometry is placed by the form's
-// own layout (the maintenance framework lays such fields out in rows).
+// wrappers from them. A row with an empty geometry keeps the place its form
+// gives it.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,7 @@ struct Field {
     Kind kind;
     int8_t page = 0;                   // tab page; kHeader: the header frame above the tab control
     std::string_view container = {};   // the frame that holds it; empty: the page
-    forms::Geometry at = {};           // twips inside its container; empty: placed by the form's layout
+    forms::Geometry at = {};           // twips inside its container; empty: placed by the form
     std::string_view caption = {};     // what the window shows: a label's, check box's, frame's or button's text
     bool border = true;                // a frame's border
     std::string_view label = {};       // the wrapper's short name (Etichetta, DescrizioneCampo)

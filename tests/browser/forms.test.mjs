@@ -230,7 +230,7 @@ const sql = (text) => served.sql(text);
 // outside its window, its container or the window's working area (under the
 // toolbar or the status bar), two inputs on top of each other, a tool or
 // control showing an internal name or a bare "&", a caption cut short by its
-// box, a page wider than the screen.
+// box or a label's text on an input, a page wider than the screen.
 function layoutProblems() {
   const problems = [];
   const win = document.querySelector(".window");
@@ -252,10 +252,29 @@ function layoutProblems() {
   // A caption is shown whole: its text is no wider than its box.
   for (const el of controls.flatMap((c) => [...c.querySelectorAll(":scope > span, :scope > legend")].concat(
                                      c.matches(".label, button.ctl") ? [c] : []))) {
-    if (el.textContent.trim() && el.scrollWidth > el.clientWidth + 1)
+    // The text's own width, to the fraction of a pixel an ellipsis already shows for.
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const style = getComputedStyle(el);
+    const room = box(el).width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) -
+                 parseFloat(style.borderLeftWidth) - parseFloat(style.borderRightWidth);
+    if (el.textContent.trim() && range.getBoundingClientRect().width > room + 0.05)
       problems.push(`the caption "${el.textContent}" of ${el.closest(".ctl").dataset.name} is cut short`);
   }
   const inputs = controls.filter((el) => el.matches("span.field, select.ctl, button.ctl, label.check"));
+  // A label's text, as far as its box shows it, lies on no input.
+  for (const el of controls.filter((c) => c.matches(".label") && c.textContent.trim())) {
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const t = range.getBoundingClientRect(), b = box(el);
+    const text = { left: Math.max(t.left, b.left), right: Math.min(t.right, b.right), top: Math.max(t.top, b.top),
+                   bottom: Math.min(t.bottom, b.bottom) };
+    for (const other of inputs) {
+      const o = box(other);
+      if (Math.min(text.right, o.right) - Math.max(text.left, o.left) > 1 && Math.min(text.bottom, o.bottom) - Math.max(text.top, o.top) > 1)
+        problems.push(`the caption of ${el.dataset.name} lies on ${other.dataset.name}`);
+    }
+  }
   for (let i = 0; i < inputs.length; i++) {
     for (let j = i + 1; j < inputs.length; j++) {
       const a = box(inputs[i]), b = box(inputs[j]);

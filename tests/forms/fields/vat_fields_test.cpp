@@ -106,6 +106,47 @@ TEST_P(VatFields, TheRegistrationArraysHoldTheFortyOneColumnsAndAnEmptyLastEleme
     EXPECT_FALSE(f().control("cboind_74ter").visible());
 }
 
+// The window as designed: the header frame holds the header rows and the tab
+// control, each label stands in its container with its caption left of its
+// box, the code boxes are as wide as a code.
+TEST_P(VatFields, TheControlsStandInTheirContainersAtTheirDesignPlaces) {
+    startNew();
+    auto at = [&](const char* c) { return f().control(c).geometry(); };
+    auto in = [&](const char* c) { return f().control(c).container() ? f().control(c).container()->name() : std::string(); };
+    EXPECT_EQ(at("fraGestione"), (forms::Geometry{60, 0, 8295, 6975}));
+    EXPECT_EQ(in("tabCodiciIVA"), "fraGestione");
+    EXPECT_EQ(at("tabCodiciIVA"), (forms::Geometry{60, 3480, 8175, 3315}));
+    struct Case {
+        const char *label, *caption, *field, *container;
+    };
+    for (const Case& c : {Case{"lblcod_iva", "Codice", "txtcod_iva", "fraGestione"},
+                          Case{"lbldes_annot_fatt", "Annot. su fattura", "txtdes_annot_fatt", "fraGestione"},
+                          Case{"lblprc_scorp_autom", "Al.scorporo autom. in liq.", "txtprc_scorp_autom", "fraGestione"},
+                          Case{"lblcod_iva_revcha", "C.I. ciclo attivo altern. reverse charge", "txtcod_iva_revcha", "fraGestione"},
+                          Case{"lbldat_obsoleto", "Obsoleto dal", "txtdat_obsoleto", "fraGestione"},
+                          Case{"lblind_tipo_3000", "Tipo Comunicazione 3000 Euro", "cboind_tipo_3000", "FrametabCodiciIVA_0"},
+                          Case{"lblprc_agricola_comp", "% compensazione", "txtprc_agricola_comp", "FrameVen"},
+                          Case{"lblind_74ter", "Ind. IVA art. 74 ter", "cboind_74ter", "FrametabCodiciIVA_2"},
+                          Case{"lblcod_tipo_merce_rsm", "Tipo merce", "txtcod_tipo_merce_rsm", "FrametabCodiciIVA_5"},
+                          Case{"lblcod_iva_imp_marg", "Cod. IVA Margine", "txtcod_iva_imp_marg", "FrametabCodiciIVA_6"}}) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(f().control<forms::Label>(c.label).caption(), c.caption);
+        EXPECT_EQ(in(c.label), c.container);
+        EXPECT_EQ(in(c.field), c.container);
+        const forms::Geometry l = at(c.label), b = at(c.field);
+        EXPECT_LE(l.left + l.width, b.left);  // the caption ends before its box
+        EXPECT_LT(b.top, l.top + l.height);   // on the box's line
+        EXPECT_GT(b.top + b.height, l.top);
+    }
+    for (const char* code : {"txtcod_iva", "txtcod_iva_detr", "txtcod_iva_vent", "txtcod_iva_revcha", "txtcod_iva_imp_marg"})
+        EXPECT_EQ(at(code).width, 630) << code;
+    EXPECT_EQ(at("txtcod_tipo_merce_rsm").width, 930);
+    for (const char* header : {"lblcod_iva", "lbldes_iva_reg", "lblcod_iva_detr", "lblcod_iva_revcha", "lblcod_iva_vent"})
+        EXPECT_EQ(at(header).left, 60) << header;
+    for (const char* box : {"txtcod_iva", "txtdes_iva_reg", "txtdes_annot_fatt", "txtprc_iva", "txtcod_iva_detr", "txtcod_iva_vent"})
+        EXPECT_EQ(at(box).left, 1440) << box;
+}
+
 TEST_P(VatFields, TheRateSplitsTheCodesAndFlagsItGoverns) {
     struct Case {
         const char* rate;
