@@ -336,20 +336,22 @@ void frmUrTfRedditi::CreaControlli() {
     ImpostaClassiVisuali();
 }
 
+// The 53 wrappers in creation order, each handed what its kind takes and
+// bound (a label also the wrapper of the code field it names); the 45 with a
+// key fill the registration arrays from slot 0.
 void frmUrTfRedditi::CreaClassiVisuali() {
-    using namespace orv::forms;
+    using forms::WrapperKind;
     i_arrClassiVisuali = {};
     i_arrNomiClassiVisuali = {};
     tutti_.clear();
     for (const Wrapper& w : kWrappers) {
-        Ref<FieldWrapper> fw;
-        switch (w.classe) {
-            case Classe::Edit: fw = make<clsEdit>(); break;
-            case Classe::Check: fw = make<clsCheck>(); break;
-            case Classe::Combo: fw = make<clsCombo>(); break;
-            case Classe::Label: fw = make<clsLabel>(); break;
-        }
-        fw->bind(control(w.controllo));
+        const WrapperKind kind = w.classe == Classe::Edit    ? WrapperKind::Edit
+                                 : w.classe == Classe::Check ? WrapperKind::Check
+                                 : w.classe == Classe::Combo ? WrapperKind::Combo
+                                                             : WrapperKind::Label;
+        Ref<FieldWrapper> fw = creaWrapper(kind, w.controllo);
+        if (kind == WrapperKind::Label)
+            setProperty(maintenance::asVariant(fw.get()), "CampoAssociato", maintenance::asVariant(cv(w.campo).get()));
         tutti_.push_back(fw);
         connect(w, fw);
         if (w.chiave.empty()) continue;
@@ -462,6 +464,7 @@ void frmUrTfRedditi::connect(const Wrapper& w, const Ref<FieldWrapper>& fw) {
 void frmUrTfRedditi::ImpostaClassiVisuali() {
     ImpostaToolbarStampeElab();
     Variant tab = maintenance::asVariant(&control<forms::TabControl>("tabStampaElab"));
+    const Variant barra = cvstaBarraStato ? maintenance::asVariant(cvstaBarraStato.get()) : Variant::nothing();
     Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
     Variant parametri = Variant(CreateObject("ORVParametriMTS.clsParametriMTS"));
     Variant indicatori = Variant(CreateObject("ORVIndMTS.clsIndMTS"));
@@ -469,9 +472,11 @@ void frmUrTfRedditi::ImpostaClassiVisuali() {
         Ref<FieldWrapper> w = cv(i.controllo);
         Variant o(query<IDispatch>(w));
         letProperty(o, "CampoDatabase", Variant(false));
+        setProperty(o, "BarraStato", barra);
         setProperty(o, "ControlloTab", tab);
         letProperty(o, "NumeroTab", Variant(i.pagina));
-        letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
+        // A combo takes its macro flag after its list.
+        if (w->kind() != forms::WrapperKind::Combo) letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
         if (w->kind() == forms::WrapperKind::Edit) {
             if (i.correlata) {
                 letProperty(o, "GestioneCorrelataAbilitata", Variant(true));
@@ -485,11 +490,13 @@ void frmUrTfRedditi::ImpostaClassiVisuali() {
                 letProperty(o, "ColonnaFiltroLookUp", Variant(colonna));
                 letProperty(o, "CampoFiltroLookUp", Variant(campo));
                 letProperty(o, "TabellaLookUp", Variant(std::string(i.tabella)));
-                setProperty(o, "Librerie", Libraries());
             }
             letProperty(o, "MaxLunghezza", Variant(i.lunghezza));
             letProperty(o, "TipoDato", Variant(int32_t{i.anno ? 2 : 0}));
-            if (i.anno) letProperty(o, "NumInteri", Variant(int16_t{4}));
+            if (i.anno) {
+                letProperty(o, "Allineamento", Variant(int16_t{1}));
+                letProperty(o, "NumInteri", Variant(int16_t{4}));
+            }
             letProperty(o, "OpzioneA", Variant(static_cast<int16_t>(i.anno ? 1 : 0)));
             letProperty(o, "OpzioneC", Variant(static_cast<int16_t>(!i.zeri.empty() || i.controllo == "txtdes_area" ? 1 : 0)));
             if (!i.zeri.empty())
@@ -497,6 +504,7 @@ void frmUrTfRedditi::ImpostaClassiVisuali() {
                             Variant(CLng(callWith(parametri, "NumZeriRiempimento", {Variant(std::string(i.zeri)), byRef(tr)}))));
         } else if (w->kind() == forms::WrapperKind::Combo) {
             const std::string chiave(i.controllo.substr(3));
+            letProperty(o, "OpzioneLista", Variant(false));
             Variant lista = callWith(indicatori, "Lista_" + chiave, {byRef(tr), byRef(info)});
             std::vector<Voce> voci;
             for (int32_t n = CLng(getProperty(lista, "Count")), k = 1; k <= n; ++k) {
@@ -512,6 +520,7 @@ void frmUrTfRedditi::ImpostaClassiVisuali() {
                 coppie.set(static_cast<int32_t>(k),
                            Variant(SafeArray::of({voci[k].codice.empty() ? Variant(Null{}) : Variant(voci[k].codice), Variant(voci[k].testo)})));
             if (!voci.empty()) w->setLista(Variant(std::move(coppie)));
+            letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
         }
         w->control().setEnabled(i.abilitato);
         letProperty(o, "Etichetta", Variant(std::string(i.breve)));

@@ -473,59 +473,26 @@ void MaintenanceForm::ImpostaBarra(const Variant& contenitore) {
     if (ArchiviazioneGestitaEAbilitata()) bar.AggiungiStrumentiArchiviazione();
 }
 
-// The field wrappers of the form's fields, and the bound ones with their names.
-// A text wrapper takes the application parameter, the company and the
-// session's second text (each read anew for it), the state manager, the
-// libraries and the macro objects; a combo the parameter and the state
-// manager; a check the state manager after its control; a label the
-// transaction. What InizializzaControllo hands back is kept.
+// The field wrappers of the form's fields, each made by its kind's protocol
+// (forms::creaWrapper), and the bound ones with their names. The macro
+// descriptor the bindings hand back is kept.
 void MaintenanceForm::creaCampi(const std::function<void(size_t, const Ref<FieldWrapper>&)>& creato) {
-    const Variant self = asVariant(this);
-    Variant vbaSystem = service("ORVSystem_clsVbaSystem"), activator = service("ORVVBAIdeManager_clsVBA_Activator");
-    auto parametro = [this] {
-        Variant parametri = service("ParametriAppMTS_clsParametriAppMTS");
-        std::vector<Variant> args{byRef(tr_), byRef(info_), Variant(int32_t{0}), Variant(int32_t{1})};
-        return Variant(CLng(call(parametri, "ValoreParametroApplicativo", args)));
-    };
+    forms::WrapperSetup setup{.parametri = service("ParametriAppMTS_clsParametriAppMTS"),
+                              .transazione = tr_,
+                              .infoSystem = info_,
+                              .libraries = libraries_,
+                              .form = asVariant(this),
+                              .stato = i_Stato,
+                              .vbaGest = vbaGest_,
+                              .vbaSystem = service("ORVSystem_clsVbaSystem"),
+                              .activator = service("ORVVBAIdeManager_clsVBA_Activator")};
     for (size_t i = 0; i < d_.fields.size(); ++i) {
         const FieldSpec& s = d_.fields[i];
-        Ref<FieldWrapper> w;
-        switch (s.kind) {
-        case WrapperKind::Edit: w = make<clsEdit>(); break;
-        case WrapperKind::Check: w = make<clsCheck>(); break;
-        case WrapperKind::Combo: w = make<clsCombo>(); break;
-        case WrapperKind::Label: w = make<clsLabel>(); break;
-        }
+        Ref<FieldWrapper> w = forms::nuovoWrapper(s.kind);
         wrappers_.push_back(w);
+        forms::inizializzaWrapper(*w, control(s.control), setup);
+        vbaGest_ = setup.vbaGest;
         Variant o(Ref<IUnknown>(query<IUnknown>(w.get())));
-        Variant ctl = asVariant(&control(s.control)), form = self;
-        std::vector<Variant> init{byRef(ctl), byRef(form)};
-        switch (s.kind) {
-        case WrapperKind::Edit:
-            letProperty(o, "ParametroApplicativo", parametro());
-            letProperty(o, "CodiceAzienda", getProperty(info_, "CodAzienda"));
-            letProperty(o, "ParametroSessione", getProperty(info_, "ParametroSessione"));
-            w->setGestoreStato(i_Stato);
-            setProperty(o, "Librerie", libraries_);
-            for (Variant* v : {&libraries_, &vbaGest_, &vbaSystem, &activator}) init.push_back(byRef(*v));
-            call(o, "InizializzaControllo", init);
-            break;
-        case WrapperKind::Combo:
-            letProperty(o, "ParametroApplicativo", parametro());
-            w->setGestoreStato(i_Stato);
-            init.push_back(byRef(libraries_));
-            call(o, "InizializzaControllo", init);
-            break;
-        case WrapperKind::Check:
-            call(o, "InizializzaControllo", init);
-            w->setGestoreStato(i_Stato);
-            break;
-        case WrapperKind::Label:
-            setProperty(o, "Transazione", tr_);
-            init.push_back(byRef(libraries_));
-            call(o, "InizializzaControllo", init);
-            break;
-        }
         if (!s.column.empty()) {
             letProperty(o, "NomeCampo", Variant(std::string(s.column)));
             bound_.push_back(w);

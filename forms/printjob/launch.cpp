@@ -44,7 +44,7 @@ struct PrintJobForm::Launch {
     Variant formule = emptyList(), parametri = emptyList();
     Variant where = Variant(""), orderBy = Variant(""), sql = Variant("");
     Variant azione = Variant(int32_t{0}), errori, warning, aziende = Variant::nothing();
-    Variant elabSystem = Variant::nothing(), bkg = Variant::nothing();
+    Variant elabSystem = Variant::nothing(), bkg = Variant::nothing(), puntatore = Variant::nothing();
     Variant transazioneAttiva = Variant(false), warningBloccanti = Variant(false);
     bool begun = false;      // the BEGIN line was written
     bool owns = false;       // this launch set the in-progress flag and took the print tools
@@ -157,6 +157,10 @@ void PrintJobForm::launchSteps(Launch& l) {
     }
     if (Variant sqlSvc = service("ORVClientApp_clsClientApp"); isObject(sqlSvc))
         l.where = callWith(sqlSvc, "ParseSQLPerdataObsoleto", {byRef(l.where)});
+    if (d_.puntatoreMouse) {
+        l.puntatore = Variant(CreateObject("ORVClientApp.clsPuntatoreMouse"));
+        callWith(l.puntatore, "ImpostaPuntatore", {maintenance::asVariant(this), Variant(int16_t{11})});
+    }
     if (!i_blnUsaUltimeImpoStampa) {
         if (BKG()) {
             const auto& combo = control<forms::Toolbar>("ActGestione").tool("tlbStandard", "mnuModoEsecuzione");
@@ -205,6 +209,7 @@ void PrintJobForm::launchSteps(Launch& l) {
                                       Variant(false), byRef(l.warningBloccanti), byRef(l.bag), byRef(pianifica_),
                                       byRef(vba_)}));
     }
+    if (isObject(l.puntatore)) callWith(l.puntatore, "Ripristina", {});
     if (!l.risultato) return;
     if (BKG() && !i_blnUsaUltimeImpoStampa && NomeTestCase.empty()) ask(msg::Accodata, forms::mb::OKOnly | forms::mb::Information);
     if (!BKG() && !MultiAzi()) EseguiFase2(opzioni_, l.parametri, l.errori, CLng(l.azione));
@@ -270,7 +275,7 @@ void PrintJobForm::endOfLaunch(Launch& l, bool failed) {
         step([&] { showFindings(l, failed); });
     }
     l.formule = l.parametri = Variant::nothing();
-    l.elabSystem = l.bkg = l.aziende = Variant::nothing();
+    l.elabSystem = l.bkg = l.aziende = l.puntatore = Variant::nothing();
     if (l.owns) {
         i_blnLancioInCorso = false;
         step([&] { RiabilitaStrumentiStampa(); });

@@ -194,10 +194,7 @@ void PrintJobForm::trace(const Variant& menuDb, const std::string& line) {
     callWith(menuDb, "ScriviTrace", {byRef(tr_), Variant(line), Variant("")});
 }
 
-void PrintJobForm::pointer(int16_t p) {
-    setMousePointer(p);
-    pointers_.push_back(p);
-}
+void PrintJobForm::pointer(int16_t p) { setMousePointer(p); }
 
 // ---- Load and unload --------------------------------------------------------------------------
 
@@ -293,6 +290,8 @@ void PrintJobForm::Form_Load() {
     if (MultiAzi())
         for (const char* name : {"cmdSelect", "cmdDeselect"})
             if (forms::Control* c = find(name)) c->setEnabled(false);
+    // The product icon once more, over whatever the load's last steps changed.
+    if (Variant client = service("ORVClient_clsClient"); isObject(client)) callWith(client, "ImpostaIconaProdotto", {Variant(hWnd())});
     i_blnLancioInCorso = false;
     i_blnCaricamento = false;
     control("ActGestione").setTabStop(false);
@@ -341,6 +340,21 @@ void PrintJobForm::ImpostaForm() {
     }
     cvActGest_ = std::make_unique<maintenance::ToolbarWrapper>(control<forms::Toolbar>("ActGestione"), name(), tr_);
     NumeroCopieDefault = CInt(opt("NumeroCopie"));
+}
+
+Ref<forms::FieldWrapper> PrintJobForm::creaWrapper(forms::WrapperKind kind, std::string_view name) {
+    forms::WrapperSetup s{.parametri = service("ParametriAppMTS_clsParametriAppMTS"),
+                          .transazione = tr_,
+                          .infoSystem = info_,
+                          .libraries = libraries_,
+                          .form = maintenance::asVariant(this),
+                          .stato = i_Stato,
+                          .vbaGest = vbaGest_,
+                          .vbaSystem = service("ORVSystem_clsVbaSystem"),
+                          .activator = service("ORVVBAIdeManager_clsVBA_Activator")};
+    Ref<forms::FieldWrapper> w = forms::creaWrapper(kind, control(name), s);
+    vbaGest_ = s.vbaGest;
+    return w;
 }
 
 // Every activation names the printer on the print-at-once tool, a network

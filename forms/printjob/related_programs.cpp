@@ -178,6 +178,30 @@ std::vector<MemberInfo> relatedProgramMembers() {
                      self(f).RitornaAToolbarChiamante(a[0].deref());
                      return Variant();
                  });
+    // The rest of the caller's interface that a program this form starts may call: the
+    // bookmark kept and handed back, the modified-on-insert flag (never set: this form
+    // inserts nothing), and the members that do nothing here, under both names but for
+    // Inizializza, whose own name is the form's set-up.
+    for (const char* name : {"AssegnaBookmark", "IUserCallback_AssegnaBookmark"})
+        m.method(name, {param("a_vntBookmark")}, VT::Empty, [self](Form& f, CallArgs& a) {
+            self(f).i_vntBookmark = a[0].deref();
+            return Variant();
+        });
+    for (const char* name : {"PrelevaBookmark", "IUserCallback_PrelevaBookmark"})
+        m.method(name, {}, VT::Variant, [self](Form& f, CallArgs&) { return self(f).i_vntBookmark; });
+    m.get("ModificatoSuInserimento", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).ModificatoSuInserimento); });
+    constexpr std::pair<const char*, size_t> kNessunaAzione[] = {
+        {"Inizializza", 1},      {"Primo", 5},           {"Ultimo", 5},           {"Precedente", 5},
+        {"Successivo", 5},       {"PrecedenteSuZoom", 2}, {"SuccessivoSuZoom", 2}, {"NuovoSuZoom", 2},
+        {"CancellaSuZoom", 2},   {"Salva", 6},           {"PosizionaSu", 5},      {"Cancella", 5},
+        {"SetUserAttivo", 2},    {"RitornaAGrigliaChiamante", 4}};
+    for (const auto& [name, args] : kNessunaAzione) {
+        std::vector<ParamInfo> p;
+        for (size_t i = 0; i < args; ++i) p.push_back(optByRefParam("a" + std::to_string(i + 1)));
+        const std::string own(name);
+        for (const std::string& n : {own, "IUserCallback_" + own})
+            if (n != "Inizializza") m.method(n, p, VT::Empty, [](Form&, CallArgs&) { return Variant(); });
+    }
     // The company-range lookups by the handler names of the two range fields.
     for (const char* campo : {"txtcod_azienda_da", "txtcod_azienda_a"}) {
         auto wrapper = [self, campo = std::string(campo)](Form& f) -> forms::FieldWrapper& {

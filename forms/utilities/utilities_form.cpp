@@ -29,6 +29,7 @@ const printjob::PrintJobDescriptor kFrmUrUtilitaAzi{
     .classeMultiAzi = "",
     .multiAzi = false,
     .solaLettura = false,
+    .puntatoreMouse = true,
     .versione = "1.0.0",
 };
 
@@ -98,8 +99,7 @@ void frmUrUtilitaAzi::CreaClassiVisuali() {
     i_arrClassiVisuali = {};
     i_astrNomiClassiVisuali = {};
     for (const Utility& u : kUtilities) {
-        Ref<FieldWrapper> w(make<forms::clsCheck>());
-        w->bind(control(std::string(u.checkBox)));
+        Ref<FieldWrapper> w = creaWrapper(forms::WrapperKind::Check, u.checkBox);
         // Every change raises DopoModificato, also one made by code, so that
         // the dependent boxes follow their main box whoever ticks it (but for
         // the copy of the controls bag's flags into the boxes).
@@ -120,10 +120,12 @@ void frmUrUtilitaAzi::CreaClassiVisuali() {
 void frmUrUtilitaAzi::ImpostaClassiVisuali() {
     ImpostaToolbarStampeElab();
     Variant tab = asVariant(&control<TabControl>("tabStampaElab"));
+    const Variant barra = cvstaBarraStato ? asVariant(cvstaBarraStato.get()) : Variant::nothing();
     for (size_t i = 0; i < kUtilities.size(); ++i) {
         const Utility& u = kUtilities[i];
         Variant o = object(i_arrClassiVisuali[i].get());
         letProperty(o, "CampoDatabase", Variant(false));
+        setProperty(o, "BarraStato", barra);
         setProperty(o, "ControlloTab", tab);
         letProperty(o, "NumeroTab", Variant(int16_t{-1}));
         letProperty(o, "VBAAbilitato", Variant(VBAEnabled));

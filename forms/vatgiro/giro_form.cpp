@@ -378,45 +378,8 @@ void frmUrGenGiroIva::CreaClassiVisuali() {
     i_arrClassiVisuali.assign(kRegistrati + 1, {});
     i_arrCampiClassiVisuali.assign(kRegistrati + 1, {});
     tutti_.clear();
-    Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
-    const Variant libraries = Libraries();
-    // The application parameters' control setting, asked for each wrapper that takes it.
-    auto parametro = [&] {
-        return Variant(CLng(callWith(service("ParametriAppMTS_clsParametriAppMTS"), "ValoreParametroApplicativo",
-                                     {byRef(tr), byRef(info), Variant(int32_t{0}), Variant(int32_t{1})})));
-    };
     auto crea = [&](WrapperKind kind, std::string_view name) {
-        Ref<FieldWrapper> w;
-        switch (kind) {
-        case WrapperKind::Combo: w = make<clsCombo>(); break;
-        case WrapperKind::Edit: w = make<clsEdit>(); break;
-        case WrapperKind::Check: w = make<clsCheck>(); break;
-        case WrapperKind::Label: w = make<clsLabel>(); break;
-        }
-        Variant o(query<IDispatch>(w));
-        switch (kind) {
-        case WrapperKind::Combo:
-            letProperty(o, "ParametroApplicativo", parametro());
-            w->setGestoreStato(i_Stato);
-            w->bind(control(name));
-            break;
-        case WrapperKind::Edit:
-            letProperty(o, "ParametroApplicativo", parametro());
-            letProperty(o, "CodiceAzienda", optional(info, "CodAzienda", Variant("")));
-            letProperty(o, "ParametroSessione", optional(info, "ParametroSessione", Variant("")));
-            w->setGestoreStato(i_Stato);
-            setProperty(o, "Librerie", libraries);
-            w->bind(control(name));
-            break;
-        case WrapperKind::Check:
-            w->bind(control(name));
-            w->setGestoreStato(i_Stato);
-            break;
-        case WrapperKind::Label:
-            setProperty(o, "Transazione", tr);
-            w->bind(control(name));
-            break;
-        }
+        Ref<FieldWrapper> w = creaWrapper(kind, name);
         tutti_.push_back(w);
         return w;
     };

@@ -161,6 +161,9 @@ struct WrapperRows {
             w.setGestoreStato(a[0].asObject<clsGestStato>());
             return none();
         });
+        r.get(T | C | B, "GestoreStato", {}, VT::Object, [](FieldWrapper& w, CallArgs&) {
+            return w.stato_ ? Variant(query<IDispatch>(w.stato_)) : Variant::nothing();
+        });
         for (auto [k, name, type] : std::initializer_list<std::tuple<uint8_t, const char*, VT>>{
                  {T, "Librerie", VT::Object}, {T | B, "ParametroApplicativo", VT::Long}, {T, "CodiceAzienda", VT::String},
                  {T, "ParametroSessione", VT::String}, {L, "Transazione", VT::Object},
@@ -568,6 +571,58 @@ void FieldWrapper::writeRow() {
     if (!rs_) return;
     Variant v = kind_ == WrapperKind::Check ? Variant(Value()) : Valore();
     rs_->Fields(Variant(text(setting("NomeCampo")))).setValue(v);
+}
+
+namespace {
+bool held(const Variant& v) { return v.isObject() && !v.isNothing(); }
+}  // namespace
+
+Ref<FieldWrapper> nuovoWrapper(WrapperKind kind) {
+    switch (kind) {
+    case WrapperKind::Edit: return make<clsEdit>();
+    case WrapperKind::Check: return make<clsCheck>();
+    case WrapperKind::Combo: return make<clsCombo>();
+    case WrapperKind::Label: return make<clsLabel>();
+    }
+    return make<clsLabel>();
+}
+
+void inizializzaWrapper(FieldWrapper& w, Control& c, WrapperSetup& s) {
+    const WrapperKind kind = w.kind();
+    Variant o(query<IDispatch>(Ref<FieldWrapper>(&w)));
+    auto parametro = [&] {
+        std::vector<Variant> a{Variant::byRef(s.transazione), Variant::byRef(s.infoSystem), Variant(int32_t{0}), Variant(int32_t{1})};
+        return Variant(CLng(call(s.parametri, "ValoreParametroApplicativo", a)));
+    };
+    auto info = [&](const char* name) { return held(s.infoSystem) ? Variant(text(getProperty(s.infoSystem, name))) : Variant(""); };
+    Variant ctl(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&c))));
+    std::vector<Variant> init{Variant::byRef(ctl), Variant::byRef(s.form)};
+    switch (kind) {
+    case WrapperKind::Edit:
+        letProperty(o, "ParametroApplicativo", parametro());
+        letProperty(o, "CodiceAzienda", info("CodAzienda"));
+        letProperty(o, "ParametroSessione", info("ParametroSessione"));
+        w.setGestoreStato(s.stato);
+        setProperty(o, "Librerie", held(s.libraries) ? s.libraries : Variant::nothing());
+        for (Variant* v : {&s.libraries, &s.vbaGest, &s.vbaSystem, &s.activator}) init.push_back(Variant::byRef(*v));
+        call(o, "InizializzaControllo", init);
+        break;
+    case WrapperKind::Combo:
+        letProperty(o, "ParametroApplicativo", parametro());
+        w.setGestoreStato(s.stato);
+        init.push_back(Variant::byRef(s.libraries));
+        call(o, "InizializzaControllo", init);
+        break;
+    case WrapperKind::Check:
+        call(o, "InizializzaControllo", init);
+        w.setGestoreStato(s.stato);
+        break;
+    case WrapperKind::Label:
+        setProperty(o, "Transazione", held(s.transazione) ? s.transazione : Variant::nothing());
+        init.push_back(Variant::byRef(s.libraries));
+        call(o, "InizializzaControllo", init);
+        break;
+    }
 }
 
 }  // namespace orv::forms

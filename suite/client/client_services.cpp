@@ -264,13 +264,6 @@ public:
                 .build();
         return info;
     }
-    ~clsPuntatoreMouse() override {
-        try {
-            restore();
-        } catch (...) {  // a form already gone keeps nothing to restore
-        }
-    }
-
 private:
     void restore() {
         if (form_.isObject() && !form_.isNothing()) letProperty(form_, "MousePointer", before_);

@@ -111,6 +111,15 @@ TEST_F(RunPhasesTest, PhaseZeroTakesTheChosenPrinterOnlyWhenPrintingAtOnce) {
         EXPECT_TRUE(EseguiFase0(c_, opzioni_));
         EXPECT_EQ(textOf(getProperty(opzioni_, "NomeStampante")), modo == kModoEseguiStampa ? "PDF-Ufficio" : "Predefinita");
     }
+    // The two print settings: the application parameters' answer, 0 for the first in a background run.
+    for (bool bkg : {false, true}) {
+        SCOPED_TRACE(bkg);
+        letProperty(opzioni_, "BKG", Variant(bkg));
+        for (const char* s : {"ImpostazioneStampa1", "ImpostazioneStampa2"}) letProperty(opzioni_, s, Variant(int32_t{9}));
+        EXPECT_TRUE(EseguiFase0(c_, opzioni_));
+        EXPECT_EQ(vb::CLng(getProperty(opzioni_, "ImpostazioneStampa1")), bkg ? 0 : 1);
+        EXPECT_EQ(vb::CLng(getProperty(opzioni_, "ImpostazioneStampa2")), 1);
+    }
     Variant none = Variant::nothing();
     EXPECT_FALSE(EseguiFase0(c_, none));
 }
