@@ -76,6 +76,36 @@ inline void addParameter(Variant& collection, const std::string& key, const std:
     call(collection, "Add", args);
 }
 
+// The layout tools of a detail grid: the grid member each calls and the
+// layout level it hands.
+struct LayoutTool {
+    std::string_view tool;
+    const char* member;
+    int16_t livello;
+};
+inline constexpr LayoutTool kLayoutTools[] = {
+    {"mnuConfLayoutCom", "PersonalizzaLayOut", 3},         {"mnuConfLayoutAzi", "PersonalizzaLayOut", 2},
+    {"mnuConfLayoutPro", "PersonalizzaLayOut", 1},         {"mnuConfLayoutPers", "PersonalizzaLayOut", 0},
+    {"mnuResetLayoutAsVista", "SetLayout", 5},             {"mnuResetLayoutAsUte", "SetLayout", 0},
+    {"mnuResetLayoutAsPro", "SetLayout", 1},               {"mnuResetLayoutAsCom", "SetLayout", 3},
+    {"mnuResetLayoutAsAzi", "SetLayout", 2},               {"mnuResetLayoutAsDef", "SetLayout", 4},
+    {"mnuSalvaLayoutPersonale", "SalvaLayoutCorrente", 0}, {"mnuSalvaLayoutPro", "SalvaLayoutCorrente", 1},
+    {"mnuSalvaLayoutAziendale", "SalvaLayoutCorrente", 2}, {"mnuSalvaLayoutComune", "SalvaLayoutCorrente", 3}};
+
+// The client framework's export of `grid` for an export tool ("expXLS",
+// "expASCII", "expCSV", "expPRN") with the flags each hands it; false for any
+// other name. A form without the grid hands the empty reference.
+inline bool exportGrid(const Variant& app, std::string_view tool, Variant grid) {
+    Variant output("");
+    const Variant yes(true), no(false), none("");
+    if (tool == "expXLS") callWith(app, "EsportaXLS", {byRef(grid), none, yes, yes, yes, byRef(output)});
+    else if (tool == "expASCII") callWith(app, "EsportaASCII", {byRef(grid), none, none, yes, byRef(output)});
+    else if (tool == "expCSV") callWith(app, "EsportaCSV", {byRef(grid), none, none, yes, byRef(output)});
+    else if (tool == "expPRN") callWith(app, "EsportaPRN", {byRef(grid), none, none, no, yes, yes});
+    else return false;
+    return true;
+}
+
 // An object as the Variant that late-bound callers receive.
 template <class T>
 Variant asVariant(T* o) {

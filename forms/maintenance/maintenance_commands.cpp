@@ -94,7 +94,6 @@ const Command kCommands[] = {
     {"mnuEliminaCollegamento", nothing}, {"mnuColonneObbligatorie", nothing},
     // The grid commands: the form has no detail grid.
     {"mnuInserisciRiga", noGrid}, {"mnuInserisciRigaMezzo", noGrid}, {"mnuEliminaRiga", noGrid},
-    {"mnuConfLayoutCom", noGrid}, {"mnuConfLayoutAzi", noGrid}, {"mnuConfLayoutPro", noGrid}, {"mnuConfLayoutPers", noGrid},
     {"mnuTrovaGriglia", nothing}, {"mnuSalvaLayout", nothing}, {"mnuEliminaPersonale", nothing},
     {"mnuUsaUltimeImpoStampa", [](MaintenanceForm& f, const Variant& tool) { f.UsaUltimeImpostazioni(tool); }},
     {"mnuDocumentaleSfoglia", [](MaintenanceForm& f, const Variant&) { f.DocumentaleSfoglia(); }},
@@ -128,7 +127,11 @@ void MaintenanceForm::toolClick(const Variant& tool) {
             const auto* c = std::find_if(std::begin(kCommands), std::end(kCommands), [&](const Command& k) { return k.tool == name; });
             if (c != std::end(kCommands))
                 c->run(*this, tool);
-            else if (name.starts_with("Cor"))
+            else if (std::any_of(std::begin(kLayoutTools), std::end(kLayoutTools), [&](const LayoutTool& t) { return t.tool == name; }))
+                noGrid(*this, tool);  // the layouts are the detail grid's
+            else if (exportGrid(service("ORVClientApp_clsClientApp"), name, Variant::nothing())) {
+                // the client framework had the form's (empty) detail grid
+            } else if (name.starts_with("Cor"))
                 Ricerca_GestCorr_Da_Toolbar(tool);
         }
         std::vector<Variant> post{nome};
@@ -476,6 +479,13 @@ void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
             return;
         }
         Variant program(CreateObject(progId));
+        // The program is started through IUserObject: an object without its
+        // start is no program, a type mismatch as on the interface's assignment.
+        try {
+            query<IDispatch>(program.asUnknown())->getIdOfName("AvviaGestioneRichiamataDaToolbar");
+        } catch (const ComError&) {
+            throw vbError(vberr::TypeMismatch, progId);
+        }
         cvActGest().enable(name, false, kCorrelati);
         Variant rsMenu(menu), kv(std::move(keys)), toolVar = tool.deref();
         std::vector<Variant> args{caller(), Variant(caption()), byRef(rsMenu), toolVar, byRef(kv), byRef(i_colGestCollAttive),

@@ -38,20 +38,6 @@ constexpr std::pair<std::string_view, const char*> kRowTools[] = {{"mnuInserisci
                                                                   {"mnuInserisciRigaMezzo", "InserisciRiga"},
                                                                   {"mnuEliminaRiga", "EliminaRiga"},
                                                                   {"mnuTrovaGriglia", "ApriBoxTrova"}};
-// The layout tools: the grid member and the layout level each hands it.
-struct LayoutTool {
-    std::string_view tool;
-    const char* member;
-    int16_t livello;
-};
-constexpr LayoutTool kLayoutTools[] = {
-    {"mnuConfLayoutCom", "PersonalizzaLayOut", 3},       {"mnuConfLayoutAzi", "PersonalizzaLayOut", 2},
-    {"mnuConfLayoutPro", "PersonalizzaLayOut", 1},       {"mnuConfLayoutPers", "PersonalizzaLayOut", 0},
-    {"mnuResetLayoutAsVista", "SetLayout", 5},           {"mnuResetLayoutAsUte", "SetLayout", 0},
-    {"mnuResetLayoutAsPro", "SetLayout", 1},             {"mnuResetLayoutAsCom", "SetLayout", 3},
-    {"mnuResetLayoutAsAzi", "SetLayout", 2},             {"mnuResetLayoutAsDef", "SetLayout", 4},
-    {"mnuSalvaLayoutPersonale", "SalvaLayoutCorrente", 0}, {"mnuSalvaLayoutPro", "SalvaLayoutCorrente", 1},
-    {"mnuSalvaLayoutAziendale", "SalvaLayoutCorrente", 2}, {"mnuSalvaLayoutComune", "SalvaLayoutCorrente", 3}};
 // The tools that only lead outside the suite: nothing here.
 constexpr std::string_view kNothing[] = {"mnuProdotti", "mnuSupportoTecnico", "mnuAggiornamento",
                                          "mnuHomePage", "mnuHomeOrv",         "mnuGuidaRapida"};
@@ -96,7 +82,7 @@ bool PrintJobForm::comandoGriglia(const std::string& name) {
         if (maintenance::isObject(GrigliaCorrente)) callWith(GrigliaCorrente, member, {});
         return true;
     }
-    for (const LayoutTool& t : kLayoutTools) {
+    for (const maintenance::LayoutTool& t : maintenance::kLayoutTools) {
         if (name != t.tool) continue;
         if (!maintenance::isObject(GrigliaCorrente)) throw vbError(vberr::ObjectVariableNotSet, "no grid for " + name);
         const Variant livello(t.livello), omesso = Variant::missing();
@@ -108,15 +94,7 @@ bool PrintJobForm::comandoGriglia(const std::string& name) {
             callWith(GrigliaCorrente, t.member, {omesso, livello});
         return true;
     }
-    if (name == "expXLS" || name == "expASCII" || name == "expCSV" || name == "expPRN") {
-        Variant app = service("ORVClientApp_clsClientApp"), output(""), griglia = GrigliaCorrente;
-        const Variant si(true), no(false), vuoto("");
-        if (name == "expXLS") callWith(app, "EsportaXLS", {byRef(griglia), vuoto, si, si, si, byRef(output)});
-        else if (name == "expASCII") callWith(app, "EsportaASCII", {byRef(griglia), vuoto, vuoto, si, byRef(output)});
-        else if (name == "expCSV") callWith(app, "EsportaCSV", {byRef(griglia), vuoto, vuoto, si, byRef(output)});
-        else callWith(app, "EsportaPRN", {byRef(griglia), vuoto, vuoto, no, si, si});
-        return true;
-    }
+    if (maintenance::exportGrid(service("ORVClientApp_clsClientApp"), name, GrigliaCorrente)) return true;
     if (name == "miHAbout") {
         callWith(service("ORVClient_clsClient"), "VisualizzaAbout", {maintenance::asVariant(this)});
         return true;

@@ -21,6 +21,8 @@ namespace {
 constexpr int32_t kAttaccoFallito = static_cast<int32_t>(0x80041453);
 constexpr int32_t kLetturaNonConsentita = static_cast<int32_t>(0x80041DB4);
 constexpr int32_t kFileNotFound = 53;
+// Every tool a macro adds has this identifier, and one of these two styles.
+constexpr int32_t kMacroToolId = 100001, kCaptionOnly = 1, kPictureAndCaption = 3;
 constexpr DispId kControlsFirstId = 0x40030009, kServicesFirstId = 0x40030037;
 constexpr const char* kServiceNames[] = {"FormUser", "GestValuta", "Infosystem", "Transazione", "GestStato", "GestAbilProfiliUtenti"};
 enum Service { FormUser, GestValuta, Infosystem, Transazione, GestStato, GestAbilProfiliUtenti };
@@ -223,6 +225,9 @@ void clsVBIva::AggiungiBottoneAToolBar(const std::string& nome, const std::strin
     auto form = query<forms::Form>(services[FormUser].deref().asUnknown());
     if (!form) throw vbError(vberr::ObjectVariableNotSet, "no form to add a tool to");
     forms::Tool& tool = form->control<forms::Toolbar>("actGestione").addTool("tlbStandard", nome, forms::ToolKind::Button, caption);
+    tool.id = kMacroToolId;
+    // Caption only, or picture and caption; a picture that fails to load leaves the tool as it is.
+    tool.style = pathImmagine.empty() ? kCaptionOnly : kPictureAndCaption;
     if (pathImmagine.empty()) return;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(pathImmagine, ec)) throw ComError(kFileNotFound, "File not found: " + pathImmagine, "");

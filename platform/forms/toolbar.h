@@ -1,5 +1,5 @@
 // The toolbar: named bands of named tools (buttons and combos) with caption,
-// tooltip, Enabled, Visible, Checked and a picture index. Names are compared
+// tooltip, Enabled, Visible, Checked, a picture index, an identifier and a style. Names are compared
 // exactly, case included; a tool missing from its band raises error 5 at the
 // access. Events of the toolbar: ToolClick (9) and ComboChange (13) with the
 // tool, Customize (29) without arguments.
@@ -41,6 +41,8 @@ public:
     ToolKind kind;
     bool enabled = true, visible = true, checked = false;
     int32_t pictureIndex = 0;
+    // The identifier and the style its caller gave the tool (0 until given).
+    int32_t id = 0, style = 0;
     // Combo tools only.
     std::vector<ComboBox::Item> list;
     int32_t listIndex = -1;

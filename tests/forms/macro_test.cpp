@@ -9,6 +9,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -404,8 +406,34 @@ TEST_P(Macros, TheServicesReachTheFormItsFieldsAndItsRights) {
     EXPECT_FALSE(vb::CBool(getProperty(host, "NuovoConsentito")));
     EXPECT_EQ(vb::CLng(getProperty(host, "ProgQueryUtente")), 0);
 
-    callWith(host, "AggiungiBottoneAToolBar", {Variant("mnuMacroUtente"), Variant("Macro utente")});
-    EXPECT_EQ(form()->control<forms::Toolbar>("actGestione").tool("tlbStandard", "mnuMacroUtente").caption, "Macro utente");
+    // A tool added by a macro: identifier 100001, style 1 for a caption alone,
+    // 3 with a picture (index 0); a missing picture is an error after the add.
+    const std::filesystem::path picture = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path() / "macro.bmp";
+    std::ofstream(picture) << "BM";
+    struct Case {
+        const char* name;
+        std::string path;
+        int32_t style;
+        bool refused;
+    } cases[] = {{"mnuMacroUtente", "", 1, false},
+                 {"mnuMacroImmagine", picture.string(), 3, false},
+                 {"mnuMacroSenzaFile", picture.string() + ".manca", 3, true}};
+    auto& bar = form()->control<forms::Toolbar>("actGestione");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Variant> args{Variant(c.name), Variant("Macro utente")};
+        if (!c.path.empty()) args.emplace_back(c.path);
+        if (c.refused) {
+            EXPECT_THROW(callWith(host, "AggiungiBottoneAToolBar", args), ComError);
+        } else {
+            callWith(host, "AggiungiBottoneAToolBar", args);
+        }
+        const Variant added(bar.toolRef("tlbStandard", c.name));
+        EXPECT_EQ(vb::CStr(getProperty(added, "Caption")), "Macro utente");
+        EXPECT_EQ(vb::CLng(getProperty(added, "Id")), 100001);
+        EXPECT_EQ(vb::CLng(getProperty(added, "Style")), c.style);
+    }
+    std::filesystem::remove(picture);
     tool("mnuMacroUtente");
     EXPECT_TRUE(mentions(macroEvents(), "35 VBAActGestioneToolClickPre mnuMacroUtente"));
 }

@@ -98,6 +98,37 @@ TEST_P(VatToolbar, TheHelpAboutAndLastSettingsToolsReachTheirServices) {
     EXPECT_FALSE(bar().tool("tlbStandard", "mnuUsaUltimeImpoStampa").checked);
 }
 
+// The form has no detail grid: an export tool hands the client framework the
+// empty grid, whose refusal reaches the error report; a layout tool reaches
+// the error report at once. Either way the form goes on.
+TEST_P(VatToolbar, TheExportAndLayoutToolsReachTheClientFrameworkOrTheErrorReport) {
+    startOn("10");
+    struct Case {
+        const char* tool;
+        const char* call;  // the client framework's member it reaches, "" for none
+    } cases[] = {{"expXLS", "EsportaXLS()"}, {"expASCII", "EsportaASCII()"}, {"expCSV", "EsportaCSV()"},
+                 {"expPRN", "EsportaPRN()"}, {"mnuConfLayoutCom", ""},       {"mnuResetLayoutAsDef", ""},
+                 {"mnuSalvaLayoutComune", ""}};
+    Variant app = callWith(libraries_, "Item", {Variant("ORVClientApp_clsClientApp")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        bar().addTool("tlbStandard", c.tool);
+        const std::string before = vb::CStr(getProperty(app, "Chiamate"));
+        forms::answers().clear();
+        forms::answers().script(Variant(OK));
+        tool(c.tool);
+        const std::string calls = vb::CStr(getProperty(app, "Chiamate")).substr(before.size());
+        if (*c.call) {
+            EXPECT_NE(calls.find(c.call), std::string::npos) << calls;
+        } else {
+            EXPECT_EQ(calls.find("Esporta"), std::string::npos) << calls;
+        }
+        EXPECT_NE(calls.find("VisualizzaErrori("), std::string::npos) << calls;
+        EXPECT_EQ(asked().size(), 1u);
+        EXPECT_EQ(stato(), 2);
+    }
+}
+
 // A related-program tool without its row in the sub-item's table starts
 // nothing: the message names the menu table and the tool stays usable.
 TEST_P(VatToolbar, ARelatedToolWithoutItsRowNamesTheMenuTableAndStaysEnabled) {

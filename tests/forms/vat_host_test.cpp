@@ -161,6 +161,28 @@ TEST_P(VatHost, TheSubItemsRelatedProgramsStandInTheToolbarAndFollowTheRecord) {
     }
 }
 
+// A related program whose class is no program of the menu (it offers no
+// IUserObject) starts nothing: the message names its ProgID, the tool stays
+// usable and the form goes on.
+TEST_P(VatHost, ARelatedProgramThatIsNoProgramIsNamedAndItsToolStaysUsable) {
+    addCode("22", "Iva 22%", 22);
+    raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice, ind_tipo_elab) "
+                  "VALUES ('CAGSIVACR', 'CAGSIVACR', 'Correlazione', 'ORVBGIva.clsCrIva', 'G')",
+                  std::vector<Variant>{});
+    raw().execute("INSERT INTO SY_SUBVOCE_CORR (cod_subvoce, cod_subvoce_corr, des_campi_chiave, flg_sincrona) "
+                  "VALUES ('CAGSIVA', 'CAGSIVACR', 'cod_iva', '0')",
+                  std::vector<Variant>{});
+    const std::string related = R"({"input":"tool","band":"tlbProgCorrelati","tool":"CorCAGSIVACR"})";
+    Outcome r = form({"CAGSIVA", "22"}, {related, R"({"input":"answer","value":1})", text("txtdes_iva", "Ancora qui"),
+                                         click("mnuSalva"), click("mnuChiudi")});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    const std::string shown = r.out.substr(r.out.find('\n') + 1);  // after the form's description
+    EXPECT_NE(shown.find(R"({"messageBox":{"kind":"msgbox","title":" Codici IVA","text":"Il componente non e' un programma del menu ORVBGIva.clsCrIva")"),
+              std::string::npos) << shown;    const std::string last = r.out.substr(r.out.rfind(R"("name":"CorCAGSIVACR")"), 200);
+    EXPECT_NE(last.find(R"("enabled":true)"), std::string::npos) << last;
+    EXPECT_EQ(des("22"), "Ancora qui");
+}
+
 // A stored code keeps its key: the key field is closed, so a typed code is
 // refused and the save writes the record under its own code. A new record
 // given a code already stored is refused by the save with the suite's message

@@ -72,8 +72,10 @@ inline Outcome orvhost(const std::vector<std::string>& args) {
 // orvhost in a child process (a server, say), killed on the way out unless it ended.
 class Server {
 public:
-    Server(const std::vector<std::string>& args, std::filesystem::path out) : out_(std::move(out)) {
-        pid_ = startOrvhost(args, out_, out_);
+    // `inChild` runs in the child just before the program.
+    Server(const std::vector<std::string>& args, std::filesystem::path out, void (*inChild)() = [] {})
+        : out_(std::move(out)) {
+        pid_ = startOrvhost(args, out_, out_, inChild);
     }
     ~Server() {
         if (pid_ > 0) {
@@ -84,14 +86,16 @@ public:
     void signal(int sig) { ::kill(pid_, sig); }
     pid_t pid() const { return pid_; }
     // The exit status; -1 when it did not end within `limit` (it is then killed) or died by a signal.
-    int wait(std::chrono::seconds limit) {
+    // Asked once at least: a limit of 0 asks whether it has ended.
+    int wait(std::chrono::milliseconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
+        while (pid_ > 0) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = 0;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
+            if (std::chrono::steady_clock::now() >= deadline) break;
             ::usleep(20000);
         }
         return -1;

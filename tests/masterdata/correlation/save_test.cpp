@@ -2,7 +2,8 @@
 // both engines, through ICorrelation and the public members of the subject
 // correlation: the outcome table (validate only, refused by the gate with and
 // without copies, saved, a table write failing, a hook's error or failure,
-// blocking warnings from the before-save hook), the caller's transaction, a
+// blocking warnings from the before-save hook, a delete refused by blocking
+// warnings), the caller's transaction, a
 // new subject whose code reaches every detail, the history periods, the
 // document-archive entries and the delete with its prospect unlink.
 #include <gtest/gtest.h>
@@ -79,6 +80,7 @@ TEST_P(Save, OutcomeTableOfTheSaveProtocol) {
         bool prior = false;        // the caller's error list holds an entry from before
         bool orphan = false;       // a new delegation names a subject that does not exist
         const char* names = "";    // a table the error's text must name
+        bool remove = false;       // the record, linked to a prospect and filtered, is deleted instead
     } cases[] = {
         {"validate only", kValidateOnly, false, false, "", HookAction::None, true, false, 0, Back::Same, ""},
         {"validate only finds the rule's error", kValidateOnly, true, false, "", HookAction::None, true, false, kRule,
@@ -107,9 +109,19 @@ TEST_P(Save, OutcomeTableOfTheSaveProtocol) {
         {"a row refers to a subject that does not exist: refused at the commit", k8175, false, false, "",
          HookAction::None, true, false, static_cast<int32_t>(0x80040E2F), Back::Copies, "SetAbort", 0, false, true,
          "CA_DELEG_INTRA"},
+        {"the before-delete hook's blocking warning refuses the delete: rolled back", k8175, false, false,
+         "PrimaDiCancella", HookAction::Warning, true, false, 0, Back::Copies, "SetAbort", 1, false, false, "", true},
     };
+    const char* guid = "{00000000-0000-0000-0000-0000000000F2}";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        raw().execute("DELETE FROM CA_PROSPECT", {});
+        raw().execute("UPDATE CA_ANAGRAFICHE SET guid_prospect = NULL", {});
+        if (c.remove) {
+            raw().execute("INSERT INTO CA_PROSPECT (guid_prospect, cod_anagra, des_ragsoc) VALUES (?, '000001', 'Rossi')",
+                          std::vector<Variant>{Variant(guid)});
+            raw().execute("UPDATE CA_ANAGRAFICHE SET guid_prospect = ?", std::vector<Variant>{Variant(guid)});
+        }
         raw().execute("DELETE FROM SY_REGOLE_VALIDAZIONE", {});
         raw().execute("DELETE FROM CA_DELEG_INTRA WHERE num_ult_invio = 9", {});
         raw().execute("UPDATE CA_ANAGRAFICHE SET des_ragsoc = 'Rossi'", {});
@@ -147,7 +159,19 @@ TEST_P(Save, OutcomeTableOfTheSaveProtocol) {
             CreateObjectAs<IclsUtilitaAppMTS>("ORVUtilitaAppMTS.clsUtilitaAppMTS")
                 ->AggiungiErrore(errori, -1, "an earlier call's error", "caller", "", Variant(int32_t{-1}),
                                  Variant(int32_t{0}));
-        Variant result = save(array, c.action, errori, warning, c.bloccanti);
+        Variant result;
+        if (c.remove) {
+            subject->setFilter(Variant("cod_anagra = '000001'"));
+            complus::ActivationScope scope(obj_.asUnknown());
+            scope.run([&] { corr_->Cancella(tx_, array, false, errori, warning, info_, c.bloccanti, bag_); });
+            result = array;
+            // Rolled back: the prospect unlink the delete ran is undone, and
+            // the caller's own recordset shows its filter again.
+            EXPECT_EQ(count("CA_PROSPECT", "cod_anagra = '000001'"), 1);
+            EXPECT_EQ(vb::CStr(subject->Filter()), "cod_anagra = '000001'");
+        } else {
+            result = save(array, c.action, errori, warning, c.bloccanti);
+        }
 
         EXPECT_EQ(ragsoc(), c.written ? "Verdi" : "Rossi");
         if (c.error == 0) {
@@ -548,8 +572,6 @@ TEST_P(Save, DeleteRemovesEveryTableAndUnlinksTheProspect) {
         {"without the delete right", "LMI", "", HookAction::None, false, kNoDelete, false, ""},
         {"the before-delete hook adds an error", "LMIC", "PrimaDiCancella", HookAction::Error, false,
          PlugInScript::kError, true, "SetAbort"},
-        {"the before-delete hook adds a blocking warning", "LMIC", "PrimaDiCancella", HookAction::Warning, false, 0,
-         true, "SetAbort"},
         {"deleted", "LMIC", "", HookAction::None, true, 0, false, "SetComplete"},
     };
     for (const Case& c : cases) {

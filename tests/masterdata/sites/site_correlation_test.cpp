@@ -2,7 +2,8 @@
 // its lookups (a site whose subject is missing is not read), a new record with
 // a new row in both tables, the numbering of a site without a number, the
 // agent row created, keyed, re-keyed and refused when it names another site,
-// and the delete of both tables with the linked-prospect warning.
+// a site deleted through the save, and the delete of both tables with the
+// linked-prospect warning.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -180,6 +181,59 @@ TEST_P(Sites, ASaveWithoutTheInsertRightWritesNothing) {
     Variant array = newSite(errori);
     ASSERT_EQ(entryCount(errori), 1);
     EXPECT_EQ(entryNumber(errori, 0), static_cast<int32_t>(0x80041DB7));
+}
+
+// A site the caller deletes in its recordset and hands to the public Salva,
+// late-bound under an activation as the suite's site maintenance calls it:
+// the site keeps its number, the agent row is handled after the site's write
+// (a deleted agent row deleted with it, none made for a site without one), and
+// an agent row left behind is refused at the commit with nothing written.
+TEST_P(Sites, ASiteDeletedThroughSalvaIsDeletedWithItsAgentRow) {
+    struct Case {
+        const char* what;
+        bool agentStored;   // the site has its agent row in the database
+        bool deleteAgent;   // the caller deletes the agent row too
+        int32_t error;      // the first error's number, 0 for none
+        int64_t sitesLeft, agentsLeft;
+        const char* vote;
+    } cases[] = {
+        {"site and agent row deleted", true, true, 0, 0, 0, "SetComplete"},
+        {"a site without agent row: none is made for it", false, false, 0, 0, 0, "SetComplete"},
+        {"the agent row left behind: refused at the commit", true, false, static_cast<int32_t>(0x80040E2F), 1, 1,
+         "SetAbort"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        raw().execute("DELETE FROM CO_SEDI_AGE", {});
+        raw().execute("DELETE FROM CA_SEDI", {});
+        addSite("000001", "D", 1, "Sede principale");
+        if (c.agentStored) addAgent("000001", "D", 1, "000001", "Z1");
+        Variant errori, warning;
+        Variant array = readSite("000001", "D", 1, errori);
+        ASSERT_EQ(entryCount(errori), 0);
+        Variant site(rs(array, 0)), agents(rs(array, 1));
+        site.asObject<ado::Recordset>()->Delete();
+        if (c.deleteAgent) agents.asObject<ado::Recordset>()->Delete();
+        complus::clearVoteLog();
+        Variant gestVal = Variant::nothing();
+        std::vector<Variant> args{Variant::byRef(tx_), Variant::byRef(site), Variant::byRef(agents), Variant(false),
+                                  Variant(kFullSave), Variant::byRef(warning), gestVal, info_};
+        {
+            complus::ActivationScope scope(obj_.asUnknown());
+            scope.run([&] { errori = call(obj_, "Salva", args); });
+        }
+        if (c.error) {
+            ASSERT_GE(entryCount(errori), 1);
+            EXPECT_EQ(entryNumber(errori, 0), c.error);
+            EXPECT_NE(entryText(errori, 0).find("CO_SEDI_AGE"), std::string::npos) << entryText(errori, 0);
+        } else {
+            EXPECT_EQ(entryCount(errori), 0) << entryText(errori, 0);
+        }
+        EXPECT_EQ(count("CA_SEDI"), c.sitesLeft);
+        EXPECT_EQ(count("CO_SEDI_AGE"), c.agentsLeft);
+        EXPECT_EQ(count("CO_SEDI_AGE", "cod_anagra_sede IS NULL"), 0);
+        EXPECT_EQ(lastVote(kSite), c.vote);
+    }
 }
 
 TEST_P(Sites, ADeleteRemovesTheAgentRowThenTheSiteAndWarnsOfALinkedProspect) {
