@@ -10,8 +10,8 @@
 
 #include "platform/com/com_error.h"
 #include "platform/complus/object_context.h"
-#include "suite/messages/message_service.h"
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/message_service.h"
+#include "suite/interfaces/utility_service.h"
 
 namespace orv::batch {
 

@@ -1,6 +1,7 @@
 #include "batch/end_step.h"
 
-#include "suite/db/database_service.h"
+#include "suite/interfaces/connection.h"
+#include "suite/interfaces/database_service.h"
 
 namespace orv::batch {
 
@@ -9,11 +10,10 @@ void EndStep::FineElabora(JobArgs& a) {
     auto msg = create<IclsMsgAppMTS>(kMsgProgId);
     auto db = create<IclsDB>(kDbProgId);
     Variant& tr = a.transazione;
-    int32_t mode = 0;
-    bool opened = false, begun = false, endWritten = false;
+    ConnectionScope cn(*db, tr, ConnectionScope::later);
+    bool begun = false, endWritten = false;
     try {
-        mode = db->ApriCn(tr, "");
-        opened = true;
+        cn.open();
         db->ScriviTrace(tr, "FWK_STAMPE | BEGIN | FineElabora", "");
         if (!a.transazioneAttiva) {
             db->IniziaTransazione(tr);
@@ -25,8 +25,7 @@ void EndStep::FineElabora(JobArgs& a) {
         }
         endWritten = true;
         db->ScriviTrace(tr, "FWK_STAMPE | END | FineElabora", "");
-        opened = false;
-        db->ChiudiCn(tr, mode);
+        cn.close();
         voteComplete();
     } catch (...) {
         appendError(*util, *msg, a.errori, currentError());
@@ -42,7 +41,7 @@ void EndStep::FineElabora(JobArgs& a) {
         } catch (...) {
         }
         try {
-            if (opened) db->ChiudiCn(tr, mode);
+            cn.close();
         } catch (...) {
         }
     }

@@ -1,7 +1,7 @@
 #include "batch/job_correlation.h"
 
 #include "platform/com/vb.h"
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/parameter_bag.h"
 
 namespace orv::batch {
 
@@ -20,17 +20,16 @@ JobCorrelation::JobCorrelation(std::string_view progId, std::span<const Control>
 }
 
 bool JobCorrelation::ValidaElaborazione(JobArgs& a) {
-    int32_t mode = db_->ApriCn(a.transazione, "");
+    ConnectionScope cn(*db_, a.transazione);
     util_->AccodaErrori(a.errori, ValidaControlliObbligatori(a.controlli));
     util_->AccodaErrori(a.errori, ValidaParametriObbligatori(a.objectParam));
-    db_->ChiudiCn(a.transazione, mode);
+    cn.close();
     voteComplete();
     return true;
 }
 
 void JobCorrelation::ModificaInvariati(JobArgs& a) {
-    int32_t mode = db_->ApriCn(a.transazione, "");
-    db_->ChiudiCn(a.transazione, mode);
+    ConnectionScope(*db_, a.transazione).close();
     voteComplete();
 }
 

@@ -13,13 +13,13 @@
 #include "batch/deliverable.h"
 #include "batch/job_contract.h"
 #include "batch/job_members.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/connection.h"
+#include "suite/interfaces/control_key.h"
+#include "suite/interfaces/database_service.h"
 
 namespace orv::batch {
 
-struct Control {
-    std::string_view key, label;
-};
+using Control = ControlKey;
 
 class JobCorrelation : public BatchObject {
 public:
@@ -61,12 +61,11 @@ bool JobCorrelation::runInTransaction(JobArgs& a, Work&& work, bool endFirst) {
     Variant& tr = a.transazione;
     constexpr const char* kBegin = "FWK_STAMPE | BEGIN | ICorrelationElabBaseBKG_Elabora";
     constexpr const char* kEnd = "FWK_STAMPE | END | ICorrelationElabBaseBKG_Elabora";
-    int32_t mode = 0;
-    bool opened = false, owned = false;
+    ConnectionScope cn(*db_, tr, ConnectionScope::later);
+    bool owned = false;
     try {
         db_->ScriviTrace(tr, kBegin, "");
-        mode = db_->ApriCn(tr, "");
-        opened = true;
+        cn.open();
         if (!a.transazioneAttiva) {
             db_->IniziaTransazione(tr);
             owned = true;
@@ -76,8 +75,7 @@ bool JobCorrelation::runInTransaction(JobArgs& a, Work&& work, bool endFirst) {
         owned = false;
         if (endFirst) work();
         db_->ScriviTrace(tr, kEnd, "");
-        opened = false;
-        db_->ChiudiCn(tr, mode);
+        cn.close();
         voteComplete();
     } catch (...) {
         appendError(*util_, *msg_, a.errori, currentError());
@@ -93,7 +91,7 @@ bool JobCorrelation::runInTransaction(JobArgs& a, Work&& work, bool endFirst) {
         } catch (...) {
         }
         try {
-            if (opened) db_->ChiudiCn(tr, mode);
+            cn.close();
         } catch (...) {
         }
     }

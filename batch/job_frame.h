@@ -18,8 +18,8 @@
 #include "batch/deliverable.h"
 #include "batch/job_contract.h"
 #include "batch/job_members.h"
-#include "suite/db/database_service.h"
-#include "suite/events/events.h"
+#include "suite/interfaces/database_service.h"
+#include "suite/interfaces/events.h"
 
 namespace orv::batch {
 

@@ -7,8 +7,9 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/connection.h"
+#include "suite/interfaces/database_service.h"
+#include "suite/interfaces/parameter_bag.h"
 
 namespace orv::batch {
 
@@ -47,15 +48,15 @@ std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& 
         params = Variant(std::move(arr));
     }
     auto db = CreateObjectAs<IclsDB>(std::string(kDbProgId));
-    int32_t modo = db->ApriCn(transazione, "");
+    ConnectionScope cn(*db, transazione);
     Ref<ado::Recordset> rows;
     try {
         rows = db->ApriRecordsetLettura(transazione, sql, params);
     } catch (...) {
-        db->ChiudiCn(transazione, modo);
+        cn.close();  // a failing close is the error raised
         throw;
     }
-    db->ChiudiCn(transazione, modo);
+    cn.close();
     std::vector<Azienda> out;
     if (rows && !(rows->Bof() && rows->Eof()))
         for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {

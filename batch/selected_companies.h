@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/parameter_bag.h"
 
 namespace orv::batch {
 

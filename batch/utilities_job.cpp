@@ -1,45 +1,14 @@
 #include "batch/utilities_job.h"
 
 #include "platform/com/vb.h"
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/parameter_bag.h"
+#include "suite/interfaces/utilities_keys.h"
 
 namespace orv::batch {
 
 namespace {
 
 constexpr const char* kProgId = "ORVBGUtilitaAzi.clsCrUtilitaAzi";
-
-constexpr Control kControls[] = {
-    {"flg_utilita_cont", "Ricos. Saldi Contabili"},
-    {"flg_utilita_cont_chiusi", "Ricos. Saldi Contabili Esercizi Chiusi"},
-    {"flg_utilita_mag", "Ricos. Prog. Magazzino"},
-    {"flg_utilita_ord", "Ricos. Prog. Ordini/Impegni"},
-    {"flg_utilita_part", "Ricos. Partite/Scadenze"},
-    {"flg_utilita_fatt", "Ricos. Fatturato Clienti/Fornitori"},
-    {"flg_utilita_provvi", "Ricos. Prog. Provvigioni"},
-    {"flg_utilita_canc_tmp", "Canc. tabelle temporanee"},
-    {"flg_utilita_canc_partite", "Canc. Partite non util."},
-    {"flg_utilita_saldiIVA", "Ricos. Saldi IVA"},
-    {"flg_utilita_progNumAzi", "Ricos. Progressivi numerazione Aziendali"},
-    {"flg_utilita_progNumCom", "Ricos. Progressivi numerazione Comuni"},
-    {"flg_schede_art", "Ricos. dati schede articoli inconsistenti"},
-    {"flg_varianti_art", "Ricos. descr. varianti articoli"},
-    {"flg_prezzo_acq", "Prezzo acq. su mov. vendita"},
-    {"flg_allinea_crm", "Allinea Prospect da anag. di z/"},
-    {"flg_sincro_srv_std", "Sincronizza servizi standard"},
-    {"flg_sto_prezzi", "Ricos. storico prezzi"},
-    {"flg_saldi_fidelity", "Ricos. saldi fidelity"},
-    {"flg_utilita_saldiIVAMargine", "Ricos. Saldi IVA Margine"},
-    {"flg_IVAesigDiff", "Associa IVA esig. diff. da Partite"},
-    {"flg_FIFO", "Ricos. carichi FIFO continuo esercizi chiusi"},
-    {"flg_CONTRIB", "Ricos qtà utilizzate per contributi esenti"},
-    // Its work is the annual business volume, which its label names.
-    {"flg_utilita_volume", "Ricos. Volume d'Affari"},
-    {"flg_utilita_saldiIVA_sto", "Azzera Saldi IVA storici"},
-    {"flg_saldi_comm", "Quadratura saldi commesse"},
-    {"flg_controp_param", "Controp. Param. - Allinea des. campi param."},
-    {"flg_dich_int", "Plafond dich. intento"},
-};
 
 Variant flags() { return Variant(int32_t{-1}); }
 Variant row0() { return Variant(int32_t{0}); }
@@ -53,7 +22,7 @@ std::string shown(const Variant& v) {
 
 }  // namespace
 
-UtilitiesJob::UtilitiesJob() : JobCorrelation(kProgId, kControls) {}
+UtilitiesJob::UtilitiesJob() : JobCorrelation(kProgId, utilita::kControlli) {}
 
 void UtilitiesJob::procedura(Variant& menu, Variant& tr, const char* nome, std::vector<Variant> valori) {
     SafeArray values(VarType::Variant), directions(VarType::Long);

@@ -20,7 +20,7 @@
 
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/database_service.h"
 #include "suite/db/engine.h"
 #include "suite/schema/ddl.h"
 #include "bench/engine_targets.h"

@@ -18,7 +18,7 @@
 #include "bench/engine_targets.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/database_service.h"
 #include "suite/db/engine.h"
 
 namespace {

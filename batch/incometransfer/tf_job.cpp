@@ -6,61 +6,14 @@
 #include "batch/selected_companies.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/income_transfer_keys.h"
+#include "suite/interfaces/parameter_bag.h"
 
 namespace orv::batch {
 
 namespace {
 
 constexpr const char* kProgId = "ORVBGTfRedditi.clsCrTfRedditi";
-
-constexpr Control kControls[] = {
-    {"cod_azienda_da", "Da Codice Soggetto"},
-    {"des_unita_p", "Unita' di installazione procedura redditi"},
-    {"cod_azienda_a", "A Codice Soggetto"},
-    {"des_unita_a", "Unita' di installazione archivi redditi"},
-    {"des_pathtemp", "Percorso archivi temporanei"},
-    {"ind_mod_presiva", "Modalità di presentaz.(solo dich. iva)"},
-    {"periodo_anno", "Periodo di imposta"},
-    {"flg_stlista", "Stampa lista"},
-    {"flg_iva", "Dich. iva annuale"},
-    {"flg_cent", "Trasf. al cent. VH/prosp. B/acq./cess."},
-    {"flg_ritenute", "Ritenute mod. 770"},
-    {"IndDatiTrasfContab", "Canc. dati già trasferiti da contab.  ai quadri"},
-    {"IndDatiTrasfPaghe", "Canc. dati già trasferiti da paghe  ai quadri"},
-    {"flg_tf_tesmo", "Trasferimento vs Tesmo (non visibile)"},
-    {"ind_tipomod770", "Tipo mod. 770"},
-    {"ind_recup", "Modalità recupero"},
-    {"flg_unicosc", "Contab. Unico SC"},
-    {"flg_irapsc", "Irap Unico SC"},
-    {"flg_unicoenc", "Contab. Unico ENC"},
-    {"flg_irapenc", "Irap Unico ENC"},
-    {"flg_unicosp", "Contab. Unico SP"},
-    {"flg_irapsp", "Irap Unico SP"},
-    {"flg_unicopf", "Contab. Unico PF"},
-    {"flg_irappf", "Irap Unico PF"},
-    {"flg_studsett", "Studi di settore"},
-    {"flg_param", "Parametri"},
-    {"flg_elabinfr", "Elaborazione infrannuale"},
-    {"elab_anno", "Anno elaborazione"},
-    {"colleg_anno", "Anno collegamenti"},
-    {"raggr_infr", "Raggr. infr.:"},
-    {"flg_calc_imp", "Calcolo imposte (solo aziende ord.)"},
-    {"flg_sim_imp", "Sim. calc.fisc. corr./diff./ant."},
-    {"flg_sim_iva", "Simulazione dichiarazione Iva"},
-    {"flg_sim_unienc", "Simulazione Unico ENC"},
-    {"flg_sim_unipf", "Simulazione Unico PF"},
-    {"flg_sim_unisc", "Simulazione Unico SC"},
-    {"flg_sim_unisp", "Simulazione Unico SP"},
-    {"flg_sim_stsett", "Simulazione Studi di Settore/Parametri"},
-    {"cod_area", "Area"},
-    {"cod_attivita", "Attività contab."},
-    {"flg_redditi_sole", "Trasf. verso 24 ORE Software"},
-    {"flg_valida_xml", "Valida file XML"},
-    {"flg_export_sole_da_z", "Trasf. da Z/"},
-    {"flg_cu", "Certificazione Unica (CU)"},
-    {"flg_cu_inps", "Prestatori occasionali soggetti alla contribuzione INPS Gestione Separata"},
-};
 
 // The declarations a run names in its trace, by the key of their box.
 constexpr const char* kDichiarazioni[] = {"flg_iva",     "flg_ritenute", "flg_cu",      "flg_unicosc",
@@ -79,7 +32,7 @@ Ref<IclsParametriManager> bagOf(const Variant& v) {
 
 }  // namespace
 
-TfRedditiJob::TfRedditiJob() : JobCorrelation(kProgId, kControls) {}
+TfRedditiJob::TfRedditiJob() : JobCorrelation(kProgId, tfredditi::kControlli) {}
 
 bool TfRedditiJob::Elabora(JobArgs& a) {
     return runInTransaction(a, [&] { run(a); });
@@ -118,7 +71,7 @@ Variant clsMultiAziRedditi::TornaParametriMultiAzi(Variant& transazione, Variant
 Variant clsMultiAziRedditi::TornaControlliMultiAzi(Variant& transazione, Variant& infoSystem) {
     Variant bag = correlationBag(kProgId, "TornaControlli", transazione, infoSystem);
     auto b = bagOf(bag);
-    for (const Control& c : kControls)
+    for (const Control& c : tfredditi::kControlli)
         if (!c.key.starts_with("flg_")) b->ImpostaValore(std::string(c.key), Variant(""));
     // The tax period of this year's declarations: last year.
     const int anno = static_cast<int>(std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())}.year());

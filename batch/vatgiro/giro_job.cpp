@@ -4,34 +4,14 @@
 #include "batch/selected_companies.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/giro_keys.h"
+#include "suite/interfaces/parameter_bag.h"
 
 namespace orv::batch {
 
 namespace {
 
 constexpr const char* kProgId = "ORVBGGenGiroIva.clsCrGenGiroIva";
-
-constexpr Control kControls[] = {
-    {"ind_tipo_elab", "Tipo Elaborazione"},
-    {"ind_period_iva", "Periodicità Iva"},
-    {"indPeriodoLiq", "Mese iniziale"},
-    {"ind_anno_ini", "Anno iniziale"},
-    {"indPeriodoLiq_fin", "Mese finale"},
-    {"ind_anno_fine", "Anno finale"},
-    {"ind_trim_ini", "Mese iniziale"},
-    {"ind_anno_ini_trim", "Anno iniziale"},
-    {"ind_trim_fin", "Mese finale"},
-    {"ind_anno_fine_trim", "Anno finale"},
-    {"flg_elab_contsem", "Contabilità semplificate"},
-    {"flg_cont_destrim", "Contabilizza dest. credito"},
-    {"flg_cont_intrim", "Interessi trimestrali"},
-    {"flg_reg_fineliq", "Fine periodo liquidazione"},
-    {"flg_reg_mese", "Entro 16 1° mese/2° mese succ."},
-    {"dat_registrazione", "Data registrazione"},
-    {"cod_azienda_da", "Cod. Azienda"},
-    {"cod_azienda_a", "Cod. Azienda"},
-};
 
 // The controls' defaults other than "0": posting, every periodicity, no periods, no date.
 constexpr std::pair<const char*, const char*> kDefaults[] = {
@@ -52,7 +32,7 @@ Ref<IclsParametriManager> bagOf(const Variant& v) {
 
 }  // namespace
 
-GiroJob::GiroJob() : JobCorrelation(kProgId, kControls) {}
+GiroJob::GiroJob() : JobCorrelation(kProgId, giro::kControlli) {}
 
 bool GiroJob::Elabora(JobArgs& a) {
     return runInTransaction(a, [&] { run(a); });

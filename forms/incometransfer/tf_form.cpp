@@ -1,5 +1,6 @@
 #include "forms/incometransfer/tf_form.h"
 
+#include "forms/fields/builder.h"
 #include "forms/incometransfer/tf_ini.h"
 #include "forms/incometransfer/tf_rules.h"
 #include "forms/maintenance/late_binding.h"
@@ -11,7 +12,7 @@
 #include "platform/forms/answer_source.h"
 #include "platform/forms/tab_control.h"
 #include "suite/grids/grids.h"
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/parameter_bag.h"
 
 namespace orv::incometransfer {
 
@@ -60,166 +61,16 @@ namespace {
 
 constexpr int32_t kSessioneMultiAzienda = 8;
 
-// The controls of the window as designed: where each stands ("P0" and "P4" the frames of pages 0 and 4).
-enum class Tipo { Etichetta, Testo, Casella, Combo, Riquadro, Pulsante, Griglia };
-struct Disegno {
-    std::string_view nome;
-    Tipo tipo;
-    std::string_view didascalia, contenitore;
-    forms::Geometry posizione;
-};
-constexpr Disegno kDisegno[] = {
-    {"lbldes_unita_p", Tipo::Etichetta, "Unita' di installazione procedura redditi", "P0", {0, 60, 2775, 195}},
-    {"txtdes_unita_p", Tipo::Testo, "", "P0", {3000, 0, 270, 285}},
-    {"chkflg_tf_tesmo", Tipo::Casella, "Trasferimento vs Tesmo (non visibile)", "P0", {7620, 120, 3255, 195}},
-    {"lbldes_unita_a", Tipo::Etichetta, "Unita' di installazione archivi redditi", "P0", {0, 480, 2595, 195}},
-    {"txtdes_unita_a", Tipo::Testo, "", "P0", {3000, 420, 270, 285}},
-    {"lbldes_pathtemp", Tipo::Etichetta, "Percorso archivi temporanei", "P0", {0, 900, 2715, 195}},
-    {"txtdes_pathtemp", Tipo::Testo, "", "P0", {3000, 840, 5970, 285}},
-    {"lblperiodo_anno", Tipo::Etichetta, "Periodo di imposta", "P0", {0, 1320, 2715, 195}},
-    {"txtperiodo_anno", Tipo::Testo, "", "P0", {3000, 1260, 525, 285}},
-    {"chkflg_stlista", Tipo::Casella, "Stampa lista", "P0", {3840, 1320, 1245, 255}},
-    {"Frame2", Tipo::Riquadro, "", "P0", {60, 6840, 11295, 675}},
-    {"chkflg_calc_imp", Tipo::Casella, "Calcolo imposte (solo aziende ord.)", "Frame2", {120, 240, 3645, 255}},
-    {"chkflg_sim_imp", Tipo::Casella, "Sim. calc.fisc. corr./diff./ant.", "Frame2", {5580, 240, 3645, 255}},
-    {"chkflg_redditi_sole", Tipo::Casella, "Trasf. verso 24 ORE Software", "frmSole", {180, 240, 2445, 255}},
-    {"chkflg_export_sole_da_z", Tipo::Casella, "Trasf. da Z/", "frmSole", {2820, 240, 1365, 255}},
-    {"chkflg_valida_xml", Tipo::Casella, "Valida file XML", "frmSole", {4440, 240, 1365, 255}},
-    {"lbliva", Tipo::Etichetta, "Moduli da elaborare", "Frame1", {60, 0, 1635, 195}},
-    {"chkflg_iva", Tipo::Casella, "Dich. iva annuale", "Frame1", {120, 240, 1755, 255}},
-    {"chkflg_cent", Tipo::Casella, "Trasf. al cent. VH/prosp. B/acq./cess.", "Frame1", {2400, 240, 3195, 255}},
-    {"lblind_mod_presiva", Tipo::Etichetta, "Modalità di presentaz.(solo dich. iva)", "Frame1", {5700, 300, 2925, 255}},
-    {"cboind_mod_presiva", Tipo::Combo, "", "Frame1", {8340, 240, 2865, 315}},
-    {"chkflg_sim_iva", Tipo::Casella, "Simulazione dichiarazione Iva", "Frame1", {2400, 540, 2595, 255}},
-    {"chkflg_ritenute", Tipo::Casella, "Ritenute mod. 770", "Frame1", {120, 960, 1935, 255}},
-    {"lblind_tipomod770", Tipo::Etichetta, "Tipo mod. 770", "Frame1", {2400, 1020, 1335, 255}},
-    {"cboind_tipomod770", Tipo::Combo, "", "Frame1", {3780, 960, 2235, 315}},
-    {"lblind_recup", Tipo::Etichetta, "Modalità recupero", "Frame1", {7320, 1020, 1335, 255}},
-    {"cboind_recup", Tipo::Combo, "", "Frame1", {9240, 960, 1965, 315}},
-    {"Label1", Tipo::Etichetta, "Canc. dati già trasferiti da contab.  ai quadri", "Frame1", {2400, 1380, 3195, 255}},
-    {"cboIndDatiTrasfContab", Tipo::Combo, "", "Frame1", {5700, 1320, 4395, 315}},
-    {"Label2", Tipo::Etichetta, "Canc. dati già trasferiti da paghe  ai quadri", "Frame1", {2400, 1740, 3075, 255}},
-    {"cboIndDatiTrasfPaghe", Tipo::Combo, "", "Frame1", {5700, 1680, 4395, 315}},
-    {"chkflg_cu", Tipo::Casella, "Certificazione Unica (CU)", "Frame1", {120, 1980, 2145, 255}},
-    {"chkflg_cu_inps", Tipo::Casella, "Prestatori occasionali soggetti alla contribuzione INPS Gestione Separata", "Frame1", {2400, 1980, 7305, 255}},
-    {"chkflg_unicosc", Tipo::Casella, "Contab. Unico SC", "Frame1", {120, 2340, 1845, 255}},
-    {"chkflg_irapsc", Tipo::Casella, "", "Frame1", {2400, 2340, 255, 255}},
-    {"lblcod_rigo_iq_unisc", Tipo::Etichetta, "Irap Unico SC", "Frame1", {2730, 2370, 2715, 195}},
-    {"chkflg_sim_unisc", Tipo::Casella, "Simulazione Unico SC", "Frame1", {4980, 2400, 2595, 255}},
-    {"chkflg_unicoenc", Tipo::Casella, "Contab. Unico ENC", "Frame1", {120, 2700, 1815, 255}},
-    {"chkflg_irapenc", Tipo::Casella, "", "Frame1", {2400, 2700, 285, 255}},
-    {"lblcod_rigo_iq_unienc", Tipo::Etichetta, "Irap Unico ENC", "Frame1", {2730, 2700, 2655, 195}},
-    {"chkflg_sim_unienc", Tipo::Casella, "Simulazione Unico ENC", "Frame1", {4980, 2760, 2595, 255}},
-    {"chkflg_unicosp", Tipo::Casella, "Contab. Unico SP", "Frame1", {120, 3060, 1995, 255}},
-    {"chkflg_irapsp", Tipo::Casella, "Irap Unico SP", "Frame1", {2400, 3060, 225, 255}},
-    {"lblcod_rigo_iq_unisp", Tipo::Etichetta, "Irap Unico SP", "Frame1", {2730, 3090, 1755, 255}},
-    {"chkflg_sim_unisp", Tipo::Casella, "Simulazione Unico SP", "Frame1", {4980, 3120, 2235, 195}},
-    {"chkflg_unicopf", Tipo::Casella, "Contab. Unico PF", "Frame1", {120, 3420, 1965, 255}},
-    {"chkflg_irappf", Tipo::Casella, "Irap Unico PF", "Frame1", {2400, 3420, 225, 255}},
-    {"lblcod_rigo_iq_unipf", Tipo::Etichetta, "Irap Unico PF", "Frame1", {2700, 3450, 1635, 195}},
-    {"chkflg_sim_unipf", Tipo::Casella, "Simulazione Unico PF", "Frame1", {4980, 3420, 2595, 255}},
-    {"chkflg_studsett", Tipo::Casella, "Studi di settore", "Frame1", {120, 3780, 1695, 255}},
-    {"chkflg_param", Tipo::Casella, "Parametri", "Frame1", {2460, 3780, 1515, 255}},
-    {"chkflg_sim_stsett", Tipo::Casella, "Simulazione Studi di Settore/Parametri", "Frame1", {4980, 3780, 3135, 255}},
-    {"chkflg_elabinfr", Tipo::Casella, "Elaborazione infrannuale", "Frame1", {1980, 4170, 2325, 255}},
-    {"lblelab_anno", Tipo::Etichetta, "Anno elaborazione", "Frame1", {4500, 4170, 1395, 195}},
-    {"txtelab_anno", Tipo::Testo, "", "Frame1", {6060, 4110, 525, 285}},
-    {"lblcolleg_anno", Tipo::Etichetta, "Anno collegamenti", "Frame1", {6720, 4170, 1395, 195}},
-    {"txtcolleg_anno", Tipo::Testo, "", "Frame1", {8280, 4110, 525, 285}},
-    {"lblraggr_infr", Tipo::Etichetta, "Raggr. infr.:", "Frame1", {9270, 4140, 945, 195}},
-    {"txtraggr_infr", Tipo::Testo, "", "Frame1", {10140, 4080, 525, 285}},
-    {"lblcod_attivita", Tipo::Etichetta, "Attività contab.", "Frame1", {600, 4560, 1395, 195}},
-    {"txtcod_attivita", Tipo::Testo, "", "Frame1", {2100, 4500, 525, 285}},
-    {"txtdes_attivita", Tipo::Testo, "", "Frame1", {2760, 4500, 3030, 285}},
-    {"lblcod_area", Tipo::Etichetta, "Area", "Frame1", {6120, 4560, 675, 195}},
-    {"txtcod_area", Tipo::Testo, "", "Frame1", {7020, 4500, 525, 285}},
-    {"txtdes_area", Tipo::Testo, "", "Frame1", {7680, 4500, 3030, 285}},
-    {"lblcod_azienda_da", Tipo::Etichetta, "Da Codice Soggetto", "P4", {60, 135, 1485, 195}},
-    {"txtcod_azienda_da", Tipo::Testo, "", "P4", {1680, 90, 1170, 285}},
-    {"txtdes_azienda_da", Tipo::Testo, "", "P4", {3000, 90, 8325, 285}},
-    {"lblcod_azienda_a", Tipo::Etichetta, "A Codice Soggetto", "P4", {60, 525, 1425, 195}},
-    {"txtcod_azienda_a", Tipo::Testo, "", "P4", {1680, 480, 1170, 285}},
-    {"txtdes_azienda_a", Tipo::Testo, "", "P4", {3000, 480, 8325, 285}},
-    {"cmdRicercaAziende", Tipo::Pulsante, "&Ricerca Aziende", "P4", {9720, 870, 1635, 315}},
-    {"cvdetMultiAzi", Tipo::Griglia, "", "P4", {120, 1290, 11235, 4635}},
-    {"cmdSelect", Tipo::Pulsante, "&Seleziona tutto", "P4", {180, 6210, 1755, 315}},
-    {"cmdDeselect", Tipo::Pulsante, "&Deseleziona tutto", "P4", {2400, 6210, 1755, 315}},
-};
-
-// The settings of a field wrapper, in the order the form hands them out.
-struct Impostazione {
-    std::string_view controllo;
-    int16_t pagina;
-    int32_t lunghezza;      // text boxes
-    bool anno;              // a year: a number of four digits
-    std::string_view zeri;  // the domain of the zero fill of a code field
-    std::string_view tabella, colonna;  // the lookup's table and column
-    bool correlata;         // the code opens its related program
-    bool abilitato;
-    std::string_view breve, suggerimento;
-};
-constexpr Impostazione kImpostazioni[] = {
-    {"txtcod_azienda_da", 4, 6, false, "d_cod_anagra", "CA_ANAGRAFICHE", "cod_anagra", false, true, "Codice soggetto iniziale", "Indicare il codice soggetto iniziale"},
-    {"txtdes_unita_p", 0, 255, false, "", "", "", false, true, "Unità procedure redditi", "Indicare l'unità sulla quale sono installate le procedure redditi"},
-    {"txtcod_azienda_a", 4, 6, false, "d_cod_anagra", "CA_ANAGRAFICHE", "cod_anagra", false, true, "Codice soggetto finale", "Indicare il codice soggetto finale"},
-    {"txtdes_unita_a", 0, 255, false, "", "", "", false, true, "Unità archivi redditi", "Indicare l'unità sulla quale sono installati gli archivi redditi"},
-    {"txtdes_azienda_a", 4, 255, false, "", "", "", false, false, "Descrizione 255", ""},
-    {"txtdes_pathtemp", 0, 255, false, "", "", "", false, true, "Percorso archivi temporanei", "Indicare il percorso per gli archivi temporanei"},
-    {"txtdes_azienda_da", 4, 255, false, "", "", "", false, false, "Descrizione 255", ""},
-    {"cboind_mod_presiva", 0, 0, false, "", "", "", false, true, "Presentazione dich. Iva", "Indicare la modalità di presentazione dich. Iva"},
-    {"txtperiodo_anno", 0, 4, true, "", "", "", false, true, "Periodo di imposta da trasferire", "Indicare il periodo di imposta oggetto di trasferimento"},
-    {"chkflg_stlista", 0, 0, false, "", "", "", false, true, "Stampa lista soggetti elaborati", "Barrare per stampare la lista dei soggetti elaborati"},
-    {"chkflg_iva", 0, 0, false, "", "", "", false, true, "Trasferimento Dich. Iva annuale", "Barrare per trasferire verso la Dich. Iva annuale"},
-    {"chkflg_cent", 0, 0, false, "", "", "", false, true, "Traf. importi in centesimi di Euro", "Barrare per trasferire gli importi al centesimo di Euro nei quadri indicati"},
-    {"chkflg_ritenute", 0, 0, false, "", "", "", false, true, "Trasferimento Modello 770", "Barrare per trasferire verso il Modello 770"},
-    {"cboIndDatiTrasfContab", 0, 0, false, "", "", "", false, true, "Dati trasf. contab.", "Indicare se mantenere o cancellare i dati già trasf. da contabilità"},
-    {"cboIndDatiTrasfPaghe", 0, 0, false, "", "", "", false, true, "Dati trasf. paghe", "Indicare se mantenere o cancellare i dati già trasf. da paghe"},
-    {"chkflg_tf_tesmo", 0, 0, false, "", "", "", false, false, "Trasferimento verso Tesmo", "Trasferimento verso Tesmo"},
-    {"cboind_tipomod770", 0, 0, false, "", "", "", false, true, "Tipo Modello 770", "Indicare il tipo di Modello 770 oggetto di trasferimento"},
-    {"cboind_recup", 0, 0, false, "", "", "", false, true, "Modalità recupero Mod. 770 Sempl", "Indicare la modalità di recupero delle ritenute nel Modello 770 Semplificato"},
-    {"chkflg_unicosc", 0, 0, false, "", "", "", false, true, "Trasferimento Unico SC", "Barrare per trasferire i dati contabili verso il Modello Unico SC"},
-    {"chkflg_irapsc", 0, 0, false, "", "", "", false, true, "Trasferimento Irap Unico SC", "Barrare per trasferire i dati contabili verso il quadro Irap Unico SC"},
-    {"chkflg_unicoenc", 0, 0, false, "", "", "", false, true, "Trasferimento Unico ENC", "Barrare per trasferire i dati contabili verso il Modello Unico ENC"},
-    {"chkflg_irapenc", 0, 0, false, "", "", "", false, true, "Trasferimento Irap Unico ENC", "Barrare per trasferire i dati contabili verso il quadro Irap Unico ENC"},
-    {"chkflg_unicosp", 0, 0, false, "", "", "", false, true, "Trasferimento Unico SP", "Barrare per trasferire i dati contabili verso il Modello Unico SP"},
-    {"chkflg_irapsp", 0, 0, false, "", "", "", false, true, "Trasferimento Irap Unico SP", "Barrare per trasferire i dati contabili verso il quadro Irap Unico SP"},
-    {"chkflg_unicopf", 0, 0, false, "", "", "", false, true, "Trasferimento Unico PF", "Barrare per trasferire i dati contabili verso il Modello Unico PF"},
-    {"chkflg_irappf", 0, 0, false, "", "", "", false, true, "Trasferimento Irap Unico PF", "Barrare per trasferire i dati contabili verso il quadro Irap PF"},
-    {"chkflg_studsett", 0, 0, false, "", "", "", false, true, "Trasferimento Studi di Settore", "Barrare per trasferire i dati contabili verso gli Studi di Settore"},
-    {"chkflg_param", 0, 0, false, "", "", "", false, true, "Trasferimento Parametri", "Barrare per trasferire i dati contabili verso il prospetto Parametri"},
-    {"chkflg_elabinfr", 0, 0, false, "", "", "", false, true, "Elab. infrannuale Studi di Settore/Parametri", "Barrare per l'elaborazione infrannuale degli Studi di Settore/Parametri"},
-    {"txtelab_anno", 0, 4, true, "", "", "", false, true, "Anno per elaborazione infrannuale", "Indicare l'anno in caso di elaborazione infrannuale"},
-    {"txtcolleg_anno", 0, 4, true, "", "", "", false, true, "Anno di riferimento dei collegamenti", "Indicare l'anno di riferimento dei collegamenti"},
-    {"txtraggr_infr", 0, 3, false, "d_cod_3_zeri", "", "", false, true, "Raggruppamento infrannuale", "Indicare il raggruppamento in caso di elab. infrannuale"},
-    {"chkflg_calc_imp", 0, 0, false, "", "", "", false, true, "Calcolo Imposte", "Barrare per trasferire i dati verso la procedura Calcolo Imposte"},
-    {"chkflg_sim_imp", 0, 0, false, "", "", "", false, true, "Calcolo Imposte", "Barrare per trasferire i dati verso la procedura Calcolo Imposte"},
-    {"chkflg_sim_iva", 0, 0, false, "", "", "", false, true, "Dich. Iva ", "Barrare se simulazione"},
-    {"chkflg_sim_unienc", 0, 0, false, "", "", "", false, true, "Unico ENC", "Barrare se simulazione"},
-    {"chkflg_sim_unipf", 0, 0, false, "", "", "", false, true, "Unico PF", "Barrare se simulazione"},
-    {"chkflg_sim_unisc", 0, 0, false, "", "", "", false, true, "Unico SC", "Barrare se simulazione"},
-    {"chkflg_sim_unisp", 0, 0, false, "", "", "", false, true, "Unico SP", "Barrare se simulazione"},
-    {"chkflg_sim_stsett", 0, 0, false, "", "", "", false, true, "Studi di Settore/Parametri", "Barrare se simulazione"},
-    {"txtcod_area", 0, 3, false, "d_cod_area", "CO_AREE_EXTRA_CONT", "cod_area", true, true, "Codice Area contabile", "Indicare il codice Area contab. per il trasferimento da visualizzazione bilancio"},
-    {"txtcod_attivita", 0, 2, false, "d_cod_attivita", "CO_ATTIVITA", "cod_attivita", true, true, "Codice Attività contabile", "Indicare il codice Attività contab. per il trasferimento da visualizzazione bilancio"},
-    {"txtdes_attivita", 0, 60, false, "", "", "", false, false, "Descrizione attività", "Descrizione dell'attività"},
-    {"txtdes_area", 0, 30, false, "", "", "", false, false, "Descr. Area contabile", "Descrizione Area contabile/extra-contabile"},
-    {"chkflg_redditi_sole", 0, 0, false, "", "", "", false, false, "Trasferimento verso Redditi 24 ORE Software", "Trasferimento verso Redditi 24 ORE Software"},
-    {"chkflg_valida_xml", 0, 0, false, "", "", "", false, false, "Barrare per validare il file XM", "Barrare per validare il file XM"},
-    {"chkflg_export_sole_da_z", 0, 0, false, "", "", "", false, false, "Flag", ""},
-    {"chkflg_cu", 0, 0, false, "", "", "", false, true, "Barrare per trasferire verso la Certificazion", "Barrare per trasferire verso la Certificazione Unica"},
-    {"chkflg_cu_inps", 0, 0, false, "", "", "", false, true, "Barrare se INPS gestione separata", "Barrare se si gestiscono solo i contributi INPS gestione separata"},
-};
-
 // The labels whose captions the rules change, and the frame they show and hide.
 constexpr std::string_view kEtichette[] = {"lblcod_rigo_iq_unisc", "lblcod_rigo_iq_unienc", "lblcod_rigo_iq_unisp",
                                            "lblcod_rigo_iq_unipf", "frmSole"};
 
 // The key under which the rules see a control: its registered key, a description box's
 // name without its prefix, a label's own name.
-std::string chiaveDi(const Wrapper& w) {
-    if (!w.chiave.empty()) return std::string(w.chiave);
-    if (w.classe == Classe::Label) return std::string(w.controllo);
-    return std::string(w.controllo.substr(3));
+std::string chiaveDi(const Field& w) {
+    if (w.registered()) return std::string(w.key);
+    if (w.kind == Kind::Label) return std::string(w.control);
+    return std::string(w.control.substr(3));
 }
 
 Ref<IclsParametriManager> bagOf(const Variant& v) {
@@ -285,16 +136,16 @@ void frmUrTfRedditi::CreaControlli() {
             callWith(i_objObjectParam, "AcquisisciParametri", {loro});
     }
     auto& tab = control<TabControl>("tabStampaElab");
-    std::map<std::string_view, Control*> contenitori;
-    contenitori["P0"] = &addIn<Frame>(&tab, 0, "FrametabStampaElab_0", "");
-    contenitori["Frame1"] = &addIn<Frame>(&tab, 0, "Frame1", "");
-    contenitori["frmSole"] = &addIn<Frame>(&tab, 0, "frmSole", "24 ORE Software");
-    contenitori["P4"] = &addIn<Frame>(&tab, 4, "FrametabStampaElab_4", "");
-    for (const char* senzaBordo : {"P0", "P4"}) static_cast<Frame*>(contenitori[senzaBordo])->setBorder(false);
-    contenitori["P0"]->setGeometry({120, 540, 11535, 7500});
-    contenitori["Frame1"]->setGeometry({180, 2310, 11355, 5085});
-    contenitori["frmSole"]->setGeometry({5520, 1680, 6015, 615});
-    contenitori["P4"]->setGeometry({120, 420, 11415, 6765});
+    // The frames of pages 0 and 4, and the two of page 0 that hold its options, before the controls they hold.
+    auto& pagina0 = addIn<Frame>(&tab, 0, std::string(kPagina0), "");
+    auto& moduli = addIn<Frame>(&tab, 0, "Frame1", "");
+    auto& sole = addIn<Frame>(&tab, 0, "frmSole", "24 ORE Software");
+    auto& pagina4 = addIn<Frame>(&tab, 4, std::string(kPagina4), "");
+    for (Frame* senzaBordo : {&pagina0, &pagina4}) senzaBordo->setBorder(false);
+    pagina0.setGeometry({120, 540, 11535, 7500});
+    moduli.setGeometry({180, 2310, 11355, 5085});
+    sole.setGeometry({5520, 1680, 6015, 615});
+    pagina4.setGeometry({120, 420, 11415, 6765});
     // Pages 1 to 3: an empty hidden frame, and the frames of the report-parameter and selection grids.
     auto& vuoto = addIn<Frame>(&tab, 1, "FrametabStampaElab_1", "");
     vuoto.setGeometry({240, 600, 6675, 3435});
@@ -311,22 +162,9 @@ void frmUrTfRedditi::CreaControlli() {
     griglia.setGeometry({0, 0, 11115, 4635});
     griglia.sezionetab = 3;
     griglia.tabproprietario = "tabStampaElab";
-    for (const Disegno& d : kDisegno) {
-        Control* in = contenitori.at(d.contenitore);
-        const std::string nome(d.nome), didascalia(d.didascalia);
-        Control* c = nullptr;
-        switch (d.tipo) {
-            case Tipo::Etichetta: c = &addIn<Label>(in, -1, nome, didascalia); break;
-            case Tipo::Testo: c = &addIn<TextBox>(in, -1, nome); break;
-            case Tipo::Casella: c = &addIn<CheckBox>(in, -1, nome, didascalia); break;
-            case Tipo::Combo: c = &addIn<ComboBox>(in, -1, nome); break;
-            case Tipo::Riquadro: c = &addIn<Frame>(in, -1, nome, didascalia); break;
-            case Tipo::Pulsante: c = &addIn<CommandButton>(in, -1, nome, didascalia); break;
-            case Tipo::Griglia: c = &addIn<grids::clsGridDettWeb>(in, -1, nome); break;
-        }
-        c->setGeometry(d.posizione);
-        if (d.tipo == Tipo::Riquadro) contenitori[d.nome] = c;
-    }
+    fields::addControls(*this, tab, kControlli, [this](Control* in, int page, const Field& row) -> Control& {
+        return addIn<grids::clsGridDettWeb>(in, page, std::string(row.control));
+    });
     // The template's company list, with the VAT groups of this form.
     collegaListaAziende();
     i_listaAziende.gruppiIva = true;
@@ -336,34 +174,28 @@ void frmUrTfRedditi::CreaControlli() {
     ImpostaClassiVisuali();
 }
 
-// The 53 wrappers in creation order, each handed what its kind takes and
-// bound (a label also the wrapper of the code field it names); the 45 with a
-// key fill the registration arrays from slot 0.
 void frmUrTfRedditi::CreaClassiVisuali() {
-    using forms::WrapperKind;
+    using namespace orv::forms;
     i_arrClassiVisuali = {};
     i_arrNomiClassiVisuali = {};
     tutti_.clear();
-    for (const Wrapper& w : kWrappers) {
-        const WrapperKind kind = w.classe == Classe::Edit    ? WrapperKind::Edit
-                                 : w.classe == Classe::Check ? WrapperKind::Check
-                                 : w.classe == Classe::Combo ? WrapperKind::Combo
-                                                             : WrapperKind::Label;
-        Ref<FieldWrapper> fw = creaWrapper(kind, w.controllo);
-        if (kind == WrapperKind::Label)
-            setProperty(maintenance::asVariant(fw.get()), "CampoAssociato", maintenance::asVariant(cv(w.campo).get()));
+    fields::WrapperServices servizi = wrapperServices();
+    for (const Field* w : Wrappers()) {
+        Ref<FieldWrapper> fw = fields::makeWrapper(*this, *w, &servizi);
+        // A label is tied to the wrapper of the code it names.
+        if (w->kind == Kind::Label) setProperty(maintenance::asVariant(fw.get()), "CampoAssociato", maintenance::asVariant(cv(w->captionOf).get()));
         tutti_.push_back(fw);
-        connect(w, fw);
-        if (w.chiave.empty()) continue;
+        connect(*w, fw);
+        if (!w->registered()) continue;
         const auto i = static_cast<size_t>(i_intNumClassiVisuali);
         i_arrClassiVisuali.at(i) = fw;
-        i_arrNomiClassiVisuali.at(i) = std::string(w.chiave);
+        i_arrNomiClassiVisuali.at(i) = std::string(w->key);
         ++i_intNumClassiVisuali;
     }
 }
 
 // The events the form handles: each runs its rule over the controls' values.
-void frmUrTfRedditi::connect(const Wrapper& w, const Ref<FieldWrapper>& fw) {
+void frmUrTfRedditi::connect(const Field& w, const Ref<FieldWrapper>& fw) {
     const std::string chiave = chiaveDi(w);
     auto sink = make<HandlerSink>();
     // An error of a handler is shown by its number and goes no further.
@@ -404,7 +236,7 @@ void frmUrTfRedditi::connect(const Wrapper& w, const Ref<FieldWrapper>& fw) {
     } else if (chiave == "raggr_infr") {
         decodifica([this, esito](Variant& v) { esito(v, regola([](incometransfer::Stato& s) { return ControllaRaggruppamento(s); })); });
     } else if (chiave == "cod_azienda_da" || chiave == "cod_azienda_a") {
-        const std::string campo(w.controllo);
+        const std::string campo(w.control);
         decodifica([this, campo](Variant& v) { DecodificaIntervallo(campo, v); });
     } else if (chiave == "cod_area" || chiave == "cod_attivita") {
         decodifica([this, chiave, esito](Variant& v) {
@@ -412,18 +244,15 @@ void frmUrTfRedditi::connect(const Wrapper& w, const Ref<FieldWrapper>& fw) {
         });
     } else if (chiave == "flg_redditi_sole") {
         dopo([this] { AggiornaRedditiSole(); });
-    } else if (w.classe == Classe::Check) {
+    } else if (w.kind == Kind::Check) {
         dopo([this, chiave] { regola([chiave](incometransfer::Stato& s) { DichiarazioneModificata(s, chiave); return true; }); });
     }
     // The subject range has the template's lookups (the user's subjects and those of no user);
     // the other code boxes' lookups return and filter their column; a chosen row is decoded at once.
-    const Impostazione* imp = nullptr;
-    for (const Impostazione& i : kImpostazioni)
-        if (i.controllo == w.controllo) imp = &i;
     if (chiave == "cod_azienda_da" || chiave == "cod_azienda_a") {
         collegaRicercaAzienda(fw);
-    } else if (imp && !imp->colonna.empty()) {
-        const std::string colonna(imp->colonna);
+    } else if (!w.lookup.column.empty()) {
+        const std::string colonna(w.lookup.column);
         sink->on(fw->numbers(WrapperEvent::EventoLookUpInizializza).own, "EventoLookUpInizializza",
                  [colonna, mostrato](std::span<Variant> a) {
                      mostrato([&] {
@@ -468,42 +297,44 @@ void frmUrTfRedditi::ImpostaClassiVisuali() {
     Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
     Variant parametri = Variant(CreateObject("ORVParametriMTS.clsParametriMTS"));
     Variant indicatori = Variant(CreateObject("ORVIndMTS.clsIndMTS"));
-    for (const Impostazione& i : kImpostazioni) {
-        Ref<FieldWrapper> w = cv(i.controllo);
+    for (const Field* f : Wrappers()) {
+        if (f->kind == Kind::Label) continue;
+        const Field& i = *f;
+        Ref<FieldWrapper> w = cv(i.control);
         Variant o(query<IDispatch>(w));
         letProperty(o, "CampoDatabase", Variant(false));
         setProperty(o, "BarraStato", barra);
         setProperty(o, "ControlloTab", tab);
-        letProperty(o, "NumeroTab", Variant(i.pagina));
+        letProperty(o, "NumeroTab", Variant(i.tab()));
         // A combo takes its macro flag after its list.
         if (w->kind() != forms::WrapperKind::Combo) letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
         if (w->kind() == forms::WrapperKind::Edit) {
-            if (i.correlata) {
+            if (i.related) {
                 letProperty(o, "GestioneCorrelataAbilitata", Variant(true));
-                letProperty(o, "ColonnaGestioneCorrelata", Variant(std::string(i.colonna)));
+                letProperty(o, "ColonnaGestioneCorrelata", Variant(std::string(i.lookup.column)));
             }
-            if (!i.colonna.empty()) {
-                const std::string campo(i.controllo.substr(3)), colonna(i.colonna);
+            if (!i.lookup.column.empty()) {
+                const std::string campo(i.control.substr(3)), colonna(i.lookup.column);
                 letProperty(o, "LookUpAbilitata", Variant(true));
                 letProperty(o, "ColonnaRitornoLookUp", Variant(colonna));
                 letProperty(o, "CampoRitornoLookUp", Variant(campo));
                 letProperty(o, "ColonnaFiltroLookUp", Variant(colonna));
                 letProperty(o, "CampoFiltroLookUp", Variant(campo));
-                letProperty(o, "TabellaLookUp", Variant(std::string(i.tabella)));
+                letProperty(o, "TabellaLookUp", Variant(std::string(i.lookup.table)));
             }
-            letProperty(o, "MaxLunghezza", Variant(i.lunghezza));
-            letProperty(o, "TipoDato", Variant(int32_t{i.anno ? 2 : 0}));
-            if (i.anno) {
+            letProperty(o, "MaxLunghezza", Variant(int32_t{i.length}));
+            letProperty(o, "TipoDato", Variant(int32_t{i.text == Text::Year ? 2 : 0}));
+            if (i.text == Text::Year) {
                 letProperty(o, "Allineamento", Variant(int16_t{1}));
                 letProperty(o, "NumInteri", Variant(int16_t{4}));
             }
-            letProperty(o, "OpzioneA", Variant(static_cast<int16_t>(i.anno ? 1 : 0)));
-            letProperty(o, "OpzioneC", Variant(static_cast<int16_t>(!i.zeri.empty() || i.controllo == "txtdes_area" ? 1 : 0)));
-            if (!i.zeri.empty())
+            letProperty(o, "OpzioneA", Variant(static_cast<int16_t>(i.text == Text::Year ? 1 : 0)));
+            letProperty(o, "OpzioneC", Variant(static_cast<int16_t>(!i.zeroFill.empty() || i.control == "txtdes_area" ? 1 : 0)));
+            if (!i.zeroFill.empty())
                 letProperty(o, "ZeriRiempimento",
-                            Variant(CLng(callWith(parametri, "NumZeriRiempimento", {Variant(std::string(i.zeri)), byRef(tr)}))));
+                            Variant(CLng(callWith(parametri, "NumZeriRiempimento", {Variant(std::string(i.zeroFill)), byRef(tr)}))));
         } else if (w->kind() == forms::WrapperKind::Combo) {
-            const std::string chiave(i.controllo.substr(3));
+            const std::string chiave(i.control.substr(3));
             letProperty(o, "OpzioneLista", Variant(false));
             Variant lista = callWith(indicatori, "Lista_" + chiave, {byRef(tr), byRef(info)});
             std::vector<Voce> voci;
@@ -522,11 +353,11 @@ void frmUrTfRedditi::ImpostaClassiVisuali() {
             if (!voci.empty()) w->setLista(Variant(std::move(coppie)));
             letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
         }
-        w->control().setEnabled(i.abilitato);
-        letProperty(o, "Etichetta", Variant(std::string(i.breve)));
+        w->control().setEnabled(i.enabled);
+        letProperty(o, "Etichetta", Variant(std::string(i.label)));
         letProperty(o, "NomeCampo", Variant(""));
-        letProperty(o, "DescrizioneCampo", Variant(std::string(i.breve)));
-        letProperty(o, "ToolTip", Variant(std::string(i.suggerimento)));
+        letProperty(o, "DescrizioneCampo", Variant(std::string(i.label)));
+        letProperty(o, "ToolTip", Variant(std::string(i.hint)));
     }
     // Another application's processing skips the multi-company page with the Tab key.
     if (TipoChiamante == "Z")
@@ -549,23 +380,23 @@ void frmUrTfRedditi::ImpostaClassiVisuali() {
 
 incometransfer::Stato frmUrTfRedditi::leggi() const {
     incometransfer::Stato s = statoIniziale();
-    for (size_t i = 0; i < kWrappers.size(); ++i) {
-        const Wrapper& w = kWrappers[i];
+    for (size_t i = 0; i < Wrappers().size(); ++i) {
+        const Field& w = *Wrappers()[i];
         FieldWrapper& fw = *tutti_.at(i);
         const std::string chiave = chiaveDi(w);
-        if (w.classe == Classe::Combo) {
+        if (w.kind == Kind::Combo) {
             Combo& cb = s.combo[chiave];
             cb.voci = voci_.contains(chiave) ? voci_.at(chiave) : std::vector<Voce>{};
-            for (const auto& item : control<forms::ComboBox>(w.controllo).items()) cb.lista.push_back(item.text);
+            for (const auto& item : control<forms::ComboBox>(w.control).items()) cb.lista.push_back(item.text);
             const Variant v = fw.Valore();
             if (!v.isNull() && !v.isEmpty()) cb.valore = textOf(v);
             cb.abilitato = fw.control().enabled();
             continue;
         }
         Controllo& c = s[chiave];
-        if (w.classe == Classe::Check) c.valore = std::to_string(fw.Value());
-        else if (w.classe == Classe::Label) c.valore = control<forms::Label>(w.controllo).caption();
-        else c.valore = control<forms::TextBox>(w.controllo).text();
+        if (w.kind == Kind::Check) c.valore = std::to_string(fw.Value());
+        else if (w.kind == Kind::Label) c.valore = control<forms::Label>(w.control).caption();
+        else c.valore = control<forms::TextBox>(w.control).text();
         c.abilitato = fw.control().enabled();
         c.visibile = fw.control().visible();
     }
@@ -600,14 +431,14 @@ incometransfer::Stato frmUrTfRedditi::leggi() const {
 }
 
 void frmUrTfRedditi::scrivi(incometransfer::Stato& s) {
-    for (size_t i = 0; i < kWrappers.size(); ++i) {
-        const Wrapper& w = kWrappers[i];
+    for (size_t i = 0; i < Wrappers().size(); ++i) {
+        const Field& w = *Wrappers()[i];
         FieldWrapper& fw = *tutti_.at(i);
         const std::string chiave = chiaveDi(w);
-        if (w.classe == Classe::Combo) {
+        if (w.kind == Kind::Combo) {
             const Combo& cb = s.combo[chiave];
             voci_[chiave] = cb.voci;
-            auto& box = control<forms::ComboBox>(w.controllo);
+            auto& box = control<forms::ComboBox>(w.control);
             std::vector<std::string> ora;
             for (const auto& item : box.items()) ora.push_back(item.text);
             if (ora != cb.lista) {
@@ -627,12 +458,12 @@ void frmUrTfRedditi::scrivi(incometransfer::Stato& s) {
         }
         const Controllo& c = s[chiave];
         const std::string valore = c.valore.value_or(std::string());
-        if (w.classe == Classe::Check) {
+        if (w.kind == Kind::Check) {
             const int16_t v = valore == "1" ? 1 : valore == "2" ? 2 : 0;
             if (fw.Value() != v) fw.setValue(v);
-        } else if (w.classe == Classe::Label) {
-            control<forms::Label>(w.controllo).setCaption(valore);
-        } else if (control<forms::TextBox>(w.controllo).text() != valore) {
+        } else if (w.kind == Kind::Label) {
+            control<forms::Label>(w.control).setCaption(valore);
+        } else if (control<forms::TextBox>(w.control).text() != valore) {
             fw.setValore(Variant(valore));
         }
         fw.control().setEnabled(c.abilitato);

@@ -85,7 +85,7 @@ private:
     void CreaClassiVisuali();
     void ImpostaClassiVisuali();
     void PresetControlli();
-    void connect(const Wrapper& w, const Ref<forms::FieldWrapper>& fw);
+    void connect(const fields::Field& w, const Ref<forms::FieldWrapper>& fw);
 
     // The controls as the rules see them, and back; then the messages the rules left.
     incometransfer::Stato leggi() const;

@@ -614,11 +614,11 @@ void MaintenanceForm::RitornaCampoChiamante(const Variant& edit, const Variant& 
     Ref<ado::Recordset> rs = first(recordsets);
     if (!rs || rs->Bof() || rs->Eof() || !isObject(edit)) return;
     const std::string name = CStr(getProperty(edit, "Name"));
-    for (const FieldSpec& f : d_.fields)
-        if (StrComp(f.control, name, Compare::Text) == 0 && !f.lookupColumn.empty()) {
+    for (const fields::Field& f : d_.fields)
+        if (StrComp(f.control, name, Compare::Text) == 0 && !f.lookup.column.empty()) {
             // The returned code goes through the field's checks, decoding and dependants as a lookup's does.
             Ref<FieldWrapper> w = wrapper(f.control);
-            w->setValore(rs->Fields(Variant(std::string(f.lookupColumn))).Value());
+            w->setValore(rs->Fields(Variant(std::string(f.lookup.column))).Value());
             Variant valid(w->AzioniSuControlloModificato(true, true));
             if (i_Stato->Stato() == stato::Esistente) {
                 i_Stato->OperazioneEseguita(operazione::Griglia, valid);

@@ -10,25 +10,9 @@
 #include <span>
 #include <string_view>
 
-#include "platform/forms/field_wrapper.h"
+#include "forms/fields/field.h"
 
 namespace orv::maintenance {
-
-// The page of a field that sits in the form's header frame, shown whatever page is chosen.
-inline constexpr int kHeader = -1;
-
-struct FieldSpec {
-    forms::WrapperKind kind;
-    std::string_view control;  // "txtcod_iva": its wrapper is "cv" + control
-    std::string_view column;   // the bound column of the master table; empty for a field not bound
-    std::string_view caption;  // the label beside it
-    int32_t maxLength = 0;     // text fields
-    int page = 0;              // tab page; kHeader: the header frame above the tab control
-    // A lookup field: the column of the record a called program returns that fills it.
-    std::string_view lookupColumn = {};
-    // A captioned frame inside the page that holds the field; the first field naming it creates it.
-    std::string_view frame = {};
-};
 
 // Controls (fields or "page:<n>") hidden when none of the modules is active.
 struct ModuleRule {
@@ -47,7 +31,7 @@ struct MaintenanceDescriptor {
     std::string_view headerFrame;    // "fraGestione": the frame above the tab control that holds the header fields
     std::string_view tabControl;     // "tabCodiciIVA"
     std::span<const std::string_view> pages;
-    std::span<const FieldSpec> fields;
+    std::span<const fields::Field> fields;  // in form order; their rows carry no places: the framework lays them out
     std::string_view keyField;    // "txtcod_iva"
     std::string_view focusField;  // "txtdes_iva"
     std::span<const ModuleRule> modules;

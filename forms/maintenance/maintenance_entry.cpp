@@ -86,8 +86,8 @@ void MaintenanceEntry::InizializzaVBA(const Variant& libraries, const Variant& v
 void MaintenanceEntry::AgganciaControlliVBA(const Variant& info) {
     if (!VerificaVBAAbilitato(info)) return;
     // Every field wrapper of the form; the binding object keeps those it knows.
-    for (const FieldSpec& s : form->descriptor().fields) {
-        if (s.kind == forms::WrapperKind::Label) continue;
+    for (const fields::Field& s : form->descriptor().fields) {
+        if (s.kind == fields::Kind::Label || !s.hasWrapper()) continue;
         Variant wv(Ref<IUnknown>(query<IUnknown>(form->wrapper(s.control).get())));
         std::vector<Variant> args{byRef(wv)};
         call(binding_, "AgganciaControllo", args);

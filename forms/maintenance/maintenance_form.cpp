@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "forms/fields/builder.h"
 #include "forms/maintenance/error_array.h"
 #include "forms/maintenance/late_binding.h"
 #include "forms/maintenance/user_callback.h"
@@ -108,30 +109,31 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
     constexpr int32_t kRow = 360, kHeight = 300, kCaption = 1740, kBox = 2280, kColumn = kCaption + kBox + 120;
     constexpr int32_t kTabs = 420, kMargin = 120, kMaxRows = 8;
     struct Row {
-        const FieldSpec* field = nullptr;
-        const FieldSpec* caption = nullptr;  // a label wrapper that captions the field
+        const fields::Field* field = nullptr;
+        const fields::Field* caption = nullptr;  // a label wrapper that captions the field
         std::vector<Row> inside;             // a captioned frame's rows
         std::string frame;
         int32_t span() const { return inside.empty() ? 1 : static_cast<int32_t>(inside.size()) + 2; }
     };
     // One list of rows per page, and the header's last.
-    const bool hasHeader = !d.headerFrame.empty() && std::any_of(d.fields.begin(), d.fields.end(), [](const FieldSpec& s) {
-        return s.page == kHeader;
+    const bool hasHeader = !d.headerFrame.empty() && std::any_of(d.fields.begin(), d.fields.end(), [](const fields::Field& s) {
+        return s.page == fields::kHeader;
     });
     std::vector<std::vector<Row>> rows(pages.size() + 1);
-    for (const FieldSpec& s : d.fields) {
-        const size_t at = s.page == kHeader && hasHeader ? pages.size()
+    for (const fields::Field& s : d.fields) {
+        if (s.kind == fields::Kind::Frame) continue;  // a frame row gives its caption to the frame its fields name
+        const size_t at = s.page == fields::kHeader && hasHeader ? pages.size()
                           : s.page >= 0 && static_cast<size_t>(s.page) < pages.size() ? static_cast<size_t>(s.page) : 0;
         auto& page = rows[at];
         std::vector<Row>* in = &page;
-        if (!s.frame.empty()) {
-            auto it = std::find_if(page.begin(), page.end(), [&](const Row& r) { return r.frame == s.frame; });
-            if (it == page.end()) it = page.insert(page.end(), Row{nullptr, nullptr, {}, std::string(s.frame)});
+        if (!s.container.empty()) {
+            auto it = std::find_if(page.begin(), page.end(), [&](const Row& r) { return r.frame == s.container; });
+            if (it == page.end()) it = page.insert(page.end(), Row{nullptr, nullptr, {}, std::string(s.container)});
             in = &it->inside;
         }
         // A label wrapper captions the box before it when that one has no caption of its own.
-        if (s.kind == WrapperKind::Label && !in->empty() && in->back().field && in->back().field->caption.empty() &&
-            !in->back().caption && in->back().field->kind != WrapperKind::Check) {
+        if (s.kind == fields::Kind::Label && !in->empty() && in->back().field && in->back().field->caption.empty() &&
+            !in->back().caption && in->back().field->kind != fields::Kind::Check) {
             in->back().caption = &s;
             continue;
         }
@@ -160,22 +162,22 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
     auto& tab = add<TabControl>(std::string(d.tabControl), pages);
     tab.setGeometry({kMargin, tabTop, frameWidth + 2 * kMargin, kTabs + frameHeight + kMargin});
     auto place = [&](Control* in, const Row& r, int32_t left, int32_t top) {
-        const FieldSpec& s = *r.field;
+        const fields::Field& s = *r.field;
         std::string ctl(s.control);
         const std::string caption(r.caption ? r.caption->caption : s.caption);
-        if (s.kind == WrapperKind::Check) {
+        if (s.kind == fields::Kind::Check) {
             addIn<CheckBox>(in, -1, ctl, caption).setGeometry({left, top, kCaption + kBox, kHeight});
             return;
         }
-        if (s.kind == WrapperKind::Label) {
+        if (s.kind == fields::Kind::Label) {
             addIn<Label>(in, -1, ctl, caption).setGeometry({left, top + 30, kCaption + kBox, kHeight - 60});
             return;
         }
         if (r.caption) addIn<Label>(in, -1, std::string(r.caption->control), caption).setGeometry({left, top + 30, kCaption - 60, kHeight - 60});
         else if (!caption.empty()) addIn<Label>(in, -1, "lbl" + ctl.substr(3), caption).setGeometry({left, top + 30, kCaption - 60, kHeight - 60});
-        if (s.kind == WrapperKind::Edit) {
+        if (s.kind == fields::Kind::Text) {
             auto& t = addIn<TextBox>(in, -1, ctl);
-            t.setMaxLength(s.maxLength);
+            t.setMaxLength(s.length);
             t.setGeometry({left + kCaption, top, kBox, kHeight});
         } else {
             addIn<ComboBox>(in, -1, ctl).setGeometry({left + kCaption, top, kBox, kHeight});
@@ -192,7 +194,8 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
                 place(in, r, left, top);
                 continue;
             }
-            auto& frame = addIn<Frame>(in, -1, r.frame);
+            const fields::Field* declared = fields::find(d.fields, r.frame);
+            auto& frame = addIn<Frame>(in, -1, r.frame, declared ? std::string(declared->caption) : std::string());
             frame.setGeometry({left, top, kColumn - kMargin, (r.span() - 1) * kRow});
             for (size_t i = 0; i < r.inside.size(); ++i) place(&frame, r.inside[i], kMargin, kRow + static_cast<int32_t>(i) * kRow);
         }
@@ -473,30 +476,33 @@ void MaintenanceForm::ImpostaBarra(const Variant& contenitore) {
     if (ArchiviazioneGestitaEAbilitata()) bar.AggiungiStrumentiArchiviazione();
 }
 
-// The field wrappers of the form's fields, each made by its kind's protocol
-// (forms::creaWrapper), and the bound ones with their names. The macro
-// descriptor the bindings hand back is kept.
+// The field wrappers of the form's fields, and the bound ones with their names.
+// The wrappers of the descriptor's fields, made and bound by the field
+// builder: a text wrapper takes the application parameter, the company and the
+// session's second text (each read anew for it), the state manager and the
+// libraries; a combo the parameter and the state manager; a check the state
+// manager after its control; a label the transaction. The session's macro
+// services are asked for first: a library set without them makes no field.
 void MaintenanceForm::creaCampi(const std::function<void(size_t, const Ref<FieldWrapper>&)>& creato) {
-    forms::WrapperSetup setup{.parametri = service("ParametriAppMTS_clsParametriAppMTS"),
-                              .transazione = tr_,
-                              .infoSystem = info_,
-                              .libraries = libraries_,
-                              .form = asVariant(this),
-                              .stato = i_Stato,
-                              .vbaGest = vbaGest_,
-                              .vbaSystem = service("ORVSystem_clsVbaSystem"),
-                              .activator = service("ORVVBAIdeManager_clsVBA_Activator")};
+    for (const char* key : {"ORVSystem_clsVbaSystem", "ORVVBAIdeManager_clsVBA_Activator"}) service(key);
+    auto parametro = [this] {
+        Variant parametri = service("ParametriAppMTS_clsParametriAppMTS");
+        std::vector<Variant> args{byRef(tr_), byRef(info_), Variant(int32_t{0}), Variant(int32_t{1})};
+        return Variant(CLng(call(parametri, "ValoreParametroApplicativo", args)));
+    };
+    fields::WrapperServices services{i_Stato, parametro, [this](const char* name) { return getProperty(info_, name); }, libraries_, tr_};
     for (size_t i = 0; i < d_.fields.size(); ++i) {
-        const FieldSpec& s = d_.fields[i];
-        Ref<FieldWrapper> w = forms::nuovoWrapper(s.kind);
+        const fields::Field& s = d_.fields[i];
+        if (!s.hasWrapper()) continue;
+        // A wrapper whose set-up fails stays with the form, unbound.
+        Ref<FieldWrapper> w = fields::newWrapper(s);
         wrappers_.push_back(w);
-        forms::inizializzaWrapper(*w, control(s.control), setup);
-        vbaGest_ = setup.vbaGest;
+        fields::prepareWrapper(*this, s, *w, &services);
         Variant o(Ref<IUnknown>(query<IUnknown>(w.get())));
-        if (!s.column.empty()) {
-            letProperty(o, "NomeCampo", Variant(std::string(s.column)));
+        if (s.registered()) {
+            letProperty(o, "NomeCampo", Variant(std::string(s.key)));
             bound_.push_back(w);
-            boundNames_.push_back(std::string(d_.table) + "." + std::string(s.column));
+            boundNames_.push_back(std::string(d_.table) + "." + std::string(s.key));
         }
         if (creato) creato(i, w);
     }

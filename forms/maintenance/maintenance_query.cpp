@@ -10,7 +10,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/toolbar.h"
-#include "suite/macro/started_descriptor.h"
+#include "suite/interfaces/started_descriptor.h"
 
 namespace orv::maintenance {
 
@@ -176,10 +176,10 @@ void MaintenanceForm::RicercaGestioneCorrelata(const Variant& edit) {
         const bool wrapper = isObject(edit) && query<FieldWrapper>(edit.deref().asUnknown());
         // The key: the field's value when it is one of the form's lookup fields.
         Variant chiavi;
-        for (const FieldSpec& f : d_.fields) {
+        for (const fields::Field& f : d_.fields) {
             if (!wrapper) break;
-            if (f.lookupColumn.empty() || StrComp(f.control, controllo, Compare::Text) != 0) continue;
-            const std::string nome = std::string(d_.table) + "." + std::string(f.column);
+            if (f.lookup.column.empty() || StrComp(f.control, controllo, Compare::Text) != 0) continue;
+            const std::string nome = std::string(d_.table) + "." + std::string(f.key);
             Variant valore;
             bool found = false;
             for (size_t i = 0; i < boundNames_.size() && !found; ++i)
@@ -187,8 +187,8 @@ void MaintenanceForm::RicercaGestioneCorrelata(const Variant& edit) {
                     valore = bound_[i]->Valore();
                     found = true;
                 }
-            if (!found && i_rstCorrente && i_rstCorrente->fieldIndex(std::string(f.column)) >= 0)
-                valore = i_rstCorrente->Fields(Variant(std::string(f.column))).Value();
+            if (!found && i_rstCorrente && i_rstCorrente->fieldIndex(std::string(f.key)) >= 0)
+                valore = i_rstCorrente->Fields(Variant(std::string(f.key))).Value();
             SafeArray k(0, 0);
             k.set(0, valore);
             chiavi = Variant(std::move(k));

@@ -192,7 +192,7 @@ bool MaintenanceForm::SincronizzaRecord(Variant& chiavi, Variant* errori, Varian
     SincronizzaGestioniCollegate();
     AggiornaStatoOnOff(master, false);
     if (enabled() && visible() && noted != stato::Nuovo) {
-        for (const FieldSpec& f : d_.fields)
+        for (const fields::Field& f : d_.fields)
             if (f.control == d_.focusField)
                 if (Control& c = control(f.control); c.available()) {
                     try {

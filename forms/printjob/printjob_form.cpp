@@ -8,7 +8,7 @@
 #include "platform/forms/answer_source.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
-#include "suite/client/printer_settings.h"
+#include "suite/interfaces/printer_settings.h"
 #include "suite/utilities/validation_state.h"
 
 namespace orv::printjob {
@@ -342,19 +342,12 @@ void PrintJobForm::ImpostaForm() {
     NumeroCopieDefault = CInt(opt("NumeroCopie"));
 }
 
-Ref<forms::FieldWrapper> PrintJobForm::creaWrapper(forms::WrapperKind kind, std::string_view name) {
-    forms::WrapperSetup s{.parametri = service("ParametriAppMTS_clsParametriAppMTS"),
-                          .transazione = tr_,
-                          .infoSystem = info_,
-                          .libraries = libraries_,
-                          .form = maintenance::asVariant(this),
-                          .stato = i_Stato,
-                          .vbaGest = vbaGest_,
-                          .vbaSystem = service("ORVSystem_clsVbaSystem"),
-                          .activator = service("ORVVBAIdeManager_clsVBA_Activator")};
-    Ref<forms::FieldWrapper> w = forms::creaWrapper(kind, control(name), s);
-    vbaGest_ = s.vbaGest;
-    return w;
+fields::WrapperServices PrintJobForm::wrapperServices() {
+    auto parametro = [this] {
+        return Variant(CLng(callWith(service("ParametriAppMTS_clsParametriAppMTS"), "ValoreParametroApplicativo",
+                                     {byRef(tr_), byRef(info_), Variant(int32_t{0}), Variant(int32_t{1})})));
+    };
+    return {i_Stato, parametro, [this](const char* name) { return optional(info_, name, Variant("")); }, libraries_, tr_};
 }
 
 // Every activation names the printer on the print-at-once tool, a network

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/fields/builder.h"
 #include "forms/maintenance/statusbar_wrapper.h"
 #include "forms/maintenance/toolbar_wrapper.h"
 #include "forms/printjob/combos.h"
@@ -318,10 +319,11 @@ public:
 protected:
     // An instance that shows the pages itself for caller kind "P" says so here.
     void setTabMostrate(bool shown) noexcept { tabShown_ = shown; }
-    // A wrapper of `kind` for the named control, handed what its kind takes
-    // from the form (forms::creaWrapper) and bound; the macro descriptor its
-    // binding leaves becomes the form's.
-    Ref<forms::FieldWrapper> creaWrapper(forms::WrapperKind kind, std::string_view control);
+    // What the form's wrappers take before they are bound (fields::makeWrapper):
+    // the state manager, the application parameters' control setting (asked
+    // anew for each text and combo wrapper), the system information's values,
+    // the libraries and the transaction.
+    fields::WrapperServices wrapperServices();
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Resize() override;

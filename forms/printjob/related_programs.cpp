@@ -12,7 +12,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/toolbar.h"
-#include "suite/macro/started_descriptor.h"
+#include "suite/interfaces/started_descriptor.h"
 
 namespace orv::printjob {
 

@@ -8,8 +8,8 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
-#include "suite/background/saved_settings_location.h"
 #include "suite/grids/grids.h"
+#include "suite/interfaces/saved_settings_location.h"
 
 namespace orv::printjob {
 namespace {

@@ -8,12 +8,12 @@
 #include "forms/printjob/printjob_form.h"
 #include "forms/printjob/saved_settings.h"
 #include "forms/printjob/toolbar_state.h"
-#include "suite/client/printer_settings.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/control.h"
 #include "platform/forms/toolbar.h"
+#include "suite/interfaces/printer_settings.h"
 
 namespace orv::printjob {
 

@@ -1,24 +1,20 @@
-// The 28 company utilities of the company-utilities window, as data: each
-// one's parameter key, check box, frame and place, caption, short name,
-// status-bar hint, starting state and the application modules that gate it.
-// The table's order is the registration order of the boxes and the order in
-// which their flags go to the job.
+// The 28 company utilities of the company-utilities window, as field rows:
+// each one's check box, frame and place, caption, short name, status-bar hint,
+// parameter key (suite/interfaces/utilities_keys.h, which the job shares),
+// starting state and the application modules that gate it. The table's order
+// is the registration order of the boxes and the order in which their flags go
+// to the job.
 #pragma once
 
 #include <array>
 #include <string_view>
 
+#include "forms/fields/field.h"
+
 namespace orv::utilities {
 
-struct Utility {
-    std::string_view key;       // the flag's key in the controls bag
-    std::string_view checkBox;  // "chk" + key, but for flg_CONTRIB
-    std::string_view frame;     // the control name of the frame holding the box
-    int left, top, width;       // twips inside the frame
-    std::string_view caption, shortName, hint;
-    bool enabled = true, visible = true;  // as the set-up leaves the box
-    std::string_view modules;             // "" never gated; "A|B" active when one is
-};
+// A utility's row: its box is "chk" + key, but for flg_CONTRIB.
+using Utility = fields::Field;
 
 inline constexpr std::string_view kProgressivi = "fmTipoClienteFornitore";
 inline constexpr std::string_view kCancellazione = "Frame1(0)";

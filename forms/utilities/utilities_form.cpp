@@ -1,5 +1,6 @@
 #include "forms/utilities/utilities_form.h"
 
+#include "forms/fields/builder.h"
 #include "forms/maintenance/late_binding.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/events.h"
@@ -45,6 +46,16 @@ const ClassInfo& clsUrUtilitaAzi::classInfo() {
 
 namespace {
 Variant object(FieldWrapper* w) { return asVariant(w); }
+
+using fields::Kind;
+// The three frames of the first page; the third stands in a frame without a border.
+constexpr fields::Field kRiquadri[] = {
+    {.control = kProgressivi, .kind = Kind::Frame, .at = {240, 420, 3765, 5085}, .caption = "Ricostruzione progressivi"},
+    {.control = kCancellazione, .kind = Kind::Frame, .at = {4140, 420, 3585, 1545}, .caption = "Cancellazione"},
+    {.control = "FrametabStampaElab_0", .kind = Kind::Frame, .at = {120, 420, 7700, 5100}, .border = false},
+    {.control = kRicostruzione, .kind = Kind::Frame, .container = "FrametabStampaElab_0", .at = {4020, 1620, 3585, 3465},
+     .caption = "Ricostruzione"},
+};
 }  // namespace
 
 FieldWrapper* frmUrUtilitaAzi::cv(std::string_view key) const {
@@ -65,15 +76,7 @@ void frmUrUtilitaAzi::CreaControlli() {
     tab.page(1).caption = "Parametri aggiuntivi";
     tab.setGeometry({60, 60, 7880, 5700});
     control("fragestione").setGeometry({0, 400, 8000, 5800});
-    auto& progressivi = addIn<Frame>(&tab, 0, std::string(kProgressivi), "Ricostruzione progressivi");
-    progressivi.setGeometry({240, 420, 3765, 5085});
-    auto& cancellazione = addIn<Frame>(&tab, 0, std::string(kCancellazione), "Cancellazione");
-    cancellazione.setGeometry({4140, 420, 3585, 1545});
-    auto& bordless = addIn<Frame>(&tab, 0, "FrametabStampaElab_0", "");
-    bordless.setBorder(false);
-    bordless.setGeometry({120, 420, 7700, 5100});
-    auto& ricostruzione = addIn<Frame>(&bordless, -1, std::string(kRicostruzione), "Ricostruzione");
-    ricostruzione.setGeometry({4020, 1620, 3585, 3465});
+    fields::addControls(*this, tab, kRiquadri);
     // The frames of the other pages: an empty one and those of the user query's
     // report-parameter and selection grids.
     addIn<Frame>(&tab, 1, "FrametabStampaElab_1", "").setBorder(false);
@@ -86,11 +89,7 @@ void frmUrUtilitaAzi::CreaControlli() {
     griglia.setGeometry({0, 0, 7500, 4635});
     griglia.sezionetab = 3;
     griglia.tabproprietario = "tabStampaElab";
-    for (const Utility& u : kUtilities) {
-        Frame* frame = u.frame == kProgressivi ? &progressivi : u.frame == kCancellazione ? &cancellazione : &ricostruzione;
-        auto& box = addIn<forms::CheckBox>(frame, -1, std::string(u.checkBox), std::string(u.caption));
-        box.setGeometry({u.left, u.top, u.width, 195});
-    }
+    fields::addControls(*this, tab, kUtilities);
     CreaClassiVisuali();
     ImpostaClassiVisuali();
 }
@@ -98,8 +97,10 @@ void frmUrUtilitaAzi::CreaControlli() {
 void frmUrUtilitaAzi::CreaClassiVisuali() {
     i_arrClassiVisuali = {};
     i_astrNomiClassiVisuali = {};
+    // Each box is bound, then handed the state manager.
+    fields::WrapperServices servizi = wrapperServices();
     for (const Utility& u : kUtilities) {
-        Ref<FieldWrapper> w = creaWrapper(forms::WrapperKind::Check, u.checkBox);
+        Ref<FieldWrapper> w = fields::makeWrapper(*this, u, &servizi);
         // Every change raises DopoModificato, also one made by code, so that
         // the dependent boxes follow their main box whoever ticks it (but for
         // the copy of the controls bag's flags into the boxes).
@@ -127,12 +128,12 @@ void frmUrUtilitaAzi::ImpostaClassiVisuali() {
         letProperty(o, "CampoDatabase", Variant(false));
         setProperty(o, "BarraStato", barra);
         setProperty(o, "ControlloTab", tab);
-        letProperty(o, "NumeroTab", Variant(int16_t{-1}));
+        letProperty(o, "NumeroTab", Variant(u.tab()));
         letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
         letProperty(o, "Enabled", Variant(u.enabled));
-        letProperty(o, "Etichetta", Variant(std::string(u.shortName)));
+        letProperty(o, "Etichetta", Variant(std::string(u.label)));
         letProperty(o, "NomeCampo", Variant(""));
-        letProperty(o, "DescrizioneCampo", Variant(std::string(u.shortName)));
+        letProperty(o, "DescrizioneCampo", Variant(std::string(u.label)));
         letProperty(o, "ToolTip", Variant(std::string(u.hint)));
         if (!u.visible) letProperty(o, "Visible", Variant(false));
     }

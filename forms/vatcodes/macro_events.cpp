@@ -238,9 +238,9 @@ constexpr bool sameWithoutUnderscores(std::string_view control, std::string_view
 constexpr std::array<MacroField, kMacroFieldCount> fields() {
     std::array<MacroField, kMacroFieldCount> out{};
     size_t i = 0;
-    for (const VatField& f : kVatFields) {
-        if (f.kind == WrapperKind::Label) continue;
-        out[i] = {f.control, kMacroNames[i], f.kind};
+    for (const Field& f : kVatFields) {
+        if (f.kind == Kind::Label || !f.hasWrapper()) continue;
+        out[i] = {f.control, kMacroNames[i], fields::wrapperKind(f.kind)};
         ++i;
     }
     return out;

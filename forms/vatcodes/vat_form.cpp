@@ -4,30 +4,11 @@
 
 namespace orv::vatcodes {
 
-using maintenance::FieldSpec;
 using maintenance::ModuleRule;
 
 namespace {
 
 constexpr std::string_view kPages[] = {"Dati IVA", "IVA agricola", "Agenzie di viaggio", "", "Indicatori liberi", "San Marino", "Margine"};
-
-// The framework's field list, read off the catalogue: every row with its
-// control, the column it is bound to (registered rows only) and its place.
-constexpr std::string_view lookupColumnOf(const VatField& f) {
-    if (f.text == TextKind::GoodsCode) return "cod_tipo_merce_rsm";
-    if (f.text == TextKind::VatCode && f.control != "txtcod_iva") return "cod_iva";
-    return {};
-}
-constexpr std::array<FieldSpec, kVatFields.size()> fieldSpecs() {
-    std::array<FieldSpec, kVatFields.size()> out{};
-    for (size_t i = 0; i < kVatFields.size(); ++i) {
-        const VatField& f = kVatFields[i];
-        out[i] = FieldSpec{f.kind, f.control, f.index >= 0 ? f.nomeCampo : std::string_view{}, f.design, f.maxLength,
-                           f.page < 0 ? maintenance::kHeader : f.page, lookupColumnOf(f), f.frame};
-    }
-    return out;
-}
-constexpr auto kFields = fieldSpecs();
 
 // The fields of the modules a company may lack, hidden and disabled at load.
 constexpr std::string_view kViaggi74[] = {"cboind_74ter"};
@@ -50,7 +31,7 @@ constexpr ModuleRule kModules[] = {
 
 const maintenance::MaintenanceDescriptor kFrmURIva{
     "frmURIva", " Codici IVA", "ORVURIva.clsUrIva", "ORVURIva.frmUrIva", "ORVBGIva.clsCrIva", "ORVVAIva.clsVcIva", "CA_IVA",
-    "fraGestione", "tabCodiciIVA", kPages, kFields, "txtcod_iva", "txtdes_iva", kModules};
+    "fraGestione", "tabCodiciIVA", kPages, kVatFields, "txtcod_iva", "txtdes_iva", kModules};
 
 const maintenance::EntryDescriptor kClsURIva{
     "clsURIva", "ORVURIva.clsURIva", guid("{BC24F3AD-4BAA-4639-B7F2-0959261737C4}"), guid("{70BFD41B-56E8-4761-9004-E93DE7A0D6F5}"),

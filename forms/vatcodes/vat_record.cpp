@@ -60,12 +60,12 @@ void frmURIva::CampiDaRecord() {
     auto column = [&](std::string_view c) { return rs->Fields(Variant(std::string(c))).Value(); };
     cv("txtprc_forf_agr_con")->setValore(column("prc_forf_agr_con"));
     BindControls();
-    for (const VatField& f : kVatFields) {
-        if (f.index < 0) continue;
+    for (const Field& f : kVatFields) {
+        if (!f.registered()) continue;
         Ref<FieldWrapper> w = cv(f.control);
-        const Variant v = column(f.nomeCampo);
+        const Variant v = column(f.key);
         // A flag without a value shows unticked.
-        if (f.kind == WrapperKind::Check) w->ValoreTesto(v.isNull() || v.isEmpty() ? std::string("0") : CStr(v));
+        if (f.kind == Kind::Check) w->ValoreTesto(v.isNull() || v.isEmpty() ? std::string("0") : CStr(v));
         else w->setValore(v);
         if (std::find(std::begin(kConAzioni), std::end(kConAzioni), f.control) != std::end(kConAzioni))
             w->AzioniSuControlloModificato(false, false);
@@ -96,12 +96,12 @@ void frmURIva::CampiDaRecord() {
 }
 
 void frmURIva::Validazionecampo(std::string_view control, Variant& valido) {
-    const VatField* f = vatField(control);
+    const Field* f = vatField(control);
     Ref<FieldWrapper> w = cv(control);
     valido.assign(Variant(true));
     try {
         Variant& params = bag();
-        const bool numeric = f->text == TextKind::Percent || f->text == TextKind::Amount;
+        const bool numeric = f->text == Text::Percent || f->text == Text::Amount;
         // Italian users type the decimal comma ("22,5"): a number is read with it as with the point.
         if (numeric) {
             const Variant typed = w->Valore();
@@ -117,11 +117,11 @@ void frmURIva::Validazionecampo(std::string_view control, Variant& valido) {
         Variant clone = i_rstCorrente ? Variant(i_rstCorrente->Clone(-1)) : Variant::nothing();
         Variant bookmark = i_rstCorrente && !i_rstCorrente->Bof() && !i_rstCorrente->Eof() ? i_rstCorrente->Bookmark() : Variant();
         const Variant decimals = w->setting("NumDecimali"), option = w->setting("OpzioneValuta");
-        const bool code = f->text == TextKind::VatCode;
+        const bool code = !f->zeroFill.empty();
         const int16_t zeri = code ? static_cast<int16_t>(CLng(w->setting("ZeriRiempimento").isEmpty() ? Variant(0) : w->setting("ZeriRiempimento")))
                                   : int16_t{-1};
         Variant spare = Variant::nothing();
-        std::vector<Variant> args{Variant("CA_IVA"), Variant(std::string(f->nomeCampo)), value, byRef(findings), i_clsDatiValuta,
+        std::vector<Variant> args{Variant("CA_IVA"), Variant(std::string(f->nomeCampo())), value, byRef(findings), i_clsDatiValuta,
                                   infoSystem(), byRef(transazione()), byRef(clone), byRef(bookmark),
                                   Variant(decimals.isEmpty() ? int32_t{0} : CLng(decimals)),
                                   Variant(option.isEmpty() ? int32_t{0} : CLng(option)), Variant(zeri), byRef(params), byRef(spare),

@@ -45,14 +45,11 @@ constexpr std::string_view kAggiornati[] = {
     "txtdes_iva_reg", "txtcod_tipo_merce_rsm", "txtval_imp_fissa_rsm", "chkflg_rimbors_rsm", "txtdes_tipo_merce",
     "cboind_regnor_agv", "cboind_regspec_agv"};
 
-bool lookupField(const VatField& f) { return f.text == TextKind::GoodsCode || (f.text == TextKind::VatCode && f.control != "txtcod_iva"); }
+bool lookupField(const Field& f) { return !f.lookup.empty(); }
 
 }  // namespace
 
-frmURIva::frmURIva() : MaintenanceForm(kFrmURIva) {
-    if (auto* f = dynamic_cast<Frame*>(find("FrameVen"))) f->setCaption("Vendite");
-    if (auto* f = dynamic_cast<Frame*>(find("FrameAcq"))) f->setCaption("Acquisti");
-}
+frmURIva::frmURIva() : MaintenanceForm(kFrmURIva) {}
 
 const ClassInfo& frmURIva::info() const {
     static const ClassInfo table = [] {
@@ -86,20 +83,20 @@ void frmURIva::CreaClassiVisuali() {
     for (int32_t i = 0; i <= kClassiVisualiUBound; ++i) wrappers.set(i, Variant::nothing());
     i_aobjClassiVisuali = Variant(std::move(wrappers));
     i_avntCampiClassiVisuali = Variant(std::move(names));
-    auto registra = [this](const VatField& f) {
+    auto registra = [this](const Field& f) {
         i_aobjClassiVisuali.asArray().set(i_intNumClassiVisuali, asObject(cv(f.control)));
-        i_avntCampiClassiVisuali.asArray().set(i_intNumClassiVisuali, Variant("CA_IVA." + std::string(f.nomeCampo)));
+        i_avntCampiClassiVisuali.asArray().set(i_intNumClassiVisuali, Variant("CA_IVA." + std::string(f.key)));
         ++i_intNumClassiVisuali;
     };
     creaCampi([&](size_t i, const Ref<FieldWrapper>& w) {
-        const VatField& f = kVatFields[i];
-        if (f.kind == WrapperKind::Label) {
-            if (f.associated) setProperty(asObject(w), "CampoAssociato", asObject(cv(f.labelOf)));
-            if (const VatField& field = kVatFields[i - 1]; field.control == f.labelOf && field.index >= 0) registra(field);
+        const Field& f = kVatFields[i];
+        if (f.kind == Kind::Label) {
+            if (f.associated) setProperty(asObject(w), "CampoAssociato", asObject(cv(f.captionOf)));
+            if (const Field& field = kVatFields[i - 1]; field.control == f.captionOf && field.registered()) registra(field);
             return;
         }
-        const bool labelFollows = i + 1 < kVatFields.size() && kVatFields[i + 1].labelOf == f.control;
-        if (f.index >= 0 && !labelFollows) registra(f);
+        const bool labelFollows = i + 1 < kVatFields.size() && kVatFields[i + 1].captionOf == f.control;
+        if (f.registered() && !labelFollows) registra(f);
     });
 }
 
@@ -129,67 +126,67 @@ void frmURIva::ImpostaClassiVisuali() {
     };
     // The domains' parameter service of the session's libraries.
     const Variant zeri = service("ORVParametriMTS_clsParametriMTS");
-    for (const VatField& f : kVatFields) {
-        if (f.kind == WrapperKind::Label) continue;
+    for (const Field& f : kVatFields) {
+        if (f.kind == Kind::Label || !f.hasWrapper()) continue;
         Ref<FieldWrapper> w = cv(f.control);
         Variant o = asObject(w);
         letProperty(o, "CampoDatabase", Variant(true));
         setProperty(o, "BarraStato", status);
         setProperty(o, "ControlloTab", tab);
-        letProperty(o, "NumeroTab", Variant(int16_t{f.numeroTab}));
-        if (f.kind == WrapperKind::Combo) {
-            letProperty(o, "OpzioneLista", Variant(f.opzioneLista));
-            setProperty(o, "Lista", lista(f.nomeCampo));
+        letProperty(o, "NumeroTab", Variant(f.tab()));
+        if (f.kind == Kind::Combo) {
+            letProperty(o, "OpzioneLista", Variant(f.listOption));
+            setProperty(o, "Lista", lista(f.key));
         }
         letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
-        if (f.kind == WrapperKind::Edit) {
-            const bool number = f.text == TextKind::Percent || f.text == TextKind::Amount;
-            if (f.text == TextKind::Percent) letProperty(o, "NumDecimali", Variant(int16_t{2}));
-            if (f.text == TextKind::Amount) {
+        if (f.kind == Kind::Text) {
+            const bool number = f.text == Text::Percent || f.text == Text::Amount;
+            if (f.text == Text::Percent) letProperty(o, "NumDecimali", Variant(int16_t{2}));
+            if (f.text == Text::Amount) {
                 if (isObject(i_clsDatiValuta)) setProperty(o, "DatiValuta", i_clsDatiValuta);
                 letProperty(o, "OpzioneValuta", Variant(int16_t{0}));
             }
             if (lookupField(f)) {
-                const std::string key = f.text == TextKind::GoodsCode ? "cod_tipo_merce_rsm" : "cod_iva";
+                const std::string key(f.lookup.column);
                 letProperty(o, "GestioneCorrelataAbilitata", Variant(true));
                 letProperty(o, "ColonnaGestioneCorrelata", Variant(key));
                 letProperty(o, "LookUpAbilitata", Variant(true));
                 letProperty(o, "ColonnaRitornoLookUp", Variant(key));
-                letProperty(o, "CampoRitornoLookUp", Variant(std::string(f.nomeCampo)));
+                letProperty(o, "CampoRitornoLookUp", Variant(std::string(f.key)));
                 letProperty(o, "ColonnaFiltroLookUp", Variant(key));
-                letProperty(o, "CampoFiltroLookUp", Variant(std::string(f.nomeCampo)));
-                letProperty(o, "TabellaLookUp", Variant(f.text == TextKind::GoodsCode ? "CA_TIPO_MERCE_RSM" : "CA_IVA"));
+                letProperty(o, "CampoFiltroLookUp", Variant(std::string(f.key)));
+                letProperty(o, "TabellaLookUp", Variant(std::string(f.lookup.table)));
             }
-            if (f.maxLength > 0) letProperty(o, "MaxLunghezza", Variant(int32_t{f.maxLength}));
-            const int32_t tipo = f.text == TextKind::Percent ? 2 : f.text == TextKind::Amount ? 20 : f.text == TextKind::Date ? 4 : 0;
+            if (f.length > 0) letProperty(o, "MaxLunghezza", Variant(int32_t{f.length}));
+            const int32_t tipo = f.text == Text::Percent ? 2 : f.text == Text::Amount ? 20 : f.text == Text::Date ? 4 : 0;
             letProperty(o, "TipoDato", Variant(tipo));
             if (number) {
                 letProperty(o, "Allineamento", Variant(int16_t{1}));
-                letProperty(o, "NumInteri", Variant(int16_t{f.text == TextKind::Amount ? int16_t{13} : int16_t{3}}));
+                letProperty(o, "NumInteri", Variant(int16_t{f.text == Text::Amount ? int16_t{13} : int16_t{3}}));
             }
-            const bool code = f.text == TextKind::VatCode || f.text == TextKind::GoodsCode;
-            letProperty(o, "OpzioneA", Variant(int16_t{f.text == TextKind::Amount ? int16_t{1} : int16_t{0}}));
-            letProperty(o, "OpzioneB", Variant(int16_t{f.text == TextKind::Amount ? int16_t{1} : int16_t{0}}));
+            const bool code = f.text == Text::Code;
+            letProperty(o, "OpzioneA", Variant(int16_t{f.text == Text::Amount ? int16_t{1} : int16_t{0}}));
+            letProperty(o, "OpzioneB", Variant(int16_t{f.text == Text::Amount ? int16_t{1} : int16_t{0}}));
             letProperty(o, "OpzioneC", Variant(int16_t{code ? int16_t{1} : int16_t{0}}));
             letProperty(o, "OpzioneD", Variant(int16_t{0}));
-            if (f.text == TextKind::VatCode) {
-                std::vector<Variant> args{Variant("d_cod_iva"), byRef(transazione())};
+            if (!f.zeroFill.empty()) {
+                std::vector<Variant> args{Variant(std::string(f.zeroFill)), byRef(transazione())};
                 letProperty(o, "ZeriRiempimento", Variant(CLng(call(zeri, "NumZeriRiempimento", args))));
             }
         }
-        letProperty(o, "Enabled", Variant(f.text != TextKind::Description));
-        std::string etichetta(f.etichetta), tip(f.toolTip);
+        letProperty(o, "Enabled", Variant(f.text != Text::Description));
+        std::string etichetta(f.label), tip(f.hint);
         if (f.control == "txtind_libero1" || f.control == "txtind_libero2") {
-            etichetta = defText("DescrizioneBreve", f.nomeCampo);
-            tip = defText("DescrizioneLunga", f.nomeCampo);
+            etichetta = defText("DescrizioneBreve", f.key);
+            tip = defText("DescrizioneLunga", f.key);
         }
         letProperty(o, "Etichetta", Variant(etichetta));
-        letProperty(o, "NomeCampo", Variant(std::string(f.nomeCampo)));
+        letProperty(o, "NomeCampo", Variant(std::string(f.nomeCampo())));
         letProperty(o, "DescrizioneCampo", Variant(etichetta));
         letProperty(o, "ToolTip", Variant(tip));
         if (f.control == "txtind_libero1" || f.control == "txtind_libero2") {
             Variant label = asObject(cv(f.control == "txtind_libero1" ? "lblind_libero1" : "lblind_libero2"));
-            letProperty(label, "Caption", Variant(defText("DescrizioneBreve", f.nomeCampo)));
+            letProperty(label, "Caption", Variant(defText("DescrizioneBreve", f.key)));
             letProperty(label, "Visible", Variant(!CStr(getProperty(label, "Caption")).empty()));
             letProperty(o, "Visible", getProperty(label, "Visible"));
         }
@@ -218,13 +215,13 @@ void frmURIva::connectHandlers() {
     auto has = [](std::span<const std::string_view> list, std::string_view c) {
         return std::find(list.begin(), list.end(), c) != list.end();
     };
-    for (const VatField& f : kVatFields) {
-        if (f.kind == WrapperKind::Label) continue;
+    for (const Field& f : kVatFields) {
+        if (f.kind == Kind::Label || !f.hasWrapper()) continue;
         Ref<FieldWrapper> w = cv(f.control);
         auto sink = make<HandlerSink>();
         const std::string c(f.control);
         auto own = [&](WrapperEvent e) { return w->numbers(e).own; };
-        if (f.kind == WrapperKind::Edit && f.control != "txtdes_tipo_merce")
+        if (f.kind == Kind::Text && f.control != "txtdes_tipo_merce")
             sink->on(own(WrapperEvent::ValidazioneCampo), "Validazionecampo", [this, c](std::span<Variant> a) { Validazionecampo(c, a[0]); });
         if (lookupField(f)) {
             sink->on(own(WrapperEvent::Decodifica), "Decodifica", [this, c](std::span<Variant> a) { Decodifica(c, a[0]); });

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "forms/fields/builder.h"
 #include "forms/maintenance/late_binding.h"
 #include "forms/printjob/group_processing.h"
 #include "forms/printjob/wrapper_ops.h"
@@ -14,9 +15,10 @@
 #include "platform/forms/gest_stato.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
-#include "suite/decode/service_query.h"
 #include "suite/grids/grids.h"
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/giro_keys.h"
+#include "suite/interfaces/parameter_bag.h"
+#include "suite/interfaces/service_query.h"
 
 namespace orv::vatgiro {
 
@@ -55,100 +57,75 @@ namespace {
 
 constexpr int32_t kSessioneMultiAzienda = 8;
 
-// What a text field holds: it decides the data type, length, digits and format flags it is given.
-enum class Testo : uint8_t { Nessuno, Anno, Data, Azienda };
-
-// One registered field: its key, control, kind, page, short name, hint, and the value list of a combo
-// or what a text field holds.
-struct Campo {
-    std::string_view key, control;
-    WrapperKind kind;
-    int16_t page;
-    std::string_view breve, suggerimento;
-    int32_t lista = 0;  // indicator list of a combo
-    Testo testo = Testo::Nessuno;
-};
-
-constexpr Campo kCampi[] = {
-    {"ind_tipo_elab", "cboind_tipo_elab", WrapperKind::Combo, 0, "Tipo Elaborazione", "Indicare il tipo di elaborazione", 731},
-    {"ind_period_iva", "cboind_period_iva", WrapperKind::Combo, 0, "Periodicità Iva", "Indicare la periodicità Iva", 439},
-    {"indPeriodoLiq", "cboindPeriodoLiq", WrapperKind::Combo, 0, "Mese iniziale", "Indicare il mese iniziale (per liq. mensili)", 71},
-    {"ind_anno_ini", "txtind_anno_ini", WrapperKind::Edit, 0, "Anno iniziale", "Indicare l'anno iniziale (per liq. mensili)", 0, Testo::Anno},
-    {"indPeriodoLiq_fin", "cboindPeriodoLiq_fin", WrapperKind::Combo, 0, "Mese finale", "Indicare il mese finale (per liq. mensili)", 72},
-    {"ind_anno_fine", "txtind_anno_fine", WrapperKind::Edit, 0, "Anno finale", "Indicare l'anno finale (per liq. mensili)", 0, Testo::Anno},
-    {"ind_trim_ini", "cboind_trim_ini", WrapperKind::Combo, 0, "Mese iniziale", "Indicare il mese iniziale (per liq. trimestrali)", 1056},
-    {"ind_anno_ini_trim", "txtind_anno_ini_trim", WrapperKind::Edit, 0, "Anno iniziale", "Indicare l'anno iniziale (per liq.trimestrali)", 0, Testo::Anno},
-    {"ind_trim_fin", "cboind_trim_fin", WrapperKind::Combo, 0, "Mese finale", "Indicare il mese finale (per liq.trimestrali)", 1057},
-    {"ind_anno_fine_trim", "txtind_anno_fine_trim", WrapperKind::Edit, 0, "Anno finale", "Indicare l'anno finale (per liq. trimestrali)", 0, Testo::Anno},
-    {"flg_elab_contsem", "chkflg_elab_contsem", WrapperKind::Check, 0, "Contabilità semplificate", "Indicare se si vogliono elaborare anche le contabilità semplificate"},
-    {"flg_cont_destrim", "chkflg_cont_destrim", WrapperKind::Check, 0, "Contabilizza dest. credito", "Contab. destinazione cred. IVA ann. in delega F24 dei mesi diversi da fine trim."},
-    {"flg_cont_intrim", "chkflg_cont_intrim", WrapperKind::Check, 0, "Interessi trimestrali", "Indicare se contabilizzare anche gli interessi trimestrali"},
-    {"flg_reg_fineliq", "chkflg_reg_fineliq", WrapperKind::Check, 0, "Fine periodo liquidazione", "Indicare se registrare a fine periodo liquidazione"},
-    {"flg_reg_mese", "chkflg_reg_mese", WrapperKind::Check, 0, "Entro 16 1° mese/2° mese succ.", "Indicare se registrare entro il 16 del 1° mese / del 2° mese successivo"},
-    {"dat_registrazione", "txtdat_registrazione", WrapperKind::Edit, 0, "Data registrazione", "Indicare la data alla quale eseguire la registrazione in Prima Nota dei giroconti", 0, Testo::Data},
-    {"cod_azienda_da", "txtcod_azienda_da", WrapperKind::Edit, 4, "Cod. Azienda", "Indicare un codice come limite inferiore alle aziende da elaborare", 0, Testo::Azienda},
-    {"cod_azienda_a", "txtcod_azienda_a", WrapperKind::Edit, 4, "Cod. Azienda", "Indicare un codice come limite superiore alle aziende da elaborare", 0, Testo::Azienda},
-};
-// Each company code's description box and label, and the description's hint.
-struct Azienda {
-    std::string_view codice, descrizione, etichetta, suggerimento;
-};
-constexpr Azienda kAziende[] = {
-    {"txtcod_azienda_da", "txtdes_azienda_da", "lblcod_azienda_da", "Descr. azienda da"},
-    {"txtcod_azienda_a", "txtdes_azienda_a", "lblcod_azienda_a", "Descr. azienda a"},
-};
-const Azienda* aziendaDi(std::string_view codice) {
-    for (const Azienda& a : kAziende)
-        if (a.codice == codice) return &a;
-    return nullptr;
-}
-constexpr size_t kRegistrati = std::size(kCampi);
-
-const Campo* campoDi(std::string_view control) {
-    for (const Campo& f : kCampi)
-        if (f.control == control) return &f;
-    return nullptr;
-}
-
-// Where a control of page 0 stands: on the page, or in one of its two frames; the caption of a
-// frame, a label or a check box. A page's controls start below the strip of tabs (360 twips).
-struct Posto {
-    std::string_view control, riquadro, testo;
-    forms::Geometry g;
-};
+// The window's controls top to bottom as designed: page 0 (on the page or in
+// one of its two frames) and the company page. A page's controls start below
+// the strip of tabs (360 twips). The check boxes stand in the order the window
+// shows them, which is not their order of registration: `order` gives the
+// wrappers' creation order, the company codes each followed by their label and
+// description box.
 constexpr std::string_view kRiquadroPeriodi = "FrmPeriodi", kRiquadroParametri = "FrmParametriElab";
-const Posto kPagina0[] = {
-    {"lblind_tipo_elab", "", "Tipo di elaborazione", {120, 540, 2160, 255}},
-    {"cboind_tipo_elab", "", "", {2400, 480, 3495, 315}},
-    {"lblind_period_iva", "", "Periodicità Iva", {120, 900, 2160, 255}},
-    {"cboind_period_iva", "", "", {2400, 840, 3495, 315}},
-    {"FrmPeriodi", "", "Periodo da contabilizzare", {120, 1260, 10035, 1095}},
-    {"lblperiodo_ini", kRiquadroPeriodi, "Da mese/anno", {120, 330, 1575, 255}},
-    {"cboindPeriodoLiq", kRiquadroPeriodi, "", {1740, 270, 1575, 315}},
-    {"lblbarra_periodo_ini", kRiquadroPeriodi, "/", {3360, 330, 120, 255}},
-    {"txtind_anno_ini", kRiquadroPeriodi, "", {3525, 285, 615, 285}},
-    {"lblperiodo_fin", kRiquadroPeriodi, "A mese/anno", {4500, 330, 1575, 255}},
-    {"cboindPeriodoLiq_fin", kRiquadroPeriodi, "", {6120, 270, 1575, 315}},
-    {"lblbarra_periodo_fin", kRiquadroPeriodi, "/", {7740, 330, 120, 255}},
-    {"txtind_anno_fine", kRiquadroPeriodi, "", {7905, 285, 615, 285}},
-    {"lbltrim_ini", kRiquadroPeriodi, "Da trimestre/anno", {120, 720, 1575, 255}},
-    {"cboind_trim_ini", kRiquadroPeriodi, "", {1740, 660, 1575, 315}},
-    {"Label3", kRiquadroPeriodi, "/", {3360, 720, 120, 255}},
-    {"txtind_anno_ini_trim", kRiquadroPeriodi, "", {3525, 675, 615, 285}},
-    {"lbltrim_fine", kRiquadroPeriodi, "A trimestre/anno", {4500, 720, 1575, 255}},
-    {"cboind_trim_fin", kRiquadroPeriodi, "", {6120, 660, 1575, 315}},
-    {"Label1", kRiquadroPeriodi, "/", {7740, 720, 120, 255}},
-    {"txtind_anno_fine_trim", kRiquadroPeriodi, "", {7905, 675, 615, 285}},
-    // The check boxes in the order the window shows them, which is not their order of registration.
-    {"FrmParametriElab", "", "Parametri elaborazione", {120, 2460, 10035, 2475}},
-    {"chkflg_elab_contsem", kRiquadroParametri, "Elabora anche contabilita' semplificate", {120, 270, 9675, 255}},
-    {"chkflg_cont_intrim", kRiquadroParametri, "Contabilizza anche interessi trimestrali", {120, 600, 9675, 255}},
-    {"chkflg_cont_destrim", kRiquadroParametri, "Contabilizza destinazione credito Iva annuale periodi intermedi al trimestre", {120, 930, 9675, 255}},
-    {"chkflg_reg_fineliq", kRiquadroParametri, "Registra a fine periodo liquidazione", {120, 1260, 9675, 255}},
-    {"chkflg_reg_mese", kRiquadroParametri, "Registra entro il 16 del 1° mese / del 2° mese succ.", {120, 1590, 9675, 255}},
-    {"lbldat_registrazione", kRiquadroParametri, "Data registrazione", {120, 2010, 2160, 255}},
-    {"txtdat_registrazione", kRiquadroParametri, "", {2400, 1950, 1215, 285}},
+using fields::Field;
+using fields::Kind;
+using fields::Text;
+// clang-format off
+constexpr Field kControlli[] = {
+    {.control = "lblind_tipo_elab", .kind = Kind::Label, .at = {120, 540, 2160, 255}, .caption = "Tipo di elaborazione"},
+    {.control = "cboind_tipo_elab", .kind = Kind::Combo, .at = {2400, 480, 3495, 315}, .label = giro::ind_tipo_elab.label, .hint = "Indicare il tipo di elaborazione", .key = giro::ind_tipo_elab.key, .list = 731, .order = 0},
+    {.control = "lblind_period_iva", .kind = Kind::Label, .at = {120, 900, 2160, 255}, .caption = "Periodicità Iva"},
+    {.control = "cboind_period_iva", .kind = Kind::Combo, .at = {2400, 840, 3495, 315}, .label = giro::ind_period_iva.label, .hint = "Indicare la periodicità Iva", .key = giro::ind_period_iva.key, .list = 439, .order = 1},
+    {.control = "FrmPeriodi", .kind = Kind::Frame, .at = {120, 1260, 10035, 1095}, .caption = "Periodo da contabilizzare"},
+    {.control = "lblperiodo_ini", .kind = Kind::Label, .container = kRiquadroPeriodi, .at = {120, 330, 1575, 255}, .caption = "Da mese/anno"},
+    {.control = "cboindPeriodoLiq", .kind = Kind::Combo, .container = kRiquadroPeriodi, .at = {1740, 270, 1575, 315}, .label = giro::indPeriodoLiq.label, .hint = "Indicare il mese iniziale (per liq. mensili)", .key = giro::indPeriodoLiq.key, .list = 71, .listOption = true, .order = 2},
+    {.control = "lblbarra_periodo_ini", .kind = Kind::Label, .container = kRiquadroPeriodi, .at = {3360, 330, 120, 255}, .caption = "/"},
+    {.control = "txtind_anno_ini", .kind = Kind::Text, .container = kRiquadroPeriodi, .at = {3525, 285, 615, 285}, .label = giro::ind_anno_ini.label, .hint = "Indicare l'anno iniziale (per liq. mensili)", .key = giro::ind_anno_ini.key, .text = Text::Year, .length = 4, .order = 3},
+    {.control = "lblperiodo_fin", .kind = Kind::Label, .container = kRiquadroPeriodi, .at = {4500, 330, 1575, 255}, .caption = "A mese/anno"},
+    {.control = "cboindPeriodoLiq_fin", .kind = Kind::Combo, .container = kRiquadroPeriodi, .at = {6120, 270, 1575, 315}, .label = giro::indPeriodoLiq_fin.label, .hint = "Indicare il mese finale (per liq. mensili)", .key = giro::indPeriodoLiq_fin.key, .list = 72, .listOption = true, .order = 4},
+    {.control = "lblbarra_periodo_fin", .kind = Kind::Label, .container = kRiquadroPeriodi, .at = {7740, 330, 120, 255}, .caption = "/"},
+    {.control = "txtind_anno_fine", .kind = Kind::Text, .container = kRiquadroPeriodi, .at = {7905, 285, 615, 285}, .label = giro::ind_anno_fine.label, .hint = "Indicare l'anno finale (per liq. mensili)", .key = giro::ind_anno_fine.key, .text = Text::Year, .length = 4, .order = 5},
+    {.control = "lbltrim_ini", .kind = Kind::Label, .container = kRiquadroPeriodi, .at = {120, 720, 1575, 255}, .caption = "Da trimestre/anno"},
+    {.control = "cboind_trim_ini", .kind = Kind::Combo, .container = kRiquadroPeriodi, .at = {1740, 660, 1575, 315}, .label = giro::ind_trim_ini.label, .hint = "Indicare il mese iniziale (per liq. trimestrali)", .key = giro::ind_trim_ini.key, .list = 1056, .listOption = true, .order = 6},
+    {.control = "Label3", .kind = Kind::Label, .container = kRiquadroPeriodi, .at = {3360, 720, 120, 255}, .caption = "/"},
+    {.control = "txtind_anno_ini_trim", .kind = Kind::Text, .container = kRiquadroPeriodi, .at = {3525, 675, 615, 285}, .label = giro::ind_anno_ini_trim.label, .hint = "Indicare l'anno iniziale (per liq.trimestrali)", .key = giro::ind_anno_ini_trim.key, .text = Text::Year, .length = 4, .order = 7},
+    {.control = "lbltrim_fine", .kind = Kind::Label, .container = kRiquadroPeriodi, .at = {4500, 720, 1575, 255}, .caption = "A trimestre/anno"},
+    {.control = "cboind_trim_fin", .kind = Kind::Combo, .container = kRiquadroPeriodi, .at = {6120, 660, 1575, 315}, .label = giro::ind_trim_fin.label, .hint = "Indicare il mese finale (per liq.trimestrali)", .key = giro::ind_trim_fin.key, .list = 1057, .listOption = true, .order = 8},
+    {.control = "Label1", .kind = Kind::Label, .container = kRiquadroPeriodi, .at = {7740, 720, 120, 255}, .caption = "/"},
+    {.control = "txtind_anno_fine_trim", .kind = Kind::Text, .container = kRiquadroPeriodi, .at = {7905, 675, 615, 285}, .label = giro::ind_anno_fine_trim.label, .hint = "Indicare l'anno finale (per liq. trimestrali)", .key = giro::ind_anno_fine_trim.key, .text = Text::Year, .length = 4, .order = 9},
+    {.control = "FrmParametriElab", .kind = Kind::Frame, .at = {120, 2460, 10035, 2475}, .caption = "Parametri elaborazione"},
+    {.control = "chkflg_elab_contsem", .kind = Kind::Check, .container = kRiquadroParametri, .at = {120, 270, 9675, 255}, .caption = "Elabora anche contabilita' semplificate", .label = giro::flg_elab_contsem.label, .hint = "Indicare se si vogliono elaborare anche le contabilità semplificate", .key = giro::flg_elab_contsem.key, .order = 10},
+    {.control = "chkflg_cont_intrim", .kind = Kind::Check, .container = kRiquadroParametri, .at = {120, 600, 9675, 255}, .caption = "Contabilizza anche interessi trimestrali", .label = giro::flg_cont_intrim.label, .hint = "Indicare se contabilizzare anche gli interessi trimestrali", .key = giro::flg_cont_intrim.key, .order = 12},
+    {.control = "chkflg_cont_destrim", .kind = Kind::Check, .container = kRiquadroParametri, .at = {120, 930, 9675, 255}, .caption = "Contabilizza destinazione credito Iva annuale periodi intermedi al trimestre", .label = giro::flg_cont_destrim.label, .hint = "Contab. destinazione cred. IVA ann. in delega F24 dei mesi diversi da fine trim.", .key = giro::flg_cont_destrim.key, .order = 11},
+    {.control = "chkflg_reg_fineliq", .kind = Kind::Check, .container = kRiquadroParametri, .at = {120, 1260, 9675, 255}, .caption = "Registra a fine periodo liquidazione", .label = giro::flg_reg_fineliq.label, .hint = "Indicare se registrare a fine periodo liquidazione", .key = giro::flg_reg_fineliq.key, .order = 13},
+    {.control = "chkflg_reg_mese", .kind = Kind::Check, .container = kRiquadroParametri, .at = {120, 1590, 9675, 255}, .caption = "Registra entro il 16 del 1° mese / del 2° mese succ.", .label = giro::flg_reg_mese.label, .hint = "Indicare se registrare entro il 16 del 1° mese / del 2° mese successivo", .key = giro::flg_reg_mese.key, .order = 14},
+    {.control = "lbldat_registrazione", .kind = Kind::Label, .container = kRiquadroParametri, .at = {120, 2010, 2160, 255}, .caption = "Data registrazione"},
+    {.control = "txtdat_registrazione", .kind = Kind::Text, .container = kRiquadroParametri, .at = {2400, 1950, 1215, 285}, .label = giro::dat_registrazione.label, .hint = "Indicare la data alla quale eseguire la registrazione in Prima Nota dei giroconti", .key = giro::dat_registrazione.key, .text = Text::Date, .order = 15},
+    {.control = "txtcod_azienda_da", .kind = Kind::Text, .page = 4, .at = {1515, 390, 720, 285}, .label = giro::cod_azienda_da.label, .hint = "Indicare un codice come limite inferiore alle aziende da elaborare", .key = giro::cod_azienda_da.key, .text = Text::Code, .length = 6, .lookup = {"SY_AZIENDE", kColonnaAzienda}, .zeroFill = "d_cod_anagra", .order = 16},
+    {.control = "txtcod_azienda_a", .kind = Kind::Text, .page = 4, .at = {1515, 750, 720, 285}, .label = giro::cod_azienda_a.label, .hint = "Indicare un codice come limite superiore alle aziende da elaborare", .key = giro::cod_azienda_a.key, .text = Text::Code, .length = 6, .lookup = {"SY_AZIENDE", kColonnaAzienda}, .zeroFill = "d_cod_anagra", .order = 19},
+    {.control = "txtdes_azienda_da", .kind = Kind::Text, .page = 4, .at = {2250, 390, 7631, 285}, .label = "Descrizione 255", .hint = "Descr. azienda da", .text = Text::Description, .length = 255, .enabled = false, .order = 18},
+    {.control = "txtdes_azienda_a", .kind = Kind::Text, .page = 4, .at = {2250, 750, 7631, 285}, .label = "Descrizione 255", .hint = "Descr. azienda a", .text = Text::Description, .length = 255, .enabled = false, .order = 21},
+    {.control = "lblcod_azienda_da", .kind = Kind::Label, .page = 4, .at = {45, 420, 1395, 255}, .caption = "Da Codice Azienda", .captionOf = "txtcod_azienda_da", .associated = true, .order = 17},
+    {.control = "lblcod_azienda_a", .kind = Kind::Label, .page = 4, .at = {45, 780, 1485, 255}, .caption = "A Codice Azienda", .captionOf = "txtcod_azienda_a", .associated = true, .order = 20},
+    {.control = "cmdRicercaAziende", .kind = Kind::Button, .page = 4, .at = {8424, 1140, 1485, 315}, .caption = "&Ricerca Aziende"},
+    {.control = "cmdSelect", .kind = Kind::Button, .page = 4, .at = {60, 5274, 1485, 315}, .caption = "&Seleziona tutto", .hint = "Seleziona tutti gli archivi"},
+    {.control = "cmdDeselect", .kind = Kind::Button, .page = 4, .at = {1890, 5274, 1485, 315}, .caption = "&Deseleziona tutto", .hint = "Deseleziona tutti gli archivi"},
 };
+// clang-format on
+static_assert(fields::registersInOrder(kControlli, giro::kControlli), "the registered controls are the job's, in its order");
+constexpr size_t kRegistrati = giro::kControlli.size();
+
+// The wrapped rows in creation order, and the registered ones among them.
+const std::vector<const Field*>& wrapped() {
+    static const std::vector<const Field*> rows = fields::wrapperOrder(kControlli);
+    return rows;
+}
+const std::vector<const Field*>& registrati() {
+    static const std::vector<const Field*> rows = [] {
+        std::vector<const Field*> out;
+        for (const Field* f : wrapped())
+            if (f->registered()) out.push_back(f);
+        return out;
+    }();
+    return rows;
+}
 
 // The eight tools the processing type decides: enabled for a print run, or (mnuElabora) for a posting.
 constexpr std::string_view kStrumentiStampa[] = {"mnuStampa", "mnuEseguiStampa", "mnuQueryEsporta", "mnuAnteprimaStampa",
@@ -325,35 +302,7 @@ void frmUrGenGiroIva::CreaControlli() {
             callWith(i_objObjectParam, "AcquisisciParametri", {theirs});
     }
     auto& tab = control<TabControl>("tabStampaElab");
-    // Page 0 top to bottom, each control on the page or in its frame; then the company page.
-    for (const Posto& p : kPagina0) {
-        Control* dentro = p.riquadro.empty() ? nullptr : &control(p.riquadro);
-        auto add = [&]<class C>(std::type_identity<C>, auto&&... args) -> Control& {
-            return dentro ? static_cast<Control&>(addIn<C>(dentro, -1, std::string(p.control), args...))
-                          : static_cast<Control&>(addIn<C>(&tab, 0, std::string(p.control), args...));
-        };
-        Control* c = nullptr;
-        const Campo* f = campoDi(p.control);
-        if (p.control == kRiquadroPeriodi || p.control == kRiquadroParametri) c = &add(std::type_identity<Frame>{}, std::string(p.testo));
-        else if (!f) c = &add(std::type_identity<Label>{}, std::string(p.testo));
-        else if (f->kind == WrapperKind::Combo) c = &add(std::type_identity<ComboBox>{});
-        else if (f->kind == WrapperKind::Edit) c = &add(std::type_identity<TextBox>{});
-        else c = &add(std::type_identity<CheckBox>{}, std::string(p.testo));
-        c->setGeometry(p.g);
-    }
-    for (const Campo& f : kCampi)
-        if (f.page == 4) addIn<TextBox>(&tab, 4, std::string(f.control)).setGeometry({1515, f.key == "cod_azienda_a" ? 750 : 390, 720, 285});
-    addIn<TextBox>(&tab, 4, "txtdes_azienda_da").setGeometry({2250, 390, 7631, 285});
-    addIn<TextBox>(&tab, 4, "txtdes_azienda_a").setGeometry({2250, 750, 7631, 285});
-    addIn<Label>(&tab, 4, "lblcod_azienda_da", "Da Codice Azienda").setGeometry({45, 420, 1395, 255});
-    addIn<Label>(&tab, 4, "lblcod_azienda_a", "A Codice Azienda").setGeometry({45, 780, 1485, 255});
-    addIn<CommandButton>(&tab, 4, "cmdRicercaAziende", "&Ricerca Aziende").setGeometry({8424, 1140, 1485, 315});
-    auto& seleziona = addIn<CommandButton>(&tab, 4, "cmdSelect", "&Seleziona tutto");
-    seleziona.setGeometry({60, 5274, 1485, 315});
-    seleziona.setToolTipText("Seleziona tutti gli archivi");
-    auto& deseleziona = addIn<CommandButton>(&tab, 4, "cmdDeselect", "&Deseleziona tutto");
-    deseleziona.setGeometry({1890, 5274, 1485, 315});
-    deseleziona.setToolTipText("Deseleziona tutti gli archivi");
+    fields::addControls(*this, tab, kControlli);
     // The user query's report parameters and selections, on their pages.
     addIn<grids::usrGrigliaParametri>(&tab, 2, "usrGrigliaParametri1").setGeometry({60, 360, 10296, 4695});
     auto& selezioni = addIn<grids::usrGrigliaSelezioni>(&tab, 3, "usrGrigliaSelezioni1");
@@ -369,34 +318,28 @@ void frmUrGenGiroIva::CreaControlli() {
     ImpostaClassiVisuali();
 }
 
-// The 22 wrappers, each prepared by its kind and bound to its control; the 18
-// registered ones go into cells 0 to 17 of the two arrays, cell 18 stays empty.
-// A company code's label wrapper is made, and tied to it, before the code is
-// registered; its description box follows the registration.
+// The 22 wrappers in their creation order, each prepared by its kind and bound
+// to its control by the field builder; the 18 registered ones go into cells 0
+// to 17 of the two arrays, cell 18 stays empty. A company code is followed by
+// its label wrapper, tied to it, and by its description box.
 void frmUrGenGiroIva::CreaClassiVisuali() {
     using namespace orv::forms;
     i_arrClassiVisuali.assign(kRegistrati + 1, {});
     i_arrCampiClassiVisuali.assign(kRegistrati + 1, {});
     tutti_.clear();
-    auto crea = [&](WrapperKind kind, std::string_view name) {
-        Ref<FieldWrapper> w = creaWrapper(kind, name);
-        tutti_.push_back(w);
-        return w;
-    };
+    fields::WrapperServices servizi = wrapperServices();
     size_t cella = 0;
-    for (const Campo& f : kCampi) {
-        Ref<FieldWrapper> w = crea(f.kind, f.control);
-        const Azienda* azienda = aziendaDi(f.control);
-        if (azienda)
-            setProperty(Variant(query<IDispatch>(crea(WrapperKind::Label, azienda->etichetta))), "CampoAssociato",
-                        Variant(query<IDispatch>(w)));
+    for (const Field* f : wrapped()) {
+        Ref<FieldWrapper> w = fields::makeWrapper(*this, *f, &servizi);
+        tutti_.push_back(w);
+        if (f->associated) setProperty(Variant(query<IDispatch>(w)), "CampoAssociato", Variant(query<IDispatch>(cv(f->captionOf))));
+        if (!f->registered()) continue;
         // Every change raises DopoModificato, also one made by code: the rules follow each other.
         w->changeEventsFromCode = true;
-        connect(w, std::string(f.control));
+        connect(w, std::string(f->control));
         i_arrClassiVisuali[cella] = w;
-        i_arrCampiClassiVisuali[cella] = std::string(f.key);
+        i_arrCampiClassiVisuali[cella] = std::string(f->key);
         ++cella;
-        if (azienda) crea(WrapperKind::Edit, azienda->descrizione);
     }
 }
 
@@ -411,59 +354,56 @@ void frmUrGenGiroIva::ImpostaClassiVisuali() {
     const Variant tab = maintenance::asVariant(&control("tabStampaElab"));
     // The zero-fill width of the company codes, asked once for the load.
     std::optional<int32_t> zeri;
-    auto larghezzaZeri = [&] {
+    auto larghezzaZeri = [&](std::string_view dominio) {
         if (!zeri)
-            zeri = CLng(callWith(service("ORVParametriMTS_clsParametriMTS"), "NumZeriRiempimento", {Variant("d_cod_anagra"), byRef(tr)}));
+            zeri = CLng(callWith(service("ORVParametriMTS_clsParametriMTS"), "NumZeriRiempimento", {Variant(std::string(dominio)), byRef(tr)}));
         return *zeri;
     };
-    auto configura = [&](FieldWrapper& w, int16_t pagina, Testo testo, const Campo* campo, std::string_view breve,
-                       std::string_view suggerimento) {
+    auto configura = [&](const Field& f) {
+        FieldWrapper& w = *cv(f.control);
         Variant o(query<IDispatch>(&w));
         letProperty(o, "CampoDatabase", Variant(false));
         setProperty(o, "BarraStato", barra);
         setProperty(o, "ControlloTab", tab);
-        letProperty(o, "NumeroTab", Variant(pagina));
+        letProperty(o, "NumeroTab", Variant(f.tab()));
         if (w.kind() == WrapperKind::Combo) {
             // The month and quarter lists take the list option; the processing type and the periodicity do not.
-            letProperty(o, "OpzioneLista", Variant(campo->lista != 731 && campo->lista != 439));
-            w.setLista(lista(campo->lista, campo->lista == 731, false));
+            letProperty(o, "OpzioneLista", Variant(f.listOption));
+            w.setLista(lista(f.list, f.list == 731, false));
         }
         letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
         if (w.kind() == WrapperKind::Edit) {
-            if (testo == Testo::Azienda) {
+            const bool anno = f.text == Text::Year, codice = f.text == Text::Code;
+            if (codice) {
                 letProperty(o, "LookUpAbilitata", Variant(true));
-                letProperty(o, "ColonnaRitornoLookUp", Variant(kColonnaAzienda));
-                letProperty(o, "CampoRitornoLookUp", Variant(std::string(campo->key)));
-                letProperty(o, "ColonnaFiltroLookUp", Variant(kColonnaAzienda));
-                letProperty(o, "CampoFiltroLookUp", Variant(std::string(campo->key)));
-                letProperty(o, "TabellaLookUp", Variant("SY_AZIENDE"));
+                letProperty(o, "ColonnaRitornoLookUp", Variant(std::string(f.lookup.column)));
+                letProperty(o, "CampoRitornoLookUp", Variant(std::string(f.key)));
+                letProperty(o, "ColonnaFiltroLookUp", Variant(std::string(f.lookup.column)));
+                letProperty(o, "CampoFiltroLookUp", Variant(std::string(f.key)));
+                letProperty(o, "TabellaLookUp", Variant(std::string(f.lookup.table)));
             }
-            const int32_t lunghezza = testo == Testo::Anno ? 4 : testo == Testo::Azienda ? 6 : testo == Testo::Nessuno ? 255 : 0;
-            if (lunghezza) letProperty(o, "MaxLunghezza", Variant(lunghezza));
-            letProperty(o, "TipoDato", Variant(int32_t{testo == Testo::Anno ? 2 : testo == Testo::Data ? 4 : 0}));
-            if (testo == Testo::Anno) {
+            if (f.length) letProperty(o, "MaxLunghezza", Variant(int32_t{f.length}));
+            letProperty(o, "TipoDato", Variant(int32_t{anno ? 2 : f.text == Text::Date ? 4 : 0}));
+            if (anno) {
                 letProperty(o, "Allineamento", Variant(int16_t{1}));
                 letProperty(o, "NumInteri", Variant(int16_t{4}));
             }
             // The four format flags; the third is the zero fill of the company codes.
-            letProperty(o, "OpzioneA", Variant(static_cast<int16_t>(testo == Testo::Anno)));
+            letProperty(o, "OpzioneA", Variant(static_cast<int16_t>(anno)));
             letProperty(o, "OpzioneB", Variant(int16_t{0}));
-            letProperty(o, "OpzioneC", Variant(static_cast<int16_t>(testo == Testo::Azienda)));
+            letProperty(o, "OpzioneC", Variant(static_cast<int16_t>(codice)));
             letProperty(o, "OpzioneD", Variant(int16_t{0}));
-            if (testo == Testo::Azienda) letProperty(o, "ZeriRiempimento", Variant(larghezzaZeri()));
+            if (codice) letProperty(o, "ZeriRiempimento", Variant(larghezzaZeri(f.zeroFill)));
         }
         // Every registered field starts enabled; the description boxes only show the decoded names.
-        letProperty(o, "Enabled", Variant(campo != nullptr));
-        letProperty(o, "Etichetta", Variant(std::string(breve)));
+        letProperty(o, "Enabled", Variant(f.enabled));
+        letProperty(o, "Etichetta", Variant(std::string(f.label)));
         letProperty(o, "NomeCampo", Variant(""));
-        letProperty(o, "DescrizioneCampo", Variant(std::string(breve)));
-        letProperty(o, "ToolTip", Variant(std::string(suggerimento)));
+        letProperty(o, "DescrizioneCampo", Variant(std::string(f.label)));
+        letProperty(o, "ToolTip", Variant(std::string(f.hint)));
     };
-    for (const Campo& f : kCampi) {
-        configura(*cv(f.control), f.page, f.testo, &f, f.breve, f.suggerimento);
-        if (const Azienda* a = aziendaDi(f.control))
-            configura(*cv(a->descrizione), 4, Testo::Nessuno, nullptr, "Descrizione 255", a->suggerimento);
-    }
+    for (const Field* f : wrapped())
+        if (f->kind != Kind::Label) configura(*f);
 
     if (TipoChiamante == "P") {
         for (std::string_view name : {"cmdRicercaAziende", "cmdSelect", "cmdDeselect", "txtcod_azienda_da", "txtcod_azienda_a",
@@ -646,11 +586,11 @@ void frmUrGenGiroIva::TornaDefaultdaParametri() {
 
 void frmUrGenGiroIva::ControlliToParametri() {
     auto b = bag().asObject<IclsParametriManager>();
-    for (const Campo& f : kCampi) {
-        Ref<FieldWrapper> w = cv(f.control);
-        Variant v = f.kind == WrapperKind::Check ? Variant(w->Value() == 1 ? "1" : "0") : w->Valore();
-        if (!b->Esiste(std::string(f.key))) b->AggiungiVoce(std::string(f.key), 0, false, std::string(f.breve), 3, v);
-        else b->ImpostaValore(std::string(f.key), v);
+    for (const Field* f : registrati()) {
+        Ref<FieldWrapper> w = cv(f->control);
+        Variant v = f->kind == Kind::Check ? Variant(w->Value() == 1 ? "1" : "0") : w->Valore();
+        if (!b->Esiste(std::string(f->key))) b->AggiungiVoce(std::string(f->key), 0, false, std::string(f->label), 3, v);
+        else b->ImpostaValore(std::string(f->key), v);
     }
     b->AggiungiVoce("detMultiAzi", 4, true, "Elenco Aziende", 3,
                     i_listaAziende.aziende ? Variant(i_listaAziende.aziende) : Variant::nothing());
@@ -674,17 +614,17 @@ void frmUrGenGiroIva::ParametriToControlli() {
                 b->ImpostaValore("ind_trim_fin", Variant(*t));
             }
     }
-    for (const Campo& f : kCampi) {
-        const Variant v = get(f.key);
-        Ref<FieldWrapper> w = cv(f.control);
-        if (f.kind == WrapperKind::Check) {
+    for (const Field* f : registrati()) {
+        const Variant v = get(f->key);
+        Ref<FieldWrapper> w = cv(f->control);
+        if (f->kind == Kind::Check) {
             w->ValoreTesto(textOf(v) == "1" ? "1" : "0");
         } else {
             w->setValore(v.isObject() ? Variant("") : v);
         }
-        if (f.key == "cod_azienda_da" || f.key == "cod_azienda_a") {
+        if (f->text == Text::Code) {
             Variant valido(true);
-            Decodifica(std::string(f.control), valido);
+            Decodifica(std::string(f->control), valido);
         }
     }
     // The companies of the range just set go to the grid as its second recordset; the form's own
@@ -699,7 +639,8 @@ void frmUrGenGiroIva::ParametriToControlli() {
     griglia.refresh = true;
     cvcboind_tipo_elab_DopoModificato();
     // Both company codes are validated once more through their wrappers; the outcome is not looked at.
-    for (const Azienda& a : kAziende) cv(a.codice)->AzioniSuControlloModificato(false, true);
+    for (const Field* f : registrati())
+        if (f->text == Text::Code) cv(f->control)->AzioniSuControlloModificato(false, true);
     imposta("txtind_anno_fine", Variant(valore("txtind_anno_ini")));
     imposta("txtind_anno_fine_trim", Variant(valore("txtind_anno_ini_trim")));
 }

@@ -15,7 +15,7 @@
 #include "forms/printjob/printjob_entry.h"
 #include "forms/vatgiro/giro_rules.h"
 #include "platform/forms/field_wrapper.h"
-#include "suite/indicators/indicator_service.h"
+#include "suite/interfaces/indicator_lists.h"
 
 namespace orv::vatgiro {
 

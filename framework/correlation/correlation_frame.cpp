@@ -7,8 +7,8 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/complus/app_server.h"
-#include "suite/db/transaction.h"
-#include "suite/rights/rights_union.h"
+#include "suite/interfaces/rights_union.h"
+#include "suite/interfaces/transaction_settings.h"
 
 namespace orv::masterdata {
 
@@ -26,17 +26,16 @@ constexpr const char* kEmptyHeaderText = "Recordset di testata vuoto";
 // taken from its state when it is the suite's transaction object, by name
 // from any other object.
 bool infoSystemFlag(const Variant& tr) {
-    if (Ref<db::ITransactionState> t = typedObject<db::ITransactionState>(tr))
-        return t->state().infoSystemDaTransazione;
+    if (Ref<ITransactionSettings> t = typedObject<ITransactionSettings>(tr)) return t->infoSystemDaTransazione();
     return vb::CBool(getProperty(tr, "InfoSystemDaTransazione"));
 }
 int32_t batchMode(const Variant& tr) {
-    if (Ref<db::ITransactionState> t = typedObject<db::ITransactionState>(tr)) return t->state().tipoUpdateBatch;
+    if (Ref<ITransactionSettings> t = typedObject<ITransactionSettings>(tr)) return t->tipoUpdateBatch();
     return vb::CLng(getProperty(tr, "TipoUpdateBatch"));
 }
 void setBatchMode(const Variant& tr, int32_t mode) {
-    if (Ref<db::ITransactionState> t = typedObject<db::ITransactionState>(tr))
-        t->state().tipoUpdateBatch = mode;
+    if (Ref<ITransactionSettings> t = typedObject<ITransactionSettings>(tr))
+        t->tipoUpdateBatch(mode);
     else
         letProperty(tr, "TipoUpdateBatch", Variant(mode));
 }
@@ -181,7 +180,7 @@ void CorrelationFrame::init(Variant& tr, Variant& info, Variant& bag, int32_t& m
         numeroInit_ = 0;
     }
     const bool given = givenObject(tr);
-    Connection cn(db(), tr);
+    ConnectionScope cn(db(), tr, ConnectionScope::whenGiven);
     bool modeSaved = false, deeper = false;
     modo = 0;
     try {

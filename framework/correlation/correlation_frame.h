@@ -17,11 +17,11 @@
 #include "framework/correlation/correlation_descriptor.h"
 #include "framework/table/service_frame.h"
 #include "platform/ado/recordset.h"
-#include "suite/events/events.h"
 #include "suite/interfaces/business_object.h"
-#include "suite/plugins/plugin_hooks.h"
-#include "suite/rights/rights.h"
-#include "suite/validation/validators.h"
+#include "suite/interfaces/events.h"
+#include "suite/interfaces/plugin_hooks.h"
+#include "suite/interfaces/rights.h"
+#include "suite/interfaces/validators.h"
 
 namespace orv::masterdata {
 

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "framework/correlation/correlation_frame.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
+#include "suite/interfaces/connection.h"
 
 namespace orv::masterdata {
 
@@ -58,8 +60,7 @@ struct HandOver {
     Ref<IclsUtilitaAppMTS> util;
     Ref<IclsMsgAppMTS> msg;
     Variant& tr;
-    int32_t modo = 0;
-    bool opened = false;
+    std::optional<ConnectionScope> cn;  // once opened; every step that ends the call closes it
     bool owned = false;
 
     explicit HandOver(Variant& t) : tr(t) {}
@@ -68,9 +69,7 @@ struct HandOver {
         return util->EsistonoErrori(errori) || (bloccanti && util->EsistonoWarning(warning));
     }
     void close() {
-        if (!opened) return;
-        opened = false;
-        db->ChiudiCn(tr, modo);
+        if (cn) cn->close();
     }
     // The end of a call that stopped on its lists: an own transaction rolled back.
     void stop(CorrelationFrame& f) {
@@ -137,8 +136,7 @@ struct HandOver {
     void start(CorrelationFrame& f, bool attiva) {
         try {
             db = required<IclsDB>(f.createInstance("ORVDB.clsDB"));
-            modo = db->ApriCn(tr, "");
-            opened = true;
+            cn.emplace(*db, tr);
             if (!attiva) {
                 db->IniziaTransazione(tr);
                 owned = true;

@@ -10,8 +10,8 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
+#include "suite/interfaces/validators.h"
 #include "suite/interfaces/xml_node.h"
-#include "suite/validation/validators.h"
 
 namespace orv::masterdata {
 

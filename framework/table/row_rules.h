@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/ado/recordset.h"
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/utility_service.h"
 
 namespace orv::masterdata {
 

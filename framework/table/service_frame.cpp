@@ -66,36 +66,6 @@ void ServiceFrame::addEntry(Variant& errori, const ComError& e) {
     util_->AggiungiErrore(errori, e.number(), messageText(e), e.source(), "", kinds_.flag, kinds_.row);
 }
 
-// ---- Connection ----
-
-Connection::Connection(IclsDB& db, Variant& transazione) noexcept
-    : db_(db), transazione_(transazione), given_(givenObject(transazione)) {}
-
-Connection::~Connection() {
-    if (done_) return;
-    try {
-        close();
-    } catch (...) {  // a close on an error path must not hide the error being reported
-    }
-}
-
-void Connection::open() {
-    if (!given_) return;
-    mode_ = 0;
-    mode_ = db_.ApriCn(transazione_, "");
-}
-
-void Connection::close() {
-    if (done_) return;
-    done_ = true;
-    if (given_) db_.ChiudiCn(transazione_, mode_);
-}
-
-int32_t Connection::keep() {
-    done_ = true;
-    return mode_;
-}
-
 // ---- OwnTransaction ----
 
 OwnTransaction::~OwnTransaction() { abandon(); }

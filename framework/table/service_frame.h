@@ -2,8 +2,8 @@
 // object cache while a frame is built (the frame keeps no reference to the
 // cache, which holds the frame's own objects), the object context and its
 // votes, new objects in the caller's activity, the error trap's message text
-// and entry, and the scope guards that every data operation uses: the
-// caller's connection, the own transaction and the caller's filter.
+// and entry, and the scope guards that every data operation uses besides the
+// caller's connection (ConnectionScope): the own transaction and the caller's filter.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,10 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/com_error.h"
 #include "platform/complus/object_context.h"
-#include "suite/db/database_service.h"
-#include "suite/messages/message_service.h"
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/connection.h"
+#include "suite/interfaces/database_service.h"
+#include "suite/interfaces/message_service.h"
+#include "suite/interfaces/utility_service.h"
 
 namespace orv::masterdata {
 
@@ -90,29 +91,6 @@ private:
     Ref<IclsUtilitaAppMTS> util_;
     Ref<IclsMsgAppMTS> msg_;
     EntryKinds kinds_;
-};
-
-// The caller's connection, opened for one data operation and closed with the
-// mode its open returned on every way out. With no transaction object nothing
-// is opened or closed.
-class Connection {
-public:
-    Connection(IclsDB& db, Variant& transazione) noexcept;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection();  // closes when neither `close` nor `keep` was reached, swallowing its errors
-
-    void open();      // a failing open leaves the mode 0, and the close still runs
-    void close();     // once; later calls do nothing
-    int32_t keep();   // leaves the connection open for a later close: the mode to close it with
-    int32_t mode() const noexcept { return mode_; }
-
-private:
-    IclsDB& db_;
-    Variant& transazione_;
-    bool given_;
-    bool done_ = false;
-    int32_t mode_ = 0;
 };
 
 // A transaction that an operation begins for itself unless the caller's is

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "platform/com/vb.h"
-#include "suite/system/info_system.h"
+#include "suite/interfaces/info_system.h"
 
 namespace orv::masterdata {
 
@@ -44,7 +44,7 @@ void TableFrame::appendCheck(Variant& errori, Variant result) {
 template <class Read>
 Ref<ado::Recordset> TableFrame::readBySql(Variant& transazione, Variant& errori, Read&& read) {
     Ref<ado::Recordset> result;
-    Connection cn(db(), transazione);
+    ConnectionScope cn(db(), transazione, ConnectionScope::whenGiven);
     try {
         cn.open();
         read(result);
@@ -106,7 +106,7 @@ Ref<ado::Recordset> TableFrame::leggiRecords(Variant& transazione, const std::st
 }
 
 Ref<ado::Recordset> TableFrame::leggiRecordPerChiave(Variant& transazione, const Variant& chiavi) {
-    Connection cn(db(), transazione);
+    ConnectionScope cn(db(), transazione, ConnectionScope::whenGiven);
     try {
         cn.open();
         Ref<ado::Recordset> result =
@@ -246,7 +246,7 @@ void TableFrame::standardBody(TableFrame& f, SaveCall& c) {
 
 Ref<ado::Recordset> TableFrame::saveFrame(SaveCall& c, void (*body)(TableFrame&, SaveCall&)) {
     readUser(c);  // before the trap: a failure here reaches the caller
-    Connection cn(db(), c.transazione);
+    ConnectionScope cn(db(), c.transazione, ConnectionScope::whenGiven);
     c.result = c.rs;
     try {
         cn.open();
@@ -280,7 +280,7 @@ void markDeleted(ado::Recordset& rs) {
 
 void TableFrame::cancella(Variant& transazione, const Ref<ado::Recordset>& rs, Variant& errori, Variant& warning,
                           bool bloccanti) {
-    Connection cn(db(), transazione);
+    ConnectionScope cn(db(), transazione, ConnectionScope::whenGiven);
     try {
         cn.open();
         FilterGuard filter;  // the caller's filter comes back on every way out

@@ -7,7 +7,7 @@
 #include "masterdata/customers/customer_correlation.h"
 #include "masterdata/details/foreign_account.h"
 #include "platform/com/vb.h"
-#include "suite/numbering/declaration_number.h"
+#include "suite/interfaces/declaration_number.h"
 
 namespace orv::masterdata {
 

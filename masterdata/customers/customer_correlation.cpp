@@ -5,8 +5,8 @@
 #include "framework/correlation/record_fields.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
-#include "suite/params/parameter_bag.h"
-#include "suite/system/info_system.h"
+#include "suite/interfaces/info_system.h"
+#include "suite/interfaces/parameter_bag.h"
 
 namespace orv::masterdata {
 

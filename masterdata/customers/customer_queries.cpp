@@ -6,6 +6,7 @@
 #include "masterdata/customers/customer_correlation.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
+#include "suite/interfaces/connection.h"
 
 namespace orv::masterdata {
 
@@ -13,25 +14,6 @@ namespace {
 
 constexpr const char* kFlowQuery =
     "SELECT cod_ipa, dat_ini_fe, ind_mod_invio_hub, dat_ini_b2b FROM CO_CLIFOR WHERE ind_clifor='C' AND cod_clifor=?";
-
-// The transaction's connection opened for one query, closed with its mode on every way out.
-class Opened {
-public:
-    Opened(IclsDB& db, Variant& tr) : db_(db), tr_(tr), modo_(db.ApriCn(tr, "")) {}
-    Opened(const Opened&) = delete;
-    Opened& operator=(const Opened&) = delete;
-    ~Opened() {
-        try {
-            db_.ChiudiCn(tr_, modo_);
-        } catch (...) {  // the error on its way matters more than the close
-        }
-    }
-
-private:
-    IclsDB& db_;
-    Variant& tr_;
-    int32_t modo_;
-};
 
 // A transaction bound to the caller's by its token, unbound on every way out.
 class TokenBinding {
@@ -101,7 +83,7 @@ void CustomerFrame::InfoRischioContropWeb(const std::string& xmlConnessione, con
         std::array<Variant, 1> described{Variant(xmlInfoSystem)};
         call(info, "ImpostaDaXml", described);
     }
-    Opened opened(*database, tr);
+    ConnectionScope opened(*database, tr);
     TokenBinding binding(*database, tr, token);
     // The four figures are the caller's own variables, set by the risk component.
     std::array<Variant, 9> args{Variant::byRef(tr), Variant(attivita),      Variant(esercizio),

@@ -7,7 +7,7 @@
 
 #include "framework/table/table_frame.h"
 #include "platform/com/vb.h"
-#include "suite/params/parameter_bag.h"
+#include "suite/interfaces/parameter_bag.h"
 
 namespace orv::masterdata {
 

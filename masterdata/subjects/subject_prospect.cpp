@@ -10,9 +10,9 @@
 
 #include "framework/correlation/hand_over.h"
 #include "framework/correlation/record_fields.h"
+#include "framework/table/table_frame.h"
 #include "masterdata/subjects/subject_correlation.h"
 #include "masterdata/subjects/subject_from_incoming.h"
-#include "framework/table/table_frame.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 
@@ -110,8 +110,7 @@ void SubjectFrame::AggiornaCA_ANAGRAFICHECollegatoAProsp(Variant& tr, const Vari
     h.util = required<IclsUtilitaAppMTS>(createInstance("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
     h.msg = required<IclsMsgAppMTS>(createInstance("ORVMsgAppMTS.clsMsgAppMTS"));
     try {
-        h.modo = h.db->ApriCn(tr, "");
-        h.opened = true;
+        h.cn.emplace(*h.db, tr);
         if (!attiva) {
             h.db->IniziaTransazione(tr);
             h.owned = true;

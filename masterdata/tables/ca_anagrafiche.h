@@ -2,8 +2,8 @@
 // the subjects' own save steps and public procedures (subjects_frame.h).
 #pragma once
 
-#include "masterdata/tables/subjects_frame.h"
 #include "framework/table/table_object.h"
+#include "masterdata/tables/subjects_frame.h"
 
 namespace orv::masterdata {
 

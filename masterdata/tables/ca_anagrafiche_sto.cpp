@@ -79,7 +79,7 @@ void HistoryFrame::markTable(SaveCall& c) {
 
 Ref<ado::Recordset> HistoryFrame::leggiStoricoAnagrafica(Variant& transazione, const Variant& info,
                                                          const std::string& codAnagra, const Variant& validita) {
-    Connection cn(db(), transazione);
+    ConnectionScope cn(db(), transazione, ConnectionScope::whenGiven);
     std::optional<SavepointScope> unit;
     try {
         cn.open();

@@ -69,7 +69,7 @@ bool SitesFrame::followProspects(SaveCall& c) {
 
 void SitesFrame::cancella(Variant& transazione, const Ref<ado::Recordset>& rs, Variant& errori, Variant& warning,
                           bool bloccanti) {
-    Connection cn(db(), transazione);
+    ConnectionScope cn(db(), transazione, ConnectionScope::whenGiven);
     try {
         cn.open();
         if (!rs) throw vbError(vberr::ObjectVariableNotSet);

@@ -232,7 +232,7 @@ Ref<ado::Recordset> CliForFrame::DecodificaCliForAnagraficaSto(Variant& transazi
                                                                bool accettaAnagrafica, bool gestisciObsoleto,
                                                                const Variant& dataObsoleto) {
     // The connection is closed with the mode its open returned on every way out.
-    Connection cn(db(), transazione);
+    ConnectionScope cn(db(), transazione, ConnectionScope::whenGiven);
     try {
         cn.open();
         const Variant riferimento(day(dataObsoleto));

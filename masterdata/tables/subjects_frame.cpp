@@ -5,7 +5,7 @@
 #include "framework/table/row_rules.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
-#include "suite/system/info_system.h"
+#include "suite/interfaces/info_system.h"
 
 namespace orv::masterdata {
 
@@ -83,7 +83,7 @@ void SubjectsFrame::body(TableFrame& base, SaveCall& c) {
 
 void SubjectsFrame::CalcolaAutomaticoCodAnagraNew(Variant& transazione, Variant& rsArg, Variant& errori,
                                                   const std::string& codPuntoVendita) {
-    Connection cn(db(), transazione);
+    ConnectionScope cn(db(), transazione, ConnectionScope::whenGiven);
     Variant service;
     try {
         cn.open();
@@ -142,7 +142,7 @@ void SubjectsFrame::CalcolaAutomaticoCodAnagraNew(Variant& transazione, Variant&
 // ---- zero-filled codes and the fiscal-subject test ----
 
 std::string SubjectsFrame::FormattaCodAnagra(const std::string& codAnagra, Variant& transazione, Variant& errori) {
-    Connection cn(db(), transazione);
+    ConnectionScope cn(db(), transazione, ConnectionScope::whenGiven);
     try {
         cn.open();
         Ref<ado::Recordset> rs = db().ApriRecordset(
@@ -167,7 +167,7 @@ std::string SubjectsFrame::FormattaCodAnagra(const std::string& codAnagra, Varia
 }
 
 bool SubjectsFrame::VerificaSoggettoFiscale(const std::string& codAnagra, Variant& transazione, Variant& errori) {
-    Connection cn(db(), transazione);
+    ConnectionScope cn(db(), transazione, ConnectionScope::whenGiven);
     try {
         cn.open();
         Variant code(SafeArray::of({Variant(codAnagra)}));
@@ -187,7 +187,7 @@ bool SubjectsFrame::VerificaSoggettoFiscale(const std::string& codAnagra, Varian
 
 void SubjectsFrame::SincronizzaDO(Variant& codici, Variant& errori, Variant& warning, Variant& transazione,
                                   Variant& info) {
-    Connection cn(db(), transazione);
+    ConnectionScope cn(db(), transazione, ConnectionScope::whenGiven);
     try {
         cn.open();
         if (!util().SincronizzazioneAnagraficaAttiva() || util().EsistonoErrori(errori)) {

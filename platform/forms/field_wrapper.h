@@ -148,29 +148,4 @@ public:
     clsLabel() : FieldWrapper(WrapperKind::Label) {}
 };
 
-// What a form hands a new wrapper before and while it binds it, by the
-// wrapper's kind: a text wrapper the application parameters' control setting
-// (asked anew for each text and combo wrapper), the company and the session's
-// second text of the system information, the state manager and the
-// libraries, then its binding with the macro objects, which it may replace; a
-// combo the setting and the state manager, then its binding with the
-// libraries; a check its binding, then the state manager; a label the
-// transaction, then its binding with the libraries.
-struct WrapperSetup {
-    Variant parametri = Variant::nothing();  // the application parameters
-    Variant transazione = Variant::nothing(), infoSystem = Variant::nothing(), libraries = Variant::nothing();
-    Variant form = Variant::nothing();
-    Ref<clsGestStato> stato;
-    // The macro descriptor, macro system and activator: a text wrapper's binding may leave others here.
-    Variant vbaGest = Variant::nothing(), vbaSystem = Variant::nothing(), activator = Variant::nothing();
-};
-// A new wrapper of `kind`; then what its kind takes from `setup`, with its binding to `control`.
-Ref<FieldWrapper> nuovoWrapper(WrapperKind kind);
-void inizializzaWrapper(FieldWrapper& w, Control& control, WrapperSetup& setup);
-inline Ref<FieldWrapper> creaWrapper(WrapperKind kind, Control& control, WrapperSetup& setup) {
-    Ref<FieldWrapper> w = nuovoWrapper(kind);
-    inizializzaWrapper(*w, control, setup);
-    return w;
-}
-
 }  // namespace orv::forms

@@ -3,8 +3,8 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/database_service.h"
+#include "suite/interfaces/utility_service.h"
 
 namespace orv::accounting {
 

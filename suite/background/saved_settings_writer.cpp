@@ -6,7 +6,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/safe_array.h"
 #include "platform/xml/dom_document.h"
-#include "suite/background/saved_settings_location.h"
+#include "suite/interfaces/saved_settings_location.h"
 
 namespace orv::background {
 namespace {

@@ -3,13 +3,13 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/background/saved_settings_writer.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/database_service.h"
 #include "suite/params/parameter_bag.h"
 #include "suite/print/report_printer.h"
-#include "suite/webprint/formula.h"
 #include "suite/system/elab_opzioni.h"
 #include "suite/system/info_system.h"
 #include "suite/utilities/error_list.h"
+#include "suite/webprint/formula.h"
 
 namespace orv::background {
 

@@ -8,7 +8,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/xml/dom_document.h"
-#include "suite/background/saved_settings_location.h"
+#include "suite/interfaces/saved_settings_location.h"
 #include "suite/utilities/error_list.h"
 
 namespace orv::client::launch {

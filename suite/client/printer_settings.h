@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "platform/com/module.h"
+#include "suite/interfaces/printer_settings.h"
 
 namespace orv::client::printers {
 
-inline constexpr const char* kProgId = "ORVClientApp.clsImpostazioniStampa";
 // Where the printers chosen per key are kept (per-user settings).
 inline constexpr const char* kAppKey = "ORV Software\\ORVClientApp";
 inline constexpr const char* kSection = "Stampanti";

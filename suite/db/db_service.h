@@ -5,8 +5,8 @@
 // statements and the registered procedures, writes trace lines.
 #pragma once
 
-#include "suite/db/database_service.h"
 #include "suite/db/transaction.h"
+#include "suite/interfaces/database_service.h"
 
 namespace orv::db {
 

@@ -12,6 +12,7 @@
 
 #include "platform/com/dispatch.h"
 #include "suite/db/session.h"
+#include "suite/interfaces/transaction_settings.h"
 
 namespace orv::db {
 
@@ -62,12 +63,16 @@ protected:
     ~ITransactionState() = default;
 };
 
-class clsTransazione final : public DispatchObject<clsTransazione, IDispatch, ITransactionState> {
+class clsTransazione final
+    : public DispatchObject<clsTransazione, IDispatch, ITransactionState, ITransactionSettings> {
 public:
     static const ClassInfo& classInfo();
     static constexpr Guid clsid = guid("{B3F0A8D6-5C21-4E97-8A4B-0D6E2F1C7A35}");
 
     TransactionState& state() noexcept override { return st_; }
+    bool infoSystemDaTransazione() noexcept override { return st_.infoSystemDaTransazione; }
+    int32_t tipoUpdateBatch() noexcept override { return st_.tipoUpdateBatch; }
+    void tipoUpdateBatch(int32_t mode) noexcept override { st_.tipoUpdateBatch = mode; }
     // A new transaction object with the same settings and a connection of its own (not yet open).
     Ref<clsTransazione> Clona() const;
 

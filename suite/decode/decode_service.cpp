@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/com/vb.h"
-#include "suite/decode/service_query.h"
+#include "suite/interfaces/service_query.h"
 
 namespace orv::decode {
 

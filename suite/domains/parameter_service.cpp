@@ -1,7 +1,7 @@
 #include "suite/domains/parameter_service.h"
 
 #include "platform/com/vb.h"
-#include "suite/decode/service_query.h"
+#include "suite/interfaces/service_query.h"
 
 namespace orv::domains {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/events/events.h"
+#include "suite/interfaces/events.h"
 
 namespace orv::events {
 

@@ -7,7 +7,7 @@
 #include "platform/com/names.h"
 #include "platform/com/vb.h"
 #include "suite/db/read_cache.h"
-#include "suite/db/service_connection.h"
+#include "suite/db/service_transaction.h"
 #include "suite/schema/catalogue.h"
 #include "suite/utilities/error_list.h"
 
@@ -27,7 +27,9 @@ std::string textOf(const Ref<ado::Recordset>& rs, const char* column) {
 // The defined events that `wanted` accepts, in code order, as a new list.
 Ref<IclsListaEventi> listOf(Variant& transazione, const std::function<bool(const Definition&)>& wanted) {
     auto lista = make<clsListaEventi>();
-    db::ServiceConnection cn(transazione);
+    auto database = make<db::clsDB>();
+    Variant own;
+    ConnectionScope cn(*database, db::serviceTransaction(transazione, own));
     auto rs = cn.db().ApriRecordsetLettura(cn.transazione(), std::string(db::kEventsRead), Variant::missing());
     for (; !rs->Eof(); rs->MoveNext()) {
         Variant stati = rs->Fields(Variant("num_stati")).Value();
@@ -54,7 +56,9 @@ std::vector<Ref<IclsEvento>> eventsOf(const Variant& lista) {
 void record(Variant& transazione, const Variant& infoSystem, std::initializer_list<const Variant*> liste,
             const std::string& classe, const std::string& subvoce, const std::string& riferimento, Variant& errori) {
     try {
-        db::ServiceConnection cn(transazione);
+        auto database = make<db::clsDB>();
+        Variant own;
+        ConnectionScope cn(*database, db::serviceTransaction(transazione, own));
         Date now = vb::Now();
         std::string utente = currentUser(infoSystem);
         for (const Variant* lista : liste)

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/com/vb.h"
-#include "suite/decode/service_query.h"
+#include "suite/interfaces/service_query.h"
 
 namespace orv::indicators {
 

@@ -20,17 +20,9 @@
 
 #include "platform/com/dispatch.h"
 #include "platform/com/module.h"
+#include "suite/interfaces/indicator_lists.h"
 
 namespace orv::indicators {
-
-// The interface of the indicator service through which a form reads a list by its number.
-struct ListeNumerate : IDispatch {
-    static constexpr Guid iid = guid("{3C3C13FB-2DFB-41BF-B54D-2922D8299443}");
-    using Base = IDispatch;
-    // The list `numero` as a collection of [code, description] arrays in display order;
-    // an empty collection for a number that has no list.
-    virtual Variant Lista(int32_t numero, Variant& transazione, Variant& infoSystem) = 0;
-};
 
 // The indicator columns that have a list.
 inline constexpr std::string_view kColonne[] = {

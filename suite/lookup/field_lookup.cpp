@@ -5,7 +5,7 @@
 
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
-#include "suite/decode/service_query.h"
+#include "suite/interfaces/service_query.h"
 #include "suite/schema/catalogue.h"
 
 namespace orv::lookup {

@@ -3,9 +3,10 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
 #include "suite/db/engine.h"
 #include "suite/db/transaction.h"
+#include "suite/interfaces/connection.h"
+#include "suite/interfaces/database_service.h"
 
 namespace orv {
 
@@ -15,18 +16,9 @@ namespace {
 // connection is opened and closed around it when it was closed.
 Ref<ado::Recordset> read(Variant& tr, const std::string& sql, const Variant& values) {
     auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
-    int32_t modo = db->ApriCn(tr, "");
-    Ref<ado::Recordset> rs;
-    try {
-        rs = db->ApriRecordset(tr, sql, values);
-    } catch (...) {
-        try {
-            db->ChiudiCn(tr, modo);
-        } catch (...) {  // the read's own error is the one to report
-        }
-        throw;
-    }
-    db->ChiudiCn(tr, modo);
+    ConnectionScope cn(*db, tr);
+    Ref<ado::Recordset> rs = db->ApriRecordset(tr, sql, values);
+    cn.close();
     return rs;
 }
 

@@ -6,7 +6,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/names.h"
 #include "platform/com/vb.h"
-#include "suite/db/service_connection.h"
+#include "suite/db/service_transaction.h"
 
 namespace orv::plugins {
 namespace {
@@ -74,7 +74,9 @@ void clsCorrelation::RegistraClasse(const std::string& progId) {
 void clsCorrelation::load(Variant& transazione) {
     std::vector<std::string> progIds;
     {
-        db::ServiceConnection cn(transazione);
+        auto database = make<db::clsDB>();
+        Variant own;
+        ConnectionScope cn(*database, db::serviceTransaction(transazione, own));
         auto rs = cn.db().ApriRecordsetLettura(
             cn.transazione(), "SELECT cod_classe, cod_plugin FROM SY_PLUGIN ORDER BY prg_plugin", Variant::missing());
         for (; !rs->Eof(); rs->MoveNext())

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "suite/cache/object_cache.h"
-#include "suite/plugins/plugin_hooks.h"
+#include "suite/interfaces/plugin_hooks.h"
 
 namespace orv::plugins {
 

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "suite/rights/rights.h"
+#include "suite/interfaces/rights.h"
 
 namespace orv::rights {
 

@@ -1,9 +1,9 @@
 #include "suite/rights/user_profiles.h"
 
 #include "platform/com/vb.h"
-#include "suite/db/service_connection.h"
+#include "suite/db/service_transaction.h"
+#include "suite/interfaces/rights_union.h"
 #include "suite/rights/rights_object.h"
-#include "suite/rights/rights_union.h"
 #include "suite/system/info_system.h"
 
 namespace orv::rights {
@@ -42,7 +42,9 @@ Ref<IclsAbilitazioniProfiliUtenti> clsProfiliUtenti::AbilitazioniUtente(Variant&
 
     auto diritti = make<clsAbilitazioniProfiliUtenti>();
     {
-        db::ServiceConnection cn(transazione);
+        auto database = make<db::clsDB>();
+        Variant own;
+        ConnectionScope cn(*database, db::serviceTransaction(transazione, own));
         auto rs = cn.db().ApriRecordsetLettura(cn.transazione(), sql, Variant(std::move(values)));
         for (; !rs->Eof(); rs->MoveNext())  // without a code: the union of the user's rows
             for (const StoredRight& r : kColumns) {

@@ -5,7 +5,7 @@
 // delete with delete, new with insert, processing and report runs with read.
 #pragma once
 
-#include "suite/rights/rights.h"
+#include "suite/interfaces/rights.h"
 
 namespace orv::rights {
 

@@ -3,7 +3,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/database_service.h"
 
 namespace orv::risk {
 

@@ -5,7 +5,8 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/connection.h"
+#include "suite/interfaces/database_service.h"
 #include "suite/utilities/error_list.h"
 
 namespace orv::secondsystem {
@@ -77,14 +78,14 @@ bool ImportSoggetti::ImportSoggetto(Variant& xmlText, int16_t tipo, const std::s
     Variant transazione(CreateObject("ORVTransazione.clsTransazione"));
     const std::string token = vb::Trim(database);
     const bool joined = !token.empty();
-    int32_t mode = 0;
+    ConnectionScope cn(*db, transazione, ConnectionScope::later);
     if (joined) db->TransazioneDaToken(transazione, token);
-    else mode = db->ApriCn(transazione, "");
+    else cn.open();
     Variant values(SafeArray::of({Variant(vb::Now()), Variant(int32_t{tipo}), Variant(text), Variant(ok ? "1" : "0")}));
     db->EseguiSQL(transazione,
                   "INSERT INTO ZI_SOGGETTI_RICEVUTI (dat_ricevuto, num_tipo, des_xml, flg_esito) VALUES (?, ?, ?, ?)",
                   values);
-    if (!joined) db->ChiudiCn(transazione, mode);
+    cn.close();
     return ok;
 }
 

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "suite/db/transaction.h"
+#include "suite/interfaces/utility_service.h"
 #include "suite/utilities/company_modules.h"
 #include "suite/utilities/document_archive.h"
 #include "suite/utilities/error_list.h"
 #include "suite/utilities/obsolete_code.h"
 #include "suite/utilities/row_values.h"
 #include "suite/utilities/save_steps.h"
-#include "suite/utilities/utility_service.h"
 #include "suite/utilities/validation_state.h"
 
 namespace orv::utilities {

@@ -10,6 +10,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/safe_array.h"
 #include "platform/com/vb.h"
+#include "suite/interfaces/connection.h"
 #include "suite/utilities/error_list.h"
 
 namespace orv::validation {
@@ -17,18 +18,7 @@ namespace orv::validation {
 int32_t nextSiteNumber(IclsDB& db, Variant& transazione, const std::string& subject, const std::string& source,
                        int32_t inUse) {
     if (vb::Trim(subject).empty()) throw vbError(vberr::InvalidCall, "a site number needs the subject code", source);
-    int32_t modo = db.ApriCn(transazione, "");
-    struct Close {
-        IclsDB& db;
-        Variant& t;
-        int32_t& modo;
-        ~Close() {
-            try {
-                db.ChiudiCn(t, modo);
-            } catch (const ComError&) {  // a failed close must not hide the error that left the scope
-            }
-        }
-    } close{db, transazione, modo};
+    ConnectionScope open(db, transazione);
 
     Ref<ado::Recordset> rs = db.ApriRecordsetLettura(
         transazione, "SELECT MAX(cdn_sede) AS cdn_sede FROM CA_SEDI WHERE cod_anagra_sede = ?",

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/com/variant.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/database_service.h"
 
 namespace orv::validation {
 

@@ -7,6 +7,7 @@
 #include "platform/com/safe_array.h"
 #include "platform/com/vb.h"
 #include "suite/db/read_cache.h"
+#include "suite/interfaces/connection.h"
 
 namespace orv::validation {
 namespace {
@@ -42,27 +43,6 @@ ado::Criteria parsed(const std::string& tabella, std::string_view condizione) {
     }
 }
 
-// Closes the connection that this use opened, on every way out.
-class OpenConnection {
-public:
-    OpenConnection(IclsDB& db, Variant& transazione) : db_(db), transazione_(transazione) {
-        modo_ = db_.ApriCn(transazione_, "");
-    }
-    ~OpenConnection() {
-        try {
-            db_.ChiudiCn(transazione_, modo_);
-        } catch (const ComError&) {  // a failed close must not hide the error that left the scope
-        }
-    }
-    OpenConnection(const OpenConnection&) = delete;
-    OpenConnection& operator=(const OpenConnection&) = delete;
-
-private:
-    IclsDB& db_;
-    Variant& transazione_;
-    int32_t modo_ = 0;
-};
-
 }  // namespace
 
 Rule checkedRule(const schema::Table& t, std::string_view campo, std::string_view condizione, int32_t numero,
@@ -89,7 +69,7 @@ Rule checkedRule(const schema::Table& t, std::string_view campo, std::string_vie
 }
 
 void storeRule(IclsDB& db, Variant& transazione, const Rule& rule) {
-    OpenConnection cn(db, transazione);
+    ConnectionScope cn(db, transazione);
     Variant values(SafeArray::of({Variant(rule.tabella), Variant(rule.campo), Variant(rule.condizione),
                                   Variant(rule.numero), Variant(rule.warning ? "1" : "0")}));
     db.EseguiSQL(transazione,

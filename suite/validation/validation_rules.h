@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/ado/recordset.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/database_service.h"
 #include "suite/schema/catalogue.h"
 
 namespace orv::validation {

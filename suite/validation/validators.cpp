@@ -1,4 +1,4 @@
-#include "suite/validation/validators.h"
+#include "suite/interfaces/validators.h"
 
 #include <optional>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "platform/com/names.h"
 #include "platform/com/safe_array.h"
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/database_service.h"
 #include "suite/messages/message_service.h"
 #include "suite/params/parameter_bag.h"
 #include "suite/schema/catalogue.h"

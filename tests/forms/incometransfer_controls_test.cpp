@@ -26,24 +26,26 @@ TEST(IncomeTransferControls, RegistrationArraysHoldTheKeysInCreationOrder) {
 }
 
 TEST(IncomeTransferControls, WrapperClassesAndLabels) {
-    std::map<Classe, int> perClasse;
+    const std::vector<const Field*>& wrappers = Wrappers();
+    ASSERT_EQ(wrappers.size(), 53u);
+    std::map<Kind, int> perClasse;
     std::vector<std::string_view> etichettati;
-    for (const Wrapper& w : kWrappers) {
-        ++perClasse[w.classe];
-        if (w.classe == Classe::Label) {
-            EXPECT_TRUE(w.chiave.empty()) << w.controllo;
-            etichettati.push_back(w.campo);
+    for (const Field* w : wrappers) {
+        ++perClasse[w->kind];
+        if (w->kind == Kind::Label) {
+            EXPECT_FALSE(w->registered()) << w->control;
+            etichettati.push_back(w->captionOf);
         }
     }
-    EXPECT_EQ(perClasse[Classe::Edit], 15);
-    EXPECT_EQ(perClasse[Classe::Check], 29);
-    EXPECT_EQ(perClasse[Classe::Combo], 5);
+    EXPECT_EQ(perClasse[Kind::Text], 15);
+    EXPECT_EQ(perClasse[Kind::Check], 29);
+    EXPECT_EQ(perClasse[Kind::Combo], 5);
     EXPECT_EQ(etichettati,
               (std::vector<std::string_view>{"txtcod_azienda_da", "txtcod_azienda_a", "txtcod_area", "txtcod_attivita"}));
-    // Each label comes right after the text wrapper of its field.
-    for (size_t i = 1; i < kWrappers.size(); ++i)
-        if (kWrappers[i].classe == Classe::Label) {
-            EXPECT_EQ(kWrappers[i - 1].controllo, kWrappers[i].campo);
+    // Each label's wrapper is made right after the text wrapper of its field.
+    for (size_t i = 1; i < wrappers.size(); ++i)
+        if (wrappers[i]->kind == Kind::Label) {
+            EXPECT_EQ(wrappers[i - 1]->control, wrappers[i]->captionOf);
         }
 }
 

@@ -11,8 +11,8 @@
 
 #include "forms/printjob/saved_settings.h"
 #include "platform/com/class_registry.h"
-#include "suite/background/saved_settings_location.h"
 #include "suite/grids/grids.h"
+#include "suite/interfaces/saved_settings_location.h"
 #include "tests/support/components.h"
 #include "tests/support/expect_error.h"
 

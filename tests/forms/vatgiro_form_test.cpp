@@ -596,7 +596,7 @@ TEST_P(VatGiro, ThePagesFollowTheEntryTheSessionAndTheCaller) {
         int16_t sessione;
         const char* chiamante;
         const char* visibili;
-        const char* didascalia2;
+        const char* page2Caption;
     };
     const Case cases[] = {
         {"a processing without report", "B", "", 0, "", "10000", "Parametri aggiuntivi"},
@@ -615,7 +615,7 @@ TEST_P(VatGiro, ThePagesFollowTheEntryTheSessionAndTheCaller) {
         EXPECT_EQ(vb::CStr(getProperty(formVar_, "VisibilitaTab")), c.visibili);
         EXPECT_FALSE(vb::CBool(getProperty(formVar_, "GrigliaVisibile")));
         auto& tab = form()->control<forms::TabControl>("tabStampaElab");
-        EXPECT_EQ(tab.page(2).caption, c.didascalia2);
+        EXPECT_EQ(tab.page(2).caption, c.page2Caption);
         // The session and the caller hide the company page without disabling it; a report entry disables it.
         EXPECT_EQ(tab.page(4).enabled, std::string(c.tipo) != "R");
         // A multi-company run's row commands act on the company grid.

@@ -7,7 +7,7 @@
 
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/database_service.h"
 
 namespace orv::test {
 namespace {

@@ -194,6 +194,9 @@ TEST_P(VatFields, TheOperationTypeGovernsTheExtractionRateAndTheIntraType) {
 TEST_P(VatFields, TheAgriculturalRegimeOpensAndClosesItsFramesAndTypes) {
     startNew();
     page(1);
+    // The frames take their captions from their rows of the field table.
+    EXPECT_EQ(f().control<forms::Frame>("FrameVen").caption(), "Vendite");
+    EXPECT_EQ(f().control<forms::Frame>("FrameAcq").caption(), "Acquisti");
     EXPECT_FALSE(enabled("txtprc_forf_agr_con"));  // no percentage and the box unticked
     tick("chkflg_agricola", 1);
     EXPECT_TRUE(enabled("FrameVen"));

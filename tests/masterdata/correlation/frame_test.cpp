@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/complus/activation_scope.h"
-#include "suite/db/database_service.h"
-#include "tests/support/error_of.h"
+#include "suite/interfaces/database_service.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/support/error_of.h"
 
 namespace orv::test {
 namespace {

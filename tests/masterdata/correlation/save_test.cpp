@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/complus/activation_scope.h"
-#include "suite/db/database_service.h"
 #include "suite/db/engine.h"
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/database_service.h"
+#include "suite/interfaces/utility_service.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
 
 namespace orv::test {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/correlation/xml_entry_points.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
-#include "framework/correlation/xml_entry_points.h"
 #include "suite/db/transaction.h"
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/utility_service.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
 
 namespace orv::test {

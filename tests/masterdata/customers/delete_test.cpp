@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/correlation/xml_entry_points.h"
-#include "suite/db/database_service.h"
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/database_service.h"
+#include "suite/interfaces/utility_service.h"
 #include "tests/masterdata/customers/customer_fixture.h"
 
 namespace orv::test {

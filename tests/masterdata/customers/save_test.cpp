@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "suite/db/database_service.h"
+#include "suite/interfaces/database_service.h"
 #include "tests/masterdata/customers/customer_fixture.h"
 #include "tests/support/statement_faults.h"
 

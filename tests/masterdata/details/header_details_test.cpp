@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/utility_service.h"
 #include "tests/masterdata/details/detail_fixture.h"
 
 namespace orv::test {

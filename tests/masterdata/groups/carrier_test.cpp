@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/utility_service.h"
 #include "tests/masterdata/groups/groups_fixture.h"
 #include "tests/support/statement_faults.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/complus/activation_scope.h"
-#include "suite/db/database_service.h"
 #include "suite/interfaces/business_object.h"
+#include "suite/interfaces/database_service.h"
 #include "tests/masterdata/sites/site_fixture.h"
 #include "tests/support/expect_error.h"
 

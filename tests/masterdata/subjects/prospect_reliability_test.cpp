@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/complus/activation_scope.h"
-#include "suite/db/database_service.h"
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/database_service.h"
+#include "suite/interfaces/utility_service.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
 #include "tests/support/statement_faults.h"
 

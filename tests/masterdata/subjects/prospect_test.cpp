@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/complus/activation_scope.h"
-#include "suite/db/database_service.h"
 #include "suite/interfaces/business_object.h"
+#include "suite/interfaces/database_service.h"
 #include "tests/masterdata/correlation/correlation_fixture.h"
 
 namespace orv::test {

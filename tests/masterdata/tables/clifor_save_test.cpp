@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "suite/utilities/utility_service.h"
-#include "suite/validation/validators.h"
+#include "suite/interfaces/utility_service.h"
+#include "suite/interfaces/validators.h"
 #include "tests/masterdata/tables/clifor_fixture.h"
 #include "tests/support/error_of.h"
 

@@ -5,7 +5,7 @@
 // the default plafond type.
 #include <gtest/gtest.h>
 
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/utility_service.h"
 #include "tests/masterdata/tables/clifor_fixture.h"
 #include "tests/support/error_of.h"
 

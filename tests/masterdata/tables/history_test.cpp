@@ -14,8 +14,8 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
 #include "suite/interfaces/business_object.h"
+#include "suite/interfaces/database_service.h"
 #include "tests/support/db_fixture.h"
 
 namespace orv::test {

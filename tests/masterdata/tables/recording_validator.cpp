@@ -4,7 +4,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/module.h"
 #include "platform/com/vb.h"
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/utility_service.h"
 
 namespace orv::test {
 

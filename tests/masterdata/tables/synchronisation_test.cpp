@@ -12,8 +12,8 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/settings/settings.h"
-#include "suite/db/database_service.h"
 #include "suite/interfaces/business_object.h"
+#include "suite/interfaces/database_service.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/error_lists.h"
 

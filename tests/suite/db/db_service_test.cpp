@@ -10,7 +10,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/database_service.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/statement_faults.h"

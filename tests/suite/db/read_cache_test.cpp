@@ -8,8 +8,8 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
 #include "suite/db/read_cache.h"
+#include "suite/interfaces/database_service.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/expect_error.h"
 

@@ -4,7 +4,7 @@
 // plug-ins' list in SY_EVENTI_SOLLEVATI with the record's reference text,
 // inside the caller's transaction; a write that fails lands in the caller's
 // error list.
-#include "suite/events/events.h"
+#include "suite/interfaces/events.h"
 
 #include <gtest/gtest.h>
 

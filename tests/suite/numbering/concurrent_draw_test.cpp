@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/com/vb.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/database_service.h"
 #include "suite/numbering/progressive_number.h"
 #include "suite/schema/catalogue.h"
 #include "suite/schema/ddl.h"

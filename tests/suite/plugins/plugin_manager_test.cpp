@@ -12,7 +12,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/safe_array.h"
-#include "suite/plugins/plugin_hooks.h"
+#include "suite/interfaces/plugin_hooks.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/expect_error.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
-#include "suite/rights/rights_union.h"
+#include "suite/interfaces/rights_union.h"
 #include "tests/support/components.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/error_of.h"

@@ -14,7 +14,7 @@
 #include "platform/com/dictionary.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/utility_service.h"
 #include "tests/support/components.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/error_of.h"

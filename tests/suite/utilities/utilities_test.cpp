@@ -12,7 +12,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
-#include "suite/utilities/utility_service.h"
+#include "suite/interfaces/utility_service.h"
 #include "tests/support/components.h"
 
 namespace orv::test {

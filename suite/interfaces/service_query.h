@@ -1,4 +1,4 @@
-// One read for the field-rule stand-ins: the rows of a parameterised query
+// One read for the field rules and the forms: the rows of a parameterised query
 // through the caller's transaction, its connection opened for the read when it
 // is not open already (and closed again on every way out).
 #pragma once
@@ -8,7 +8,7 @@
 
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
-#include "suite/db/database_service.h"
+#include "suite/interfaces/connection.h"
 
 namespace orv::fieldrules {
 
@@ -16,17 +16,7 @@ inline Ref<ado::Recordset> readRows(Variant& transazione, const std::string& sql
     if (!transazione.deref().isObject() || transazione.deref().isNothing())
         throw vbError(vberr::ObjectVariableNotSet, "the read needs the caller's transaction");
     auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
-    struct Open {
-        IclsDB& db;
-        Variant& tr;
-        int32_t modo;
-        ~Open() {
-            try {
-                db.ChiudiCn(tr, modo);
-            } catch (const ComError&) {  // the read's own error is the one to report
-            }
-        }
-    } open{*db, transazione, db->ApriCn(transazione, "")};
+    ConnectionScope open(*db, transazione);
     Variant p;
     if (!values.empty()) {
         SafeArray a(0, static_cast<int32_t>(values.size()) - 1);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "suite/rights/rights.h"
+#include "suite/interfaces/rights.h"
 
 namespace orv::rights {
 
