@@ -1,6 +1,6 @@
 #include "forms/utilities/utilities_catalogue.h"
 
-namespace orv::utilities {
+namespace orv::companyutilities {
 
 const std::array<Utility, 28> kUtilities{{
     {"flg_utilita_cont", "chkflg_utilita_cont", kProgressivi, 180, 300, 1335, "Saldi contabili", "Ricos. Saldi Contabili",
@@ -74,4 +74,4 @@ const Utility* findUtility(std::string_view key) {
     return nullptr;
 }
 
-}  // namespace orv::utilities
+}  // namespace orv::companyutilities

@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-namespace orv::utilities {
+namespace orv::companyutilities {
 
 struct Utility {
     std::string_view key;       // the flag's key in the controls bag
@@ -53,4 +53,4 @@ bool offered(const Utility& u, Active&& active) {
     return u.modules.empty() || active(u.modules);
 }
 
-}  // namespace orv::utilities
+}  // namespace orv::companyutilities

@@ -461,11 +461,6 @@ const ClassInfo& clsClientApp::classInfo() {
 }
 
 // ---- The client-side utilities ------------------------------------------------------------
-bool emptyValue(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isEmpty() || d.isMissing() || d.isNull() || (d.isString() && d.asString().empty());
-}
-
 // Opens the transaction's connection for one call when it is not open (a nested open changes nothing).
 Ref<ado::Recordset> query(Variant& tr, const std::string& sql, const Variant& values) {
     Variant db = object("ORVDB.clsDB");
@@ -532,11 +527,11 @@ const ClassInfo& clsUtilitaClient::classInfo() {
                      return Variant(false);
                  });
         for (const char* name : {"StringaNulla", "ValoreVuoto"})
-            m.method(name, {optParam("a_vntValore")}, VT::Boolean, [](T&, CallArgs& a) { return Variant(emptyValue(a[0])); });
+            m.method(name, {optParam("a_vntValore")}, VT::Boolean, [](T&, CallArgs& a) { return Variant(a[0].isBlankOrEmpty()); });
         m.method("VettoreVuoto", {optParam("a_vntVettore")}, VT::Boolean, [](T&, CallArgs& a) {
             const Variant& d = a[0].deref();
             if (d.isArray()) return Variant(!d.asArray().allocated() || d.asArray().size() == 0);
-            return Variant(emptyValue(d));
+            return Variant(d.isBlankOrEmpty());
         });
         // "name=value;name=value" into a collection of (name, value) items keyed by name.
         m.method("DecodificaParametri", {optParam("a_strParametri", VT::String, Variant(""))}, VT::Object, [](T&, CallArgs& a) {

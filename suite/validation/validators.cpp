@@ -105,9 +105,7 @@ private:
                       source());
     }
     Ref<ado::Recordset> recordset(const Variant& rs) {
-        Ref<ado::Recordset> r = rs.asObject<ado::Recordset>();
-        if (!r) throw vbError(vberr::ObjectVariableNotSet, "a row check needs the recordset", source());
-        return r;
+        return rs.requiredObject<ado::Recordset>("a row check needs the recordset", source());
     }
     void report(const std::vector<Finding>& found, Variant& errors, Variant& warning) {
         for (const Finding& f : found) {

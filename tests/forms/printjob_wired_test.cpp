@@ -63,7 +63,7 @@ protected:
     }
     // The folder of the test cases, with the session's company sub-folder.
     fs::path testCases() const {
-        const std::string pv = text(getProperty(info_, "CodPuntoVendita")), az = text(getProperty(info_, "CodAzienda"));
+        const std::string pv = vb::textOf(getProperty(info_, "CodPuntoVendita")), az = vb::textOf(getProperty(info_, "CodAzienda"));
         fs::path p = export_ / "TestCase";
         return pv.empty() && az.empty() ? p : p / (pv + "_" + az);
     }

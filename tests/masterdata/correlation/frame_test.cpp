@@ -113,7 +113,7 @@ TEST_P(Frame, SqlGettersGiveTheBaseTextAndLeaveTheCachedTextAlone) {
     EXPECT_EQ(rs(r, 3)->RecordCount(), 2);
     rs(r, 3)->MoveFirst();
     EXPECT_EQ(vb::CLng(rs(r, 3)->Fields(Variant("num_ult_invio")).Value()), 2);  // latest dispatch first
-    EXPECT_EQ(text(rs(r, 0)->Fields(Variant("des_naz")).Value()), "Italia");
+    EXPECT_EQ(vb::textOf(rs(r, 0)->Fields(Variant("des_naz")).Value()), "Italia");
     // Reading the getters after the first Init changes nothing of the reads.
     for (const char* p : {"SQL_select_CA_ANAGRAFICHE", "SQL_from_CA_ANAGRAFICHE", "SQL_where_CA_DELEG_INTRA"})
         getProperty(obj_, p);
@@ -169,15 +169,15 @@ TEST_P(Frame, ReadGivesTheSubjectWithItsOrderedDetailsAndLookups) {
     ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
     auto subject = rs(r, 0), history = rs(r, 1), contacts = rs(r, 2);
     ASSERT_EQ(subject->RecordCount(), 1);
-    EXPECT_EQ(text(subject->Fields(Variant("sig_iso")).Value()), "IT");
+    EXPECT_EQ(vb::textOf(subject->Fields(Variant("sig_iso")).Value()), "IT");
     EXPECT_TRUE(subject->Fields(Variant("des_valuta")).Value().isNull());
     EXPECT_EQ(subject->Fields().Count(), 101 + 19);
     ASSERT_EQ(history->RecordCount(), 2);
     history->MoveFirst();
-    EXPECT_EQ(text(history->Fields(Variant("des_ragsoc")).Value()), "Rossi");  // latest end first
+    EXPECT_EQ(vb::textOf(history->Fields(Variant("des_ragsoc")).Value()), "Rossi");  // latest end first
     ASSERT_EQ(contacts->RecordCount(), 2);
     contacts->MoveFirst();
-    EXPECT_EQ(text(contacts->Fields(Variant("des_cogn")).Value()), "Alfa");
+    EXPECT_EQ(vb::textOf(contacts->Fields(Variant("des_cogn")).Value()), "Alfa");
     // A code no row has: four empty recordsets, no error.
     r = read("999999", errori);
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(rs(r, i)->RecordCount(), 0);
@@ -297,7 +297,7 @@ TEST_P(Frame, AFailedFirstInitLeavesTheFrameBalancedForTheNextCall) {
     // failed calls never completed an Init, so this one gathers them.
     r = read("000001", errori3);
     ASSERT_EQ(entryCount(errori3), 0) << vb::CStr(entryValue(errori3, 1, 0));
-    EXPECT_EQ(text(rs(r, 0)->Fields(Variant("des_naz")).Value()), "Italia");  // the texts were built
+    EXPECT_EQ(vb::textOf(rs(r, 0)->Fields(Variant("des_naz")).Value()), "Italia");  // the texts were built
     EXPECT_FALSE(connectionOpen());
 }
 

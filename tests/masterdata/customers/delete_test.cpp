@@ -73,7 +73,7 @@ TEST_P(CustomerDelete, AFailedDeleteHandsTheRecordBackThroughThePublicMember) {
         ASSERT_TRUE(args[i].isObject() && !args[i].isNothing());
         Ref<ado::Recordset> back = args[i].asObject<ado::Recordset>();
         EXPECT_NE(back.get(), rs(array, i - 1).get());
-        back->setFilter(Variant(int32_t{0}));
+        back->setFilter(ado::adFilterNone);
         for (back->MoveFirst(); !back->Eof(); back->MoveNext()) EXPECT_NE(back->Status(), 4);
     }
 }

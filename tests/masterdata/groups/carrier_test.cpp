@@ -223,7 +223,7 @@ TEST_P(CarrierTest, TheDeleteRemovesTheCarrierWithTheVehiclesHandedIn) {
     ASSERT_EQ(entryCount(errori), 0) << firstError(errori);
     EXPECT_EQ(carrierRows("000201"), 0);
     EXPECT_EQ(carrierRows("000202"), 3);
-    EXPECT_EQ(text(rs0(array)->Filter()), "cod_vettore = 'NESSUNO'");
+    EXPECT_EQ(vb::textOf(rs0(array)->Filter()), "cod_vettore = 'NESSUNO'");
     EXPECT_EQ(ownVotes().back(), "SetComplete");
 }
 
