@@ -56,10 +56,7 @@ Ref<forms::Form> startPrintJob(Variant& entry, const std::string& subVoce, Varia
     const Variant key[] = {Variant(subVoce)};
     auto rows = conn->query("SELECT des_subvoce, ind_tipo_elab, des_rpt FROM SY_SUBVOCE WHERE cod_subvoce = ?", key);
     if (!rows->next()) throw ComError(vberr::InvalidCall, "the menu sub-item " + subVoce + " is not in SY_SUBVOCE", "orvhost");
-    auto column = [&](int i) {
-        const Variant v = rows->value(i);
-        return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v);
-    };
+    auto column = [&](int i) { return vb::textOf(rows->value(i)); };
     Variant opzioni = createComponent("ORVSystem.clsElabOpzioni");
     letProperty(opzioni, "CodiceSubvoce", Variant(subVoce));
     letProperty(opzioni, "DesQueryUte", Variant(column(0)));

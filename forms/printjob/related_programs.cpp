@@ -21,8 +21,6 @@ using maintenance::asVariant;
 using maintenance::byRef;
 using maintenance::callWith;
 using maintenance::first;
-using maintenance::isObject;
-using maintenance::text;
 
 namespace {
 
@@ -64,7 +62,7 @@ void PrintJobForm::RicercaGestioneCorrelata(const Variant& edit) {
                 "SY_QUERY_LOOKUP  (cod_userservice:'" + componente + "' cod_controllo:'" + controllo + "' des_personalizza:'0')");
             return;
         }
-        auto field = [&](const char* name) { return text(rs->Fields(Variant(name)).Value()); };
+        auto field = [&](const char* name) { return vb::textOf(rs->Fields(Variant(name)).Value()); };
         // With macros the program gets a descriptor of its own, which the
         // activator must admit; refused, nothing is created or started.
         const std::string programma = field("cod_userservice");
@@ -76,7 +74,7 @@ void PrintJobForm::RicercaGestioneCorrelata(const Variant& edit) {
         Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS"), fmt = service("ORVFormattazioni_clsFormattazioni");
         auto collezione = [&](const char* colonna) {
             Variant t(field(colonna));
-            if (isObject(fmt)) t = callWith(fmt, "FormattazioneStatica", {byRef(t), Variant(int16_t{0})});
+            if (fmt.holdsObject()) t = callWith(fmt, "FormattazioneStatica", {byRef(t), Variant(int16_t{0})});
             return callWith(util, "DecodificaParametri", {t});
         };
         Variant parametriUs = collezione("des_parametri_us"), parametriRpt = collezione("des_parametri_rpt");
@@ -92,8 +90,8 @@ void PrintJobForm::RicercaGestioneCorrelata(const Variant& edit) {
         if (e.number() == kNessunInserimento) return;
         Variant n(e.number());
         std::string testo = e.description();
-        if (Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS"); isObject(svc))
-            testo = text(callWith(svc, "TestoMessaggio", {byRef(n), Variant(e.description())}));
+        if (Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS"); svc.holdsObject())
+            testo = vb::textOf(callWith(svc, "TestoMessaggio", {byRef(n), Variant(e.description())}));
         forms::MsgBox(testo + " (" + componente + ".RicercaGestioneCorrelata cod_controllo:'" + controllo + "'",
                       forms::mb::OKOnly | forms::mb::Exclamation, caption());
     }
@@ -105,7 +103,7 @@ void PrintJobForm::RitornaCampoChiamante(const Variant& edit, const Variant& rec
         i_Stato->OperazioneEseguita(forms::operazione::Ritorno, done);
         return;
     }
-    if (!isObject(edit)) return;
+    if (!edit.holdsObject()) return;
     Ref<ado::Recordset> rs = first(recordsets);
     if (!rs) return;
     const std::string controllo = CStr(getProperty(edit, "Name"));
@@ -124,7 +122,7 @@ void PrintJobForm::RitornaCampoChiamante(const Variant& edit, const Variant& rec
 // hold: neither is an error. The toolbar wrapper gives a band's tool back.
 void PrintJobForm::RitornaAToolbarChiamante(const Variant& tool) {
     const std::string nome = CStr(getProperty(tool, "Name"));
-    if (isObject(i_colGestCollAttive) && CBool(callWith(i_colGestCollAttive, "Esiste", {Variant(nome)})))
+    if (i_colGestCollAttive.holdsObject() && CBool(callWith(i_colGestCollAttive, "Esiste", {Variant(nome)})))
         callWith(i_colGestCollAttive, "Remove", {Variant(nome)});
     for (const auto& band : control<forms::Toolbar>("ActGestione").bands())
         for (const auto& t : band.tools)

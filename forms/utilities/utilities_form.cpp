@@ -9,7 +9,7 @@
 #include "platform/forms/tab_control.h"
 #include "suite/grids/grids.h"
 
-namespace orv::utilities {
+namespace orv::companyutilities {
 
 using namespace orv::vb;
 using forms::FieldWrapper;
@@ -19,7 +19,6 @@ using forms::WrapperEvent;
 using maintenance::asVariant;
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
 using maintenance::optional;
 
 const printjob::PrintJobDescriptor kFrmUrUtilitaAzi{
@@ -260,4 +259,4 @@ const ClassInfo& frmUrUtilitaAzi::info() const {
     return table;
 }
 
-}  // namespace orv::utilities
+}  // namespace orv::companyutilities

@@ -20,7 +20,7 @@ namespace orv::masterdata {
 // An object the hand-over cannot do without (91 when it is missing).
 template <class T>
 Ref<T> required(Variant v) {
-    Ref<T> r = givenObject(v) ? v.asObject<T>() : Ref<T>{};
+    Ref<T> r = v.optionalObject<T>();
     if (!r) throw vbError(vberr::ObjectVariableNotSet);
     return r;
 }

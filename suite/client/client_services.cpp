@@ -266,7 +266,7 @@ public:
     }
 private:
     void restore() {
-        if (form_.isObject() && !form_.isNothing()) letProperty(form_, "MousePointer", before_);
+        if (form_.holdsObject()) letProperty(form_, "MousePointer", before_);
         form_ = Variant();
     }
     Variant form_, before_;
@@ -454,11 +454,6 @@ const ClassInfo& clsClientApp::classInfo() {
 }
 
 // ---- The client-side utilities ------------------------------------------------------------
-bool emptyValue(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isEmpty() || d.isMissing() || d.isNull() || (d.isString() && d.asString().empty());
-}
-
 // Opens the transaction's connection for one call when it is not open (a nested open changes nothing).
 Ref<ado::Recordset> query(Variant& tr, const std::string& sql, const Variant& values) {
     Variant db = object("ORVDB.clsDB");
@@ -525,11 +520,11 @@ const ClassInfo& clsUtilitaClient::classInfo() {
                      return Variant(false);
                  });
         for (const char* name : {"StringaNulla", "ValoreVuoto"})
-            m.method(name, {optParam("a_vntValore")}, VT::Boolean, [](T&, CallArgs& a) { return Variant(emptyValue(a[0])); });
+            m.method(name, {optParam("a_vntValore")}, VT::Boolean, [](T&, CallArgs& a) { return Variant(a[0].isBlankOrEmpty()); });
         m.method("VettoreVuoto", {optParam("a_vntVettore")}, VT::Boolean, [](T&, CallArgs& a) {
             const Variant& d = a[0].deref();
             if (d.isArray()) return Variant(!d.asArray().allocated() || d.asArray().size() == 0);
-            return Variant(emptyValue(d));
+            return Variant(d.isBlankOrEmpty());
         });
         // "name=value;name=value" into a collection of (name, value) items keyed by name.
         m.method("DecodificaParametri", {optParam("a_strParametri", VT::String, Variant(""))}, VT::Object, [](T&, CallArgs& a) {
@@ -583,7 +578,7 @@ const ClassInfo& clsUtilitaClient::classInfo() {
                          const SafeArray &n = nomi.asArray(), &w = wrappers.asArray();
                          for (int32_t i = std::max(n.lbound(), w.lbound()); !campo.empty() && i <= std::min(n.ubound(), w.ubound()); ++i) {
                              const Variant& x = w.at(i).deref();
-                             if (n.at(i).deref().isString() && n.at(i).deref().asString() == campo && x.isObject() && !x.isNothing())
+                             if (n.at(i).deref().isString() && n.at(i).deref().asString() == campo && x.holdsObject())
                                  try {
                                      call(x, "SetFocus");
                                  } catch (const ComError&) {  // a field that cannot take the focus stays unmarked
@@ -612,7 +607,7 @@ public:
                         VT::Empty, [](clsUrDefault&, CallArgs& a) {
                             std::string utente;
                             const Variant& info = a[1].deref();
-                            if (info.isObject() && !info.isNothing()) utente = CStr(getProperty(info, "CodUtente"));
+                            if (info.holdsObject()) utente = CStr(getProperty(info, "CodUtente"));
                             SafeArray v(0, 1);
                             v.set(0, Variant(CStr(a[2])));
                             v.set(1, Variant(utente));

@@ -41,7 +41,7 @@ Ref<IclsListaEventi> listOf(Variant& transazione, const std::function<bool(const
 }
 
 std::string currentUser(const Variant& infoSystem) {
-    if (infoSystem.isObject() && !infoSystem.isNothing()) return vb::CStr(getProperty(infoSystem, "CodUtente"));
+    if (infoSystem.holdsObject()) return vb::CStr(getProperty(infoSystem, "CodUtente"));
     return {};
 }
 

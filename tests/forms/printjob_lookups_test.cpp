@@ -65,7 +65,7 @@ public:
             for (int i = 0; i < 13; ++i) args.push_back(optByRefParam("a" + std::to_string(i)));
             m.method("AvviaGestioneRichiamata", args, VT::Empty, [](Correlato&, CallArgs& a) {
                 const Variant& d = a[12].deref();
-                starts().push_back(d.isObject() && !d.isNothing()
+                starts().push_back(d.holdsObject()
                                        ? vb::CStr(getProperty(d, "Componente")) + "/" + vb::CStr(getProperty(d, "CodPersonalizzazione"))
                                        : "-");
                 return Variant();
@@ -107,7 +107,7 @@ protected:
         forms::answers().clear();
     }
     void TearDown() override {
-        if (formVar_.isObject() && !formVar_.isNothing() && form()->loaded()) {
+        if (formVar_.holdsObject() && form()->loaded()) {
             try {
                 form()->Unload();
             } catch (const ComError&) {
