@@ -70,14 +70,14 @@ Ref<forms::Form> startPrintJob(Variant& entry, const std::string& subVoce, Varia
                            Variant::byRef(pianifica), Variant(false), Variant("0")};
     call(entry, "Avvia", a);
     Variant form = call(entry, "frmAvvioStampaElab");
-    if (!form.isObject() || form.isNothing()) throw ComError(vberr::InvalidCall, "the entry opened no form", "orvhost");
+    if (!form.holdsObject()) throw ComError(vberr::InvalidCall, "the entry opened no form", "orvhost");
     return query<forms::Form>(form.asUnknown());
 }
 
 }  // namespace
 
 bool isUserComponent(const Variant& object) {
-    if (!object.isObject() || object.isNothing()) return false;
+    if (!object.holdsObject()) return false;
     return isPrintEntry(object) || hasMember(object, "UserForm");
 }
 
@@ -107,7 +107,7 @@ Ref<forms::Form> startUserComponent(Variant& entry, const std::string& progId, s
         call(entry, "AvviaNuovo", a);
     }
     Variant form = call(entry, "UserForm");
-    if (!form.isObject() || form.isNothing()) throw ComError(vberr::InvalidCall, progId + " opened no form", "orvhost");
+    if (!form.holdsObject()) throw ComError(vberr::InvalidCall, progId + " opened no form", "orvhost");
     return query<forms::Form>(form.asUnknown());
 }
 

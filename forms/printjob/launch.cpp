@@ -207,7 +207,7 @@ void PrintJobForm::launchSteps(Launch& l) {
                                       Variant(false), byRef(l.warningBloccanti), byRef(l.bag), byRef(pianifica_),
                                       byRef(vba_)}));
     }
-    if (isObject(l.puntatore)) callWith(l.puntatore, "Ripristina", {});
+    if (l.puntatore.holdsObject()) callWith(l.puntatore, "Ripristina", {});
     if (!l.risultato) return;
     if (BKG() && !i_blnUsaUltimeImpoStampa && NomeTestCase.empty()) ask(msg::Accodata, forms::mb::OKOnly | forms::mb::Information);
     if (!BKG() && !MultiAzi()) EseguiFase2(opzioni_, l.parametri, l.errori, CLng(l.azione));

@@ -289,7 +289,7 @@ void PrintJobForm::Form_Load() {
         for (const char* name : {"cmdSelect", "cmdDeselect"})
             if (forms::Control* c = find(name)) c->setEnabled(false);
     // The product icon once more, over whatever the load's last steps changed.
-    if (Variant client = service("ORVClient_clsClient"); isObject(client)) callWith(client, "ImpostaIconaProdotto", {Variant(hWnd())});
+    if (Variant client = service("ORVClient_clsClient"); client.holdsObject()) callWith(client, "ImpostaIconaProdotto", {Variant(hWnd())});
     i_blnLancioInCorso = false;
     i_blnCaricamento = false;
     control("ActGestione").setTabStop(false);

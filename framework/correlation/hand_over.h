@@ -28,7 +28,7 @@ Ref<T> required(Variant v) {
 // The recordset a hand-over reads its current row from (424 for no object).
 inline Ref<ado::Recordset> currentRowOf(const Variant& v) {
     const Variant& r = v.deref();
-    if (!r.isObject() || r.isNothing()) throw vbError(vberr::ObjectRequired);
+    if (!r.holdsObject()) throw vbError(vberr::ObjectRequired);
     return required<ado::Recordset>(r);
 }
 

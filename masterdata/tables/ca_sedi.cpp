@@ -18,7 +18,7 @@ struct CrmFlags {
 CrmFlags crmFlags(const Variant& bag) {
     CrmFlags f;
     const Variant& b = bag.deref();
-    if (!b.isObject() || b.isNothing()) return f;
+    if (!b.holdsObject()) return f;
     auto holds = [&](std::string_view key) {
         std::array<Variant, 1> a{Variant(key)};
         if (!vb::CBool(call(b, "Esiste", a))) return false;

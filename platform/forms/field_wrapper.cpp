@@ -442,7 +442,7 @@ int16_t FieldWrapper::LookUp() {
     const std::string progId = vb::textOf(setting("LookUpProgId"));
     Variant lookup(CreateObject(progId.empty() ? "ORVLookUp.clsLookUpCampo" : progId));
     letProperty(lookup, "Tabella", setting("TabellaLookUp"));
-    if (Variant libs = setting("Librerie"); libs.isObject() && !libs.isNothing()) {
+    if (Variant libs = setting("Librerie"); libs.holdsObject()) {
         std::vector<Variant> key{Variant("ORVTransazione_clsTransazione")};
         setProperty(lookup, "Transazione", call(libs, "Item", key));
     }

@@ -345,7 +345,7 @@ public:
             m.method("GestioneIvaAgricola", {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem")}, VT::Boolean,
                      [](clsClient&, CallArgs& a) {
                          const Variant& info = a[1].deref();
-                         if (!info.isObject() || info.isNothing()) return Variant(false);
+                         if (!info.holdsObject()) return Variant(false);
                          std::vector<Variant> args{Variant("REGIVA")};
                          return Variant(CBool(call(info, "ModuloAttivo", args)));
                      });
@@ -490,7 +490,7 @@ const ClassInfo& clsUtilitaClient::classInfo() {
                   optByRefParam("a_objTransazione")},
                  VT::Boolean, [](T&, CallArgs& a) {
                      Variant tr = a[3].deref();
-                     if (!tr.isObject() || tr.isNothing()) tr = object("ORVTransazione.clsTransazione");
+                     if (!tr.holdsObject()) tr = object("ORVTransazione.clsTransazione");
                      SafeArray v(0, 0);
                      v.set(0, Variant(CStr(a[0])));
                      auto rs = query(tr, "SELECT cod_userservice FROM SY_SUBVOCE WHERE cod_subvoce = ?", Variant(std::move(v)));
@@ -544,7 +544,7 @@ const ClassInfo& clsUtilitaClient::classInfo() {
         m.method("EsisteCodiceInCollezione", {optParam("a_colCollezione"), param("a_strCodice", VT::String)}, VT::Boolean,
                  [](T&, CallArgs& a) {
                      const Variant& c = a[0].deref();
-                     if (!c.isObject() || c.isNothing()) return Variant(false);
+                     if (!c.holdsObject()) return Variant(false);
                      std::vector<Variant> args{a[1].deref()};
                      return call(c, "Esiste", args);
                  });
@@ -553,7 +553,7 @@ const ClassInfo& clsUtilitaClient::classInfo() {
         m.method("ModuloAttivo", {param("a_strModuli", VT::String), optByRefParam("a_objInfoSystem")}, VT::Boolean,
                  [](T&, CallArgs& a) {
                      const Variant& info = a[1].deref();
-                     if (!info.isObject() || info.isNothing()) return Variant(false);
+                     if (!info.holdsObject()) return Variant(false);
                      for (const std::string& mod : pieces(CStr(a[0]), "|")) {
                          std::vector<Variant> args{Variant(Trim(mod))};
                          if (CBool(call(info, "ModuloAttivo", args))) return Variant(true);

@@ -17,7 +17,7 @@ using Table = std::vector<std::vector<std::string>>;  // the heading row first
 
 Table rowsOf(const Variant& griglia) {
     const Variant& g = griglia.deref();
-    if (!g.isObject() || g.isNothing()) throw vbError(vberr::ObjectVariableNotSet, "no grid to export");
+    if (!g.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "no grid to export");
     const Variant source = getProperty(g, "ADODBDataSource");
     auto rs = source.optionalObject<ado::Recordset>();
     if (!rs) throw vbError(vberr::ObjectVariableNotSet, "the grid " + vb::CStr(getProperty(g, "Name")) + " shows no rows");

@@ -15,7 +15,7 @@ int32_t pending(const Variant& recordsets) {
     int32_t n = 0;
     for (int32_t i = list.lbound(); i <= list.ubound(); ++i) {
         const Variant& element = list.at(i).deref();
-        if (!element.isObject() || element.isNothing()) continue;
+        if (!element.holdsObject()) continue;
         auto rs = element.asObject<ado::Recordset>();
         if (rs && !rs->pendingRows().empty()) ++n;
     }

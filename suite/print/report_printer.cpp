@@ -46,7 +46,7 @@ Report reportOf(const Variant& opzioni, const Variant& formule, const Variant& w
             r.lines.push_back((i ? "  " : "Where: ") + vb::Trim(vb::CStr(parts.at(static_cast<int32_t>(i)))));
     }
     for (const Variant& f : itemsOf(formule)) {
-        if (!f.isObject() || f.isNothing()) continue;
+        if (!f.holdsObject()) continue;
         r.lines.push_back(textOf(getProperty(f, "Name")) + " = " + textOf(getProperty(f, "Value")));
     }
     return r;

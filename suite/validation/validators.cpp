@@ -87,7 +87,7 @@ public:
         Variant sites, subject;
         for (size_t i = 0; i < tables_.size() && a.lbound() + static_cast<int32_t>(i) <= a.ubound(); ++i) {
             const Variant& rs = a.at(a.lbound() + static_cast<int32_t>(i)).deref();
-            if (!rs.isObject() || rs.isNothing()) continue;
+            if (!rs.holdsObject()) continue;
             if (tables_[i]->name == "CA_SEDI") sites = rs;
             if (tables_[i]->name == "CA_ANAGRAFICHE") {
                 Ref<ado::Recordset> header = rs.asObject<ado::Recordset>()->Clone();
@@ -117,7 +117,7 @@ private:
         }
     }
     IclsDB& db(const Variant& transazione) {
-        if (!transazione.isObject() || transazione.isNothing())
+        if (!transazione.holdsObject())
             throw vbError(vberr::ObjectVariableNotSet, "the database is reached through the caller's transaction",
                           source());
         if (!db_) db_ = CreateObjectAs<IclsDB>("ORVDB.clsDB");
