@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/com/com_error.h"
+#include "platform/com/vb.h"
 #include "platform/complus/object_context.h"
 #include "suite/interfaces/message_service.h"
 #include "suite/interfaces/utility_service.h"
@@ -43,7 +44,7 @@ private:
 // The failure convention's entry of `e` in `errori`.
 void appendError(IclsUtilitaAppMTS& util, IclsMsgAppMTS& msg, Variant& errori, const ComError& e);
 
-// An object reference that holds an object.
-inline bool hasObject(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
+// The text of a plain value: "" for a blank value and for an object.
+inline std::string plainText(const Variant& v) { return v.isObject() ? std::string() : vb::textOf(v); }
 
 }  // namespace orv::batch

@@ -47,10 +47,9 @@ constexpr int32_t kSalvaSenzaRilettura = 0x08EF;
 Variant field(const Ref<ado::Recordset>& rs, const char* name) { return rs->value(name); }
 
 // A value in its default text form; Null adds nothing.
-std::string shown(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
 
 std::string suffix(const Variant& code) {
-    const std::string c = shown(code);
+    const std::string c = vb::textOf(code);
     if (c == "1") return " Bis";
     if (c == "2") return " Ter";
     if (c == "3") return " Quater";
@@ -61,15 +60,15 @@ std::string suffix(const Variant& code) {
 // Date, number, series and suffix of one document row.
 std::string documento(const Ref<ado::Recordset>& rs) {
     const Variant serie = field(rs, "sig_serie_doc");
-    return " Data Doc.: " + shown(field(rs, "dat_doc")) + " Num.doc.: " + shown(field(rs, "des_num_doc")) +
-           (serie.isNull() ? std::string() : "/" + shown(serie)) + suffix(field(rs, "ind_doc_bis")) +
-           " Imp. Doc.: " + shown(field(rs, "val_totdoc"));
+    return " Data Doc.: " + vb::textOf(field(rs, "dat_doc")) + " Num.doc.: " + vb::textOf(field(rs, "des_num_doc")) +
+           (serie.isNull() ? std::string() : "/" + vb::textOf(serie)) + suffix(field(rs, "ind_doc_bis")) +
+           " Imp. Doc.: " + vb::textOf(field(rs, "val_totdoc"));
 }
 
 std::string linkText(const Ref<ado::Recordset>& p, const Ref<ado::Recordset>& f) {
-    const std::string kind = shown(field(p, "ind_clifor"));
+    const std::string kind = vb::textOf(field(p, "ind_clifor"));
     std::string text = kind == "C" ? "Cliente: " : kind == "F" ? "Fornitore: " : "";
-    text += shown(field(p, "cod_clifor")) + "-" + shown(field(p, "des_ragsoc"));
+    text += vb::textOf(field(p, "cod_clifor")) + "-" + vb::textOf(field(p, "des_ragsoc"));
     text += " INC./PAG. -" + documento(p);
     text += " FATT./NOTA -" + documento(f);
     return text;

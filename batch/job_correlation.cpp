@@ -56,7 +56,7 @@ Variant JobCorrelation::ValidaControlliObbligatori(const Variant& controlli) {
     Variant errori;
     auto fresh = TornaControlli().asObject<IclsParametriManager>();
     const std::vector<std::string> required = fresh->ElencoObbligatori();
-    auto given = hasObject(controlli) ? controlli.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
+    auto given = controlli.optionalObject<IclsParametriManager>();
     for (const std::string& key : required) {
         if (given && given->Esiste(key)) continue;
         const std::string label = fresh->Descrizione(key);
@@ -72,8 +72,7 @@ Variant JobCorrelation::ValidaParametriObbligatori(const Variant& objectParam) {
     Variant errori;
     auto fresh = TornaParametri().asObject<IclsParametriManager>();
     const std::vector<std::string> required = fresh->ElencoObbligatori();
-    auto given = hasObject(objectParam) ? objectParam.deref().asObject<IclsParametriManager>()
-                                        : Ref<IclsParametriManager>();
+    auto given = objectParam.optionalObject<IclsParametriManager>();
     bool missing = false;
     for (const std::string& key : required) missing = missing || !given || !given->Esiste(key);
     if (missing) {

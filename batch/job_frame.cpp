@@ -16,10 +16,6 @@ constexpr const char* kAppParamsProgId = "ORVParametriAppMTS.clsParametriAppMTS"
 constexpr const char* kBagProgIdC = "ORVObjectParam.clsParametriManager";
 
 Variant ref(Variant& v) { return Variant::byRef(v); }
-std::string textOf(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isEmpty() || d.isNull() || d.isMissing() ? std::string() : vb::CStr(d);
-}
 }  // namespace
 
 struct JobFrame::Call {
@@ -44,7 +40,7 @@ struct JobFrame::Call {
 };
 
 void JobFrame::apriServizi(Variant& transazione, int32_t& modo) {
-    const bool given = hasObject(transazione);
+    const bool given = transazione.holdsObject();
     if (count_ == 0) {
         if (given) db_ = create<IclsDB>(kDbProgId);
         util_ = create<IclsUtilitaAppMTS>(kUtilProgId);
@@ -65,7 +61,7 @@ void JobFrame::apriServizi(Variant& transazione, int32_t& modo) {
         if (given) make(db_, kDbProgId);
         make(util_, kUtilProgId);
         make(msg_, kMsgProgId);
-        if (!hasObject(bkg_)) {
+        if (!bkg_.holdsObject()) {
             bkg_ = createInstance(kBkgProgId);
             made = true;
         }
@@ -120,7 +116,7 @@ bool JobFrame::registraStato(Call& c, const char* primo, const char* secondo, bo
 // event's EntitaInfo says whether the job ended without errors.
 void JobFrame::eventi(Call& c, const char* nome, bool completato) {
     JobArgs& a = c.a;
-    const std::string subvoce = textOf(getProperty(a.opzioni, "CodiceSubvoce"));
+    const std::string subvoce = vb::textOf(getProperty(a.opzioni, "CodiceSubvoce"));
     auto lista = events_->ListaEventiElaborazione(a.transazione, a.infoSystem, subvoce, nome);
     if (!lista || lista->Conta() <= 0) return;
     if (completato) lista->Item(1)->EntitaInfo(util_->EsistonoErrori(a.errori) ? "False" : "True");
@@ -155,7 +151,7 @@ void JobFrame::phases(Call& c) {
     }
     apriServizi(a.transazione, c.mode);
     c.servicesHeld = true;
-    c.open = hasObject(a.transazione);
+    c.open = a.transazione.holdsObject();
     db_->ScriviTrace(a.transazione, kBegin, "");
     db_->ScriviTrace(a.transazione, kBeginPre, "");
 
@@ -184,20 +180,20 @@ void JobFrame::phases(Call& c) {
                 int32_t m = beforeMode;
                 db_->ChiudiCn(before, m);
             }
-            if (!db_ && hasObject(a.transazione)) db_ = create<IclsDB>(kDbProgId);
+            if (!db_ && a.transazione.holdsObject()) db_ = create<IclsDB>(kDbProgId);
             c.mode = db_->ApriCn(a.transazione, "");
             c.open = true;
             if (!registraStato(c, "0", "9", false)) return;
             c.clear(azione::Accoda | azione::MultiAzienda);
         }
         if (genericElab(a) &&
-            !hasObject(getProperty(a.opzioni, "OggettoGenericElab"))) {
+            !getProperty(a.opzioni, "OggettoGenericElab").holdsObject()) {
             Variant generic(CreateObject("ORVSystem.clsGenericElab"));
             setProperty(a.opzioni, "OggettoGenericElab", generic);
             std::array<Variant, 4> args{generic, a.infoSystem, a.opzioni, ref(a.transazione)};
             call(Variant(util_), "RegistraElaborazioneGenerica", args);
         }
-        if (!hasObject(a.objectParam)) {
+        if (!a.objectParam.holdsObject()) {
             a.objectParam.deref().assign(createInstance(kBagProgIdC));
             Variant defaults = working_->TornaParametri(a.transazione, a.infoSystem);
             std::array<Variant, 1> args{defaults};
@@ -221,7 +217,7 @@ void JobFrame::phases(Call& c) {
         if (c.has(azione::MultiAzienda)) {
             for (auto [name, progId] : {std::pair{"ClasseElabora", d_.frame}, std::pair{"ClasseCorrelazione", d_.correlation},
                                         std::pair{"ClasseMultiAzi", d_.multiAzi}})
-                if (textOf(getProperty(a.opzioni, name)).empty()) letProperty(a.opzioni, name, Variant(progId));
+                if (vb::textOf(getProperty(a.opzioni, name)).empty()) letProperty(a.opzioni, name, Variant(progId));
             Variant rs = Variant::nothing(), ok(false), attiva(a.transazioneAttiva), bloccanti(a.warningBloccanti);
             std::array<Variant, 19> args{ref(a.controlli), ref(a.formule), ref(a.parametri), ref(c.statusTr),
                                          ref(c.azione), ref(a.errori), ref(a.warning), ref(a.where),
@@ -270,7 +266,7 @@ void JobFrame::phases(Call& c) {
             c.settingChanged = false;
             letProperty(c.settingTr, "ParametroTransazione", c.savedSetting);
         }
-        if (!c.has(azione::Stampa) && generic && textOf(getProperty(a.opzioni, "NomeReport")).empty()) {
+        if (!c.has(azione::Stampa) && generic && vb::textOf(getProperty(a.opzioni, "NomeReport")).empty()) {
             letProperty(a.opzioni, "NomeReport", getProperty(a.opzioni, "DesQueryUte"));
             std::array<Variant, 4> t{a.infoSystem, a.opzioni, a.elabSystem, Variant(int32_t{0})};
             letProperty(a.opzioni, "TestoElaborazioneSenzaReport",
@@ -345,7 +341,7 @@ bool JobFrame::AvviaElabora(JobArgs& a, Variant& azione) {
     if (c.receivedKept) a.transazione.deref().assign(c.received);
     c.statusTr = Variant();
     step([&] {
-        if (c.result || !hasObject(bkg_)) return;
+        if (c.result || !bkg_.holdsObject()) return;
         Variant ok(false);
         std::array<Variant, 9> args{Variant::nothing(), Variant::nothing(), ref(a.transazione), ref(a.opzioni),
                                     ref(a.elabSystem), ref(a.errori), ref(a.warning), c.azione.deref(), ref(ok)};

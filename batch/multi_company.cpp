@@ -14,19 +14,15 @@
 namespace orv::batch {
 
 namespace {
-std::string shown(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isNull() || d.isEmpty() || d.isObject() ? std::string() : vb::CStr(d);
-}
 
 constexpr int32_t kSessioneMultiAzienda = 8;
 }  // namespace
 
 std::optional<std::string> aziendaDellaSessione(const Variant& infoSystem) {
     const Variant info = infoSystem.deref();
-    if (!hasObject(info)) return std::nullopt;
+    if (!info.holdsObject()) return std::nullopt;
     if (vb::CLng(getProperty(info, "TipoSessione")) == kSessioneMultiAzienda) return std::nullopt;
-    return vb::Trim(shown(getProperty(info, "CodAzienda")));
+    return vb::Trim(plainText(getProperty(info, "CodAzienda")));
 }
 
 std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& da, const std::string& a) {
@@ -62,10 +58,10 @@ std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& 
         for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
             auto f = [&](const char* name) { return rows->Fields(Variant(name)).Value(); };
             Azienda az;
-            az.codice = shown(f("cod_azienda"));
-            az.descrizione = shown(f("des_azienda"));
-            az.dichiaranteIva = shown(f("cod_dichiar_iva"));
-            if (shown(f("flg_sogg_esti")) == "1") az.soggettoEsteso = "1";
+            az.codice = plainText(f("cod_azienda"));
+            az.descrizione = plainText(f("des_azienda"));
+            az.dichiaranteIva = plainText(f("cod_dichiar_iva"));
+            if (plainText(f("flg_sogg_esti")) == "1") az.soggettoEsteso = "1";
             if (const Variant agg = f("flg_sogg_agg"); !agg.isNull() && !agg.isEmpty()) az.soggettoAggregato = vb::CLng(agg);
             out.push_back(std::move(az));
         }
@@ -73,8 +69,8 @@ std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& 
 }
 
 Variant listaAziende(Variant& transazione, const Variant& controlli, bool gruppiIva, const std::optional<std::string>& sola) {
-    Ref<IclsParametriManager> c = hasObject(controlli) ? controlli.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
-    auto v = [&](const char* key) { return c && c->Esiste(key) ? vb::Trim(shown(c->Valore(key))) : std::string(); };
+    Ref<IclsParametriManager> c = controlli.optionalObject<IclsParametriManager>();
+    auto v = [&](const char* key) { return c && c->Esiste(key) ? vb::Trim(plainText(c->Valore(key))) : std::string(); };
     auto out = ado::Recordset::create();
     out->Fields().Append("cod_azienda", ado::DataType::VarWChar, 10);
     out->Fields().Append("des_azienda", ado::DataType::VarWChar, 80);
@@ -128,7 +124,7 @@ std::vector<ParamInfo> avviaElaboraMultiAziParams() {
 }
 
 Variant avviaElaboraMultiAzi(std::string_view frame, CallArgs& a) {
-    if (hasObject(a[0]))
+    if (a[0].holdsObject())
         if (auto c = a[0].deref().asObject<IclsParametriManager>()) conAziendeSelezionate(*c, a[12]);
     Variant job(CreateObject(std::string(frame)));
     Variant app(CreateObject("ORVClientApp.clsClientApp"));

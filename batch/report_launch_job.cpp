@@ -15,7 +15,7 @@ std::string formula(const Variant& formule, std::string_view name) {
     std::string value;
     if (!f.isArray() || !f.asArray().allocated()) return value;
     for (const Variant& item : f.asArray().data()) {
-        if (!item.isObject() || item.isNothing()) continue;
+        if (!item.holdsObject()) continue;
         if (vb::CStr(getProperty(item, "Name")) == name) value = vb::CStr(getProperty(item, "Value"));
     }
     return value;

@@ -12,10 +12,6 @@ namespace {
 
 constexpr const char* kAziende = "aziende_selezionate";
 
-std::string shown(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isNull() || d.isEmpty() || d.isObject() ? std::string() : vb::CStr(d);
-}
 
 std::vector<std::string> codici(const std::string& testo) {
     std::vector<std::string> out;
@@ -30,27 +26,27 @@ std::vector<std::string> codici(const std::string& testo) {
 }  // namespace
 
 std::vector<std::string> aziendeSelezionate(IclsParametriManager& c) {
-    if (c.Esiste(kAziende)) return codici(shown(c.Valore(kAziende)));
+    if (c.Esiste(kAziende)) return codici(plainText(c.Valore(kAziende)));
     std::vector<std::string> out;
     if (c.Esiste("detMultiAzi")) {
         const Variant list = c.Valore("detMultiAzi");
-        if (hasObject(list)) {
+        if (list.holdsObject()) {
             Ref<ado::Recordset> rs = list.deref().asObject<ado::Recordset>();
             if (rs && rs->RecordCount() > 0) {
                 Ref<ado::Recordset> view = rs->Clone();
                 for (view->MoveFirst(); !view->Eof(); view->MoveNext())
-                    if (shown(view->Fields(Variant("flg_flag")).Value()) == "1")
-                        out.push_back(shown(view->Fields(Variant("cod_azienda")).Value()));
+                    if (plainText(view->Fields(Variant("flg_flag")).Value()) == "1")
+                        out.push_back(plainText(view->Fields(Variant("cod_azienda")).Value()));
                 return out;
             }
         }
     }
-    if (c.Esiste("cod_azienda_da")) out.push_back(shown(c.Valore("cod_azienda_da")));
+    if (c.Esiste("cod_azienda_da")) out.push_back(plainText(c.Valore("cod_azienda_da")));
     return out;
 }
 
 void conAziendeSelezionate(IclsParametriManager& c, const Variant& aziende) {
-    Ref<ado::Recordset> rs = hasObject(aziende) ? aziende.deref().asObject<ado::Recordset>() : Ref<ado::Recordset>();
+    Ref<ado::Recordset> rs = aziende.optionalObject<ado::Recordset>();
     if (!rs) {
         c.Rimuovi(kAziende);
         return;
@@ -59,7 +55,7 @@ void conAziendeSelezionate(IclsParametriManager& c, const Variant& aziende) {
     if (rs->RecordCount() > 0) {
         Ref<ado::Recordset> view = rs->Clone();
         for (view->MoveFirst(); !view->Eof(); view->MoveNext())
-            testo += (testo.empty() ? "" : "|") + shown(view->Fields(Variant("cod_azienda")).Value());
+            testo += (testo.empty() ? "" : "|") + plainText(view->Fields(Variant("cod_azienda")).Value());
     }
     c.AggiungiVoce(kAziende, 0, false, "Aziende selezionate", 3, Variant(testo));
 }

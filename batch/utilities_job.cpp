@@ -15,10 +15,6 @@ Variant row0() { return Variant(int32_t{0}); }
 Variant null() { return Variant(Null{}); }
 Variant ref(Variant& v) { return Variant::byRef(v); }
 // A value in its default text form; Null (and Empty) add nothing.
-std::string shown(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isNull() || d.isEmpty() ? std::string() : vb::CStr(d);
-}
 
 }  // namespace
 
@@ -50,7 +46,7 @@ void UtilitiesJob::run(JobArgs& a) {
     const bool partite = util().ModuloAttivo("PARTITE", a.infoSystem);
     auto controlli = a.controlli.deref().asObject<IclsParametriManager>();
     if (!controlli) throw vbError(vberr::ObjectVariableNotSet, "a_colControlliUser", kProgId);
-    auto on = [&](const char* key) { return shown(controlli->Valore(key)) == "1"; };
+    auto on = [&](const char* key) { return vb::textOf(controlli->Valore(key)) == "1"; };
     if (on("flg_utilita_cont"))
         procedura(menu, tr, "P_CG_RICOSTRUISCI",
                   {Variant(on("flg_utilita_cont_chiusi") ? "1" : "0"), null(), null(), null()});
@@ -113,7 +109,7 @@ void UtilitiesJob::quadraturaCommesse(Variant& menu, JobArgs& a) {
                                " movimenti di rettifica. ",
                            0, "", "", flags(), row0());
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        auto v = [&](const char* c) { return shown(rs->Fields(Variant(c)).Value()); };
+        auto v = [&](const char* c) { return vb::textOf(rs->Fields(Variant(c)).Value()); };
         util().AggiungiWarning(a.warning,
                                "Causale: " + v("cod_caumag") + " Quantità: " + v("qta_merce") + " Articolo: " +
                                    v("cod_art") + " " + v("des_articolo_var") + " Commessa: " + v("cod_comm"),

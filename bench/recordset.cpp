@@ -166,7 +166,7 @@ Ref<Recordset> changed(int n) {
 void BM_PendingFilter(benchmark::State& state) {
     Ref<Recordset> rs = changed(static_cast<int>(state.range(0)))->Clone();
     for (auto _ : state) {
-        rs->setFilter(Variant(int32_t{adFilterPendingRecords}));
+        rs->setFilter(ado::adFilterPendingRecords);
         int32_t seen = 0;
         for (; !rs->Eof(); rs->MoveNext()) seen += rs->Status();
         benchmark::DoNotOptimize(seen);

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     static Ref<Recordset> rs = fixture();
-    rs->setFilter(Variant(int32_t{adFilterNone}));
+    rs->setFilter(ado::adFilterNone);
     try {
         rs->setFilter(Variant(text));
         check(rs->Filter() == Variant(text));

@@ -56,10 +56,7 @@ Ref<forms::Form> startPrintJob(Variant& entry, const std::string& subVoce, Varia
     const Variant key[] = {Variant(subVoce)};
     auto rows = conn->query("SELECT des_subvoce, ind_tipo_elab, des_rpt FROM SY_SUBVOCE WHERE cod_subvoce = ?", key);
     if (!rows->next()) throw ComError(vberr::InvalidCall, "the menu sub-item " + subVoce + " is not in SY_SUBVOCE", "orvhost");
-    auto column = [&](int i) {
-        const Variant v = rows->value(i);
-        return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v);
-    };
+    auto column = [&](int i) { return vb::textOf(rows->value(i)); };
     Variant opzioni = createComponent("ORVSystem.clsElabOpzioni");
     letProperty(opzioni, "CodiceSubvoce", Variant(subVoce));
     letProperty(opzioni, "DesQueryUte", Variant(column(0)));
@@ -73,14 +70,14 @@ Ref<forms::Form> startPrintJob(Variant& entry, const std::string& subVoce, Varia
                            Variant::byRef(pianifica), Variant(false), Variant("0")};
     call(entry, "Avvia", a);
     Variant form = call(entry, "frmAvvioStampaElab");
-    if (!form.isObject() || form.isNothing()) throw ComError(vberr::InvalidCall, "the entry opened no form", "orvhost");
+    if (!form.holdsObject()) throw ComError(vberr::InvalidCall, "the entry opened no form", "orvhost");
     return query<forms::Form>(form.asUnknown());
 }
 
 }  // namespace
 
 bool isUserComponent(const Variant& object) {
-    if (!object.isObject() || object.isNothing()) return false;
+    if (!object.holdsObject()) return false;
     return isPrintEntry(object) || hasMember(object, "UserForm");
 }
 
@@ -110,7 +107,7 @@ Ref<forms::Form> startUserComponent(Variant& entry, const std::string& progId, s
         call(entry, "AvviaNuovo", a);
     }
     Variant form = call(entry, "UserForm");
-    if (!form.isObject() || form.isNothing()) throw ComError(vberr::InvalidCall, progId + " opened no form", "orvhost");
+    if (!form.holdsObject()) throw ComError(vberr::InvalidCall, progId + " opened no form", "orvhost");
     return query<forms::Form>(form.asUnknown());
 }
 

@@ -98,7 +98,7 @@ void FormInput::lookup(const std::string& control) {
     } catch (const ComError&) {
         refuse(c->name() + " has no lookup");
     }
-    const Variant on = wrapper.deref().isObject() && !wrapper.deref().isNothing() ? getProperty(wrapper, "LookUpAbilitata") : Variant();
+    const Variant on = wrapper.holdsObject() ? getProperty(wrapper, "LookUpAbilitata") : Variant();
     if (on.isEmpty() || !vb::CBool(on)) refuse(c->name() + " has no lookup");
     form.setFocus(*c);
     if (form.loaded()) call(wrapper, "LookUp");

@@ -49,13 +49,13 @@ int runUtilities(std::span<const std::string> args) {
     if (flags.empty()) return usageError(self, "name at least one utility");
     const auto named = [&](std::string_view key) { return std::find(flags.begin(), flags.end(), key) != flags.end(); };
     for (const std::string& f : flags) {
-        if (!utilities::findUtility(f)) {
+        if (!companyutilities::findUtility(f)) {
             std::string known;
-            for (const utilities::Utility& u : utilities::kUtilities) known += " " + std::string(u.key);
+            for (const companyutilities::Utility& u : companyutilities::kUtilities) known += " " + std::string(u.key);
             return usageError(self, "unknown utility " + f + "; the utilities are:" + known);
         }
         // As in the window, a dependent box is ticked only with its main box.
-        for (const utilities::Dependency& d : utilities::kDependencies)
+        for (const companyutilities::Dependency& d : companyutilities::kDependencies)
             if (d.dependent == f && !named(d.main))
                 return usageError(self, f + " goes only with " + std::string(d.main));
     }
@@ -66,7 +66,7 @@ int runUtilities(std::span<const std::string> args) {
     // offered to the company by its active modules.
     {
         Variant profiles = createComponent("ORVProfiliUtenti.clsProfiliUtenti");
-        std::array<Variant, 3> who{ref(transazione), ref(info), Variant(std::string(utilities::kSubvoce))};
+        std::array<Variant, 3> who{ref(transazione), ref(info), Variant(std::string(companyutilities::kSubvoce))};
         Variant rights = call(profiles, "AbilitazioniUtente", who);
         if (!vb::CBool(getProperty(rights, "ElaborazioneConsentita"))) {
             Variant msg = createComponent("ORVMsgAppMTS.clsMsgAppMTS");
@@ -75,7 +75,7 @@ int runUtilities(std::span<const std::string> args) {
             const std::string text = vb::Trim(vb::CStr(call(msg, "TestoMessaggio", m)));
             std::cerr << "orvhost utilities: error " << hexNumber(kNoElaborazione) << (text.empty() ? "" : ": " + text)
                       << ": the user " << vb::CStr(getProperty(info, "CodUtente"))
-                      << " has no right to run the company utilities (" << utilities::kSubvoce << ")\n";
+                      << " has no right to run the company utilities (" << companyutilities::kSubvoce << ")\n";
             return kExitFailed;
         }
     }
@@ -85,12 +85,12 @@ int runUtilities(std::span<const std::string> args) {
         return vb::CBool(call(util, "ModuloAttivo", a));
     };
     for (const std::string& f : flags) {
-        const utilities::Utility& u = *utilities::findUtility(f);
+        const companyutilities::Utility& u = *companyutilities::findUtility(f);
         if (!u.visible) {
             std::cerr << "orvhost utilities: " << f << " is not offered: the window never shows it\n";
             return kExitFailed;
         }
-        if (!utilities::offered(u, active)) {
+        if (!companyutilities::offered(u, active)) {
             std::cerr << "orvhost utilities: " << f << " is not offered to this company: its module (" << u.modules
                       << ") is not active\n";
             return kExitFailed;
@@ -105,9 +105,9 @@ int runUtilities(std::span<const std::string> args) {
     };
     for (const std::string& f : flags) tick(f);
     // Without the open-items module nothing can use an open item: the unused ones are deleted, as from the window.
-    if (!active(utilities::kModuloPartite)) tick(utilities::kCancPartite);
+    if (!active(companyutilities::kModuloPartite)) tick(companyutilities::kCancPartite);
     Variant opzioni = createComponent("ORVSystem.clsElabOpzioni");
-    letProperty(opzioni, "CodiceSubvoce", Variant(std::string(utilities::kSubvoce)));
+    letProperty(opzioni, "CodiceSubvoce", Variant(std::string(companyutilities::kSubvoce)));
     letProperty(opzioni, "ClasseCorrelazione", Variant(kCorrelation));
     letProperty(opzioni, "ClasseElabora", Variant(kFrame));
     letProperty(opzioni, "ClasseMultiAzi", Variant(""));

@@ -149,10 +149,7 @@ void printEntries(std::ostream& out, const Variant& list, std::string_view kind,
     if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return;
     const SafeArray& a = l.asArray();
     for (int32_t i = a.lbound(2); i <= a.ubound(2); ++i) {
-        auto at = [&](int32_t attr) {
-            const Variant& v = a.at(a.lbound(1) + attr, i);
-            return v.isEmpty() || v.isNull() ? std::string() : vb::CStr(v);
-        };
+        auto at = [&](int32_t attr) { return vb::textOf(a.at(a.lbound(1) + attr, i)); };
         const int32_t number = vb::CLng(a.at(a.lbound(1), i));
         std::string text = at(1).empty() ? messageText(number) : at(1);
         if (skipReport && at(0) == "0" && at(2).empty() &&

@@ -4,7 +4,7 @@
 #include "platform/com/module.h"
 
 namespace {
-const orv::Module kModule{orv::classEntry<orv::utilities::clsUrUtilitaAzi>()};
+const orv::Module kModule{orv::classEntry<orv::companyutilities::clsUrUtilitaAzi>()};
 }
 
 extern "C" int32_t DllRegisterServer() { return kModule.registerServer(); }

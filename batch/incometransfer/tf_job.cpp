@@ -21,14 +21,6 @@ constexpr const char* kDichiarazioni[] = {"flg_iva",     "flg_ritenute", "flg_cu
                                           "flg_irapsp",  "flg_unicopf",  "flg_irappf",  "flg_studsett",
                                           "flg_param",   "flg_calc_imp"};
 
-std::string shown(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isNull() || d.isEmpty() || d.isObject() ? std::string() : vb::CStr(d);
-}
-
-Ref<IclsParametriManager> bagOf(const Variant& v) {
-    return hasObject(v) ? v.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
-}
 
 }  // namespace
 
@@ -39,9 +31,9 @@ bool TfRedditiJob::Elabora(JobArgs& a) {
 }
 
 void TfRedditiJob::run(JobArgs& a) {
-    auto c = bagOf(a.controlli);
+    auto c = a.controlli.optionalObject<IclsParametriManager>();
     if (!c) throw vbError(vberr::ObjectVariableNotSet, "a_colControlliUser", kProgId);
-    auto v = [&](const char* key) { return c->Esiste(key) ? shown(c->Valore(key)) : std::string(); };
+    auto v = [&](const char* key) { return c->Esiste(key) ? plainText(c->Valore(key)) : std::string(); };
     std::string dichiarazioni;
     for (const char* k : kDichiarazioni)
         if (v(k) == "1") dichiarazioni += (dichiarazioni.empty() ? "" : ",") + std::string(k + 4);
@@ -70,7 +62,7 @@ Variant clsMultiAziRedditi::TornaParametriMultiAzi(Variant& transazione, Variant
 
 Variant clsMultiAziRedditi::TornaControlliMultiAzi(Variant& transazione, Variant& infoSystem) {
     Variant bag = correlationBag(kProgId, "TornaControlli", transazione, infoSystem);
-    auto b = bagOf(bag);
+    auto b = bag.optionalObject<IclsParametriManager>();
     for (const Control& c : tfredditi::kControlli)
         if (!c.key.starts_with("flg_")) b->ImpostaValore(std::string(c.key), Variant(""));
     // The tax period of this year's declarations: last year.
@@ -85,7 +77,7 @@ Variant clsMultiAziRedditi::LeggiAziende(Variant& transazione, Variant& controll
 
 void clsMultiAziRedditi::ImpostaControlliChiamante(Variant& controlli, const std::string& numEsercizio,
                                                    const std::string& prgElabStudi) {
-    auto c = bagOf(controlli);
+    auto c = controlli.optionalObject<IclsParametriManager>();
     if (!c) throw vbError(vberr::ObjectVariableNotSet, "a_colControlliUser", std::string(kTfRedditi.multiAzi));
     if (!vb::Trim(numEsercizio).empty()) c->ImpostaValore("periodo_anno", Variant(vb::Trim(numEsercizio)));
     if (!vb::Trim(prgElabStudi).empty()) c->ImpostaValore("flg_studsett", Variant("1"));

@@ -21,14 +21,6 @@ constexpr std::pair<const char*, const char*> kDefaults[] = {
     {"cod_azienda_a", ""},
 };
 
-std::string shown(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isNull() || d.isEmpty() || d.isObject() ? std::string() : vb::CStr(d);
-}
-
-Ref<IclsParametriManager> bagOf(const Variant& v) {
-    return hasObject(v) ? v.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
-}
 
 }  // namespace
 
@@ -39,9 +31,9 @@ bool GiroJob::Elabora(JobArgs& a) {
 }
 
 void GiroJob::run(JobArgs& a) {
-    auto c = bagOf(a.controlli);
+    auto c = a.controlli.optionalObject<IclsParametriManager>();
     if (!c) throw vbError(vberr::ObjectVariableNotSet, "a_colControlliUser", kProgId);
-    auto v = [&](const char* key) { return c->Esiste(key) ? shown(c->Valore(key)) : std::string(); };
+    auto v = [&](const char* key) { return c->Esiste(key) ? plainText(c->Valore(key)) : std::string(); };
     const std::string tipo = v("ind_tipo_elab") == "C" ? "contabilizza" : "stampa";
     const std::string periodo = "periodicita " + v("ind_period_iva") + " | mesi " + v("indPeriodoLiq") + "/" +
                                 v("ind_anno_ini") + "-" + v("indPeriodoLiq_fin") + "/" + v("ind_anno_fine") +
@@ -70,7 +62,7 @@ Variant clsMultiAzi::TornaParametriMultiAzi(Variant& transazione, Variant& infoS
 
 Variant clsMultiAzi::TornaControlliMultiAzi(Variant& transazione, Variant& infoSystem) {
     Variant bag = correlationBag(kProgId, "TornaControlli", transazione, infoSystem);
-    auto b = bagOf(bag);
+    auto b = bag.optionalObject<IclsParametriManager>();
     for (auto [key, value] : kDefaults) b->ImpostaValore(key, Variant(value));
     return bag;
 }

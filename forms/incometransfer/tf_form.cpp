@@ -6,6 +6,7 @@
 #include "forms/maintenance/late_binding.h"
 #include "forms/printjob/wrapper_ops.h"
 #include "platform/ado/recordset.h"
+#include "platform/ado/scoped_filter.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/events.h"
 #include "platform/com/vb.h"
@@ -21,9 +22,7 @@ using forms::FieldWrapper;
 using forms::WrapperEvent;
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
 using maintenance::optional;
-using printjob::textOf;
 
 const printjob::PrintJobDescriptor kFrmUrTfRedditi{
     .formName = "frmUrTfRedditi",
@@ -73,9 +72,6 @@ std::string chiaveDi(const Field& w) {
     return std::string(w.control.substr(3));
 }
 
-Ref<IclsParametriManager> bagOf(const Variant& v) {
-    return isObject(v) ? v.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
-}
 
 // A column of the current row of a decode's recordset.
 Variant campoDi(const Variant& rs, const char* colonna) {
@@ -115,12 +111,12 @@ Ref<FieldWrapper> frmUrTfRedditi::cv(std::string_view control) const {
 }
 
 Variant& frmUrTfRedditi::bag() {
-    if (!isObject(controlli_)) controlli_ = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+    if (!controlli_.holdsObject()) controlli_ = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
     return controlli_;
 }
 
 bool frmUrTfRedditi::consegna() const {
-    auto p = bagOf(i_objObjectParam);
+    auto p = i_objObjectParam.optionalObject<IclsParametriManager>();
     return p && p->Esiste("FILE_INI");
 }
 
@@ -129,10 +125,10 @@ bool frmUrTfRedditi::consegna() const {
 void frmUrTfRedditi::CreaControlli() {
     using namespace orv::forms;
     // A caller's object parameters are taken over only when they carry the key of their kind of start.
-    if (isObject(ParametriUs) && CBool(callWith(ParametriUs, "Esiste", {Variant("ObjectParam")}))) {
+    if (ParametriUs.holdsObject() && CBool(callWith(ParametriUs, "Esiste", {Variant("ObjectParam")}))) {
         Variant loro = callWith(ParametriUs, "Item", {Variant("ObjectParam")});
         const char* chiave = TipoChiamante == "Z" ? "TipoChiamante" : "FILE_INI";
-        if (isObject(loro) && CBool(callWith(loro, "Esiste", {Variant(chiave)})))
+        if (loro.holdsObject() && CBool(callWith(loro, "Esiste", {Variant(chiave)})))
             callWith(i_objObjectParam, "AcquisisciParametri", {loro});
     }
     auto& tab = control<TabControl>("tabStampaElab");
@@ -179,8 +175,11 @@ void frmUrTfRedditi::CreaClassiVisuali() {
     i_arrClassiVisuali = {};
     i_arrNomiClassiVisuali = {};
     tutti_.clear();
+    fields::WrapperServices servizi = wrapperServices();
     for (const Field* w : Wrappers()) {
-        Ref<FieldWrapper> fw = fields::makeWrapper(*this, *w);
+        Ref<FieldWrapper> fw = fields::makeWrapper(*this, *w, &servizi);
+        // A label is tied to the wrapper of the code it names.
+        if (w->kind == Kind::Label) setProperty(maintenance::asVariant(fw.get()), "CampoAssociato", maintenance::asVariant(cv(w->captionOf).get()));
         tutti_.push_back(fw);
         connect(*w, fw);
         if (!w->registered()) continue;
@@ -290,6 +289,7 @@ void frmUrTfRedditi::connect(const Field& w, const Ref<FieldWrapper>& fw) {
 void frmUrTfRedditi::ImpostaClassiVisuali() {
     ImpostaToolbarStampeElab();
     Variant tab = maintenance::asVariant(&control<forms::TabControl>("tabStampaElab"));
+    const Variant barra = cvstaBarraStato ? maintenance::asVariant(cvstaBarraStato.get()) : Variant::nothing();
     Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
     Variant parametri = Variant(CreateObject("ORVParametriMTS.clsParametriMTS"));
     Variant indicatori = Variant(CreateObject("ORVIndMTS.clsIndMTS"));
@@ -299,9 +299,11 @@ void frmUrTfRedditi::ImpostaClassiVisuali() {
         Ref<FieldWrapper> w = cv(i.control);
         Variant o(query<IDispatch>(w));
         letProperty(o, "CampoDatabase", Variant(false));
+        setProperty(o, "BarraStato", barra);
         setProperty(o, "ControlloTab", tab);
         letProperty(o, "NumeroTab", Variant(i.tab()));
-        letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
+        // A combo takes its macro flag after its list.
+        if (w->kind() != forms::WrapperKind::Combo) letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
         if (w->kind() == forms::WrapperKind::Edit) {
             if (i.related) {
                 letProperty(o, "GestioneCorrelataAbilitata", Variant(true));
@@ -315,11 +317,13 @@ void frmUrTfRedditi::ImpostaClassiVisuali() {
                 letProperty(o, "ColonnaFiltroLookUp", Variant(colonna));
                 letProperty(o, "CampoFiltroLookUp", Variant(campo));
                 letProperty(o, "TabellaLookUp", Variant(std::string(i.lookup.table)));
-                setProperty(o, "Librerie", Libraries());
             }
             letProperty(o, "MaxLunghezza", Variant(int32_t{i.length}));
             letProperty(o, "TipoDato", Variant(int32_t{i.text == Text::Year ? 2 : 0}));
-            if (i.text == Text::Year) letProperty(o, "NumInteri", Variant(int16_t{4}));
+            if (i.text == Text::Year) {
+                letProperty(o, "Allineamento", Variant(int16_t{1}));
+                letProperty(o, "NumInteri", Variant(int16_t{4}));
+            }
             letProperty(o, "OpzioneA", Variant(static_cast<int16_t>(i.text == Text::Year ? 1 : 0)));
             letProperty(o, "OpzioneC", Variant(static_cast<int16_t>(!i.zeroFill.empty() || i.control == "txtdes_area" ? 1 : 0)));
             if (!i.zeroFill.empty())
@@ -327,6 +331,7 @@ void frmUrTfRedditi::ImpostaClassiVisuali() {
                             Variant(CLng(callWith(parametri, "NumZeriRiempimento", {Variant(std::string(i.zeroFill)), byRef(tr)}))));
         } else if (w->kind() == forms::WrapperKind::Combo) {
             const std::string chiave(i.control.substr(3));
+            letProperty(o, "OpzioneLista", Variant(false));
             Variant lista = callWith(indicatori, "Lista_" + chiave, {byRef(tr), byRef(info)});
             std::vector<Voce> voci;
             for (int32_t n = CLng(getProperty(lista, "Count")), k = 1; k <= n; ++k) {
@@ -342,6 +347,7 @@ void frmUrTfRedditi::ImpostaClassiVisuali() {
                 coppie.set(static_cast<int32_t>(k),
                            Variant(SafeArray::of({voci[k].codice.empty() ? Variant(Null{}) : Variant(voci[k].codice), Variant(voci[k].testo)})));
             if (!voci.empty()) w->setLista(Variant(std::move(coppie)));
+            letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
         }
         w->control().setEnabled(i.enabled);
         letProperty(o, "Etichetta", Variant(std::string(i.label)));
@@ -399,8 +405,8 @@ incometransfer::Stato frmUrTfRedditi::leggi() const {
     s.tipoChiamante = TipoChiamante;
     Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS"), info = service("ORVSystem_clsInfoSystem");
     for (const char* modulo : {"MULTCONT", "COGEEX"})
-        if (isObject(util) && CBool(callWith(util, "ModuloAttivo", {Variant(modulo), byRef(info)}))) s.moduliAttivi.insert(modulo);
-    if (auto p = bagOf(i_objObjectParam))
+        if (util.holdsObject() && CBool(callWith(util, "ModuloAttivo", {Variant(modulo), byRef(info)}))) s.moduliAttivi.insert(modulo);
+    if (auto p = i_objObjectParam.optionalObject<IclsParametriManager>())
         for (const char* k : {"CodAttivita", "CodArea"})
             if (p->Esiste(k)) s.parametriOggetto[k] = textOf(p->Valore(k));
     s.decodifica = [this](const std::string& campo, const std::string& codice) -> std::optional<std::string> {
@@ -472,7 +478,7 @@ void frmUrTfRedditi::scrivi(incometransfer::Stato& s) {
 // ---- The controls bag ------------------------------------------------------------------------------
 
 void frmUrTfRedditi::ControlliToParametri() {
-    auto b = bagOf(bag());
+    auto b = bag().optionalObject<IclsParametriManager>();
     for (size_t i = 0; i < kSlotClassiVisuali; ++i) {
         FieldWrapper* w = i_arrClassiVisuali[i].get();
         if (!w) continue;
@@ -486,16 +492,11 @@ void frmUrTfRedditi::ControlliToParametri() {
     // The unfiltered copy is the bag's own; the user's list keeps its filter.
     Variant copia = Variant::nothing();
     if (i_listaAziende.aziende) {
-        const Variant filtro = i_listaAziende.aziende->Filter();
+        ado::ScopedFilter filtro(i_listaAziende.aziende);
         i_listaAziende.aziende->setFilter(Variant(""));
         Variant util(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
-        try {
-            callWith(util, "CopiaRecordset", {Variant(i_listaAziende.aziende), byRef(copia), Variant(int32_t{0}), Variant("")});
-        } catch (...) {
-            i_listaAziende.aziende->setFilter(filtro);
-            throw;
-        }
-        i_listaAziende.aziende->setFilter(filtro);
+        callWith(util, "CopiaRecordset", {Variant(i_listaAziende.aziende), byRef(copia), Variant(int32_t{0}), Variant("")});
+        filtro.restore();
     }
     b->AggiungiVoce("detMultiAziNoFilt", 4, true, "Elenco Aziende", 3, copia);
 }
@@ -506,7 +507,7 @@ void frmUrTfRedditi::ParametriToControlli() {
         presetFatto_ = true;
         PresetControlli();
     }
-    auto b = bagOf(bag());
+    auto b = bag().optionalObject<IclsParametriManager>();
     for (size_t i = 0; i < kSlotClassiVisuali; ++i) {
         FieldWrapper* w = i_arrClassiVisuali[i].get();
         if (!w) continue;
@@ -524,12 +525,12 @@ void frmUrTfRedditi::ParametriToControlli() {
         }
     }
     auto& griglia = control<grids::clsGridDettWeb>("cvdetMultiAzi");
-    if (MultiAzi() && isObject(i_objMultiAzi)) {
+    if (MultiAzi() && i_objMultiAzi.holdsObject()) {
         Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
         // The grid is shown the list of the range through its second recordset; the form's own list stays as it was.
         const Variant rs = callWith(i_objMultiAzi, "LeggiAziende",
                                     {byRef(tr), byRef(info), Variant(""), Variant(""), Variant(""), Variant(""), byRef(bag()), Variant(true)});
-        griglia.recordset = isObject(rs) ? rs.deref().asObject<ado::Recordset>() : Ref<ado::Recordset>();
+        griglia.recordset = rs.optionalObject<ado::Recordset>();
     }
     griglia.svuotata = true;
     for (const char* c : {"txtcod_azienda_da", "txtcod_azienda_a"}) {
@@ -554,7 +555,7 @@ void frmUrTfRedditi::PresetControlli() {
         return;
     }
     control("tabStampaElab").setVisible(true);
-    auto p = bagOf(i_objObjectParam);
+    auto p = i_objObjectParam.optionalObject<IclsParametriManager>();
     std::vector<Variant> valori;
     for (const char* k : {"TipoChiamante", "CodAttivita", "NumEsercizio", "CodArea", "PrgElabStudi"})
         valori.emplace_back(p ? testoBag(*p, k) : std::string());
@@ -567,7 +568,7 @@ void frmUrTfRedditi::PresetControlli() {
 void frmUrTfRedditi::InizializzaCost() { i_costanti = incometransfer::InizializzaCost(); }
 
 void frmUrTfRedditi::LeggiDatiFileIni(Variant& parametri) {
-    auto p = bagOf(parametri);
+    auto p = parametri.optionalObject<IclsParametriManager>();
     if (!p) throw vbError(vberr::ObjectRequired, "LeggiDatiFileIni", std::string(kComponente));
     std::map<std::string, std::string> valori;
     for (const char* k : {"FILE_INI", "AZIENDA", "ANNO_REDDITI", "PATH_FILE"})
@@ -588,7 +589,7 @@ void frmUrTfRedditi::LeggiDatiFileIni(Variant& parametri) {
         trace(Variant(CreateObject("ORVMenuDB.clsMenuDB")), "ORVURTfRedditi | FILE_INI non trovato | " + valori["FILE_INI"]);
         return;
     }
-    auto b = bagOf(bag());
+    auto b = bag().optionalObject<IclsParametriManager>();
     for (const auto& [chiave, valore] : dati->controlli) b->ImpostaValore(chiave, Variant(valore));
     if (dati->fileXmlExp) p->ImpostaValore("FILE_XML_EXP", Variant(*dati->fileXmlExp));
     cv("txtperiodo_anno")->control().setEnabled(false);
@@ -631,7 +632,7 @@ void frmUrTfRedditi::RegoleCaricamento() {
 
 // A transfer to the 770 runs only once the user confirms it.
 bool frmUrTfRedditi::ConfermaLancio() {
-    auto b = bagOf(bag());
+    auto b = bag().optionalObject<IclsParametriManager>();
     if (testoBag(*b, "flg_ritenute") != "1") return true;
     return ask(msgConferma770, forms::mb::YesNo | forms::mb::Question) != forms::mb::No;
 }
@@ -699,7 +700,7 @@ void frmUrTfRedditi::DecodificaIntervallo(const std::string& campo, Variant& val
 }
 
 Variant& frmUrTfRedditi::decodifiche() const {
-    if (!isObject(i_objDecodifiche)) i_objDecodifiche = Variant(CreateObject("ORVDecodifiche.clsDecodifiche"));
+    if (!i_objDecodifiche.holdsObject()) i_objDecodifiche = Variant(CreateObject("ORVDecodifiche.clsDecodifiche"));
     return i_objDecodifiche;
 }
 

@@ -28,8 +28,7 @@ ErrorEntry entryAt(const Variant& list, int32_t i) {
         if (a.lbound(1) + k > a.ubound(1)) return Variant();
         return a.at(a.lbound(1) + k, a.lbound(2) + i).deref();
     };
-    auto text = [](const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); };
-    return {vb::CLng(item(0).isEmpty() ? Variant(int32_t{0}) : item(0)), text(item(1)), text(item(2)), text(item(3))};
+    return {vb::CLng(item(0).isEmpty() ? Variant(int32_t{0}) : item(0)), vb::textOf(item(1)), vb::textOf(item(2)), vb::textOf(item(3))};
 }
 
 bool holdsNumber(const Variant& list, int32_t number) {

@@ -1,6 +1,6 @@
-// Small helpers of the framework's late-bound calls: object tests, by-reference
-// slots, the master recordset of a recordset array, and a property that a
-// stand-in may lack.
+// Small helpers of the framework's late-bound calls: by-reference slots, the
+// master recordset of a recordset array, and a property that a stand-in may
+// lack.
 #pragma once
 
 #include <string>
@@ -13,13 +13,7 @@
 
 namespace orv::maintenance {
 
-inline bool isObject(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
 inline Variant byRef(Variant& v) { return Variant::byRef(v); }
-// Null and Empty read as the empty text.
-inline std::string text(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isNull() || d.isEmpty() ? std::string() : vb::CStr(d);
-}
 inline bool emptyArray(const Variant& v) {
     const Variant& d = v.deref();
     return !d.isArray() || !d.asArray().allocated() || d.asArray().size() == 0;
@@ -45,7 +39,7 @@ inline Variant oneRecordset(const Ref<ado::Recordset>& rs) {
 }
 // A property of an outside object that its stand-in may not have: `def` then.
 inline Variant optional(const Variant& obj, std::string_view name, Variant def) {
-    if (!isObject(obj)) return def;
+    if (!obj.holdsObject()) return def;
     try {
         return getProperty(obj, name);
     } catch (const ComError& e) {
@@ -55,7 +49,7 @@ inline Variant optional(const Variant& obj, std::string_view name, Variant def) 
 }
 // Sets a property that a stand-in may lack; false when it has no such member.
 inline bool optionalLet(const Variant& obj, std::string_view name, Variant value) {
-    if (!isObject(obj)) return false;
+    if (!obj.holdsObject()) return false;
     try {
         letProperty(obj, name, std::move(value));
         return true;
@@ -118,7 +112,7 @@ Variant asVariant(T* o) {
 inline void customizeToolbar(IDispatch& bar, const Variant& service, std::string_view member) {
     Variant mode(int32_t{1});
     bar.invoke(forms::kDispIdCustomizeMode, InvokeKind::Method, std::span<Variant>(&mode, 1));
-    if (isObject(service)) call(service, member);
+    if (service.holdsObject()) call(service, member);
 }
 
 }  // namespace orv::maintenance

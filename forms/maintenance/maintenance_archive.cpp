@@ -21,7 +21,7 @@ constexpr std::string_view kStandard = "tlbStandard";
 constexpr const char* kGeneric = "GenericArchive";
 
 bool holdsDocument(const Variant& archivio) {
-    return isObject(archivio) && CLng(getProperty(getProperty(archivio, "Documento"), "Conta")) > 0;
+    return archivio.holdsObject() && CLng(getProperty(getProperty(archivio, "Documento"), "Conta")) > 0;
 }
 
 }  // namespace
@@ -31,14 +31,14 @@ bool holdsDocument(const Variant& archivio) {
 
 bool MaintenanceForm::archivioAbilitato() {
     Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
-    if (!isObject(util)) return false;
+    if (!util.holdsObject()) return false;
     std::vector<Variant> args{info_};
     return CBool(call(util, "ArchivioAbilitato", args));
 }
 
 bool MaintenanceForm::ArchiviazioneGestita() {
     Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
-    if (!isObject(util)) return false;
+    if (!util.holdsObject()) return false;
     Variant automatica(i_blnArchiviazioneAutomatica), flag(true);
     std::vector<Variant> args{byRef(tr_), info_, service("ORVSystem_clsElabSystem"), Variant(subVoce_), byRef(automatica), byRef(flag)};
     const bool gestita = CBool(call(util, "ArchiviazioneGestita", args));
@@ -53,7 +53,7 @@ bool MaintenanceForm::ArchiviazioneGestitaEAbilitata() {
 }
 
 void MaintenanceForm::nuovoArchivio() {
-    if (!isObject(i_objElabOpzioni)) return;
+    if (!i_objElabOpzioni.holdsObject()) return;
     Variant archivio(CreateObject("ORVSystem.clsGenericArchive"));
     letProperty(archivio, "ArchiviazioneAutomatica", Variant(i_blnArchiviazioneAutomatica));
     setProperty(i_objElabOpzioni, "OggettoGenericElab", archivio);
@@ -62,7 +62,7 @@ void MaintenanceForm::nuovoArchivio() {
 bool MaintenanceForm::archivioInUso() {
     if (!archivioAbilitato() || !CBool(optional(i_objElabOpzioni, "UsaGenericElab", Variant(false)))) return false;
     const Variant archivio = optional(i_objElabOpzioni, "OggettoGenericElab", Variant::nothing());
-    return isObject(archivio) && CStr(getProperty(archivio, "TipoArchivio")) == kGeneric;
+    return archivio.holdsObject() && CStr(getProperty(archivio, "TipoArchivio")) == kGeneric;
 }
 
 void MaintenanceForm::cvActGest_archiviazioneSelezionata(bool selezionata) {
@@ -78,7 +78,7 @@ void MaintenanceForm::cvActGest_archiviazioneSelezionata(bool selezionata) {
 Variant MaintenanceForm::keyArray() {
     const Variant k = keyNames();
     if (k.isArray()) return k;
-    const auto names = pieces(text(k), ",");
+    const auto names = pieces(vb::textOf(k), ",");
     SafeArray a(0, static_cast<int32_t>(names.size()) - 1);
     for (size_t i = 0; i < names.size(); ++i) a.set(static_cast<int32_t>(i), Variant(Trim(names[i])));
     return Variant(std::move(a));
@@ -89,7 +89,7 @@ Variant MaintenanceForm::keyArray() {
 
 void MaintenanceForm::DocumentaleSfoglia() {
     const bool nuovo = i_Stato->isNew();
-    if (!isObject(optional(i_objElabOpzioni, "OggettoGenericElab", Variant::nothing()))) nuovoArchivio();
+    if (!optional(i_objElabOpzioni, "OggettoGenericElab", Variant::nothing()).holdsObject()) nuovoArchivio();
     Variant app = service("ORVClientApp_clsClientApp");
     std::vector<Variant> dialog{byRef(libraries_), byRef(i_objElabOpzioni)};
     if (!CBool(call(app, "SceltaDocumento", dialog))) return;
@@ -123,7 +123,7 @@ void MaintenanceForm::DocumentaleSfoglia() {
 void MaintenanceForm::archiviaDopoSalva(Variant& recordsets) {
     if (!archivioAbilitato() || !CBool(optional(i_objElabOpzioni, "UsaGenericElab", Variant(false)))) return;
     if (!holdsDocument(optional(i_objElabOpzioni, "OggettoGenericElab", Variant::nothing())) && !i_blnArchiviazioneAutomatica) return;
-    if (!isObject(optional(i_objElabOpzioni, "OggettoGenericElab", Variant::nothing()))) nuovoArchivio();
+    if (!optional(i_objElabOpzioni, "OggettoGenericElab", Variant::nothing()).holdsObject()) nuovoArchivio();
     Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS"), keys = keyArray(), errori;
     std::vector<Variant> fill{byRef(i_objElabOpzioni), byRef(tr_), info_, byRef(recordsets), byRef(keys)};
     call(util, "ValorizzaDocumentoArchivio", fill);

@@ -10,6 +10,7 @@
 #include "forms/maintenance/error_array.h"
 #include "forms/maintenance/late_binding.h"
 #include "forms/maintenance/maintenance_form.h"
+#include "platform/ado/filter_literal.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/names.h"
 #include "platform/com/vb.h"
@@ -174,7 +175,7 @@ void MaintenanceForm::SalvaStampaNuovo() {
 
 void MaintenanceForm::Stampa() {
     try {
-        if (!isObject(i_objAvvioStampa)) i_objAvvioStampa = Variant(CreateObject("ORVAvvioStampaElab.clsAvvioStampaElab"));
+        if (!i_objAvvioStampa.holdsObject()) i_objAvvioStampa = Variant(CreateObject("ORVAvvioStampaElab.clsAvvioStampaElab"));
         if (Trim(NomeReport).empty()) {
             show(msg::NessunReport);
             return;
@@ -183,13 +184,13 @@ void MaintenanceForm::Stampa() {
         const Variant k = keyNames();
         std::string chiave;
         if (k.isArray() && k.asArray().allocated()) chiave = CStr(k.asArray().at(k.asArray().lbound()));
-        else chiave = Trim(pieces(text(k), ",").front());
+        else chiave = Trim(pieces(vb::textOf(k), ",").front());
         Ref<ado::Recordset> rs = first(i_arstRecord);
         if (!rs) throw vbError(vberr::ObjectVariableNotSet, "no record to print");
-        std::string filtro = chiave + " = '" + Replace(text(rs->Fields(Variant(chiave)).Value()), "'", "''") + "'";
+        std::string filtro = chiave + " = " + ado::filterLiteral(vb::textOf(rs->Fields(Variant(chiave)).Value()));
         auto menu = menuQuery("SELECT cod_voce FROM SY_SUBVOCE WHERE cod_subvoce = ?", {Variant(subVoce_)}).asObject<ado::Recordset>();
         if (!menu || menu->Eof()) throw ComError(msg::MenuMancante, "SY_SUBVOCE", std::string(d_.component));
-        const std::string voce = text(menu->Fields(Variant("cod_voce")).Value());
+        const std::string voce = vb::textOf(menu->Fields(Variant("cod_voce")).Value());
         auto q = menuQuery("SELECT cdn_query, des_queryute FROM SY_QUERY_UTEAZI WHERE cod_voce = ?", {Variant(voce)}).asObject<ado::Recordset>();
         if (!q || q->Bof() || q->Eof()) {
             q = menuQuery("SELECT cdn_query, des_query AS des_queryute FROM SY_QUERY_VOCE WHERE cod_subvoce = ?", {Variant(subVoce_)})
@@ -200,7 +201,7 @@ void MaintenanceForm::Stampa() {
         const std::string descrizione = Left(caption(), 40);
         Variant fmt = service("ORVFormattazioni_clsFormattazioni");
         auto format = [&](std::string t) {
-            if (!isObject(fmt)) return t;
+            if (!fmt.holdsObject()) return t;
             Variant v(t);
             std::vector<Variant> args{byRef(v), Variant(int16_t{0})};
             return CStr(call(fmt, "FormattazioneStatica", args));
@@ -252,7 +253,7 @@ bool MaintenanceForm::SalvaXML() {
     try {
         Variant app = service("ORVClientApp_clsClientApp");
         std::vector<Variant> choose{byRef(info_), Variant(hWnd()), Variant(caption())};
-        const std::string path = text(call(app, "ScegliFileDaSalvare", choose));
+        const std::string path = vb::textOf(call(app, "ScegliFileDaSalvare", choose));
         if (path.empty()) return false;
         if (!i_rstCorrente) throw vbError(vberr::ObjectVariableNotSet, "no record to write");
         Variant b(CreateObject("ORVObjectParam.clsParametriManager"));
@@ -263,7 +264,7 @@ bool MaintenanceForm::SalvaXML() {
         add("NomeComponente", Variant(std::string(d_.component)), 0, "Nome del componente");
         add("Subvoce", Variant(subVoce_), 0, "Nome della subvoce");
         i_rstCorrente->setMarshalOptions(0);
-        i_rstCorrente->setFilter(Variant(int32_t{0}));
+        i_rstCorrente->setFilter(ado::adFilterNone);
         const std::string entry = "M" + std::string(d_.table);
         add(entry.c_str(), Variant(i_rstCorrente->saveXml()), 4, entry.c_str());
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -289,7 +290,7 @@ bool MaintenanceForm::CaricaXML() {
         }
         Variant app = service("ORVClientApp_clsClientApp");
         std::vector<Variant> choose{byRef(info_), Variant(hWnd()), Variant(caption())};
-        const std::string path = text(call(app, "ScegliFileDaAprire", choose));
+        const std::string path = vb::textOf(call(app, "ScegliFileDaAprire", choose));
         if (path.empty()) return false;
         std::ifstream in(path, std::ios::binary);
         std::string content(kXmlLimit + 1, '\0');
@@ -307,8 +308,8 @@ bool MaintenanceForm::CaricaXML() {
             std::vector<Variant> args{Variant(k)};
             return call(b, "Valore", args);
         };
-        if (has("NomeComponente") && text(value("NomeComponente")) != d_.component)
-            throw ComError(msg::XmlAltroComponente, "the file belongs to " + text(value("NomeComponente")), std::string(d_.component));
+        if (has("NomeComponente") && vb::textOf(value("NomeComponente")) != d_.component)
+            throw ComError(msg::XmlAltroComponente, "the file belongs to " + vb::textOf(value("NomeComponente")), std::string(d_.component));
         Variant errori, warning;
         Variant array = i_objCorrelazione->Nuovo(tr_, info_, errori, warning, true, bag(), false);
         if (errorsIn(errori)) {
@@ -322,7 +323,7 @@ bool MaintenanceForm::CaricaXML() {
         const std::string entry = "M" + std::string(d_.table);
         if (!has(entry)) throw ComError(msg::ErroreXml, "the file holds no record", std::string(d_.component));
         auto source = ado::Recordset::create();
-        source->openXml(text(value(entry)));
+        source->openXml(vb::textOf(value(entry)));
         Variant util(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
         if (!source->Bof() && !source->Eof() && i_rstCorrente) {
             std::vector<Variant> copy{Variant(source), source->Bookmark(), Variant(i_rstCorrente), i_rstCorrente->Bookmark(),
@@ -351,15 +352,15 @@ void MaintenanceForm::AvviaVoip() {
     std::string valore;
     auto rs = menuQuery("SELECT * FROM SY_VOIP WHERE cod_subvoce = ?", {Variant(subVoce_)}).asObject<ado::Recordset>();
     if (rs && !rs->Eof()) {
-        const std::string campo = text(rs->Fields(Variant("cod_campo")).Value());
+        const std::string campo = vb::textOf(rs->Fields(Variant("cod_campo")).Value());
         for (size_t i = 0; !campo.empty() && i < boundNames_.size(); ++i)
             if (boundNames_[i] == campo) {
-                valore = text(bound_[i]->Valore());
+                valore = vb::textOf(bound_[i]->Valore());
                 break;
             }
     }
     // A call kept from before is told that it ends.
-    if (isObject(i_objVoip)) call(i_objVoip, "Chiusura");
+    if (i_objVoip.holdsObject()) call(i_objVoip, "Chiusura");
     i_objVoip = Variant(CreateObject("ORVUrVoip.clsUrVoip"));
     setEnabled(false);
     try {
@@ -378,7 +379,7 @@ void MaintenanceForm::AggiornaStatoOnOff(const Ref<ado::Recordset>& rs, bool nuo
     auto t = tables();
     std::string tabella;
     if (t.isArray() && t.asArray().allocated()) tabella = CStr(t.asArray().at(t.asArray().lbound()));
-    else tabella = Trim(pieces(text(t), ",").front());
+    else tabella = Trim(pieces(vb::textOf(t), ",").front());
     auto m = menuQuery(
                  "SELECT flg_gest_onoff, ind_stato_default FROM CA_STATO_ONOFF WHERE cod_tabella = ? "
                  "UNION ALL SELECT flg_gest_onoff, ind_stato_default FROM CO_STATO_ONOFF WHERE cod_tabella = ?",
@@ -392,7 +393,7 @@ void MaintenanceForm::AggiornaStatoOnOff(const Ref<ado::Recordset>& rs, bool nuo
     tool.caption = onOff_ ? "On" : "Off";
     tool.toolTipText = onOff_ ? "Lo stato è On" : "Lo stato è Off";
     tool.enabled = onOff_ ? nuovo : true;
-    if (text(m->Fields(Variant("flg_gest_onoff")).Value()) == "0") tool.enabled = false;
+    if (vb::textOf(m->Fields(Variant("flg_gest_onoff")).Value()) == "0") tool.enabled = false;
 }
 
 // The last print settings follow the tool's check mark once a print ran; before, the message says why not.
@@ -437,7 +438,7 @@ void MaintenanceForm::i_Stato_AbilitaDisabilitaGestioniCorrelate() {
     for (int32_t r = t.lbound(2); r <= t.ubound(2); ++r) {
         const std::string tool = CStr(t.at(0, r));
         bool open = false;
-        if (isObject(i_colGestCollAttive)) {
+        if (i_colGestCollAttive.holdsObject()) {
             std::vector<Variant> k{Variant(tool)};
             open = CBool(call(i_colGestCollAttive, "Esiste", k));
         }
@@ -473,7 +474,7 @@ void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
         for (size_t j = 0; j < names.size(); ++j) keys.set(static_cast<int32_t>(j), i_rstCorrente->Fields(Variant(names[j])).Value());
         MenuArgs m = menuArgs(menu);
         addParameter(m.parametriUs, "FW_PROGRAMMA_CORRELATO_SINCRONO", CStr(Variant(i_blnCorrelataSincrona)));
-        std::optional<Variant> descrittore = descrittoreChiamato(text(menu->Fields(Variant("cod_userservice")).Value()));
+        std::optional<Variant> descrittore = descrittoreChiamato(vb::textOf(menu->Fields(Variant("cod_userservice")).Value()));
         if (!descrittore) {  // the macro activator refused the program's macros: nothing starts
             i_blnCorrelataSincrona = false;
             return;
@@ -514,7 +515,7 @@ void MaintenanceForm::Ricerca_GestCorr_Da_Toolbar(const Variant& tool) {
 bool MaintenanceForm::GestioneCorrelataSalvata() {
     const Variant& table = i_avntGestioniCorrelate.deref();
     if (!table.isArray() || !table.asArray().allocated()) return false;
-    if (!isObject(i_colGestCollAttive)) return true;
+    if (!i_colGestCollAttive.holdsObject()) return true;
     const SafeArray& t = table.asArray();
     const int32_t n = CLng(getProperty(i_colGestCollAttive, "Count"));
     for (int32_t i = 1; i <= n; ++i) {
@@ -527,7 +528,7 @@ bool MaintenanceForm::GestioneCorrelataSalvata() {
 }
 
 void MaintenanceForm::RitornaAToolbarChiamante(const Variant& tool) {
-    if (!isObject(i_colGestCollAttive)) return;
+    if (!i_colGestCollAttive.holdsObject()) return;
     const std::string name = CStr(getProperty(tool, "Name"));
     // A synchronous program gives the form back; the record is read again only when the program saved.
     if (i_blnCorrelataSincrona) {
@@ -555,12 +556,12 @@ void MaintenanceForm::RicercaZoom(const Variant& recordsets, int32_t riga, const
                   .asObject<ado::Recordset>();
     if (!rs || rs->Eof()) return;
     // Any number of modules may be listed.
-    for (const std::string& m : pieces(text(rs->Fields(Variant("des_moduli_abil")).Value()), "|"))
+    for (const std::string& m : pieces(vb::textOf(rs->Fields(Variant("des_moduli_abil")).Value()), "|"))
         if (!Trim(m).empty() && !moduleActive(Trim(m))) {
             show(msg::ModuliNonAttivi);
             return;
         }
-    const std::string programma = text(rs->Fields(Variant("cod_userservice_de")).Value());
+    const std::string programma = vb::textOf(rs->Fields(Variant("cod_userservice_de")).Value());
     auto menu = menuQuery("SELECT cod_subvoce, ind_tipo_elab FROM SY_SUBVOCE WHERE cod_userservice = ?", {Variant(programma)})
                     .asObject<ado::Recordset>();
     if (!menu || menu->Eof()) {
@@ -571,8 +572,8 @@ void MaintenanceForm::RicercaZoom(const Variant& recordsets, int32_t riga, const
     Variant array = recordsets.deref();
     // The detail program gets the form's own macro descriptor.
     std::vector<Variant> args{caller(), byRef(ValoriChiave), Variant(riga), byRef(array),
-                              Variant(text(menu->Fields(Variant("cod_subvoce")).Value())), Variant(griglia),
-                              Variant(text(menu->Fields(Variant("ind_tipo_elab")).Value())), byRef(libraries_), Variant(""), Variant(""),
+                              Variant(vb::textOf(menu->Fields(Variant("cod_subvoce")).Value())), Variant(griglia),
+                              Variant(vb::textOf(menu->Fields(Variant("ind_tipo_elab")).Value())), byRef(libraries_), Variant(""), Variant(""),
                               Variant::nothing(), Variant::nothing(), Variant::nothing(), vbaGest_};
     call(i_objGestioneZoom, "AvviaZoom", args);
 }
@@ -591,18 +592,18 @@ void MaintenanceForm::StatoChiamanteZoom(int16_t operazione) {
 }
 
 void MaintenanceForm::ChiusuraUser(int16_t indElab) {
-    if (!isObject(i_colGestCollAttive)) return;
+    if (!i_colGestCollAttive.holdsObject()) return;
     if (indElab == -1) {
         // The print set a run identifier (the run options number their runs from 1; 0 is none).
-        const Variant id = isObject(i_objElabOpzioni) ? getProperty(i_objElabOpzioni, "IdElaborazione") : Variant();
-        if (!text(id).empty() && !(IsNumeric(id) && CDbl(id) == 0)) EseguitaAlmenoUnaStampa = true;
+        const Variant id = i_objElabOpzioni.holdsObject() ? getProperty(i_objElabOpzioni, "IdElaborazione") : Variant();
+        if (!vb::textOf(id).empty() && !(IsNumeric(id) && CDbl(id) == 0)) EseguitaAlmenoUnaStampa = true;
         if (i_Stato->OperazioneConsentita(operazione::FineElaborazione)) {
             Variant done(true);
             i_Stato->OperazioneEseguita(operazione::FineElaborazione, done);
         }
     }
     windowCalls().push_back({hWnd(), "front"});
-    if (isObject(i_objVoip)) {
+    if (i_objVoip.holdsObject()) {
         call(i_objVoip, "Chiusura");
         i_objVoip = Variant::nothing();
     }
@@ -612,7 +613,7 @@ void MaintenanceForm::ChiusuraUser(int16_t indElab) {
 void MaintenanceForm::RitornaCampoChiamante(const Variant& edit, const Variant& recordsets, int32_t risultato) {
     if (risultato & 2) return;
     Ref<ado::Recordset> rs = first(recordsets);
-    if (!rs || rs->Bof() || rs->Eof() || !isObject(edit)) return;
+    if (!rs || rs->Bof() || rs->Eof() || !edit.holdsObject()) return;
     const std::string name = CStr(getProperty(edit, "Name"));
     for (const fields::Field& f : d_.fields)
         if (StrComp(f.control, name, Compare::Text) == 0 && !f.lookup.column.empty()) {
@@ -643,7 +644,7 @@ void MaintenanceForm::Lancia_Form_Unload(bool forza) {
 
 std::string MaintenanceForm::appKey() {
     Variant p = service("ParametriAppMTS_clsParametriAppMTS");
-    return "ORV Software\\" + (isObject(p) ? CStr(getProperty(p, "KeyNomeApplicazione")) : std::string("ORV"));
+    return "ORV Software\\" + (p.holdsObject() ? CStr(getProperty(p, "KeyNomeApplicazione")) : std::string("ORV"));
 }
 
 std::string MaintenanceForm::section() const { return "Programmi\\" + subVoce_ + "\\Settings"; }
@@ -657,7 +658,7 @@ void MaintenanceForm::ConverteBoolRegistry(std::string& t) {
 
 void MaintenanceForm::SalvaPosizioneForm() {
     Variant reg = service("ORVClientApp_clsRegistryUtil");
-    if (!isObject(reg)) return;
+    if (!reg.holdsObject()) return;
     auto write = [&](const char* name, const std::string& value) {
         try {
             Variant hive(static_cast<int32_t>(0x80000001));
@@ -688,19 +689,19 @@ void MaintenanceForm::SalvaPosizioneForm() {
     };
     skipping([&] {
         std::string xml;
-        if (isObject(i_objElabOpzioni)) {
+        if (i_objElabOpzioni.holdsObject()) {
             call(i_objElabOpzioni, "PreparaLancioElaborazione");
-            xml = text(getProperty(i_objElabOpzioni, "XmlElabOpzioni"));
+            xml = vb::textOf(getProperty(i_objElabOpzioni, "XmlElabOpzioni"));
         }
         write("ElabOpzioniXML", xml);
     });
-    skipping([&] { write("ElabPianificaXML", isObject(schedule) ? text(getProperty(schedule, "XmlPianifica")) : ""); });
+    skipping([&] { write("ElabPianificaXML", schedule.holdsObject() ? vb::textOf(getProperty(schedule, "XmlPianifica")) : ""); });
     write("FormStatusBar", control("staBarraStato").visible() ? "1" : "0");
 }
 
 void MaintenanceForm::RipristinaPosizioneForm() {
     Variant reg = service("ORVClientApp_clsRegistryUtil");
-    if (!isObject(reg)) return;
+    if (!reg.holdsObject()) return;
     auto read = [&](const char* name) {
         Variant hive(static_cast<int32_t>(0x80000001));
         std::vector<Variant> args{Variant(appKey()), Variant(section()), Variant(name), Variant(""), byRef(hive)};
@@ -719,13 +720,13 @@ void MaintenanceForm::RipristinaPosizioneForm() {
     EseguitaAlmenoUnaStampa = flag("EseguitaAlmenoUnaStampa");
     if (UsaUltimeImpoStampa) {
         const std::string x = read("ElabOpzioniXML");
-        if (!Trim(x).empty() && isObject(i_objElabOpzioni)) {
+        if (!Trim(x).empty() && i_objElabOpzioni.holdsObject()) {
             std::vector<Variant> args{Variant(x)};
             call(i_objElabOpzioni, "ImpostaDaXml", args);
         }
     }
     if (const std::string x = read("ElabPianificaXML"); !Trim(x).empty()) {
-        if (!isObject(schedule)) schedule = Variant(CreateObject("ORVSystem.clsElabPianifica"));
+        if (!schedule.holdsObject()) schedule = Variant(CreateObject("ORVSystem.clsElabPianifica"));
         std::vector<Variant> args{Variant(x)};
         call(schedule, "ImpostaDaXml", args);
     }

@@ -18,9 +18,9 @@ using VT = orv::VarType;
 
 [[noreturn]] void refuse(int32_t numero, const Variant& libraries) {
     std::string testo;
-    if (isObject(libraries)) {
+    if (libraries.holdsObject()) {
         Variant svc = callWith(libraries, "Item", {Variant("ORVMsgAppMTS_clsMsgAppMTS")});
-        if (isObject(svc)) {
+        if (svc.holdsObject()) {
             Variant n(numero);
             std::vector<Variant> args{byRef(n), Variant(""), Variant(""), Variant(""), Variant("")};
             testo = CStr(call(svc, "TestoMessaggio", args));
@@ -30,13 +30,13 @@ using VT = orv::VarType;
 }
 
 std::string column(const Ref<ado::Recordset>& rs, const char* name) {
-    return rs && rs->fieldIndex(name) >= 0 ? text(rs->Fields(Variant(name)).Value()) : std::string();
+    return rs && rs->fieldIndex(name) >= 0 ? vb::textOf(rs->Fields(Variant(name)).Value()) : std::string();
 }
 
 }  // namespace
 
 Variant MaintenanceEntry::member(const Variant& libraries, std::string_view key) const {
-    if (!isObject(libraries)) return Variant::nothing();
+    if (!libraries.holdsObject()) return Variant::nothing();
     return callWith(libraries, "Item", {Variant(std::string(key))});
 }
 
@@ -62,8 +62,8 @@ bool MaintenanceEntry::right(const char* name) const { return CBool(getProperty(
 bool MaintenanceEntry::VerificaVBAAbilitato(const Variant& info) const {
     if (!gate_) return false;
     if (!CBool(optional(info, "VBAAbilitato", Variant(false)))) return false;
-    if (!isObject(vbaGest_) || !isObject(vbaSystem_)) return false;
-    return !Trim(text(getProperty(vbaGest_, "Name"))).empty();
+    if (!vbaGest_.holdsObject() || !vbaSystem_.holdsObject()) return false;
+    return !Trim(vb::textOf(getProperty(vbaGest_, "Name"))).empty();
 }
 
 void MaintenanceEntry::InizializzaVBA(const Variant& libraries, const Variant& vbaGest, bool tolerate) {
@@ -103,7 +103,7 @@ void MaintenanceEntry::AgganciaControlliVBA(const Variant& info) {
 // own variables; a form the handler put in place of the entry's goes on as the
 // entry's form. A cancel refuses the start.
 void MaintenanceEntry::raiseStart(std::string_view event, std::vector<Variant> args) {
-    if (!isObject(binding_) || !form->VBAEnabled) return;
+    if (!binding_.holdsObject() || !form->VBAEnabled) return;
     Variant cancel(false), f = asVariant(form.get());
     args.push_back(byRef(f));
     args.push_back(byRef(cancel));
@@ -195,7 +195,7 @@ void MaintenanceEntry::Avvia(Variant& callback, Variant& chiavi, const Variant& 
 void MaintenanceEntry::AvviaNuovo(Variant& callback, std::string subVoce, const std::string& tipoElab, Variant& libraries,
                                   const std::string& report, const std::string& where, const Variant& parRpt, Variant parUs,
                                   Variant& bag, const Variant& vbaGest) {
-    if (Variant client = member(libraries, "ORVClient_clsClient"); isObject(client)) {
+    if (Variant client = member(libraries, "ORVClient_clsClient"); client.holdsObject()) {
         Variant tr = member(libraries, "ORVTransazione_clsTransazione");
         std::vector<Variant> args{Variant("FWK_TRACE_AVVIO_US | BEGIN | Avvio User"), byRef(tr)};
         call(client, "ScriviTrace", args);
@@ -226,7 +226,7 @@ void MaintenanceEntry::AvviaZoom(Variant& callback, Variant& chiavi, const Varia
     begin(libraries, subVoce, false, "Lettura", entryerr::NoLettura, vbaGest, true);
     raiseStart("VBAAvviaZoom", {byRef(callback), byRef(chiavi), bookmark, byRef(recordsets), Variant(subVoce), Variant(griglia),
                                 Variant(tipoElab), byRef(libraries), Variant(report), Variant(where), parRpt, parUs, byRef(bag)});
-    if (isObject(callback)) callWith(callback, "AbilChiamanteZoom", {Variant(false), Variant::missing()});
+    if (callback.holdsObject()) callWith(callback, "AbilChiamanteZoom", {Variant(false), Variant::missing()});
     load(subVoce, libraries, parUs);
     startProperties(tipoElab, report, where, parRpt, parUs);
     form->stato()->zoom = true;
@@ -251,11 +251,11 @@ void MaintenanceEntry::AvviaRichiamata(Caller mode, Variant& callback, const std
     auto decode = [&](const char* col) {
         Variant fmt = member(libraries, "ORVFormattazioni_clsFormattazioni");
         Variant t(column(row, col));
-        if (isObject(fmt)) t = callWith(fmt, "FormattazioneStatica", {byRef(t), Variant(int16_t{0})});
+        if (fmt.holdsObject()) t = callWith(fmt, "FormattazioneStatica", {byRef(t), Variant(int16_t{0})});
         return callWith(util, "DecodificaParametri", {t});
     };
     bool sincrono = false;
-    if (mode == Caller::Band && isObject(parUs)) {
+    if (mode == Caller::Band && parUs.holdsObject()) {
         std::vector<Variant> k{Variant("FW_PROGRAMMA_CORRELATO_SINCRONO")};
         if (CBool(call(parUs, "Esiste", k))) {
             const Variant item = call(parUs, "Item", k);
@@ -290,14 +290,14 @@ void MaintenanceEntry::AvviaRichiamata(Caller mode, Variant& callback, const std
     if (mode == Caller::Band && !complete) {
         // The message goes through the answer source, as every question of the forms does.
         std::string testo = "Chiave vuota";
-        if (Variant svc = member(libraries, "ORVMsgAppMTS_clsMsgAppMTS"); isObject(svc)) {
+        if (Variant svc = member(libraries, "ORVMsgAppMTS_clsMsgAppMTS"); svc.holdsObject()) {
             Variant n(entryerr::ChiaveVuota);
             testo = CStr(callWith(svc, "TestoMessaggio", {byRef(n), Variant(testo), Variant(""), Variant(""), Variant("")}));
         }
         forms::MsgBox(testo, forms::mb::OKOnly | forms::mb::Exclamation, form->caption());
         return;
     }
-    const bool disabled = mode == Caller::Lookup && isObject(callback);
+    const bool disabled = mode == Caller::Lookup && callback.holdsObject();
     if (disabled) callWith(callback, "AbilChiamanteZoom", {Variant(false), Variant::missing()});
     Variant usInit = parUs;
     if (mode == Caller::Grid) {
@@ -337,7 +337,7 @@ void MaintenanceEntry::AvviaRichiamata(Caller mode, Variant& callback, const std
             form->i_objUserCallBack = callback.deref();
             callWith(collAttive, "Add", {asVariant(form.get()), getProperty(origin, "Name")});
             show(libraries);
-            if (sincrono && isObject(callback)) callWith(callback, "AbilChiamanteZoom", {Variant(false), Variant::missing()});
+            if (sincrono && callback.holdsObject()) callWith(callback, "AbilChiamanteZoom", {Variant(false), Variant::missing()});
             return;
         }
         form->PostLoad();

@@ -138,7 +138,7 @@ Ref<FieldWrapper> MaintenanceForm::wrapper(std::string_view control) const {
 // Services
 
 Variant MaintenanceForm::service(std::string_view key) const {
-    if (!isObject(libraries_)) return Variant::nothing();
+    if (!libraries_.holdsObject()) return Variant::nothing();
     std::vector<Variant> args{Variant(std::string(key))};
     return call(libraries_, "Item", args);
 }
@@ -147,7 +147,7 @@ std::string MaintenanceForm::messageText(int32_t numero) {
     const Message* m = messageOf(numero);
     std::string testo = m ? m->testo : "";
     Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS");
-    if (isObject(svc)) {
+    if (svc.holdsObject()) {
         Variant n(numero);
         std::vector<Variant> args{byRef(n), Variant(testo), Variant(""), Variant(""), Variant("")};
         testo = CStr(call(svc, "TestoMessaggio", args));
@@ -176,7 +176,7 @@ bool MaintenanceForm::errorsIn(const Variant& list) const { return entryCount(li
 void MaintenanceForm::showErrors(Variant& errori, const std::string& titolo) {
     const std::string title = titolo.empty() ? caption() : titolo;
     Variant app = service("ORVClientApp_clsClientApp");
-    if (!isObject(app)) {
+    if (!app.holdsObject()) {
         MsgBox(joinedDescriptions(errori), mb::OKOnly | mb::Critical, title);
         return;
     }
@@ -203,13 +203,13 @@ void MaintenanceForm::markFields(const Variant& errori) {
 
 bool MaintenanceForm::moduleActive(std::string_view modules) {
     Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
-    if (!isObject(util)) return true;
+    if (!util.holdsObject()) return true;
     std::vector<Variant> args{Variant(std::string(modules)), byRef(info_)};
     return CBool(call(util, "ModuloAttivo", args));
 }
 
 Variant& MaintenanceForm::bag() {
-    if (!isObject(i_objObjectParam)) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+    if (!i_objObjectParam.holdsObject()) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
     return i_objObjectParam;
 }
 
@@ -217,7 +217,7 @@ Variant MaintenanceForm::menuQuery(const std::string& sql, std::vector<Variant> 
 
 // A macro event through the binding, while macros are on; false when it was not raised.
 bool MaintenanceForm::fire(std::string_view event, std::vector<Variant>& args) {
-    if (!VBAEnabled || !isObject(binding_)) return false;
+    if (!VBAEnabled || !binding_.holdsObject()) return false;
     call(binding_, "Fire_" + std::string(event), args);
     return true;
 }
@@ -226,7 +226,7 @@ bool MaintenanceForm::fire(std::string_view event, std::vector<Variant>& args) {
 Variant MaintenanceForm::caller() { return userCallback(*this); }
 
 void MaintenanceForm::notifyCaller(std::string_view member, std::vector<Variant> args) {
-    if (isObject(i_objUserCallBack)) call(i_objUserCallBack, member, args);
+    if (i_objUserCallBack.holdsObject()) call(i_objUserCallBack, member, args);
 }
 
 Variant MaintenanceForm::tables() {
@@ -259,7 +259,7 @@ void MaintenanceForm::Inizializza(const std::string& subVoce, Variant& libraries
     info_ = service("ORVSystem_clsInfoSystem");
     // The menu query keys of the user parameters.
     auto element1 = [&](const char* key) -> Variant {
-        if (!isObject(parametri_)) return Variant();
+        if (!parametri_.holdsObject()) return Variant();
         std::vector<Variant> k{Variant(key)};
         if (!CBool(call(parametri_, "Esiste", k))) return Variant();
         const Variant item = call(parametri_, "Item", k);
@@ -314,7 +314,7 @@ void MaintenanceForm::Form_Load() {
     step([&] { DopoModuli(); });
     step([&] {
         Variant client = service("ORVClient_clsClient");
-        if (isObject(client)) {
+        if (client.holdsObject()) {
             std::vector<Variant> args{Variant(hWnd())};
             call(client, "ImpostaIconaProdotto", args);
         }
@@ -342,7 +342,7 @@ void MaintenanceForm::ImpostaForm() {
     cvstaBarraStato_ = make<StatusBarWrapper>();
     cvstaBarraStato_->PercorsoBitmap =
         bitmapPath(service("ORVClientApp_clsClientApp"), service("ParametriAppMTS_clsParametriAppMTS"), tr_);
-    cvstaBarraStato_->CodAzienda = isObject(info_) ? CStr(optional(info_, "CodAzienda", Variant(""))) : std::string();
+    cvstaBarraStato_->CodAzienda = info_.holdsObject() ? CStr(optional(info_, "CodAzienda", Variant(""))) : std::string();
     cvstaBarraStato_->VBAEnabled = VBAEnabled;
     cvstaBarraStato_->Inizializza(control<StatusBar>("staBarraStato"), "", vbaGest_);
     vbaGest_ = cvstaBarraStato_->vbaGest();
@@ -423,7 +423,7 @@ void MaintenanceForm::creaCampi(const std::function<void(size_t, const Ref<Field
 // The macro tools of the toolbar, while macros are on: the macro list, the
 // debug attach and the macro editor (the last two in IDE mode only).
 void MaintenanceForm::ComandoMacro(std::string_view tool) {
-    if (!VBAEnabled || !isObject(binding_)) return;
+    if (!VBAEnabled || !binding_.holdsObject()) return;
     Variant activator = service("ORVVBAIdeManager_clsVBA_Activator"), system = service("ORVSystem_clsVbaSystem");
     const bool ide = CBool(optional(system, "ModalitaIDE", Variant(false)));
     if (tool == "mnu_VBA_MACRO") {
@@ -456,7 +456,7 @@ void MaintenanceForm::Form_Activate() {
         control<Toolbar>("actGestione").tool(kStandard, "mnuUsaUltimeImpoStampa").checked = UsaUltimeImpoStampa;
         // A start made for debugging attaches the debugger and tells the project the start is over.
         Variant activator = service("ORVVBAIdeManager_clsVBA_Activator");
-        if (isObject(activator) && CBool(optional(activator, "AvviaConDebug", Variant(false)))) {
+        if (activator.holdsObject() && CBool(optional(activator, "AvviaConDebug", Variant(false)))) {
             if (VBAEnabled) {
                 Variant system = service("ORVSystem_clsVbaSystem");
                 if (CBool(optional(system, "ModalitaIDE", Variant(false)))) {
@@ -495,7 +495,7 @@ void MaintenanceForm::Form_Resize() {
     }
     if (resized_) {
         Variant client = service("ORVClient_clsClient");
-        if (isObject(client)) {
+        if (client.holdsObject()) {
             std::vector<Variant> args{Variant("FWK_TRACE_AVVIO_US | END | Avvio User"), byRef(tr_)};
             call(client, "ScriviTrace", args);
         }
@@ -580,14 +580,14 @@ void MaintenanceForm::Form_Unload(int16_t& Cancel) {
     if (VBAEnabled) quietly([&] {
         Variant activator = service("ORVVBAIdeManager_clsVBA_Activator"), system = service("ORVSystem_clsVbaSystem");
         std::vector<Variant> args{byRef(system), byRef(vbaGest_)};
-        if (isObject(activator)) call(activator, "ChiudiProgettoAttivo", args);
+        if (activator.holdsObject()) call(activator, "ChiudiProgettoAttivo", args);
     });
-    if (VBAEnabled && isObject(binding_)) quietly([&] { call(binding_, "Disconnetti"); });
+    if (VBAEnabled && binding_.holdsObject()) quietly([&] { call(binding_, "Disconnetti"); });
     binding_ = vbaGest_ = Variant::nothing();
-    if (isObject(i_objVoip)) quietly([&] { call(i_objVoip, "Chiusura"); });
+    if (i_objVoip.holdsObject()) quietly([&] { call(i_objVoip, "Chiusura"); });
     i_objVoip = Variant::nothing();
     i_colGestCollAttive = Variant::nothing();
-    if (isObject(i_objUserCallBack) && !i_blnChiusuraRifiutata) {
+    if (i_objUserCallBack.holdsObject() && !i_blnChiusuraRifiutata) {
         Variant indElab(int16_t{0});
         quietly([&] { notifyCaller("ChiusuraUser", {Variant(i_iGrigliaCorrente), Variant(i_iFormCorrente), byRef(indElab)}); });
     }
@@ -599,7 +599,7 @@ void MaintenanceForm::Form_Unload(int16_t& Cancel) {
 }
 
 void MaintenanceForm::unloadChildren() {
-    if (!isObject(i_colGestCollAttive)) return;
+    if (!i_colGestCollAttive.holdsObject()) return;
     const int32_t n = CLng(getProperty(i_colGestCollAttive, "Count"));
     std::vector<Variant> children;
     for (int32_t i = 1; i <= n; ++i) {
@@ -611,10 +611,10 @@ void MaintenanceForm::unloadChildren() {
 
 void MaintenanceForm::closeStarted() {
     for (Variant* started : {&i_objGestioneRichiamata, &i_objGestioneZoom}) {
-        if (isObject(*started)) call(*started, "ChiudiUserForm");
+        if (started->holdsObject()) call(*started, "ChiudiUserForm");
         *started = Variant::nothing();
     }
-    if (isObject(i_objAvvioStampa)) {
+    if (i_objAvvioStampa.holdsObject()) {
         std::vector<Variant> args{Variant(false)};
         call(i_objAvvioStampa, "Termina", args);
     }

@@ -26,13 +26,13 @@ Variant self(MaintenanceForm& f) { return asVariant(&f); }
 // The report name, fixed where clause and the two parameter collections of a menu row.
 MaintenanceForm::MenuArgs MaintenanceForm::menuArgs(const Ref<ado::Recordset>& row) {
     MenuArgs out;
-    auto column = [&](const char* name) { return text(row->Fields(Variant(name)).Value()); };
+    auto column = [&](const char* name) { return vb::textOf(row->Fields(Variant(name)).Value()); };
     out.report = column("des_rpt");
     out.where = column("txt_where_rpt");
     Variant fmt = service("ORVFormattazioni_clsFormattazioni"), util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
     auto decode = [&](const char* name) {
         Variant t(column(name));
-        if (isObject(fmt)) {
+        if (fmt.holdsObject()) {
             std::vector<Variant> args{byRef(t), Variant(int16_t{0})};
             t = call(fmt, "FormattazioneStatica", args);
         }
@@ -64,10 +64,10 @@ void MaintenanceForm::LanciaQueryBuilder() {
         Variant window = getProperty(wizard, "Avvia");
         // "Wiz", exactly, starts it as a wizard.
         std::string avvio;
-        if (Variant reg = service("ORVClientApp_clsRegistryUtil"); isObject(reg)) {
+        if (Variant reg = service("ORVClientApp_clsRegistryUtil"); reg.holdsObject()) {
             Variant hive(static_cast<int32_t>(0x80000001));
             std::vector<Variant> args{Variant(appKey()), Variant("Settings"), Variant("AvvioQueryBuilder"), Variant(""), byRef(hive)};
-            avvio = text(call(reg, "LeggiValore", args));
+            avvio = vb::textOf(call(reg, "LeggiValore", args));
         }
         Variant sub(subVoce_), tipo(IndTipoElab);
         std::vector<Variant> args{optional(info_, "CodUtente", Variant("")), optional(info_, "CodAzienda", Variant("")),
@@ -93,7 +93,7 @@ constexpr int32_t kHkeyCurrentUser = static_cast<int32_t>(0x80000001);
 
 void MaintenanceForm::SalvaQuery() {
     Variant reg = service("ORVClientApp_clsRegistryUtil");
-    if (!isObject(reg)) return;
+    if (!reg.holdsObject()) return;
     Variant hive(kHkeyCurrentUser);
     std::vector<Variant> args{Variant(appKey()), Variant(section()), Variant(kQuerySalvata), Variant(std::to_string(codQueryToolbar)),
                               byRef(hive)};
@@ -102,10 +102,10 @@ void MaintenanceForm::SalvaQuery() {
 
 void MaintenanceForm::RipristinaQuery() {
     Variant reg = service("ORVClientApp_clsRegistryUtil");
-    if (!isObject(reg)) return;
+    if (!reg.holdsObject()) return;
     Variant hive(kHkeyCurrentUser);
     std::vector<Variant> args{Variant(appKey()), Variant(section()), Variant(kQuerySalvata), Variant(""), byRef(hive)};
-    const Variant saved(Trim(text(call(reg, "LeggiValore", args))));
+    const Variant saved(Trim(vb::textOf(call(reg, "LeggiValore", args))));
     if (!IsNumeric(saved)) return;  // none kept, or a value that names no query
     codQueryToolbar = CLng(saved);
     Tool& combo = control<Toolbar>("actGestione").tool("tlbStandard", "mnuQueryDisponibili");
@@ -172,8 +172,8 @@ void MaintenanceForm::LanciaQueryComboToolbarPost(Variant& chiavi) {
 void MaintenanceForm::RicercaGestioneCorrelata(const Variant& edit) {
     std::string controllo;
     try {
-        if (isObject(edit)) controllo = text(getProperty(edit, "Name"));
-        const bool wrapper = isObject(edit) && query<FieldWrapper>(edit.deref().asUnknown());
+        if (edit.holdsObject()) controllo = vb::textOf(getProperty(edit, "Name"));
+        const bool wrapper = edit.holdsObject() && query<FieldWrapper>(edit.deref().asUnknown());
         // The key: the field's value when it is one of the form's lookup fields.
         Variant chiavi;
         for (const fields::Field& f : d_.fields) {
@@ -209,15 +209,15 @@ void MaintenanceForm::RicercaGestioneCorrelata(const Variant& edit) {
                                         "' des_personalizza:'0')");
             return;
         }
-        const std::string programma = text(rs->Fields(Variant("cod_userservice")).Value());
+        const std::string programma = vb::textOf(rs->Fields(Variant("cod_userservice")).Value());
         i_objGestioneRichiamata = Variant(CreateObject(programma));
         MenuArgs m = menuArgs(rs);
         // A row without a query hands an empty query number on.
-        addParameter(m.parametriUs, "FWK_MENU_QUERY", text(rs->Fields(Variant("cdn_query")).Value()));
-        addParameter(m.parametriUs, "FWK_MENU_QUERY_PARAMETRI", text(rs->Fields(Variant("des_parametri_us_query")).Value()));
+        addParameter(m.parametriUs, "FWK_MENU_QUERY", vb::textOf(rs->Fields(Variant("cdn_query")).Value()));
+        addParameter(m.parametriUs, "FWK_MENU_QUERY_PARAMETRI", vb::textOf(rs->Fields(Variant("des_parametri_us_query")).Value()));
         std::optional<Variant> descrittore = descrittoreChiamato(programma);
         if (!descrittore) return;  // the macro activator refused the program's macros
-        Variant row(rs), tipo(text(rs->Fields(Variant("ind_tipo_elab")).Value()));
+        Variant row(rs), tipo(vb::textOf(rs->Fields(Variant("ind_tipo_elab")).Value()));
         std::vector<Variant> args{caller(), Variant(caption()), byRef(row), edit.deref(), tipo, byRef(chiavi), byRef(libraries_),
                                   Variant(m.report), Variant(m.where), m.parametriReport, m.parametriUs, Variant::nothing(),
                                   *descrittore};

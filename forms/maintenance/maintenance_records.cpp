@@ -31,7 +31,7 @@ Variant copyOf(const Variant& v) { return v.deref(); }
 
 void MaintenanceForm::RecordAControlli() {
     i_Stato_AbilitaDisabilitaGestioniCorrelate();
-    if (shownOnce_ && isObject(snapshot_) && isObject(rights_))
+    if (shownOnce_ && snapshot_.holdsObject() && rights_.holdsObject())
         letProperty(rights_, "StatoAbilitazioni", getProperty(snapshot_, "StatoAbilitazioni"));
     nuovoArchivio();  // a document chosen for the record shown before is not filed with this one, cancelled load or not
     Variant cancel(false);
@@ -101,7 +101,7 @@ void MaintenanceForm::Ripristina() {
 bool MaintenanceForm::SincronizzaRecord(Variant& chiavi, Variant* errori, Variant* warning, bool bloccanti, Variant& bagArg,
                                         int32_t domanda, bool ripristino) {
     const Variant copia = emptyArray(chiavi) ? Variant() : copyOf(chiavi);
-    if (isObject(rights_))
+    if (rights_.holdsObject())
         for (const char* p : {"CancellazioneConsentita", "NuovoConsentito", "SalvataggioConsentito"}) letProperty(rights_, p, Variant(true));
     int32_t risposta = 0;
     const int16_t s = i_Stato->Stato();
@@ -131,8 +131,8 @@ bool MaintenanceForm::SincronizzaRecord(Variant& chiavi, Variant* errori, Varian
         return false;
     }
     // The bag: the caller's takes in the form's entries now, the form's takes in the caller's after the read.
-    const bool callerBag = isObject(bagArg) && !(isObject(i_objObjectParam) && bagArg.deref().asUnknown() == i_objObjectParam.asUnknown());
-    if (!isObject(bagArg)) {
+    const bool callerBag = bagArg.holdsObject() && !(i_objObjectParam.holdsObject() && bagArg.deref().asUnknown() == i_objObjectParam.asUnknown());
+    if (!bagArg.holdsObject()) {
         bagArg.deref().assign(bag());
     } else if (callerBag) {
         std::vector<Variant> take{bag()};
@@ -156,7 +156,7 @@ bool MaintenanceForm::SincronizzaRecord(Variant& chiavi, Variant* errori, Varian
     if (errori && errorsIn(*errori)) return false;
     if (errori && warning) {
         Variant app = service("ORVClientApp_clsClientApp");
-        if (isObject(app)) {
+        if (app.holdsObject()) {
             Variant corr(Ref<IUnknown>(query<IUnknown>(i_objCorrelazione.get())));
             std::vector<Variant> args{byRef(corr), byRef(array), ValoriChiave, byRef(tr_), byRef(info_), byRef(*errori),
                                       byRef(*warning), Variant(bloccanti), byRef(bagArg.deref()), byRef(binding_)};
@@ -169,7 +169,7 @@ bool MaintenanceForm::SincronizzaRecord(Variant& chiavi, Variant* errori, Varian
         if (errori) {
             ErrorEntry e{msg::NonTrovato, "", std::string(d_.component), ""};
             Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS");
-            if (isObject(svc)) {
+            if (svc.holdsObject()) {
                 Variant n(msg::NonTrovato);
                 std::vector<Variant> args{byRef(n), Variant("Record non trovato"), Variant(""), Variant(""), Variant("")};
                 e.description = CStr(call(svc, "TestoMessaggio", args));
@@ -207,7 +207,7 @@ bool MaintenanceForm::SincronizzaRecord(Variant& chiavi, Variant* errori, Varian
 
 void MaintenanceForm::SincronizzaZoom(Variant& recordsets, const Variant& chiavi, Variant& bagArg, bool impostaStato) {
     ValoriChiave = copyOf(chiavi);
-    if (isObject(bagArg)) {
+    if (bagArg.holdsObject()) {
         std::vector<Variant> take{bagArg.deref()};
         call(bag(), "AcquisisciParametri", take);
     }
@@ -220,7 +220,7 @@ void MaintenanceForm::SincronizzaZoom(Variant& recordsets, const Variant& chiavi
 }
 
 void MaintenanceForm::SincronizzaGestioniCollegate() {
-    if (!isObject(i_colGestCollAttive) || CLng(getProperty(i_colGestCollAttive, "Count")) == 0) return;
+    if (!i_colGestCollAttive.holdsObject() || CLng(getProperty(i_colGestCollAttive, "Count")) == 0) return;
     const int32_t n = CLng(getProperty(i_colGestCollAttive, "Count"));
     for (int32_t i = 1; i <= n; ++i) {
         std::vector<Variant> k{Variant(i)};
@@ -295,7 +295,7 @@ void MaintenanceForm::VaiASuccessivo() { step("Successivo", "Precedente", "Succe
 // New record
 
 bool MaintenanceForm::Nuovo(Variant* errori, Variant* warning, bool bloccanti, Variant& bagArg) {
-    const bool callerBag = isObject(bagArg);
+    const bool callerBag = bagArg.holdsObject();
     if (!callerBag) {
         bagArg.deref().assign(bag());
     } else {
@@ -329,7 +329,7 @@ bool MaintenanceForm::Nuovo(Variant* errori, Variant* warning, bool bloccanti, V
         if (errori && errorsIn(*errori)) return failed(*errori);
         if (errori && warning) {
             Variant app = service("ORVClientApp_clsClientApp");
-            if (isObject(app)) {
+            if (app.holdsObject()) {
                 Variant corr(Ref<IUnknown>(query<IUnknown>(i_objCorrelazione.get())));
                 std::vector<Variant> args{byRef(corr), byRef(array), byRef(tr_), byRef(*errori), byRef(*warning), Variant(bloccanti),
                                           byRef(bagArg.deref()), byRef(binding_)};
@@ -398,7 +398,7 @@ bool MaintenanceForm::Salva(int32_t azione, bool refresh) {
         Variant attiva(false), action(azione), errori, result0, cancel(false), recursive(false), bloc(true), gestVal = datiValuta();
         {
             Hourglass h(*this);
-            if (i_rstCorrente) i_rstCorrente->setFilter(Variant(int32_t{0}));
+            if (i_rstCorrente) i_rstCorrente->setFilter(ado::adFilterNone);
             std::vector<Variant> pre{byRef(tr_), byRef(i_arstRecord), byRef(attiva), byRef(action), byRef(errori), byRef(i_avntWarning),
                                      byRef(gestVal), byRef(info_), bloc, byRef(bag()), recursive, byRef(result0), byRef(cancel)};
             fire("VBASalvaPre", pre);
@@ -425,7 +425,7 @@ bool MaintenanceForm::Salva(int32_t azione, bool refresh) {
             i_avntWarning = Variant();
         } else {
             Variant app = service("ORVClientApp_clsClientApp");
-            if (isObject(app)) {
+            if (app.holdsObject()) {
                 Variant corr(Ref<IUnknown>(query<IUnknown>(i_objCorrelazione.get())));
                 std::vector<Variant> args{byRef(corr), byRef(result0), attiva, action, byRef(errori), byRef(i_avntWarning), byRef(tr_),
                                           byRef(gestVal), byRef(info_), Variant(true), byRef(bag()), byRef(binding_)};
@@ -471,7 +471,7 @@ bool MaintenanceForm::Salva(int32_t azione, bool refresh) {
 
 void MaintenanceForm::Cancella() {
     if (ask(msg::ConfermaCancella, mb::YesNo | mb::Question) != mb::Yes) return;
-    if (i_rstCorrente) i_rstCorrente->setFilter(Variant(int32_t{0}));
+    if (i_rstCorrente) i_rstCorrente->setFilter(ado::adFilterNone);
     Variant errori, emptyBag = Variant::nothing();
     bool failed = false;
     preparaRimozioneArchivio();  // while the record is still there
@@ -503,7 +503,7 @@ void MaintenanceForm::Cancella() {
         failed = true;
     } else {
         Variant app = service("ORVClientApp_clsClientApp");
-        if (isObject(app)) {
+        if (app.holdsObject()) {
             Variant corr(Ref<IUnknown>(query<IUnknown>(i_objCorrelazione.get())));
             std::vector<Variant> args{byRef(corr), byRef(i_arstRecord), Variant(false), byRef(errori), byRef(i_avntWarning), byRef(tr_),
                                       byRef(info_), Variant(true), byRef(emptyBag), byRef(binding_)};

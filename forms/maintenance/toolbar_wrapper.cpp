@@ -61,7 +61,7 @@ void ToolbarWrapper::CaricaGestioniCorrelate(Variant& tabella) {
     };
     std::vector<Row> rows;
     for (; rs && !rs->Eof(); rs->MoveNext()) {
-        auto field = [&](const char* name) { return text(rs->Fields(Variant(name)).Value()); };
+        auto field = [&](const char* name) { return vb::textOf(rs->Fields(Variant(name)).Value()); };
         rows.push_back({"Cor" + field("cod_subvoce_corr"), field("cod_userservice"), field("des_campi_chiave"), field("des_subvoce"),
                         field("flg_sincrona") == "1" ? "1" : "0"});
     }

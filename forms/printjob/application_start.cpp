@@ -16,8 +16,6 @@ namespace orv::printjob {
 using namespace orv::vb;
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
-using maintenance::text;
 
 namespace {
 
@@ -69,7 +67,7 @@ void PrintJobEntry::IUserObjectApplElab_AvviaElaborazioneRichiamataAppl(ApplStar
         Variant& util = a.utilita.deref();
         auto nulla = [&](const Variant& v) { return CBool(callWith(util, "StringaNulla", {v})); };
 
-        const std::string filtro = text(callWith(member(a.libraries, "ORVParametriMTS_clsParametriAccessiMTS"),
+        const std::string filtro = vb::textOf(callWith(member(a.libraries, "ORVParametriMTS_clsParametriAccessiMTS"),
                                                  "IncludiGestioneUtente",
                                                  {getProperty(info, "CodUtente"), getProperty(info, "TipoUtente"),
                                                   getProperty(info, "CodAzienda"), Variant("SY_QUERY_UTEAZI"),
@@ -94,7 +92,7 @@ void PrintJobEntry::IUserObjectApplElab_AvviaElaborazioneRichiamataAppl(ApplStar
         Variant parametriUs = collezione("des_parametri_us");
         const std::string whereFissa = nulla(field("txt_where_rpt")) ? std::string() : CStr(field("txt_where_rpt"));
 
-        const std::string tipo = text(field("ind_tipo_elab"));
+        const std::string tipo = vb::textOf(field("ind_tipo_elab"));
         if ((tipo == "B" || tipo == "Z") && nulla(field("cod_userservice")))
             throw ComError(kMancaUserService, "SY_SUBVOCE", kSorgente);
 
@@ -103,27 +101,27 @@ void PrintJobEntry::IUserObjectApplElab_AvviaElaborazioneRichiamataAppl(ApplStar
         if (nulla(Variant(nomeReport))) {
             Variant fmt = member(a.libraries, "ORVFormattazioni_clsFormattazioni");
             auto formatted = [&](const char* colonna) {
-                Variant t(text(field(colonna)));
-                return text(callWith(fmt, "FormattazioneStatica", {byRef(t), Variant(int16_t{0})}));
+                Variant t(vb::textOf(field(colonna)));
+                return vb::textOf(callWith(fmt, "FormattazioneStatica", {byRef(t), Variant(int16_t{0})}));
             };
             const std::string utente = formatted("des_rpt_utente");
-            nomeReport = utente.empty() ? formatted("des_rpt") : text(field("des_rpt_utente"));
+            nomeReport = utente.empty() ? formatted("des_rpt") : vb::textOf(field("des_rpt_utente"));
         }
         const Variant metaquery = field("cdn_metaquery");
         const int32_t codMetaQuery = CBool(callWith(util, "InteroLungoNullo", {metaquery})) ? 0 : CLng(metaquery);
 
         letProperty(opzioni, "NomeReport", Variant(nomeReport));
-        letProperty(opzioni, "DesQueryUte", Variant(text(field("des_queryute"))));
+        letProperty(opzioni, "DesQueryUte", Variant(vb::textOf(field("des_queryute"))));
         letProperty(opzioni, "IndTipoElab", Variant(tipo));
         letProperty(opzioni, "NumeroCopie", Variant(int32_t{1}));
-        letProperty(opzioni, "CodiceSubvoce", Variant(text(field("cod_subvoce"))));
+        letProperty(opzioni, "CodiceSubvoce", Variant(vb::textOf(field("cod_subvoce"))));
         letProperty(opzioni, "MultiAzi", Variant(true));
         letProperty(opzioni, "ModalitaEsecuzioneStampa", Variant(mes::Elabora));
 
         Variant& bag = a.objectParam.deref();
-        if (!isObject(bag)) bag.assign(Variant(CreateObject("ORVObjectParam.clsParametriManager")));
+        if (!bag.holdsObject()) bag.assign(Variant(CreateObject("ORVObjectParam.clsParametriManager")));
         const Variant valori[] = {Variant(a.subVoceChiamante), Variant(a.subVoceDaChiamare), Variant(true),
-                                  Variant(text(a.nomiCampi)), Variant(text(a.valoriCampi))};
+                                  Variant(vb::textOf(a.nomiCampi)), Variant(vb::textOf(a.valoriCampi))};
         for (size_t i = 0; i < std::size(kVoci); ++i)
             callWith(bag, "AggiungiVoce", {Variant(kVoci[i].chiave), Variant(kVoci[i].tipo), Variant(true),
                                            Variant(kVoci[i].descrizione), Variant(int32_t{3}), valori[i]});
@@ -142,13 +140,13 @@ void PrintJobEntry::IUserObjectApplElab_AvviaElaborazioneRichiamataAppl(ApplStar
         Avvia(start);
     } catch (const ComError& e) {
         try {
-            if (zoom && isObject(callback)) callWith(callback, "AbilChiamanteZoom", {Variant(true), Variant::missing()});
+            if (zoom && callback.holdsObject()) callWith(callback, "AbilChiamanteZoom", {Variant(true), Variant::missing()});
         } catch (const ComError&) {  // the start's own error is the one the caller must see
         }
         if (e.number() != kNessunDiritto) throw;
         Variant n(kNessunDiritto);
         const std::string testo =
-            text(callWith(member(a.libraries, "ORVMsgAppMTS_clsMsgAppMTS"), "TestoMessaggio", {byRef(n)}));
+            vb::textOf(callWith(member(a.libraries, "ORVMsgAppMTS_clsMsgAppMTS"), "TestoMessaggio", {byRef(n)}));
         throw ComError(e.number(), testo, e.source());
     }
 }

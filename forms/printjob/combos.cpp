@@ -59,11 +59,11 @@ void CaricaComboArchivia(forms::Toolbar& toolbar, ComboState& s, int32_t default
     const Ref<ado::Recordset>& def = s.i_rsQueryUteDoc;
     for (docs->MoveFirst(); !docs->Eof(); docs->MoveNext()) {
         const Variant multi = docs->Fields(Variant("flg_output_multipli")).Value();
-        const bool fits = defaultOutputMultipli == 0 || (!multi.isNull() && ((textOf(multi) == "1" && outputMultipli) ||
-                                                                             (textOf(multi) == "0" && !outputMultipli)));
+        const bool fits = defaultOutputMultipli == 0 || (!multi.isNull() && ((vb::textOf(multi) == "1" && outputMultipli) ||
+                                                                             (vb::textOf(multi) == "0" && !outputMultipli)));
         if (!fits) continue;
         const int32_t prg = vb::CLng(docs->Fields(Variant("prg_subvoce")).Value());
-        add(archivia, textOf(docs->Fields(Variant("des_docum_report")).Value()), prg);
+        add(archivia, vb::textOf(docs->Fields(Variant("des_docum_report")).Value()), prg);
         if (onRow(def)) {
             const Variant cod = def->Fields(Variant("cod_subvoce_docum")).Value();
             const Variant prgDef = def->Fields(Variant("prg_subvoce_docum")).Value();

@@ -79,12 +79,12 @@ bool PrintJobForm::comandoGriglia(const std::string& name) {
     using maintenance::callWith;
     for (const auto& [tool, member] : kRowTools) {
         if (name != tool) continue;
-        if (maintenance::isObject(GrigliaCorrente)) callWith(GrigliaCorrente, member, {});
+        if (GrigliaCorrente.holdsObject()) callWith(GrigliaCorrente, member, {});
         return true;
     }
     for (const maintenance::LayoutTool& t : maintenance::kLayoutTools) {
         if (name != t.tool) continue;
-        if (!maintenance::isObject(GrigliaCorrente)) throw vbError(vberr::ObjectVariableNotSet, "no grid for " + name);
+        if (!GrigliaCorrente.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "no grid for " + name);
         const Variant livello(t.livello), omesso = Variant::missing();
         if (std::string_view(t.member) == "PersonalizzaLayOut")
             callWith(GrigliaCorrente, t.member, {omesso, omesso, omesso, omesso, omesso, omesso, livello});

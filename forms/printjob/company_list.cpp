@@ -13,10 +13,10 @@ bool hasRows(const Ref<ado::Recordset>& rs) { return rs && rs->RecordCount() > 0
 std::string bagText(const Variant& bag, const char* key) {
     std::vector<Variant> k{Variant(key)};
     if (!vb::CBool(call(bag, "Esiste", k))) return {};
-    return vb::Trim(textOf(call(bag, "Valore", k)));
+    return vb::Trim(vb::textOf(call(bag, "Valore", k)));
 }
 
-std::string field(const Ref<ado::Recordset>& rs, const char* name) { return textOf(rs->Fields(Variant(name)).Value()); }
+std::string field(const Ref<ado::Recordset>& rs, const char* name) { return vb::textOf(rs->Fields(Variant(name)).Value()); }
 
 // Puts back the list's filter and sort and lowers the grid's walk flag, however the selection ends.
 class WalkGuard {
@@ -83,7 +83,7 @@ void CompanyList::CaricaListaAziende(bool multiAziAttivo) {
         Variant where(""), orderBy("");
         if (caricaWhere) caricaWhere(where, orderBy);
         std::vector<Variant> args{Variant::byRef(transazione), Variant::byRef(infoSystem), Variant(""), Variant(""),
-                                  Variant(textOf(where)), Variant(textOf(orderBy)), Variant::byRef(controlli)};
+                                  Variant(vb::textOf(where)), Variant(vb::textOf(orderBy)), Variant::byRef(controlli)};
         Variant rs = call(multiAzi, "LeggiAziende", args);
         aziende = rs.isObject() ? rs.asObject<ado::Recordset>() : Ref<ado::Recordset>();
         if (grid) grid->dataSource = aziende;

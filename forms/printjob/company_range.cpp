@@ -9,6 +9,7 @@
 // set before it.
 #include "forms/maintenance/late_binding.h"
 #include "forms/printjob/printjob_form.h"
+#include "platform/ado/filter_literal.h"
 #include "platform/com/events.h"
 #include "platform/com/vb.h"
 
@@ -17,9 +18,7 @@ namespace orv::printjob {
 using namespace orv::vb;
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
 using maintenance::optional;
-using maintenance::text;
 
 namespace {
 constexpr const char* kColonnaRitorno = "cod_anagra";
@@ -27,7 +26,7 @@ constexpr const char* kColonnaFiltro = "cod_azienda";
 constexpr const char* kColonnaUtente = "cod_utente";
 
 // The companies of the user and those of no user, the user's code a quoted value.
-std::string filtroUtente(const std::string& utente) { return "='" + Replace(utente, "'", "''") + "' Or cod_utente Is Null"; }
+std::string filtroUtente(const std::string& utente) { return "=" + ado::filterLiteral(utente) + " Or cod_utente Is Null"; }
 }  // namespace
 
 
@@ -69,7 +68,7 @@ void PrintJobForm::EventoLookUpImpostaFiltroAzienda(forms::FieldWrapper& w, Vari
     lookupStep([&] {
         callWith(lookUp, "ClearValoriColonneFiltro", {});
         callWith(lookUp, "ImpostaValoreColFiltro", {Variant(kColonnaRitorno), w.Valore()});
-        const std::string utente = text(optional(service("ORVSystem_clsInfoSystem"), "CodUtente", Variant("")));
+        const std::string utente = vb::textOf(optional(service("ORVSystem_clsInfoSystem"), "CodUtente", Variant("")));
         callWith(lookUp, "ImpostaValoreColFiltro", {Variant(kColonnaUtente), Variant(filtroUtente(utente))});
     });
 }

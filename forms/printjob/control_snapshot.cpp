@@ -21,7 +21,7 @@ void step(F&& f) {
     }
 }
 
-std::string col(const Ref<ado::Recordset>& rs, const char* name) { return textOf(rs->Fields(Variant(name)).Value()); }
+std::string col(const Ref<ado::Recordset>& rs, const char* name) { return vb::textOf(rs->Fields(Variant(name)).Value()); }
 
 void restore(const WrapperSlots& wrappers, const std::vector<SnapshotEntry>& entries) {
     for (size_t i = 0; i < wrappers.size(); ++i) {
@@ -68,8 +68,8 @@ void fillList(forms::Control& c, const Ref<ado::Recordset>& rs, const LayoutSour
     std::vector<Variant> elements;
     if (result && result->RecordCount() > 0)
         for (result->MoveFirst(); !result->Eof(); result->MoveNext())
-            elements.emplace_back(SafeArray::of({Variant(textOf(result->Fields(Variant(int32_t{0})).Value())),
-                                                 Variant(textOf(result->Fields(Variant(int32_t{1})).Value())),
+            elements.emplace_back(SafeArray::of({Variant(vb::textOf(result->Fields(Variant(int32_t{0})).Value())),
+                                                 Variant(vb::textOf(result->Fields(Variant(int32_t{1})).Value())),
                                                  Variant(true), Variant(static_cast<int16_t>(elements.size() + 1))}));
     SafeArray all(0, static_cast<int32_t>(elements.size()) - 1);
     for (size_t i = 0; i < elements.size(); ++i) all.at(static_cast<int32_t>(i)) = elements[i];

@@ -10,7 +10,6 @@
 namespace orv::printjob {
 
 using forms::Geometry;
-using maintenance::isObject;
 
 void PrintJobForm::Form_Resize() {
     bool layout = true;
@@ -24,7 +23,7 @@ void PrintJobForm::Form_Resize() {
             move({g.left, g.top, g.width, minHeight_});
         }
     }
-    if (isObject(opzioni_) && ChiamataDaElabGruppi() && ElabGruppiFormInvisibile &&
+    if (opzioni_.holdsObject() && ChiamataDaElabGruppi() && ElabGruppiFormInvisibile &&
         windowState() == forms::winstate::Maximized)
         setWindowState(forms::winstate::Normal);
     if (TipoChiamante == "P") layout = false;

@@ -66,11 +66,11 @@ void AvviaVoip(forms::Form& form, VoipContext& c, Variant& voip) {
         Ref<ado::Recordset> rs = c.query(kSqlVoip, {Variant(c.codSubvoce)});
         if (rs && rs->RecordCount() > 0) {
             rs->MoveFirst();
-            const std::string campo = textOf(rs->Fields(Variant("cod_campo")).Value());
+            const std::string campo = vb::textOf(rs->Fields(Variant("cod_campo")).Value());
             if (!campo.empty() && c.chiavi && c.wrappers)
                 for (size_t i = 0; i < c.chiavi->size(); ++i)
                     if ((*c.chiavi)[i] == campo) {
-                        if (i < c.wrappers->size() && (*c.wrappers)[i]) valore = textOf((*c.wrappers)[i]->Valore());
+                        if (i < c.wrappers->size() && (*c.wrappers)[i]) valore = vb::textOf((*c.wrappers)[i]->Valore());
                         break;
                     }
         }

@@ -16,9 +16,7 @@ namespace orv::printjob {
 using namespace orv::vb;
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
 using maintenance::optional;
-using maintenance::text;
 
 namespace {
 constexpr int32_t kSessioneMultiAzienda = 8;
@@ -35,14 +33,14 @@ bool PrintJobForm::ControllaAziende(Variant& aziende) {
             return false;
         }
         const Variant& rs = aziende.deref();
-        if (auto r = isObject(rs) ? rs.asObject<ado::Recordset>() : Ref<ado::Recordset>(); r && r->Bof() && r->Eof()) {
+        if (auto r = rs.optionalObject<ado::Recordset>(); r && r->Bof() && r->Eof()) {
             ask(msg::NessunaAzienda, forms::mb::OKOnly);
             return false;
         }
         return true;
     }
     if (TornaAziendeSelezionate(aziende)) return true;
-    ask(msg::AziendaNonAmmessa, forms::mb::OKOnly, text(optional(info, "CodAzienda", Variant(""))), kVerificaModuli);
+    ask(msg::AziendaNonAmmessa, forms::mb::OKOnly, vb::textOf(optional(info, "CodAzienda", Variant(""))), kVerificaModuli);
     return false;
 }
 
@@ -50,9 +48,9 @@ bool PrintJobForm::ControllaAziende(Variant& aziende) {
 // grids of the "Stampa" and "Selezioni" pages, when the instance has placed
 // them and not handed them over itself.
 void PrintJobForm::collegaGriglie() {
-    if (!isObject(usrGrigliaParametri1))
+    if (!usrGrigliaParametri1.holdsObject())
         if (forms::Control* c = find("usrGrigliaParametri1")) usrGrigliaParametri1 = maintenance::asVariant(c);
-    if (!isObject(usrGrigliaSelezioni1))
+    if (!usrGrigliaSelezioni1.holdsObject())
         if (forms::Control* c = find("usrGrigliaSelezioni1")) usrGrigliaSelezioni1 = maintenance::asVariant(c);
 }
 
@@ -95,7 +93,7 @@ void PrintJobForm::ImpostaPagineGriglie(forms::TabControl& tab, bool ricarica) {
     GrigliaVisibile = false;
     if (const int16_t p = IndiceTab(tab, "Stampa"); p >= 0 && n > 0) {
         bool any = false;
-        if (isObject(usrGrigliaParametri1)) {
+        if (usrGrigliaParametri1.holdsObject()) {
             callWith(usrGrigliaParametri1, "Inizializza", {byRef(libraries_)});
             Variant cod(CodQuery);
             any = CBool(callWith(usrGrigliaParametri1, ricarica ? "RicaricaParametriReport" : "CaricaParametriReport", {byRef(cod)}));
@@ -110,7 +108,7 @@ void PrintJobForm::ImpostaPagineGriglie(forms::TabControl& tab, bool ricarica) {
     }
     if (const int16_t s = IndiceTab(tab, "Selezioni"); s >= 0) {
         bool any = false;
-        if (isObject(usrGrigliaSelezioni1)) {
+        if (usrGrigliaSelezioni1.holdsObject()) {
             // An entry without a user query, or a query whose definition is empty (Null), has
             // no WHERE part to start from; any other failure of the definition ends the set-up.
             Variant w("");
@@ -126,7 +124,7 @@ void PrintJobForm::ImpostaPagineGriglie(forms::TabControl& tab, bool ricarica) {
             letProperty(usrGrigliaSelezioni1, "OrderBy", Variant(ordine));
             any = CBool(callWith(usrGrigliaSelezioni1, "EsistonoSelezioni", {byRef(cod), byRef(libraries_)}));
             letProperty(usrGrigliaSelezioni1, "Visible", Variant(any));
-            OrderBySelezioni = text(getProperty(usrGrigliaSelezioni1, "OrderBy"));
+            OrderBySelezioni = vb::textOf(getProperty(usrGrigliaSelezioni1, "OrderBy"));
         }
         show(s, any);
         GrigliaVisibile = GrigliaVisibile || any;
@@ -143,13 +141,13 @@ void PrintJobForm::ImpostaPagineGriglie(forms::TabControl& tab, bool ricarica) {
                      {Variant(std::string(d_.component)), Variant(CodSubvoce()), nessuno, maintenance::asVariant(this), barra,
                       colonne, i_clsDatiValuta, byRef(libraries_), chiavi, byRef(AbilitazioniProfiliUtenti)});
             Variant parametri = service("ParametriAppMTS_clsParametriAppMTS");
-            auto info = [this](const char* name) { return Variant(text(optional(info_, name, Variant("")))); };
+            auto info = [this](const char* name) { return Variant(vb::textOf(optional(info_, name, Variant("")))); };
             auto valore = [&](int32_t n) {
                 return callWith(parametri, "ValoreParametroApplicativo", {byRef(tr_), byRef(info_), Variant(int32_t{0}), Variant(n)});
             };
             auto percorso = [&](const char* name) { return callWith(parametri, name, {byRef(tr_)}); };
             const Variant decimali =
-                isObject(i_clsDatiValuta) ? getProperty(i_clsDatiValuta, "NumDecImpAmm") : Variant(int16_t{0});
+                i_clsDatiValuta.holdsObject() ? getProperty(i_clsDatiValuta, "NumDecImpAmm") : Variant(int16_t{0});
             const Variant stato(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(i_Stato.get()))));
             callWith(g, "ImpostaSessione",
                      {optional(info_, "ModalitaOperativa", Variant(int16_t{0})), valore(1), valore(2), valore(3),

@@ -18,9 +18,7 @@ namespace orv::printjob {
 using namespace orv::vb;
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
 using maintenance::optional;
-using maintenance::text;
 
 namespace {
 constexpr int32_t kStampaExport = 0x20;
@@ -44,7 +42,7 @@ struct PrintJobForm::Launch {
     Variant formule = emptyList(), parametri = emptyList();
     Variant where = Variant(""), orderBy = Variant(""), sql = Variant("");
     Variant azione = Variant(int32_t{0}), errori, warning, aziende = Variant::nothing();
-    Variant elabSystem = Variant::nothing(), bkg = Variant::nothing();
+    Variant elabSystem = Variant::nothing(), bkg = Variant::nothing(), puntatore = Variant::nothing();
     Variant transazioneAttiva = Variant(false), warningBloccanti = Variant(false);
     bool begun = false;      // the BEGIN line was written
     bool owns = false;       // this launch set the in-progress flag and took the print tools
@@ -94,35 +92,35 @@ void PrintJobForm::launchSteps(Launch& l) {
     callWith(opzioni_, "PreparaLancio", {Variant(i_blnUsaUltimeImpoStampa), Variant(TipoChiamante == "P")});
     l.reached = true;
     if ((CLng(opt("Esecuzione")) & esecuzione::Mirror) != 0) {
-        const std::string server = text(optional(tr_, "NomeServerConnessioneMirror", Variant("")));
+        const std::string server = vb::textOf(optional(tr_, "NomeServerConnessioneMirror", Variant("")));
         if (ask(msg::ConfermaMirror, forms::mb::YesNo | forms::mb::Question, server) == forms::mb::No) return;
     }
     if (!ControllaAziende(l.aziende)) return;
     pointer(11);
-    if (!isObject(l.bag)) {
+    if (!l.bag.holdsObject()) {
         Variant bag(CreateObject("ORVObjectParam.clsParametriManager"));
         Variant defaults = MultiAzi()
                                ? callWith(i_objMultiAzi, "TornaParametriMultiAzi", {byRef(tr_), byRef(info_), byRef(opzioni_)})
                                : callWith(i_objCorrelazione, "TornaParametri", {byRef(tr_), byRef(info_)});
-        if (isObject(defaults)) callWith(bag, "AcquisisciParametri", {defaults});
+        if (defaults.holdsObject()) callWith(bag, "AcquisisciParametri", {defaults});
         l.bag.assign(bag);
     }
-    if (isObject(usrGrigliaParametri1) && CBool(getProperty(usrGrigliaParametri1, "Visible"))) {
+    if (usrGrigliaParametri1.holdsObject() && CBool(getProperty(usrGrigliaParametri1, "Visible"))) {
         Variant t("");
         if (!CBool(callWith(usrGrigliaParametri1, "ValidaParametri", {byRef(t)}))) {
-            ask(msg::ParametriErrati, forms::mb::OKOnly, text(t));
+            ask(msg::ParametriErrati, forms::mb::OKOnly, vb::textOf(t));
             return;
         }
     }
-    if (isObject(usrGrigliaSelezioni1) && CBool(getProperty(usrGrigliaSelezioni1, "Visible"))) {
+    if (usrGrigliaSelezioni1.holdsObject() && CBool(getProperty(usrGrigliaSelezioni1, "Visible"))) {
         Variant t("");
         if (!CBool(callWith(usrGrigliaSelezioni1, "ValidaSelezioni", {byRef(t)}))) {
-            ask(msg::SelezioniErrate, forms::mb::OKOnly, text(t));
+            ask(msg::SelezioniErrate, forms::mb::OKOnly, vb::textOf(t));
             return;
         }
         t = Variant("");
         if (!CBool(callWith(usrGrigliaSelezioni1, "ValidaParametri", {byRef(t)}))) {
-            ask(msg::ParametriErrati, forms::mb::OKOnly, text(t));
+            ask(msg::ParametriErrati, forms::mb::OKOnly, vb::textOf(t));
             return;
         }
     }
@@ -141,7 +139,7 @@ void PrintJobForm::launchSteps(Launch& l) {
     // The formulas: of the report, or of a processing without one; the parameter grid
     // loads the query's report parameters again, and without any its formulas stand.
     const bool senzaReport = Trim(NomeReport()).empty();
-    const bool griglia = isObject(usrGrigliaParametri1);
+    const bool griglia = usrGrigliaParametri1.holdsObject();
     auto ricarica = [&] {
         Variant cod(CodQuery);
         return CBool(callWith(usrGrigliaParametri1, "CaricaParametriReport", {byRef(cod)}));
@@ -155,8 +153,12 @@ void PrintJobForm::launchSteps(Launch& l) {
         if (!griglia || ricarica()) CaricaFormuleParametri(l.formule, l.parametri);
         else l.formule = getProperty(usrGrigliaParametri1, "Formule");
     }
-    if (Variant sqlSvc = service("ORVClientApp_clsClientApp"); isObject(sqlSvc))
+    if (Variant sqlSvc = service("ORVClientApp_clsClientApp"); sqlSvc.holdsObject())
         l.where = callWith(sqlSvc, "ParseSQLPerdataObsoleto", {byRef(l.where)});
+    if (d_.puntatoreMouse) {
+        l.puntatore = Variant(CreateObject("ORVClientApp.clsPuntatoreMouse"));
+        callWith(l.puntatore, "ImpostaPuntatore", {maintenance::asVariant(this), Variant(int16_t{11})});
+    }
     if (!i_blnUsaUltimeImpoStampa) {
         if (BKG()) {
             const auto& combo = control<forms::Toolbar>("ActGestione").tool("tlbStandard", "mnuModoEsecuzione");
@@ -168,7 +170,7 @@ void PrintJobForm::launchSteps(Launch& l) {
                 pianifica_ = Variant(CreateObject("ORVSystem.clsElabPianifica"));
                 Variant editor(CreateObject("ORVSystem.clsEditorPianifica"));
                 callWith(editor, "Modifica", {byRef(pianifica_), Variant(int32_t{0})});
-                if (!isObject(pianifica_)) return;
+                if (!pianifica_.holdsObject()) return;
             } else {
                 pianifica_ = Variant::nothing();
             }
@@ -178,7 +180,7 @@ void PrintJobForm::launchSteps(Launch& l) {
         } else {
             pianifica_ = Variant::nothing();
         }
-        if (TipoChiamante == "P" && isObject(callback_)) setProperty(callback_, "ElabPianifica", pianifica_);
+        if (TipoChiamante == "P" && callback_.holdsObject()) setProperty(callback_, "ElabPianifica", pianifica_);
         if (!EseguiFase0()) {
             l.postFase0 = false;
             return;
@@ -186,7 +188,7 @@ void PrintJobForm::launchSteps(Launch& l) {
     }
     trace(l.menuDb, "FWK_STAMPE | BEGIN | LanciaStampa - post Fase0");
     if (!RecuperaElabActionBKG(IndTipoElab(), NomeReport(), BKG(), l.azione)) return;
-    if ((CLng(l.azione) & kStampaExport) != 0 && !CaricaParametriEsporta(text(l.orderBy), opzioni_, l.errori)) return;
+    if ((CLng(l.azione) & kStampaExport) != 0 && !CaricaParametriEsporta(vb::textOf(l.orderBy), opzioni_, l.errori)) return;
     if (ElabGruppi() && !CreaParametriGruppo(l.bag)) return;
     callWith(l.copia, "ImpostaDaXml", {Variant(FotografiaOpzioni())});
     if (MultiAzi()) {
@@ -205,6 +207,7 @@ void PrintJobForm::launchSteps(Launch& l) {
                                       Variant(false), byRef(l.warningBloccanti), byRef(l.bag), byRef(pianifica_),
                                       byRef(vba_)}));
     }
+    if (l.puntatore.holdsObject()) callWith(l.puntatore, "Ripristina", {});
     if (!l.risultato) return;
     if (BKG() && !i_blnUsaUltimeImpoStampa && NomeTestCase.empty()) ask(msg::Accodata, forms::mb::OKOnly | forms::mb::Information);
     if (!BKG() && !MultiAzi()) EseguiFase2(opzioni_, l.parametri, l.errori, CLng(l.azione));
@@ -212,7 +215,7 @@ void PrintJobForm::launchSteps(Launch& l) {
 
 void PrintJobForm::showFindings(Launch& l, bool failed) {
     Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
-    auto test = [&](const char* name, std::vector<Variant> args) { return isObject(util) && CBool(callWith(util, name, std::move(args))); };
+    auto test = [&](const char* name, std::vector<Variant> args) { return util.holdsObject() && CBool(callWith(util, name, std::move(args))); };
     const bool e = test("EsistonoErrori", {byRef(l.errori)});
     const bool w1 = test("EsistonoWarningTipo", {byRef(l.warning), Variant(int16_t{1})});
     const bool w2 = test("EsistonoWarningTipo", {byRef(l.warning), Variant(int16_t{2})});
@@ -270,7 +273,7 @@ void PrintJobForm::endOfLaunch(Launch& l, bool failed) {
         step([&] { showFindings(l, failed); });
     }
     l.formule = l.parametri = Variant::nothing();
-    l.elabSystem = l.bkg = l.aziende = Variant::nothing();
+    l.elabSystem = l.bkg = l.aziende = l.puntatore = Variant::nothing();
     if (l.owns) {
         i_blnLancioInCorso = false;
         step([&] { RiabilitaStrumentiStampa(); });

@@ -10,23 +10,21 @@ using namespace orv::vb;
 using maintenance::asVariant;
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
 using maintenance::optional;
-using maintenance::text;
 
 namespace {
 using VT = orv::VarType;
 }
 
 Variant PrintJobEntry::member(const Variant& libraries, std::string_view key) const {
-    if (!isObject(libraries)) return Variant::nothing();
+    if (!libraries.holdsObject()) return Variant::nothing();
     return callWith(libraries, "Item", {Variant(std::string(key))});
 }
 
 void PrintJobEntry::Avvia(AvviaArgs& a) {
     Variant util(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
     Variant& callback = a.callback.deref();
-    const bool disabled = a.tipoChiamante == "P" && isObject(callback);
+    const bool disabled = a.tipoChiamante == "P" && callback.holdsObject();
     if (disabled) letProperty(callback, "Enabled", Variant(false));
     // A start that fails gives the caller its window back and leaves no form loaded.
     try {
@@ -49,7 +47,7 @@ void PrintJobEntry::Avvia(AvviaArgs& a) {
         }
         f->setUserCallBack(callback);
         f->CodQuery = a.codQuery;
-        f->setNomeReport(text(f->opt("NomeReport")));
+        f->setNomeReport(vb::textOf(f->opt("NomeReport")));
         f->WhereReportFissa = a.whereFissa;
         f->ParametriReport = a.parametriReport;
         f->ParametriUs = a.parametriUs;
@@ -93,7 +91,7 @@ void PrintJobEntry::Avvia(AvviaArgs& a) {
             f->Show();
             f->SalvaStatoControlli();
             f->ImpostaDefaultUtente(false);
-            f->NomeTestCase = text(f->opt("NomeTestCase"));
+            f->NomeTestCase = vb::textOf(f->opt("NomeTestCase"));
             f->Load_Xml_Default_Stampe_Elab();
             f->Save_Xml_Default_Stampe_Elab();
             f->Lancia_Form_Unload();
@@ -103,7 +101,7 @@ void PrintJobEntry::Avvia(AvviaArgs& a) {
             f->Show();
             f->SalvaStatoControlli();
             f->ImpostaDefaultUtente(false);
-            f->NomeTestCase = text(f->opt("NomeTestCase"));
+            f->NomeTestCase = vb::textOf(f->opt("NomeTestCase"));
             f->Load_Xml_Default_Stampe_Elab();
             f->setBKG(true);
             f->setOpt("ModalitaEsecuzioneStampa", Variant(int32_t{0}));
@@ -189,8 +187,8 @@ ClassInfo PrintJobEntry::buildInfo(const EntryDescriptor& d) {
         Variant idx = Variant(int16_t{0}), pian = Variant::nothing();
         Variant& indElab = a.given(10) ? a[10].deref() : idx;
         Variant& pianifica = a.given(11) ? a[11].deref() : pian;
-        E::AvviaArgs args{a[0].deref(), CLng(a[1]), CStr(a[2]), text(a[3]), a[4].deref(), a[5].deref(), a[6].deref(),
-                          a[7].deref(), CBool(a[8]), a[9].deref(), indElab, pianifica, CBool(a[12]), text(a[13]),
+        E::AvviaArgs args{a[0].deref(), CLng(a[1]), CStr(a[2]), vb::textOf(a[3]), a[4].deref(), a[5].deref(), a[6].deref(),
+                          a[7].deref(), CBool(a[8]), a[9].deref(), indElab, pianifica, CBool(a[12]), vb::textOf(a[13]),
                           CLng(a[14]), CLng(a[15])};
         o.Avvia(args);
         return Variant();
@@ -245,7 +243,7 @@ ClassInfo PrintJobEntry::buildInfo(const EntryDescriptor& d) {
                  auto slot = [&a](size_t i, Variant& local) -> Variant& { return a.given(i) ? a[i].deref() : local; };
                  const Variant& lancia = a[15].deref();
                  E::ApplStartArgs args{a[0].deref(), CStr(a[1]), CStr(a[2]), a[3].deref(), a[6].deref(), a[7].deref(),
-                                       slot(9, pian), slot(10, nomi), slot(11, valori), text(a[12]), slot(13, bag),
+                                       slot(9, pian), slot(10, nomi), slot(11, valori), vb::textOf(a[12]), slot(13, bag),
                                        slot(14, opz), lancia.type() == VT::Boolean && lancia.asBool()};
                  o.IUserObjectApplElab_AvviaElaborazioneRichiamataAppl(args);
                  return Variant();

@@ -16,9 +16,7 @@ namespace orv::printjob {
 using namespace orv::vb;
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
 using maintenance::optional;
-using maintenance::text;
 
 using forms::Form;
 using forms::Geometry;
@@ -93,7 +91,7 @@ PrintJobForm::PrintJobForm(const PrintJobDescriptor& d) : Form(std::string(d.for
 PrintJobForm::~PrintJobForm() = default;
 
 Variant PrintJobForm::service(std::string_view key) const {
-    if (!isObject(libraries_)) return Variant::nothing();
+    if (!libraries_.holdsObject()) return Variant::nothing();
     return callWith(libraries_, "Item", {Variant(std::string(key))});
 }
 
@@ -102,7 +100,7 @@ void PrintJobForm::Inizializza(Variant& libraries, Variant& opzioni, Variant& pa
     libraries_ = libraries.deref();
     opzioni_ = opzioni.deref();
     // A start without run options works on a fresh set of its own; the caller's variable stays as it is.
-    if (!isObject(opzioni_)) opzioni_ = Variant(CreateObject("ORVSystem.clsElabOpzioni"));
+    if (!opzioni_.holdsObject()) opzioni_ = Variant(CreateObject("ORVSystem.clsElabOpzioni"));
     ParametriUs = parametriUs.deref();
     vbaGest_ = vbaGest.deref();
     vba_ = vba.deref();
@@ -112,24 +110,24 @@ void PrintJobForm::Inizializza(Variant& libraries, Variant& opzioni, Variant& pa
     // The user-query settings that the shell passes among the user-service parameters, each a
     // (name, value) pair stored under its name.
     auto value = [&](const char* key) -> Variant {
-        if (!isObject(ParametriUs) || !CBool(callWith(ParametriUs, "Esiste", {Variant(key)}))) return Variant();
+        if (!ParametriUs.holdsObject() || !CBool(callWith(ParametriUs, "Esiste", {Variant(key)}))) return Variant();
         const Variant pair = callWith(ParametriUs, "Item", {Variant(key)});
         if (!pair.isArray()) throw vbError(vberr::TypeMismatch, key);
         return pair.asArray().at(1).deref();
     };
     const Variant prog = value("FWK_MENU_QUERYUTE");
-    ProgQueryUtente = text(prog).empty() ? 0 : CLng(prog);
-    DesParametriQuery = text(value("FWK_MENU_QUERY_PARAMETRI"));
+    ProgQueryUtente = vb::textOf(prog).empty() ? 0 : CLng(prog);
+    DesParametriQuery = vb::textOf(value("FWK_MENU_QUERY_PARAMETRI"));
 }
 
 // ---- Run-options properties ------------------------------------------------------------------
 
 Variant PrintJobForm::opt(std::string_view name) const {
-    if (!isObject(opzioni_)) throw vbError(vberr::ObjectVariableNotSet, "run options");
+    if (!opzioni_.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "run options");
     return getProperty(opzioni_, name);
 }
 void PrintJobForm::setOpt(std::string_view name, Variant v) {
-    if (!isObject(opzioni_)) throw vbError(vberr::ObjectVariableNotSet, "run options");
+    if (!opzioni_.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "run options");
     letProperty(opzioni_, name, std::move(v));
 }
 bool PrintJobForm::BKG() const { return CBool(opt("BKG")); }
@@ -139,21 +137,21 @@ void PrintJobForm::setMultiAzi(bool v) { setOpt("MultiAzi", Variant(v)); }
 bool PrintJobForm::ElabGruppi() const { return CLng(opt("RuoloElabGruppi")) == 1; }
 void PrintJobForm::setElabGruppi(bool v) { setOpt("RuoloElabGruppi", Variant(int32_t{v ? 1 : 0})); }
 bool PrintJobForm::ChiamataDaElabGruppi() const { return CLng(opt("RuoloElabGruppi")) == 2; }
-std::string PrintJobForm::CodSubvoce() const { return text(opt("CodiceSubvoce")); }
-std::string PrintJobForm::NomeReport() const { return text(opt("NomeReport")); }
+std::string PrintJobForm::CodSubvoce() const { return vb::textOf(opt("CodiceSubvoce")); }
+std::string PrintJobForm::NomeReport() const { return vb::textOf(opt("NomeReport")); }
 void PrintJobForm::setNomeReport(const std::string& v) { setOpt("NomeReport", Variant(v)); }
-std::string PrintJobForm::IndTipoElab() const { return text(opt("IndTipoElab")); }
-std::string PrintJobForm::DesProgramma() const { return text(opt("DesQueryUte")); }
-std::string PrintJobForm::ElabGUID() const { return text(opt(MultiAzi() ? "ElabGUIDMultiAzi" : "ElabGUID")); }
+std::string PrintJobForm::IndTipoElab() const { return vb::textOf(opt("IndTipoElab")); }
+std::string PrintJobForm::DesProgramma() const { return vb::textOf(opt("DesQueryUte")); }
+std::string PrintJobForm::ElabGUID() const { return vb::textOf(opt(MultiAzi() ? "ElabGUIDMultiAzi" : "ElabGUID")); }
 bool PrintJobForm::Mirror() const {
-    if (!isObject(tr_)) throw vbError(vberr::ObjectVariableNotSet, "transaction");
-    return !text(optional(tr_, "NomeServerConnessioneMirror", Variant(""))).empty();
+    if (!tr_.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "transaction");
+    return !vb::textOf(optional(tr_, "NomeServerConnessioneMirror", Variant(""))).empty();
 }
 
 bool PrintJobForm::ArchiviazioneGestita() {
     if (CLng(opt("RuoloElabGruppi")) != 0) return false;
     Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
-    if (!isObject(util) || !CBool(callWith(util, "ArchivioAbilitato", {info_}))) return false;
+    if (!util.holdsObject() || !CBool(callWith(util, "ArchivioAbilitato", {info_}))) return false;
     Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
     Variant rs = callWith(menu, "ApriRsSistema",
                           {byRef(tr_), Variant("SELECT cod_subvoce FROM SY_DO_REPORT WHERE cod_subvoce = ?"),
@@ -165,14 +163,14 @@ bool PrintJobForm::ArchiviazioneGestita() {
 
 bool PrintJobForm::ArchiviazioneGestitaEAbilitata() {
     Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
-    if (!isObject(util) || !CBool(callWith(util, "ArchivioAbilitato", {info_}))) return false;
+    if (!util.holdsObject() || !CBool(callWith(util, "ArchivioAbilitato", {info_}))) return false;
     if (!ArchiviazioneGestita()) return false;
-    return !(TipoChiamante == "P" && !isObject(opt("OggettoGenericElab")));
+    return !(TipoChiamante == "P" && !opt("OggettoGenericElab").holdsObject());
 }
 
 void PrintJobForm::setUserCallBack(const Variant& callback) {
     callback_ = callback.deref();
-    if (isObject(opzioni_) && ChiamataDaElabGruppi() && isObject(callback_))
+    if (opzioni_.holdsObject() && ChiamataDaElabGruppi() && callback_.holdsObject())
         callWith(callback_, "RegistraForm", {maintenance::asVariant(this)});
 }
 
@@ -181,7 +179,7 @@ void PrintJobForm::setUserCallBack(const Variant& callback) {
 int32_t PrintJobForm::ask(int32_t numero, int32_t buttons, const std::string& testo1, const std::string& testo2) {
     std::string testo = "Messaggio " + hex(numero);
     Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS");
-    if (isObject(svc)) {
+    if (svc.holdsObject()) {
         Variant n(numero);
         testo = CStr(callWith(svc, "TestoMessaggio", {byRef(n), Variant(testo), Variant(""), Variant(""), Variant("")}));
     }
@@ -194,10 +192,7 @@ void PrintJobForm::trace(const Variant& menuDb, const std::string& line) {
     callWith(menuDb, "ScriviTrace", {byRef(tr_), Variant(line), Variant("")});
 }
 
-void PrintJobForm::pointer(int16_t p) {
-    setMousePointer(p);
-    pointers_.push_back(p);
-}
+void PrintJobForm::pointer(int16_t p) { setMousePointer(p); }
 
 // ---- Load and unload --------------------------------------------------------------------------
 
@@ -231,11 +226,11 @@ void PrintJobForm::Form_Load() {
     setOpt("ClasseElabora", Variant(std::string(d_.classeElabora)));
     setOpt("ClasseMultiAzi", Variant(std::string(d_.classeMultiAzi)));
     // The job's default parameters into the form's bag.
-    if (!isObject(i_objObjectParam)) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+    if (!i_objObjectParam.holdsObject()) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
     Variant defaults = d_.multiAzi
                            ? callWith(i_objMultiAzi, "TornaParametriMultiAzi", {byRef(tr_), byRef(info_), byRef(opzioni_)})
                            : callWith(i_objCorrelazione, "TornaParametri", {byRef(tr_), byRef(info_)});
-    if (isObject(defaults)) callWith(i_objObjectParam, "AcquisisciParametri", {defaults});
+    if (defaults.holdsObject()) callWith(i_objObjectParam, "AcquisisciParametri", {defaults});
     i_colAnteprime = Variant(CreateObject("ORVClientApp.clsCollection"));
     auto& bar = control<forms::Toolbar>("ActGestione");
     on(bar, forms::toolev::ToolClick, [this](std::span<Variant> a) { toolClick(a[0]); });
@@ -255,7 +250,7 @@ void PrintJobForm::Form_Load() {
         tabShown_ = false;
     }
     if (StampaDefinitiva) TrovataStampaDefinitiva();
-    if (Variant client = service("ORVClient_clsClient"); isObject(client)) callWith(client, "ImpostaIconaProdotto", {Variant(hWnd())});
+    if (Variant client = service("ORVClient_clsClient"); client.holdsObject()) callWith(client, "ImpostaIconaProdotto", {Variant(hWnd())});
     control("tabStampaElab").setTabStop(false);
     controlli_ = d_.multiAzi
                      ? callWith(i_objMultiAzi, "TornaControlliMultiAzi", {byRef(tr_), byRef(info_), byRef(opzioni_)})
@@ -293,6 +288,8 @@ void PrintJobForm::Form_Load() {
     if (MultiAzi())
         for (const char* name : {"cmdSelect", "cmdDeselect"})
             if (forms::Control* c = find(name)) c->setEnabled(false);
+    // The product icon once more, over whatever the load's last steps changed.
+    if (Variant client = service("ORVClient_clsClient"); client.holdsObject()) callWith(client, "ImpostaIconaProdotto", {Variant(hWnd())});
     i_blnLancioInCorso = false;
     i_blnCaricamento = false;
     control("ActGestione").setTabStop(false);
@@ -310,7 +307,7 @@ void PrintJobForm::ImpostaForm() {
         auto barra = make<maintenance::StatusBarWrapper>();
         barra->PercorsoBitmap =
             maintenance::bitmapPath(service("ORVClientApp_clsClientApp"), service("ParametriAppMTS_clsParametriAppMTS"), tr_);
-        barra->CodAzienda = text(optional(info_, "CodAzienda", Variant("")));
+        barra->CodAzienda = vb::textOf(optional(info_, "CodAzienda", Variant("")));
         barra->VBAEnabled = VBAEnabled;
         barra->Inizializza(status, NomeReport(), vbaGest_);
         vbaGest_ = barra->vbaGest();
@@ -321,10 +318,10 @@ void PrintJobForm::ImpostaForm() {
     } else {
         std::string stampante;
         if (i_blnUsaUltimeImpoStampa) {
-            stampante = text(opt("NomeStampante"));
+            stampante = vb::textOf(opt("NomeStampante"));
         } else {
             Variant impostazioni(CreateObject(client::printers::kProgId)), disponibile(i_blnStampanteDisponibile);
-            stampante = text(callWith(impostazioni, "StampanteChiave",
+            stampante = vb::textOf(callWith(impostazioni, "StampanteChiave",
                                       {Variant(chiaveStampante()), byRef(disponibile), maintenance::asVariant(&status), Variant::nothing()}));
             i_blnStampanteDisponibile = CBool(disponibile);
             setOpt("NomeStampante", Variant(stampante));
@@ -343,6 +340,14 @@ void PrintJobForm::ImpostaForm() {
     NumeroCopieDefault = CInt(opt("NumeroCopie"));
 }
 
+fields::WrapperServices PrintJobForm::wrapperServices() {
+    auto parametro = [this] {
+        return Variant(CLng(callWith(service("ParametriAppMTS_clsParametriAppMTS"), "ValoreParametroApplicativo",
+                                     {byRef(tr_), byRef(info_), Variant(int32_t{0}), Variant(int32_t{1})})));
+    };
+    return {i_Stato, parametro, [this](const char* name) { return optional(info_, name, Variant("")); }, libraries_, tr_};
+}
+
 // Every activation names the printer on the print-at-once tool, a network
 // printer by the printer-settings object's text for it. The first one
 // restores the placement; a start with the debugger opens the macro editor
@@ -350,27 +355,27 @@ void PrintJobForm::ImpostaForm() {
 // the editor, and is then turned off; macros on, the form-show event goes to
 // the macro object. An error leaves the first activation to be repeated.
 void PrintJobForm::Form_Activate() {
-    if (isObject(opzioni_)) {
-        const std::string stampante = text(optional(opzioni_, "NomeStampante", Variant("")));
+    if (opzioni_.holdsObject()) {
+        const std::string stampante = vb::textOf(optional(opzioni_, "NomeStampante", Variant("")));
         std::string testo = stampante;
         if (stampante.starts_with("\\\\")) {
             Variant impostazioni(CreateObject(client::printers::kProgId));
-            testo = text(callWith(impostazioni, "TestoStampanteRete", {Variant(stampante)})) + " ";
+            testo = vb::textOf(callWith(impostazioni, "TestoStampanteRete", {Variant(stampante)})) + " ";
         }
         control<forms::Toolbar>("ActGestione").tool("tlbStandard", "mnuEseguiStampa").caption = "Esegui Stampa su " + testo;
     }
     if (!i_blnPrimaAttivazione) return;
     RipristinaPosizioneForm();
     Variant activator = service("ORVVBAIdeManager_clsVBA_Activator");
-    if (isObject(activator) && CBool(getProperty(activator, "AvviaConDebug"))) {
+    if (activator.holdsObject() && CBool(getProperty(activator, "AvviaConDebug"))) {
         if (editorMacroConsentito()) {
             Variant system = service("ORVSystem_clsVbaSystem");
             callWith(activator, "AttivaEditorVBA", {byRef(system), byRef(vbaGest_), byRef(vba_)});
-            if (isObject(vba_)) callWith(vba_, "AgganciaDebug", {byRef(system), byRef(vbaGest_)});
+            if (vba_.holdsObject()) callWith(vba_, "AgganciaDebug", {byRef(system), byRef(vbaGest_)});
         }
         letProperty(activator, "AvviaConDebug", Variant(false));
     }
-    if (VBAEnabled && isObject(vba_)) callWith(vba_, "Fire_VBAFormShow", {});
+    if (VBAEnabled && vba_.holdsObject()) callWith(vba_, "Fire_VBAFormShow", {});
     i_blnPrimaAttivazione = false;
 }
 
@@ -403,7 +408,7 @@ void PrintJobForm::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
     q.closeGuard = CBool(optional(info_, "ChiusuraControllata", Variant(false)));
     q.formEnabled = enabled();
     q.lancioInCorso = i_blnLancioInCorso;
-    q.chiamataDaElabGruppi = isObject(opzioni_) && ChiamataDaElabGruppi();
+    q.chiamataDaElabGruppi = opzioni_.holdsObject() && ChiamataDaElabGruppi();
     q.elabGruppiFormInvisibile = ElabGruppiFormInvisibile;
     q.rigaGruppo = callback_;
     q.vbaEnabled = VBAEnabled;
@@ -426,15 +431,15 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
         }
     };
     step([&] {
-        if (isObject(i_objGestioneRichiamata)) callWith(i_objGestioneRichiamata, "ChiudiUserForm", {});
+        if (i_objGestioneRichiamata.holdsObject()) callWith(i_objGestioneRichiamata, "ChiudiUserForm", {});
         i_objGestioneRichiamata = Variant::nothing();
     });
     i_objElabora = i_objCorrelazione = controlli_ = Variant::nothing();
     step([&] {
-        if (!isObject(i_colAnteprime)) return;
+        if (!i_colAnteprime.holdsObject()) return;
         for (int32_t i = CLng(getProperty(i_colAnteprime, "Count")); i >= 1; --i) {
             Variant preview = callWith(i_colAnteprime, "Item", {Variant(i)});
-            if (isObject(preview)) callWith(preview, "Unload", {});
+            if (preview.holdsObject()) callWith(preview, "Unload", {});
         }
     });
     // The text wrappers with a lookup let go of it.
@@ -463,26 +468,26 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
         for (const char* name : {"usrGrigliaParametri1", "usrGrigliaSelezioni1"}) termina(name);
     });
     step([&] {
-        if (isObject(i_objVoip)) callWith(i_objVoip, "Chiusura", {});
+        if (i_objVoip.holdsObject()) callWith(i_objVoip, "Chiusura", {});
         i_objVoip = Variant::nothing();
     });
     const Variant callback = callback_;
     step([&] {
-        if (TipoChiamante == "Z" && riabilitaZoomChiamante() && isObject(callback))
+        if (TipoChiamante == "Z" && riabilitaZoomChiamante() && callback.holdsObject())
             callWith(callback, "AbilChiamanteZoom", {Variant(true)});
     });
     step([&] {
-        if (TipoChiamante == "P" && isObject(callback)) letProperty(callback, "Enabled", Variant(true));
+        if (TipoChiamante == "P" && callback.holdsObject()) letProperty(callback, "Enabled", Variant(true));
     });
     step([&] {
-        if (!isObject(callback)) return;
+        if (!callback.holdsObject()) return;
         Variant indice(i_intIndElab);
         callWith(callback, "ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), byRef(indice)});
     });
     callback_ = Variant::nothing();
     for (Variant& riga : i_arrRigheElabGruppi)
         step([&] {
-            if (isObject(riga)) callWith(riga, "Chiudi", {});
+            if (riga.holdsObject()) callWith(riga, "Chiudi", {});
         });
     i_arrRigheElabGruppi.clear();
     step([&] { termina("cvdetMultiAzi"); });
@@ -539,7 +544,7 @@ void PrintJobForm::TrovataStampaDefinitiva() {
 }
 
 void PrintJobForm::ChiusuraAnteprima(int16_t chiave) {
-    if (!isObject(i_colAnteprime)) return;
+    if (!i_colAnteprime.holdsObject()) return;
     callWith(i_colAnteprime, "Remove", {Variant("K" + std::to_string(chiave))});
 }
 
@@ -555,14 +560,14 @@ std::string PrintJobForm::Versione() const {
 
 std::string PrintJobForm::appKey() const {
     Variant p = service("ParametriAppMTS_clsParametriAppMTS");
-    return "ORV Software\\" + (isObject(p) ? CStr(getProperty(p, "KeyNomeApplicazione")) : std::string("ORV"));
+    return "ORV Software\\" + (p.holdsObject() ? CStr(getProperty(p, "KeyNomeApplicazione")) : std::string("ORV"));
 }
 
 std::string PrintJobForm::section() const { return "Programmi\\" + CodSubvoce() + "\\Settings"; }
 
 void PrintJobForm::SalvaPosizioneForm() {
     Variant reg = service("ORVClientApp_clsRegistryUtil");
-    if (!isObject(reg)) return;
+    if (!reg.holdsObject()) return;
     auto write = [&](const char* name, const std::string& value) {
         try {
             Variant hive(kHkcu);
@@ -584,7 +589,7 @@ void PrintJobForm::SalvaPosizioneForm() {
 
 void PrintJobForm::RipristinaPosizioneForm() {
     Variant reg = service("ORVClientApp_clsRegistryUtil");
-    if (!isObject(reg)) return;
+    if (!reg.holdsObject()) return;
     auto read = [&](const char* name, const char* def) {
         Variant hive(kHkcu);
         return CStr(callWith(reg, "LeggiValore", {Variant(appKey()), Variant(section()), Variant(name), Variant(def), byRef(hive)}));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/fields/builder.h"
 #include "forms/maintenance/statusbar_wrapper.h"
 #include "forms/maintenance/toolbar_wrapper.h"
 #include "forms/printjob/combos.h"
@@ -78,6 +79,10 @@ public:
 
     // ---- State: the form's own -----------------------------------------------------------
     bool Terminato = false, VBAEnabled = false, ElabGruppiFormInvisibile = false, StampaDefinitiva = false;
+    // The caller's side of a program this form starts: the bookmark it keeps, the
+    // modified-on-insert flag (this form inserts nothing, so it stays False).
+    Variant i_vntBookmark;
+    bool ModificatoSuInserimento = false;
     bool i_blnUsaUltimeImpoStampa = false;
     int16_t i_intIndElab = 0, NumeroCopieDefault = 1;
     int32_t CodQuery = 0, CodMetaQuery = 0, ProgQueryUtente = 0, DefaultOutputMultipli = 0, NumeroPagineStampate = 0;
@@ -310,11 +315,15 @@ public:
     int32_t ask(int32_t numero, int32_t buttons, const std::string& testo1 = {}, const std::string& testo2 = {});
     // One trace line through the menu database.
     void trace(const Variant& menuDb, const std::string& line);
-    std::vector<int32_t>& mousePointers() noexcept { return pointers_; }
 
 protected:
     // An instance that shows the pages itself for caller kind "P" says so here.
     void setTabMostrate(bool shown) noexcept { tabShown_ = shown; }
+    // What the form's wrappers take before they are bound (fields::makeWrapper):
+    // the state manager, the application parameters' control setting (asked
+    // anew for each text and combo wrapper), the system information's values,
+    // the libraries and the transaction.
+    fields::WrapperServices wrapperServices();
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Resize() override;
@@ -343,7 +352,6 @@ private:
     Variant tr_ = Variant::nothing(), info_ = Variant::nothing(), vbaGest_ = Variant::nothing(), vba_ = Variant::nothing();
     bool i_blnCaricamento = false, i_blnPrimaAttivazione = false, i_blnLancioInCorso = false, tabShown_ = true;
     int32_t minWidth_ = 0, minHeight_ = 0, lastWidth_ = 0, lastHeight_ = 0;
-    std::vector<int32_t> pointers_;
     StatiStrumenti statiStrumenti_{};
     int32_t chiaveAnteprima_ = 0;
     std::string stampanteScelta_;

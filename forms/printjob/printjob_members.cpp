@@ -8,7 +8,6 @@ namespace orv::printjob {
 
 using namespace orv::vb;
 using forms::Form;
-using maintenance::text;
 
 std::vector<MemberInfo> printJobMembers() {
     using T = PrintJobForm;
@@ -81,7 +80,7 @@ std::vector<MemberInfo> printJobMembers() {
     // The values kept in the run options, each under the run options' own name.
     for (const auto& [name, option] : {std::pair{"NomeStampante", "NomeStampante"}, std::pair{"DesProgramma", "DesQueryUte"}}) {
         const std::string key = option;
-        m.get(name, {}, VT::String, [self, key](Form& f, CallArgs&) { return Variant(text(self(f).opt(key))); });
+        m.get(name, {}, VT::String, [self, key](Form& f, CallArgs&) { return Variant(vb::textOf(self(f).opt(key))); });
         m.let(name, {param(std::string(name) == "DesProgramma" ? "a_strDesProgramma" : "v", VT::String)},
               [self, key](Form& f, CallArgs& a) {
                   self(f).setOpt(key, Variant(a[0].asString()));

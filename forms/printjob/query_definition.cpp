@@ -13,7 +13,6 @@ namespace orv::printjob {
 using namespace orv::vb;
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
 
 std::string PrintJobForm::LeggiDefinizioneQuery() {
     std::string orderBy;
@@ -36,7 +35,7 @@ std::string PrintJobForm::LeggiDefinizioneQuery(std::string& ordine) {
              {Variant(CStr(definizione)), byRef(select), byRef(from), byRef(t3), byRef(orderBy), byRef(a5), byRef(n6),
               byRef(t7), byRef(where), byRef(a9), byRef(info), byRef(tr_), byRef(anno), Variant(-36523.0),
               Variant(int32_t{0}), Variant(int32_t{0}), byRef(ultimo)});
-    if (!isObject(i_objObjectParam)) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+    if (!i_objObjectParam.holdsObject()) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
     for (const auto& [chiave, parte] : {std::pair{"Par_QueryBuilder_From", &from}, std::pair{"Par_QueryBuilder_OrderBy", &orderBy}})
         if (CBool(callWith(i_objObjectParam, "Esiste", {Variant(chiave)})))
             callWith(i_objObjectParam, "ImpostaValore", {Variant(chiave), *parte});

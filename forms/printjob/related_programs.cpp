@@ -21,8 +21,6 @@ using maintenance::asVariant;
 using maintenance::byRef;
 using maintenance::callWith;
 using maintenance::first;
-using maintenance::isObject;
-using maintenance::text;
 
 namespace {
 
@@ -64,7 +62,7 @@ void PrintJobForm::RicercaGestioneCorrelata(const Variant& edit) {
                 "SY_QUERY_LOOKUP  (cod_userservice:'" + componente + "' cod_controllo:'" + controllo + "' des_personalizza:'0')");
             return;
         }
-        auto field = [&](const char* name) { return text(rs->Fields(Variant(name)).Value()); };
+        auto field = [&](const char* name) { return vb::textOf(rs->Fields(Variant(name)).Value()); };
         // With macros the program gets a descriptor of its own, which the
         // activator must admit; refused, nothing is created or started.
         const std::string programma = field("cod_userservice");
@@ -76,7 +74,7 @@ void PrintJobForm::RicercaGestioneCorrelata(const Variant& edit) {
         Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS"), fmt = service("ORVFormattazioni_clsFormattazioni");
         auto collezione = [&](const char* colonna) {
             Variant t(field(colonna));
-            if (isObject(fmt)) t = callWith(fmt, "FormattazioneStatica", {byRef(t), Variant(int16_t{0})});
+            if (fmt.holdsObject()) t = callWith(fmt, "FormattazioneStatica", {byRef(t), Variant(int16_t{0})});
             return callWith(util, "DecodificaParametri", {t});
         };
         Variant parametriUs = collezione("des_parametri_us"), parametriRpt = collezione("des_parametri_rpt");
@@ -92,8 +90,8 @@ void PrintJobForm::RicercaGestioneCorrelata(const Variant& edit) {
         if (e.number() == kNessunInserimento) return;
         Variant n(e.number());
         std::string testo = e.description();
-        if (Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS"); isObject(svc))
-            testo = text(callWith(svc, "TestoMessaggio", {byRef(n), Variant(e.description())}));
+        if (Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS"); svc.holdsObject())
+            testo = vb::textOf(callWith(svc, "TestoMessaggio", {byRef(n), Variant(e.description())}));
         forms::MsgBox(testo + " (" + componente + ".RicercaGestioneCorrelata cod_controllo:'" + controllo + "'",
                       forms::mb::OKOnly | forms::mb::Exclamation, caption());
     }
@@ -105,7 +103,7 @@ void PrintJobForm::RitornaCampoChiamante(const Variant& edit, const Variant& rec
         i_Stato->OperazioneEseguita(forms::operazione::Ritorno, done);
         return;
     }
-    if (!isObject(edit)) return;
+    if (!edit.holdsObject()) return;
     Ref<ado::Recordset> rs = first(recordsets);
     if (!rs) return;
     const std::string controllo = CStr(getProperty(edit, "Name"));
@@ -124,7 +122,7 @@ void PrintJobForm::RitornaCampoChiamante(const Variant& edit, const Variant& rec
 // hold: neither is an error. The toolbar wrapper gives a band's tool back.
 void PrintJobForm::RitornaAToolbarChiamante(const Variant& tool) {
     const std::string nome = CStr(getProperty(tool, "Name"));
-    if (isObject(i_colGestCollAttive) && CBool(callWith(i_colGestCollAttive, "Esiste", {Variant(nome)})))
+    if (i_colGestCollAttive.holdsObject() && CBool(callWith(i_colGestCollAttive, "Esiste", {Variant(nome)})))
         callWith(i_colGestCollAttive, "Remove", {Variant(nome)});
     for (const auto& band : control<forms::Toolbar>("ActGestione").bands())
         for (const auto& t : band.tools)
@@ -178,6 +176,30 @@ std::vector<MemberInfo> relatedProgramMembers() {
                      self(f).RitornaAToolbarChiamante(a[0].deref());
                      return Variant();
                  });
+    // The rest of the caller's interface that a program this form starts may call: the
+    // bookmark kept and handed back, the modified-on-insert flag (never set: this form
+    // inserts nothing), and the members that do nothing here, under both names but for
+    // Inizializza, whose own name is the form's set-up.
+    for (const char* name : {"AssegnaBookmark", "IUserCallback_AssegnaBookmark"})
+        m.method(name, {param("a_vntBookmark")}, VT::Empty, [self](Form& f, CallArgs& a) {
+            self(f).i_vntBookmark = a[0].deref();
+            return Variant();
+        });
+    for (const char* name : {"PrelevaBookmark", "IUserCallback_PrelevaBookmark"})
+        m.method(name, {}, VT::Variant, [self](Form& f, CallArgs&) { return self(f).i_vntBookmark; });
+    m.get("ModificatoSuInserimento", {}, VT::Boolean, [self](Form& f, CallArgs&) { return Variant(self(f).ModificatoSuInserimento); });
+    constexpr std::pair<const char*, size_t> kNessunaAzione[] = {
+        {"Inizializza", 1},      {"Primo", 5},           {"Ultimo", 5},           {"Precedente", 5},
+        {"Successivo", 5},       {"PrecedenteSuZoom", 2}, {"SuccessivoSuZoom", 2}, {"NuovoSuZoom", 2},
+        {"CancellaSuZoom", 2},   {"Salva", 6},           {"PosizionaSu", 5},      {"Cancella", 5},
+        {"SetUserAttivo", 2},    {"RitornaAGrigliaChiamante", 4}};
+    for (const auto& [name, args] : kNessunaAzione) {
+        std::vector<ParamInfo> p;
+        for (size_t i = 0; i < args; ++i) p.push_back(optByRefParam("a" + std::to_string(i + 1)));
+        const std::string own(name);
+        for (const std::string& n : {own, "IUserCallback_" + own})
+            if (n != "Inizializza") m.method(n, p, VT::Empty, [](Form&, CallArgs&) { return Variant(); });
+    }
     // The company-range lookups by the handler names of the two range fields.
     for (const char* campo : {"txtcod_azienda_da", "txtcod_azienda_a"}) {
         auto wrapper = [self, campo = std::string(campo)](Form& f) -> forms::FieldWrapper& {

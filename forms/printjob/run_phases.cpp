@@ -53,6 +53,15 @@ bool EseguiFase0(PhaseContext& c, Variant& opzioni) {
         Variant u = printingUtilities(c);
         if (vb::CLng(getProperty(opzioni, "ModalitaEsecuzioneStampa")) == kModoEseguiStampa)
             letProperty(opzioni, "NomeStampante", Variant(c.stampanteScelta));
+        // The two print settings of the application parameters; a background run takes 0 for the first.
+        Variant params = create("ORVParametriAppMTS.clsParametriAppMTS");
+        auto impostazione = [&](const char* name) {
+            std::vector<Variant> a{Variant::byRef(c.transazione), Variant::byRef(c.infoSystem)};
+            return Variant(vb::CLng(call(params, name, a)));
+        };
+        const bool bkg = vb::CBool(getProperty(opzioni, "BKG"));
+        letProperty(opzioni, "ImpostazioneStampa1", bkg ? Variant(int32_t{0}) : impostazione("ImpostazioneStampa1"));
+        letProperty(opzioni, "ImpostazioneStampa2", impostazione("ImpostazioneStampa2"));
         Variant noRecordset = Variant::nothing();
         std::vector<Variant> a{Variant::byRef(opzioni), Variant::byRef(noRecordset), Variant(int32_t{0}),
                                Variant::byRef(c.infoSystem), Variant(int32_t{0})};

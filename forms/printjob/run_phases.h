@@ -1,7 +1,9 @@
 // The phases around a launch of a print/processing window: the ten print
 // tools switched off for the launch and given back their states afterwards;
-// phase 0 (the printing utilities prepare printer and tray; in "print at
-// once" mode the printer chosen for the entry becomes the run's); the batch
+// phase 0 (in "print at once" mode the printer chosen for the entry becomes
+// the run's; the run takes the application parameters' two print settings,
+// the first 0 for a background run; the printing utilities prepare printer
+// and tray); the batch
 // action word and the export parameters from the background-run utilities
 // (the form computes no bit itself); phase 2 after a run in the window (a
 // preview through the printing utilities, any other output through the

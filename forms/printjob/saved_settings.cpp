@@ -20,7 +20,7 @@ background::SavedSettingsPlace place(const SavedSettingsEntry& e) {
     return background::locateSavedSettings(e.elabSystem, e.infoSystem, e.subVoce, std::to_string(e.codQuery), e.nomeTestCase);
 }
 
-std::string attr(const xml::Node& n, const char* name) { return textOf(n.getAttribute(name)); }
+std::string attr(const xml::Node& n, const char* name) { return vb::textOf(n.getAttribute(name)); }
 
 std::vector<xml::Node> elements(const xml::Node& parent) {
     std::vector<xml::Node> v;
@@ -39,10 +39,10 @@ void applyFields(const xml::Node& list, const WrapperSlots& wrappers, int pass) 
         const std::string tipo = attr(child, "Tipo");
         const std::string saved = attr(child, "Valore");
         if (tipo == "clsEdit") {
-            if (pass == 1 && saved == textOf(w->Valore())) continue;
+            if (pass == 1 && saved == vb::textOf(w->Valore())) continue;
             setAndAct(*w, ValueMember::Valore, Variant(saved), true);
         } else if (tipo == "clsCombo") {
-            if (pass == 1 && saved == textOf(w->Valore())) continue;
+            if (pass == 1 && saved == vb::textOf(w->Valore())) continue;
             setAndAct(*w, ValueMember::Valore, Variant(saved), false);
         } else if (tipo == "clsCheck") {
             if (pass == 1 && saved == std::to_string(w->Value())) continue;
@@ -161,7 +161,7 @@ LoadOutcome Load_Xml_Default_Stampe_Elab(bool switchOn, const SavedSettingsEntry
     const xml::Node root = doc->documentElement();
     const std::string owner = attr(root, "Utente");
     const std::string user = entry.infoSystem.isObject() && entry.infoSystem.asObject<IUnknown>()
-                                 ? textOf(getProperty(entry.infoSystem, "CodUtente"))
+                                 ? vb::textOf(getProperty(entry.infoSystem, "CodUtente"))
                                  : std::string();
     if (!owner.empty() && owner != user) {
         out.problema = impostazioni::AltroUtente;

@@ -12,7 +12,6 @@ namespace orv::printjob {
 
 using maintenance::asVariant;
 using maintenance::callWith;
-using maintenance::isObject;
 namespace operazione = forms::operazione;
 
 void PrintJobForm::ImpostaStato() {
@@ -41,13 +40,13 @@ void PrintJobForm::AbilChiamanteZoom(bool abilita) {
 }
 
 void PrintJobForm::ChiusuraUser(int16_t indElab) {
-    if (!isObject(i_colGestCollAttive)) return;
+    if (!i_colGestCollAttive.holdsObject()) return;
     forms::windowCalls().push_back({hWnd(), "front"});
     if (indElab == -1 && i_Stato->OperazioneConsentita(operazione::FineElaborazione)) {
         Variant done(true);
         i_Stato->OperazioneEseguita(operazione::FineElaborazione, done);
     }
-    if (isObject(i_objVoip)) {
+    if (i_objVoip.holdsObject()) {
         callWith(i_objVoip, "Chiusura", {});
         i_objVoip = Variant::nothing();
     }

@@ -19,9 +19,7 @@ namespace orv::printjob {
 
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
 using maintenance::optional;
-using maintenance::text;
 
 namespace {
 constexpr const char* kBand = "tlbStandard";
@@ -51,7 +49,7 @@ Ref<ado::Recordset> menuRead(Variant& tr, const std::string& sql, const std::vec
 std::string firstValue(const Ref<ado::Recordset>& rs) {
     if (!rs || rs->RecordCount() == 0) return {};
     rs->MoveFirst();
-    return textOf(rs->Fields(Variant(int32_t{0})).Value());
+    return vb::textOf(rs->Fields(Variant(int32_t{0})).Value());
 }
 
 // The text of the chosen entry of a combo tool; "" without a choice.
@@ -78,7 +76,7 @@ bool PrintJobForm::CaricaParametriEsporta(const std::string& orderBy, Variant& o
 
 bool PrintJobForm::EseguiFase2(Variant& opzioni, Variant& parametri, Variant& errori, int32_t azione) {
     PhaseContext c = phases(*this, stampanteScelta_);
-    PreviewContext p{TipoChiamante, NomeReport(), DesProgramma(), ElabGUID(), IndTipoElab(), text(opt("NomeStampante")),
+    PreviewContext p{TipoChiamante, NomeReport(), DesProgramma(), ElabGUID(), IndTipoElab(), vb::textOf(opt("NomeStampante")),
                      static_cast<int16_t>(vb::CInt(opt("NumeroCopie"))), NumeroCopieDefault, &chiaveAnteprima_,
                      maintenance::asVariant(this), i_colAnteprime};
     return printjob::EseguiFase2(c, p, opzioni, parametri, errori, azione);
@@ -103,7 +101,7 @@ SavedSettingsEntry savedEntry(const PrintJobForm& f, const Variant& info) {
     return SavedSettingsEntry{f.service("ORVSystem_clsElabSystem"), info, f.SubVoceGestione(), f.CodQuery, f.NomeTestCase};
 }
 bool savedSwitch(Variant& tr, const Variant& info) {
-    const std::string user = text(optional(info, "CodUtente", Variant("")));
+    const std::string user = vb::textOf(optional(info, "CodUtente", Variant("")));
     return firstValue(menuRead(tr, kSqlOpzioneUtente, {Variant(user), Variant(kOpzioneSalvaImpostazioni)})) == "1";
 }
 }  // namespace
@@ -153,7 +151,7 @@ void PrintJobForm::CaricaComboToolbar() {
     ComboInputs in;
     Variant params = service("ParametriAppMTS_clsParametriAppMTS");
     try {
-        in.backgroundOffered = isObject(params) && vb::CBool(callWith(params, "ElaborazioneBKGAbilitata", {byRef(tr_)}));
+        in.backgroundOffered = params.holdsObject() && vb::CBool(callWith(params, "ElaborazioneBKGAbilitata", {byRef(tr_)}));
     } catch (const ComError& e) {  // application parameters without the test offer no background run
         if (e.number() != vberr::MemberNotSupported) throw;
     }
@@ -185,13 +183,13 @@ void PrintJobForm::AbilitaToolbar() {
     in.multiCompany = MultiAzi();
     in.multipleOutput = vb::CBool(opt("OutputMultipli"));
     in.unattended = vb::CLng(opt("ModalitaEsecuzioneForm")) == mef::Background;
-    in.processingRight = isObject(AbilitazioniProfiliUtenti) &&
+    in.processingRight = AbilitazioniProfiliUtenti.holdsObject() &&
                          vb::CBool(maintenance::optional(AbilitazioniProfiliUtenti, "ElaborazioneConsentita", Variant(false)));
     in.baseProcessing = ElaborazioneBase;
     in.outputChoice = DefaultOutputMultipli != 0;
     in.archiving = ArchiviazioneGestitaEAbilitata();
     in.printerAvailable = i_blnStampanteDisponibile;
-    in.sendTextEmpty = text(optional(info_, "TestoInvio", Variant(""))).empty();
+    in.sendTextEmpty = vb::textOf(optional(info_, "TestoInvio", Variant(""))).empty();
     in.faxAllowed = vb::CBool(maintenance::optional(service("ORVSystem_clsElabSystem"), "FlgAbilFax", Variant(false)));
     printjob::AbilitaToolbar(control<forms::Toolbar>("ActGestione"), in);
 }
@@ -284,8 +282,8 @@ void PrintJobForm::GestioneTestCase(std::string& tool) {
                                     optional(info_, "CodAzienda", Variant("")), Variant(NomeTestCase),
                                     Variant(SubVoceGestione()), Variant(CodQuery)});
         callWith(dialogo, "Show", {Variant(int16_t{1})});
-        NomeTestCase = text(getProperty(dialogo, "NomeTestCase"));
-        tool = text(getProperty(dialogo, "Strumento"));
+        NomeTestCase = vb::textOf(getProperty(dialogo, "NomeTestCase"));
+        tool = vb::textOf(getProperty(dialogo, "Strumento"));
         if (tool == "mnuTCApri") Load_Xml_Default_Stampe_Elab();
         else if (tool == "mnuTCSalva" || tool == "mnuTCSalvaConNome") Save_Xml_Default_Stampe_Elab();
     }
@@ -308,7 +306,7 @@ void PrintJobForm::ImpostaStampante() {
         }
         Variant disponibile(i_blnStampanteDisponibile);
         const std::string stampante =
-            text(callWith(impostazioni, "StampanteChiave",
+            vb::textOf(callWith(impostazioni, "StampanteChiave",
                           {Variant(chiaveStampante()), byRef(disponibile), maintenance::asVariant(&control("staBarraStato")),
                            maintenance::asVariant(&control("ActGestione"))}));
         setOpt("NomeStampante", Variant(stampante));
@@ -324,20 +322,20 @@ bool PrintJobForm::ElabGruppiTornaObjctParam(Variant& objectParam) {
     bool risposta = true;
     Variant formule(CreateObject("ORVClientApp.clsCollection")), parametri(CreateObject("ORVClientApp.clsCollection"));
     callWith(opzioni_, "PreparaLancio", {Variant(i_blnUsaUltimeImpoStampa), Variant(false)});
-    if (!isObject(i_objObjectParam)) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+    if (!i_objObjectParam.holdsObject()) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
     ControlliToParametri();
     if (TipoChiamante != "P") callWith(opzioni_, "PreparaLancioElaborazione", {});
     Variant where(""), orderBy("");
     if (TipoChiamante != "P") CaricaWhereParametri(where, orderBy, parametri);
     else CaricaWhereGestioni(where, orderBy, parametri);
     if (!vb::Trim(NomeReport()).empty() && TipoChiamante != "P") CaricaFormuleParametri(formule, parametri);
-    if (Variant sqlSvc = service("ORVClientApp_clsClientApp"); isObject(sqlSvc))
+    if (Variant sqlSvc = service("ORVClientApp_clsClientApp"); sqlSvc.holdsObject())
         where = callWith(sqlSvc, "ParseSQLPerdataObsoleto", {byRef(where)});
     Variant azione(int32_t{0});
     RecuperaElabActionBKG(IndTipoElab(), NomeReport(), BKG(), azione);
     if ((vb::CLng(azione) & 0x20) != 0) {
         Variant errori;
-        risposta = CaricaParametriEsporta(text(orderBy), opzioni_, errori);
+        risposta = CaricaParametriEsporta(vb::textOf(orderBy), opzioni_, errori);
     }
     if (risposta) {
         Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");

@@ -15,9 +15,7 @@ namespace orv::printjob {
 using namespace orv::vb;
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
 using maintenance::pieces;
-using maintenance::text;
 
 namespace {
 // The items of a list (an array, or Nothing/Empty for none).
@@ -36,34 +34,34 @@ std::string element(const Variant& pair, int32_t i) {
     const Variant& d = pair.deref();
     if (!d.isArray()) return {};
     const SafeArray& a = d.asArray();
-    return text(a.at(a.lbound() + i));
+    return vb::textOf(a.at(a.lbound() + i));
 }
 }  // namespace
 
 void PrintJobForm::CaricaWhereParametri(Variant& where, Variant& orderBy, Variant& /*parametri*/) {
     i_colParametriGriglia = listOf({});
-    if (isObject(usrGrigliaSelezioni1)) {
+    if (usrGrigliaSelezioni1.holdsObject()) {
         Variant cod(CodQuery);
         if (CBool(callWith(usrGrigliaSelezioni1, "EsistonoSelezioni", {byRef(cod), byRef(libraries_)}))) {
             where.deref().assign(getProperty(usrGrigliaSelezioni1, "WhereSelezioni"));
         } else {
             const bool again = CBool(callWith(usrGrigliaSelezioni1, "EsistonoSelezioni", {byRef(cod), byRef(libraries_)}));
-            const std::string proprieta = text(getProperty(usrGrigliaSelezioni1, "Where"));
+            const std::string proprieta = vb::textOf(getProperty(usrGrigliaSelezioni1, "Where"));
             if (!proprieta.empty() && !again) where.deref().assign(Variant(proprieta));
         }
         orderBy.deref().assign(getProperty(usrGrigliaSelezioni1, "OrderBy"));
     }
-    where.deref().assign(Variant(joinFixedWhere(text(where), WhereReportFissa)));
+    where.deref().assign(Variant(joinFixedWhere(vb::textOf(where), WhereReportFissa)));
 }
 
 void PrintJobForm::CaricaWhereGestioni(Variant& where, Variant& /*orderBy*/, Variant& /*parametri*/) {
     i_colParametriGriglia = listOf({});
-    where.deref().assign(Variant(joinFixedWhere(text(where), WhereReportFissa)));
+    where.deref().assign(Variant(joinFixedWhere(vb::textOf(where), WhereReportFissa)));
 }
 
 void PrintJobForm::CaricaFormuleParametri(Variant& formule, Variant& parametri) {
     i_colParametriGriglia = listOf({});
-    if (isObject(usrGrigliaParametri1) && CBool(getProperty(usrGrigliaParametri1, "Visible"))) {
+    if (usrGrigliaParametri1.holdsObject() && CBool(getProperty(usrGrigliaParametri1, "Visible"))) {
         formule.deref().assign(getProperty(usrGrigliaParametri1, "Formule"));
         callWith(usrGrigliaParametri1, "CaricaParametri", {byRef(parametri), byRef(i_colParametriGriglia)});
     }
@@ -71,11 +69,11 @@ void PrintJobForm::CaricaFormuleParametri(Variant& formule, Variant& parametri) 
     for (const Variant& fissa : fisse) {
         Variant f(CreateObject("ORVStampeWeb.clsFormula"));
         callWith(f, "Imposta", {Variant(element(fissa, 0) + ";" + element(fissa, 1) + ";1")});
-        const std::string nome = text(getProperty(f, "Name")), valore = text(getProperty(f, "Value"));
+        const std::string nome = vb::textOf(getProperty(f, "Name")), valore = vb::textOf(getProperty(f, "Value"));
         std::vector<Variant> formulas = itemsOf(formule);
         size_t b = 0;
         for (size_t i = 0; i < formulas.size() && !b; ++i)
-            if (text(getProperty(formulas[i], "Name")) == nome) b = i + 1;
+            if (vb::textOf(getProperty(formulas[i], "Name")) == nome) b = i + 1;
         if (!b) continue;
         callWith(formulas[b - 1], "ImpostaValore", {Variant(valore)});
         bool listed = false;

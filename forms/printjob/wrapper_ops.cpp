@@ -50,9 +50,4 @@ FieldWrapper* findWrapper(const WrapperSlots& slots, std::string_view name) {
     return nullptr;
 }
 
-std::string textOf(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isNull() || d.isEmpty() ? std::string() : vb::CStr(d);
-}
-
 }  // namespace orv::printjob

@@ -34,7 +34,4 @@ void setAndAct(forms::FieldWrapper& w, ValueMember member, const Variant& v, boo
 // The first non-empty slot whose wrapper's Name equals `name`, or nullptr.
 forms::FieldWrapper* findWrapper(const WrapperSlots& slots, std::string_view name);
 
-// A value as text, Null and Empty counting as the empty text.
-std::string textOf(const Variant& v);
-
 }  // namespace orv::printjob

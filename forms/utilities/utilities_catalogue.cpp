@@ -2,7 +2,7 @@
 
 #include "suite/interfaces/utilities_keys.h"
 
-namespace orv::utilities {
+namespace orv::companyutilities {
 
 using fields::Kind;
 
@@ -47,4 +47,4 @@ const Utility* findUtility(std::string_view key) {
     return nullptr;
 }
 
-}  // namespace orv::utilities
+}  // namespace orv::companyutilities

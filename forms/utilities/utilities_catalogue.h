@@ -11,7 +11,7 @@
 
 #include "forms/fields/field.h"
 
-namespace orv::utilities {
+namespace orv::companyutilities {
 
 // A utility's row: its box is "chk" + key, but for flg_CONTRIB.
 using Utility = fields::Field;
@@ -49,4 +49,4 @@ bool offered(const Utility& u, Active&& active) {
     return u.modules.empty() || active(u.modules);
 }
 
-}  // namespace orv::utilities
+}  // namespace orv::companyutilities

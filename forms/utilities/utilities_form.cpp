@@ -9,7 +9,7 @@
 #include "platform/forms/tab_control.h"
 #include "suite/grids/grids.h"
 
-namespace orv::utilities {
+namespace orv::companyutilities {
 
 using namespace orv::vb;
 using forms::FieldWrapper;
@@ -19,7 +19,6 @@ using forms::WrapperEvent;
 using maintenance::asVariant;
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
 using maintenance::optional;
 
 const printjob::PrintJobDescriptor kFrmUrUtilitaAzi{
@@ -30,6 +29,7 @@ const printjob::PrintJobDescriptor kFrmUrUtilitaAzi{
     .classeMultiAzi = "",
     .multiAzi = false,
     .solaLettura = false,
+    .puntatoreMouse = true,
     .versione = "1.0.0",
 };
 
@@ -96,8 +96,10 @@ void frmUrUtilitaAzi::CreaControlli() {
 void frmUrUtilitaAzi::CreaClassiVisuali() {
     i_arrClassiVisuali = {};
     i_astrNomiClassiVisuali = {};
+    // Each box is bound, then handed the state manager.
+    fields::WrapperServices servizi = wrapperServices();
     for (const Utility& u : kUtilities) {
-        Ref<FieldWrapper> w = fields::makeWrapper(*this, u);
+        Ref<FieldWrapper> w = fields::makeWrapper(*this, u, &servizi);
         // Every change raises DopoModificato, also one made by code, so that
         // the dependent boxes follow their main box whoever ticks it (but for
         // the copy of the controls bag's flags into the boxes).
@@ -118,10 +120,12 @@ void frmUrUtilitaAzi::CreaClassiVisuali() {
 void frmUrUtilitaAzi::ImpostaClassiVisuali() {
     ImpostaToolbarStampeElab();
     Variant tab = asVariant(&control<TabControl>("tabStampaElab"));
+    const Variant barra = cvstaBarraStato ? asVariant(cvstaBarraStato.get()) : Variant::nothing();
     for (size_t i = 0; i < kUtilities.size(); ++i) {
         const Utility& u = kUtilities[i];
         Variant o = object(i_arrClassiVisuali[i].get());
         letProperty(o, "CampoDatabase", Variant(false));
+        setProperty(o, "BarraStato", barra);
         setProperty(o, "ControlloTab", tab);
         letProperty(o, "NumeroTab", Variant(u.tab()));
         letProperty(o, "VBAAbilitato", Variant(VBAEnabled));
@@ -255,4 +259,4 @@ const ClassInfo& frmUrUtilitaAzi::info() const {
     return table;
 }
 
-}  // namespace orv::utilities
+}  // namespace orv::companyutilities

@@ -13,7 +13,7 @@
 #include "forms/utilities/utilities_catalogue.h"
 #include "platform/forms/field_wrapper.h"
 
-namespace orv::utilities {
+namespace orv::companyutilities {
 
 extern const printjob::PrintJobDescriptor kFrmUrUtilitaAzi;
 extern const printjob::EntryDescriptor kClsUrUtilitaAzi;
@@ -68,4 +68,4 @@ protected:
     const ClassInfo& info() const override { return classInfo(); }
 };
 
-}  // namespace orv::utilities
+}  // namespace orv::companyutilities

@@ -27,12 +27,7 @@ constexpr DispId kControlsFirstId = 0x40030009, kServicesFirstId = 0x40030037;
 constexpr const char* kServiceNames[] = {"FormUser", "GestValuta", "Infosystem", "Transazione", "GestStato", "GestAbilProfiliUtenti"};
 enum Service { FormUser, GestValuta, Infosystem, Transazione, GestStato, GestAbilProfiliUtenti };
 
-bool isObject(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
 Variant none() { return Variant(); }
-std::string text(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isNull() || d.isEmpty() || d.isMissing() ? std::string() : CStr(d);
-}
 Variant self(clsVBIva& o) { return Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&o)))); }
 std::string hex(int32_t n) {
     char b[16];
@@ -80,7 +75,7 @@ clsVBIva::~clsVBIva() {
 void clsVBIva::setGestValuta(const Variant& valuta) {
     unhookValuta();
     services[GestValuta] = valuta;
-    auto* dati = isObject(valuta) ? dynamic_cast<utilities::clsDatiValuta*>(valuta.asObject<IDispatch>().get()) : nullptr;
+    auto* dati = valuta.holdsObject() ? dynamic_cast<utilities::clsDatiValuta*>(valuta.asObject<IDispatch>().get()) : nullptr;
     if (!dati) return;
     // The sink captures this object only: unhookValuta disconnects it before this object goes.
     auto sink = make<HandlerSink>();
@@ -164,7 +159,7 @@ void clsVBIva::AgganciaControllo(Variant& wrapper) {
 }
 
 void clsVBIva::Disconnetti() {
-    if (!isObject(activator_)) return;
+    if (!activator_.holdsObject()) return;
     std::vector<Variant> detach{Variant::byRef(vbaSystem_), Variant::byRef(vbaGest_)};
     call(activator_, "SganciaProgetto", detach);
     activator_ = Variant::nothing();
@@ -251,7 +246,7 @@ void clsVBIva::setPermission(const char* flag, bool value) {
 // There is no macro runtime to debug with: the project reference is asked of
 // a fresh activator, as the debug attach does, and nothing it fails on is reported.
 void clsVBIva::AgganciaDebug(Variant&, Variant& vbaGest) {
-    if (text(getProperty(vbaGest, "Name")).empty()) return;
+    if (vb::textOf(getProperty(vbaGest, "Name")).empty()) return;
     try {
         Variant activator(CreateObject("ORVVBAIdeManager.clsVBA_Activator"));
         std::vector<Variant> args{Variant::byRef(vbaSystem_), Variant::byRef(vbaGest_)};

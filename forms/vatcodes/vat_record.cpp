@@ -15,7 +15,6 @@ namespace orv::vatcodes {
 using namespace orv::forms;
 using namespace orv::vb;
 using maintenance::byRef;
-using maintenance::isObject;
 
 namespace {
 
@@ -46,7 +45,7 @@ void frmURIva::CampiDaRecord() {
         bool& flag;
         const Variant& valuta;
         void today() const {
-            if (isObject(valuta)) letProperty(valuta, "DataRiferimento", Variant(Today()));
+            if (valuta.holdsObject()) letProperty(valuta, "DataRiferimento", Variant(Today()));
         }
         ~Loading() {
             flag = false;
@@ -56,7 +55,7 @@ void frmURIva::CampiDaRecord() {
             }
         }
     } loading{i_blnCaricamentoRecord, i_clsDatiValuta};
-    if (isObject(i_clsDatiValuta)) letProperty(i_clsDatiValuta, "DataRiferimento", Variant(Date{kDataMinima}));
+    if (i_clsDatiValuta.holdsObject()) letProperty(i_clsDatiValuta, "DataRiferimento", Variant(Date{kDataMinima}));
     auto column = [&](std::string_view c) { return rs->Fields(Variant(std::string(c))).Value(); };
     cv("txtprc_forf_agr_con")->setValore(column("prc_forf_agr_con"));
     BindControls();

@@ -13,12 +13,10 @@ namespace orv::vatcodes {
 using namespace orv::forms;
 using namespace orv::vb;
 using maintenance::byRef;
-using maintenance::isObject;
 
 namespace {
 
 Variant asObject(const Ref<FieldWrapper>& w) { return Variant(Ref<IUnknown>(query<IUnknown>(w.get()))); }
-std::string textOf(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : CStr(v); }
 
 // The four codes of other VAT codes: their label, description box and rules.
 struct CodiceIva {
@@ -78,7 +76,7 @@ void frmURIva::enable(std::string_view control, bool on) {
 
 void frmURIva::mostra(int32_t n, const std::string& t1, const std::string& t2, const std::string& t3) {
     Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS");
-    if (!isObject(svc)) svc = Variant(CreateObject("ORVMsgAppMTS.clsMsgAppMTS"));
+    if (!svc.holdsObject()) svc = Variant(CreateObject("ORVMsgAppMTS.clsMsgAppMTS"));
     std::vector<Variant> args{Variant(n), Variant(t1), Variant(t2), Variant(t3)};
     call(svc, "MostraMessaggio", args);
 }
@@ -91,7 +89,7 @@ bool frmURIva::vuoto(const Variant& v) {
 }
 
 Variant& frmURIva::decodifiche() {
-    if (!isObject(i_objDecodifiche)) i_objDecodifiche = Variant(CreateObject("ORVDecodifiche.clsDecodifiche"));
+    if (!i_objDecodifiche.holdsObject()) i_objDecodifiche = Variant(CreateObject("ORVDecodifiche.clsDecodifiche"));
     return i_objDecodifiche;
 }
 
@@ -135,7 +133,7 @@ void frmURIva::AggiornamentoDaDipendenza(std::string_view control, const std::st
         const Variant tipo = modello->Valore();
         const bool nessuno = vuoto(tipo);
         if (control == "chkflg_rimbors_rsm") {
-            if (nessuno || textOf(tipo) != "0") {
+            if (nessuno || vb::textOf(tipo) != "0") {
                 w->setValue(0);
                 w->AzioniSuControlloModificato(true, false);
                 return enable(control, false);
@@ -156,7 +154,7 @@ void frmURIva::AggiornamentoDaDipendenza(std::string_view control, const std::st
         if (origine != "cboind_agvia") return;
         const Variant agvia = valore("cboind_agvia");
         const std::string attivo = control == "cboind_regnor_agv" ? "N" : "S";
-        if (vuoto(agvia) || textOf(agvia) != attivo) {
+        if (vuoto(agvia) || vb::textOf(agvia) != attivo) {
             enable(control, false);
             return w->setValore(Variant(Null{}));
         }
@@ -170,7 +168,7 @@ void frmURIva::descrizioneDa(std::string_view codice, std::string_view descrizio
     const std::string label = codice == "txtcod_iva_detr" ? "lblcod_iva_detr" : "lblcod_iva_vent";
     try {
         SafeArray values(0, 0);
-        values.set(0, Variant(textOf(valore(codice))));
+        values.set(0, Variant(vb::textOf(valore(codice))));
         std::vector<Variant> open{byRef(transazione()), Variant("")};
         Variant modo = call(db, "ApriConnessione", open);
         struct Close {
@@ -211,7 +209,7 @@ void frmURIva::Decodifica(std::string_view control, Variant& valido) {
     }
     try {
         Variant zero(0.0);
-        std::vector<Variant> args{byRef(transazione()), Variant(textOf(codice)), Variant::missing(), byRef(zero)};
+        std::vector<Variant> args{byRef(transazione()), Variant(vb::textOf(codice)), Variant::missing(), byRef(zero)};
         i_rsDecodifica = call(decodifiche(), "DecodificaTipoMerceRsm", args);
         auto rs = i_rsDecodifica.asObject<ado::Recordset>();
         if (!rs || (rs->Bof() && rs->Eof())) throw ownError(msgiva::TipoMerce);
@@ -239,9 +237,9 @@ void frmURIva::decodificaIva(std::string_view control, Variant& valido) {
     }
     try {
         const Variant proprio = valore("txtcod_iva");
-        if (c.stessoCodice && (!c.soloConChiave || !vuoto(proprio)) && textOf(codice) == textOf(proprio)) throw ownError(c.stessoCodice);
+        if (c.stessoCodice && (!c.soloConChiave || !vuoto(proprio)) && vb::textOf(codice) == vb::textOf(proprio)) throw ownError(c.stessoCodice);
         Variant zero(0.0);
-        std::vector<Variant> args{byRef(transazione()), Variant(textOf(codice)), Variant::missing(), byRef(zero), Variant(int16_t{0}),
+        std::vector<Variant> args{byRef(transazione()), Variant(vb::textOf(codice)), Variant::missing(), byRef(zero), Variant(int16_t{0}),
                                   Variant::missing()};
         i_rsDecodifica = call(decodifiche(), "DecodificaCodiceIva", args);
         auto rs = i_rsDecodifica.asObject<ado::Recordset>();
@@ -314,7 +312,7 @@ void frmURIva::EventoLookUpImpostaFiltro(std::string_view control, Variant& look
             call(lookup, "ImpostaValoreColFiltro", p);
         }
         if (control == "txtcod_tipo_merce_rsm") {
-            std::vector<Variant> p{Variant("ind_acq_ces"), Variant(textOf(valore("cboind_operazione_rsm")) == "0" ? "A" : "C")};
+            std::vector<Variant> p{Variant("ind_acq_ces"), Variant(vb::textOf(valore("cboind_operazione_rsm")) == "0" ? "A" : "C")};
             call(lookup, "ImpostaValoreColFiltro", p);
         }
     } catch (const ComError& e) {
@@ -380,7 +378,7 @@ void frmURIva::cvtxtprc_indetraibile_DopoModificato() {
 }
 
 void frmURIva::cvcboind_tipo_iva_DopoModificato() {
-    const std::string tipo = textOf(valore("cboind_tipo_iva"));
+    const std::string tipo = vb::textOf(valore("cboind_tipo_iva"));
     if (tipo == "E" || tipo == "N") {
         enable("txtprc_scorp_autom", true);
     } else {
@@ -397,7 +395,7 @@ void frmURIva::cvcboind_tipo_iva_DopoModificato() {
 }
 
 void frmURIva::cvcboind_dich_per_DopoModificato() {
-    if (textOf(valore("cboind_dich_per")) == "1") return enable("chkflg_benistrum", true);
+    if (vb::textOf(valore("cboind_dich_per")) == "1") return enable("chkflg_benistrum", true);
     enable("chkflg_benistrum", false);
     cv("chkflg_benistrum")->setValue(0);
 }
@@ -416,7 +414,7 @@ void frmURIva::ricaricaLista(std::string_view combo, bool breve) {
         const Variant item = call(list, "Item", at);
         const SafeArray& a = item.asArray();
         if (breve && a.at(a.lbound()).isNull()) continue;
-        w->AggiungiElemento(textOf(a.at(a.lbound() + 1)), -32768);
+        w->AggiungiElemento(vb::textOf(a.at(a.lbound() + 1)), -32768);
     }
 }
 
@@ -462,8 +460,8 @@ void frmURIva::cvcboind_agricola_ven_DopoModificato() {
         std::vector<Variant> at{Variant(i)};
         const Variant item = call(list, "Item", at);
         const SafeArray& a = item.asArray();
-        if (textOf(a.at(a.lbound())) == "1") {
-            compensazione = textOf(a.at(a.lbound() + 1));
+        if (vb::textOf(a.at(a.lbound())) == "1") {
+            compensazione = vb::textOf(a.at(a.lbound() + 1));
             break;
         }
     }

@@ -14,7 +14,6 @@ namespace orv::vatcodes {
 using namespace orv::forms;
 using namespace orv::vb;
 using maintenance::byRef;
-using maintenance::isObject;
 
 namespace {
 
@@ -101,7 +100,7 @@ void frmURIva::CreaClassiVisuali() {
 }
 
 Variant frmURIva::lista(std::string_view colonna) {
-    if (!isObject(i_objIndMTS)) i_objIndMTS = service("ORVIndMTS_clsIndMTS");
+    if (!i_objIndMTS.holdsObject()) i_objIndMTS = service("ORVIndMTS_clsIndMTS");
     std::vector<Variant> args{byRef(transazione()), byRef(infoSystem())};
     return call(i_objIndMTS, "Lista_" + std::string(colonna), args);
 }
@@ -117,7 +116,7 @@ void frmURIva::ImpostaClassiVisuali() {
     Variant libs = librerie();
     Variant defs(CreateObject("ORVIndMTS.clsDefIndicatoriLiberi"));
     {
-        std::vector<Variant> args{Variant(isObject(info) ? CStr(getProperty(info, "CodAzienda")) : std::string()), Variant("CA_IVA"), byRef(libs)};
+        std::vector<Variant> args{Variant(info.holdsObject() ? CStr(getProperty(info, "CodAzienda")) : std::string()), Variant("CA_IVA"), byRef(libs)};
         i_lngNumIndicatoriLiberi = CLng(call(defs, "NumeroIndicatori", args));
     }
     auto defText = [&](const char* member, std::string_view c) {
@@ -143,7 +142,7 @@ void frmURIva::ImpostaClassiVisuali() {
             const bool number = f.text == Text::Percent || f.text == Text::Amount;
             if (f.text == Text::Percent) letProperty(o, "NumDecimali", Variant(int16_t{2}));
             if (f.text == Text::Amount) {
-                if (isObject(i_clsDatiValuta)) setProperty(o, "DatiValuta", i_clsDatiValuta);
+                if (i_clsDatiValuta.holdsObject()) setProperty(o, "DatiValuta", i_clsDatiValuta);
                 letProperty(o, "OpzioneValuta", Variant(int16_t{0}));
             }
             if (lookupField(f)) {
@@ -200,7 +199,7 @@ void frmURIva::ImpostaClassiVisuali() {
     pages.page(3).visible = false;
     Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
     std::vector<Variant> args{Variant("REGIVAVIAG"), byRef(infoSystem())};
-    const bool viaggi = isObject(util) && CBool(call(util, "ModuloAttivo", args));
+    const bool viaggi = util.holdsObject() && CBool(call(util, "ModuloAttivo", args));
     pages.page(2).visible = viaggi;
     if (viaggi) cv("cboind_74ter")->control().setVisible(false);
 }

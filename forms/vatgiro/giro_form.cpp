@@ -27,9 +27,7 @@ using forms::FieldWrapper;
 using forms::WrapperKind;
 using maintenance::byRef;
 using maintenance::callWith;
-using maintenance::isObject;
 using maintenance::optional;
-using printjob::textOf;
 
 const printjob::PrintJobDescriptor kFrmUrGenGiroIva{
     .formName = "frmUrGenGiroIva",
@@ -136,10 +134,6 @@ constexpr std::string_view kPeriodi[] = {"cboind_period_iva", "cboindPeriodoLiq"
                                          "txtind_anno_fine", "txtind_anno_ini_trim", "cboind_trim_ini", "cboind_trim_fin",
                                          "txtind_anno_fine_trim"};
 
-Ref<ado::Recordset> recordsetOf(const Variant& v) {
-    return isObject(v) ? v.deref().asObject<ado::Recordset>() : Ref<ado::Recordset>();
-}
-
 }  // namespace
 
 std::string senzaMultiAzi(std::string caption) {
@@ -215,7 +209,7 @@ void frmUrGenGiroIva::abilita(std::string_view control, bool v) { cv(control)->c
 bool frmUrGenGiroIva::abilitato(std::string_view control) const { return cv(control)->control().enabled(); }
 
 Variant& frmUrGenGiroIva::bag() {
-    if (!isObject(controlli_)) controlli_ = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+    if (!controlli_.holdsObject()) controlli_ = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
     return controlli_;
 }
 
@@ -223,7 +217,7 @@ Variant& frmUrGenGiroIva::bag() {
 indicators::ListeNumerate& frmUrGenGiroIva::indicatori() {
     if (!indicatori_) {
         const Variant s = service("ORVIndMTS_clsIndMTS");
-        if (!isObject(s)) throw vbError(vberr::ObjectVariableNotSet, "ORVIndMTS_clsIndMTS");
+        if (!s.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "ORVIndMTS_clsIndMTS");
         indicatori_ = require<indicators::ListeNumerate>(s.asUnknown());
     }
     return *indicatori_;
@@ -296,9 +290,9 @@ void frmUrGenGiroIva::connect(const Ref<FieldWrapper>& w, const std::string& c) 
 void frmUrGenGiroIva::CreaControlli() {
     using namespace orv::forms;
     // A caller's object parameters count only when the caller marked them as its own.
-    if (TipoChiamante == "P" && isObject(ParametriUs) && CBool(callWith(ParametriUs, "Esiste", {Variant("ObjectParam")}))) {
+    if (TipoChiamante == "P" && ParametriUs.holdsObject() && CBool(callWith(ParametriUs, "Esiste", {Variant("ObjectParam")}))) {
         Variant theirs = callWith(ParametriUs, "Item", {Variant("ObjectParam")});
-        if (isObject(theirs) && CBool(callWith(theirs, "Esiste", {Variant("TipoChiamante")})))
+        if (theirs.holdsObject() && CBool(callWith(theirs, "Esiste", {Variant("TipoChiamante")})))
             callWith(i_objObjectParam, "AcquisisciParametri", {theirs});
     }
     auto& tab = control<TabControl>("tabStampaElab");
@@ -327,15 +321,7 @@ void frmUrGenGiroIva::CreaClassiVisuali() {
     i_arrClassiVisuali.assign(kRegistrati + 1, {});
     i_arrCampiClassiVisuali.assign(kRegistrati + 1, {});
     tutti_.clear();
-    Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
-    const Variant libraries = Libraries();
-    // The application parameters' control setting, asked for each wrapper that takes it.
-    auto parametro = [&] {
-        return Variant(CLng(callWith(service("ParametriAppMTS_clsParametriAppMTS"), "ValoreParametroApplicativo",
-                                     {byRef(tr), byRef(info), Variant(int32_t{0}), Variant(int32_t{1})})));
-    };
-    fields::WrapperServices servizi{i_Stato, parametro,
-                                    [&](const char* name) { return optional(info, name, Variant("")); }, libraries, tr};
+    fields::WrapperServices servizi = wrapperServices();
     size_t cella = 0;
     for (const Field* f : wrapped()) {
         Ref<FieldWrapper> w = fields::makeWrapper(*this, *f, &servizi);
@@ -563,15 +549,15 @@ void frmUrGenGiroIva::CalcolaDataRegistrazione() {
     s.entro16 = spuntato("chkflg_reg_mese");
     const DataRegistrazione r = vatgiro::CalcolaDataRegistrazione(s);
     abilita("txtdat_registrazione", r.editabile);
-    imposta("txtdat_registrazione", Variant(testo(r.data)));
+    imposta("txtdat_registrazione", Variant(dateText(r.data)));
     imposta("txtind_anno_fine", Variant(valore("txtind_anno_ini")));
     imposta("txtind_anno_fine_trim", Variant(valore("txtind_anno_ini_trim")));
 }
 
 // The settlement row of the caller's "RsLiquidRiep" sets the periodicity, the period range and the years.
 void frmUrGenGiroIva::TornaDefaultdaParametri() {
-    if (!isObject(i_objObjectParam) || !CBool(callWith(i_objObjectParam, "Esiste", {Variant("RsLiquidRiep")}))) return;
-    Ref<ado::Recordset> rs = recordsetOf(callWith(i_objObjectParam, "Valore", {Variant("RsLiquidRiep")}));
+    if (!i_objObjectParam.holdsObject() || !CBool(callWith(i_objObjectParam, "Esiste", {Variant("RsLiquidRiep")}))) return;
+    Ref<ado::Recordset> rs = callWith(i_objObjectParam, "Valore", {Variant("RsLiquidRiep")}).optionalObject<ado::Recordset>();
     if (!rs || rs->Eof() || rs->Bof()) return;
     auto field = [&](const char* name) { return textOf(rs->Fields(Variant(name)).Value()); };
     auto set = [&](const char* key, const std::string& v) { callWith(bag(), "ImpostaValore", {Variant(key), Variant(v)}); };
@@ -614,7 +600,7 @@ void frmUrGenGiroIva::ParametriToControlli() {
     auto b = bag().asObject<IclsParametriManager>();
     auto get = [&](std::string_view key) { return b->Esiste(std::string(key)) ? b->Valore(std::string(key)) : Variant(""); };
     if (TipoChiamante == "P" && textOf(get("ind_period_iva")) != "M") {
-        if (!isObject(i_objObjectParam)) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+        if (!i_objObjectParam.holdsObject()) i_objObjectParam = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
         // A "Periodo" that names no quarter end leaves the quarters as the settlement row gave them.
         if (CBool(callWith(i_objObjectParam, "Esiste", {Variant("Periodo")})))
             if (const auto t = trimestreDaPeriodo(textOf(callWith(i_objObjectParam, "Valore", {Variant("Periodo")})))) {
@@ -638,11 +624,11 @@ void frmUrGenGiroIva::ParametriToControlli() {
     // The companies of the range just set go to the grid as its second recordset; the form's own
     // list, which the launch hands over, is the one "Ricerca Aziende" reads.
     auto& griglia = control<grids::clsGridDettWeb>("cvdetMultiAzi");
-    if (MultiAzi() && isObject(i_objMultiAzi)) {
+    if (MultiAzi() && i_objMultiAzi.holdsObject()) {
         Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
         const Variant aziende = callWith(i_objMultiAzi, "LeggiAziende", {byRef(tr), byRef(info), Variant(""), Variant(""), Variant(""),
                                                                            Variant(""), byRef(bag()), Variant(true)});
-        griglia.recordset = recordsetOf(aziende);
+        griglia.recordset = aziende.optionalObject<ado::Recordset>();
     }
     griglia.refresh = true;
     cvcboind_tipo_elab_DopoModificato();

@@ -40,7 +40,7 @@ public:
     const ClassInfo& info() const override;
 
     // Today, for the default periods; tests give a fixed day.
-    Clock clock = oggi;
+    Clock clock = today;
     // The search that a search text ("B*") decoding to no company starts (field, column); without
     // one, the field's lookup. Any other code that decodes to no company is named as not decoded.
     std::function<void(const std::string& campo, const std::string& colonna)> ricerca;

@@ -20,9 +20,9 @@ std::optional<Date> giorno(int anno, int mese, int g) {
 }
 }  // namespace
 
-Date oggi() { return Date{floor<days>(system_clock::now())}; }
+Date today() { return Date{floor<days>(system_clock::now())}; }
 
-std::optional<int> intero(const std::string& s) {
+std::optional<int> wholeNumber(const std::string& s) {
     size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
     if (a == std::string::npos) return std::nullopt;
     int v = 0;
@@ -72,7 +72,7 @@ std::string UltimoMeseTrimestre(const std::string& p) {
 }
 
 std::string MeseSuccessivo(const std::string& mese) {
-    const auto m = intero(mese);
+    const auto m = wholeNumber(mese);
     if (!m) return {};
     return dueCifre(*m + 1);
 }
@@ -86,17 +86,17 @@ std::optional<Date> fineMese(int anno, int mese) {
 std::optional<Date> DataRegistrazioneEntro16(const std::string& periodicita, const std::string& periodo,
                                              const std::string& annoFineMese, const std::string& annoFineTrim) {
     if (periodicita == "M") {
-        const auto y = intero(annoFineMese);
+        const auto y = wholeNumber(annoFineMese);
         if (!y) return std::nullopt;
         if (periodo == "12" || periodo == "13") return giorno(*y + 1, 1, 16);
-        const auto m = intero(MeseSuccessivo(periodo));
+        const auto m = wholeNumber(MeseSuccessivo(periodo));
         return m ? giorno(*y, *m, 16) : std::nullopt;
     }
     if (periodicita == "T" || periodicita == "U") {
-        const auto y = intero(annoFineTrim);
+        const auto y = wholeNumber(annoFineTrim);
         if (!y) return std::nullopt;
         if (periodo == "04" || periodo == "4" || periodo == "13") return giorno(*y + 1, periodicita == "T" ? 1 : 2, 16);
-        const auto m = intero(MeseScadenzaTrimestre(periodo));
+        const auto m = wholeNumber(MeseScadenzaTrimestre(periodo));
         return m ? giorno(*y, *m, 16) : std::nullopt;
     }
     return std::nullopt;
@@ -112,8 +112,8 @@ DataRegistrazione CalcolaDataRegistrazione(const StatoRegistrazione& s) {
     const std::string& ultimo = q ? s.trimFin : s.meseFin;
     const std::string& annoFine = q ? s.annoFineTrim : s.annoFineMese;
     if (s.fineLiquidazione) {
-        const auto mese = intero(UltimoMeseTrimestre(ultimo));
-        const auto anno = intero(annoFine);
+        const auto mese = wholeNumber(UltimoMeseTrimestre(ultimo));
+        const auto anno = wholeNumber(annoFine);
         if (mese && anno) r.data = fineMese(*anno, *mese);
     }
     if (s.entro16) r.data = DataRegistrazioneEntro16(s.periodicita, ultimo, s.annoFineMese, s.annoFineTrim);
@@ -131,12 +131,12 @@ std::optional<std::string> trimestreDiLiquidazione(const std::string& p) {
 
 std::optional<std::string> trimestreDaPeriodo(const std::string& periodo) {
     if (periodo == "13") return "13";
-    const auto n = intero(periodo);
+    const auto n = wholeNumber(periodo);
     if (!n || *n < 3 || *n > 12 || *n % 3 != 0) return std::nullopt;
     return std::to_string(*n / 3);
 }
 
-std::string testo(const std::optional<Date>& d) {
+std::string dateText(const std::optional<Date>& d) {
     if (!d) return {};
     char b[16];
     std::snprintf(b, sizeof b, "%02u/%02u/%04d", static_cast<unsigned>(d->day()), static_cast<unsigned>(d->month()),

@@ -17,7 +17,7 @@ using Date = std::chrono::year_month_day;
 using Clock = std::function<Date()>;
 
 // Today's date from the system clock.
-Date oggi();
+Date today();
 
 // The start month and its year, the start quarter and its year that a form opened on `d` proposes:
 // the month before (December of last year in January) and the last completed quarter.
@@ -60,9 +60,9 @@ std::optional<std::string> trimestreDiLiquidazione(const std::string& periodo);
 std::optional<std::string> trimestreDaPeriodo(const std::string& periodo);
 
 // A year, a month or a period code as a whole number; nothing when it is not one.
-std::optional<int> intero(const std::string& s);
+std::optional<int> wholeNumber(const std::string& s);
 
 // "dd/mm/yyyy" of a date, "" for none (the date field's text).
-std::string testo(const std::optional<Date>& d);
+std::string dateText(const std::optional<Date>& d);
 
 }  // namespace orv::vatgiro

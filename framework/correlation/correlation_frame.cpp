@@ -26,15 +26,15 @@ constexpr const char* kEmptyHeaderText = "Recordset di testata vuoto";
 // taken from its state when it is the suite's transaction object, by name
 // from any other object.
 bool infoSystemFlag(const Variant& tr) {
-    if (Ref<ITransactionSettings> t = typedObject<ITransactionSettings>(tr)) return t->infoSystemDaTransazione();
+    if (Ref<ITransactionSettings> t = tr.queryObject<ITransactionSettings>()) return t->infoSystemDaTransazione();
     return vb::CBool(getProperty(tr, "InfoSystemDaTransazione"));
 }
 int32_t batchMode(const Variant& tr) {
-    if (Ref<ITransactionSettings> t = typedObject<ITransactionSettings>(tr)) return t->tipoUpdateBatch();
+    if (Ref<ITransactionSettings> t = tr.queryObject<ITransactionSettings>()) return t->tipoUpdateBatch();
     return vb::CLng(getProperty(tr, "TipoUpdateBatch"));
 }
 void setBatchMode(const Variant& tr, int32_t mode) {
-    if (Ref<ITransactionSettings> t = typedObject<ITransactionSettings>(tr))
+    if (Ref<ITransactionSettings> t = tr.queryObject<ITransactionSettings>())
         t->tipoUpdateBatch(mode);
     else
         letProperty(tr, "TipoUpdateBatch", Variant(mode));
@@ -50,9 +50,9 @@ Variant keyValue(ado::Recordset& rs, const std::string& column) {
 // Whether a recordset holds rows, or rows pending a write, whatever filter it shows.
 bool holdsRows(ado::Recordset& rs) {
     Ref<ado::Recordset> c = rs.Clone(-1);
-    c->setFilter(Variant(int32_t{0}));
+    c->setFilter(ado::adFilterNone);
     if (!(c->Bof() && c->Eof())) return true;
-    c->setFilter(Variant(int32_t{1}));
+    c->setFilter(ado::adFilterPendingRecords);
     return !(c->Bof() && c->Eof());
 }
 
@@ -60,10 +60,10 @@ bool holdsRows(ado::Recordset& rs) {
 // not marked deleted, else the first row; none when the recordset holds neither.
 Ref<ado::Recordset> keyRow(ado::Recordset& rs) {
     Ref<ado::Recordset> c = rs.Clone(-1);
-    c->setFilter(Variant(int32_t{1}));
+    c->setFilter(ado::adFilterPendingRecords);
     for (; !c->Eof(); c->MoveNext())
         if (c->Status() != 4) return c;
-    c->setFilter(Variant(int32_t{0}));
+    c->setFilter(ado::adFilterNone);
     if (c->Bof() && c->Eof()) return {};
     return c;
 }
@@ -179,7 +179,7 @@ void CorrelationFrame::init(Variant& tr, Variant& info, Variant& bag, int32_t& m
         gatherRights(tr, info);
         numeroInit_ = 0;
     }
-    const bool given = givenObject(tr);
+    const bool given = tr.holdsObject();
     ConnectionScope cn(db(), tr, ConnectionScope::whenGiven);
     bool modeSaved = false, deeper = false;
     modo = 0;
@@ -189,7 +189,7 @@ void CorrelationFrame::init(Variant& tr, Variant& info, Variant& bag, int32_t& m
             flag = infoSystemFlag(tr);
             cn.open();
         }
-        if (given && !givenObject(info) && flag)
+        if (given && !info.holdsObject() && flag)
             util().ValorizzaInfoSystemDaTransazione(tr, info, false, Variant::nothing());
         // The outermost Init sets the transaction's batch mode, and the close
         // that brings the level back to 0 restores it.
@@ -206,7 +206,7 @@ void CorrelationFrame::init(Variant& tr, Variant& info, Variant& bag, int32_t& m
         if ((diritti & corr::kDelete) && !rights_->Cancellazione()) throw ComError(kNoDelete, {});
         if ((diritti & corr::kInsert) && !rights_->Inserimento()) throw ComError(kNoInsert, {});
         if (numeroInit_ == 0) buildTexts();
-        if (!givenObject(bag)) bag = validator_->NuovoObjectParam(tr, info);
+        if (!bag.holdsObject()) bag = validator_->NuovoObjectParam(tr, info);
         ++numeroInit_;
         modo = cn.keep();
     } catch (...) {
@@ -230,7 +230,7 @@ void CorrelationFrame::chiudiConnessione(Variant& tr, int32_t modo, bool reset) 
         livello_ = 0;
     else if (livello_ > 0)
         --livello_;
-    const bool given = givenObject(tr);
+    const bool given = tr.holdsObject();
     if (given && livello_ == 0 && modoTransazione_ != -1) {
         const int32_t saved = modoTransazione_;
         modoTransazione_ = -1;
@@ -490,7 +490,7 @@ Variant CorrelationFrame::campiChiave(Variant& tr, const std::string& tabella, c
 }
 
 void CorrelationFrame::valorizzaDatiValuta(Variant& tr, Variant& gestInfo) {
-    if (!givenObject(gestInfo)) util().ValorizzaGestVal(gestInfo, tr);
+    if (!gestInfo.holdsObject()) util().ValorizzaGestVal(gestInfo, tr);
 }
 
 // ---- document-archive entry ----
@@ -532,7 +532,7 @@ void CorrelationFrame::checkTables(SaveState& s) {
         const std::string table = name(i);
         Ref<ado::Recordset> clone = rs->Clone(-1);
         Variant cloneV(clone);
-        clone->setFilter(Variant(int32_t{1}));
+        clone->setFilter(ado::adFilterPendingRecords);
         if (!showsNoRow(*clone) && s.has(corr::kCheckRowFirst)) {
             for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
                 if (clone->Status() == 4) continue;
@@ -542,7 +542,7 @@ void CorrelationFrame::checkTables(SaveState& s) {
                 clone->setBookmark(bm);
             }
         }
-        clone->setFilter(Variant(int32_t{0}));
+        clone->setFilter(ado::adFilterNone);
         if (s.has(corr::kCheckTableBefore)) {
             if (!showsNoRow(*clone)) clone->MoveFirst();
             appendCheck(s, validator_->ValidaTabellaPrima(table, cloneV, s.warning, s.gestVal, s.info, s.tr, s.bag));
@@ -557,7 +557,7 @@ void CorrelationFrame::checkTables(SaveState& s) {
         const std::string table = name(i);
         Ref<ado::Recordset> clone = rs->Clone(-1);
         Variant cloneV(clone);
-        clone->setFilter(Variant(int32_t{1}));
+        clone->setFilter(ado::adFilterPendingRecords);
         if (!showsNoRow(*clone)) {
             for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
                 if (clone->Status() == 4) continue;
@@ -570,7 +570,7 @@ void CorrelationFrame::checkTables(SaveState& s) {
                 }
             }
         }
-        clone->setFilter(Variant(int32_t{0}));
+        clone->setFilter(ado::adFilterNone);
         if (!showsNoRow(*clone)) clone->MoveFirst();
         if (s.has(corr::kCheckTableAfterRows))
             appendCheck(s, validator_->ValidaTabellaDopo(table, cloneV, s.warning, s.gestVal, s.info, s.tr, s.bag));
@@ -585,7 +585,7 @@ void CorrelationFrame::writeTable(SaveState& s, size_t i, const Variant* keys) {
     const std::vector<std::string>& keyColumns = keyColumns_[i];
     // Only a table with pending rows is written, under the caller's filter.
     Variant kept = rs->Filter();
-    rs->setFilter(Variant(int32_t{1}));
+    rs->setFilter(ado::adFilterPendingRecords);
     if (!showsNoRow(*rs)) {
         rs->setFilter(kept);
         if (keys) {
@@ -601,11 +601,11 @@ void CorrelationFrame::writeTable(SaveState& s, size_t i, const Variant* keys) {
         rs->setProperty("Unique Table", Variant(name));
         beforeTableCall(s, i, *rs);
         Ref<ado::Recordset> back = tables_[i]->Salva(s.tr, rs, s.own, s.azioneTabella, s.warning, s.gestVal, s.info,
-                                                     s.bloccanti, s.keys, readText(i), s.bag);
+                                                     s.blockingWarnings, s.keys, readText(i), s.bag);
         if ((s.azioneTabella & corr::kRequery) == corr::kRequery) setRsAt(s.working, i, back);
         stopIfReported(s);
     }
-    if (Ref<ado::Recordset> now = rsAt(s.working, i)) now->setFilter(Variant(int32_t{0}));
+    if (Ref<ado::Recordset> now = rsAt(s.working, i)) now->setFilter(ado::adFilterNone);
 }
 
 void CorrelationFrame::stopIfReported(SaveState& s) {
@@ -636,7 +636,7 @@ void CorrelationFrame::afterWrite(Variant& recordsets, Variant& errori, Variant&
     Variant messaggi = messagesObject();
     bool flag = false;
     util().PassoDopoSalvataggio(recordsets, errori, tr, info, tabelle, messaggi, 0, flag);
-    if (givenObject(messaggi)) setMsg(messaggi.asObject<IclsMsgAppMTS>());
+    if (messaggi.holdsObject()) setMsg(messaggi.asObject<IclsMsgAppMTS>());
 }
 
 Ref<ado::Recordset> CorrelationFrame::prepareSave(SaveState& s) {
@@ -698,22 +698,22 @@ void CorrelationFrame::writeRecord(SaveState& s) {
     s.azioneTabella = corr::kWrite + (s.azione & corr::kRequery);
     Ref<ado::Recordset> master = rsAt(s.working, 0);
     if (!s.has(corr::kWrite) || !master || (decidesByPendingRows() ? !holdsRows(*master) : showsNoRow(*master))) {
-        s.errori = s.own;
+        s.errors = s.own;
         return;
     }
     s.tx->begin();
     prepareRows(s);
     if (callsBeforeSaveHook())
         plugins_->PrimaDiSalva(s.tr, s.info, s.working, s.attiva, s.azioneTabella, s.own, s.warning, s.gestVal,
-                               s.bloccanti, s.bag, s.eventiPlugIn);
+                               s.blockingWarnings, s.bag, s.eventiPlugIn);
     // Blocking warnings the hook added refuse the save here, as the gate
     // would have: the table objects would skip their writes while the save
     // went on to commit and archive an unwritten record.
-    if (!util().EsistonoErrori(s.own) && blocking(s.warning, s.bloccanti)) throw SaveFailure{SaveStop::Refused};
+    if (!util().EsistonoErrori(s.own) && blocking(s.warning, s.blockingWarnings)) throw SaveFailure{SaveStop::Refused};
     writeTables(s);
     plugins_->DopoSalva(s.tr, s.info, s.working, s.attiva, s.azioneTabella, s.own, s.warning, s.gestVal,
-                        s.bloccanti, s.bag, s.eventiPlugIn);
-    if (!util().EsistonoErrori(s.own) && !blocking(s.warning, s.bloccanti)) raiseSaveEvents(s);
+                        s.blockingWarnings, s.bag, s.eventiPlugIn);
+    if (!util().EsistonoErrori(s.own) && !blocking(s.warning, s.blockingWarnings)) raiseSaveEvents(s);
     const std::string id = documentale(s.tr, s.info, s.working, s.bag, "0");
     if (util().EsistonoErrori(s.own)) throw SaveFailure{SaveStop::Failed};
     if (s.tx->owned()) {
@@ -723,13 +723,13 @@ void CorrelationFrame::writeRecord(SaveState& s) {
     written_ = true;
     // A save that got this far answers with its own list: entries the caller
     // left in the array from before do not make it look failed.
-    s.errori = s.own;
-    if (!id.empty()) util().PassoDopoCommit(s.tr, s.info, id, s.errori, s.warning, s.attiva);
+    s.errors = s.own;
+    if (!id.empty()) util().PassoDopoCommit(s.tr, s.info, id, s.errors, s.warning, s.attiva);
 }
 
 void CorrelationFrame::afterSave(SaveState& s) {
     afterWriting(s);
-    afterWrite(s.entries, s.errori, s.tr, s.info);
+    afterWrite(s.entries, s.errors, s.tr, s.info);
 }
 
 void CorrelationFrame::refuseDetailsWithoutHeader(SaveState& s) {
@@ -739,7 +739,7 @@ void CorrelationFrame::refuseDetailsWithoutHeader(SaveState& s) {
         Ref<ado::Recordset> rs = rsAt(s.working, i);
         if (!rs) continue;
         Ref<ado::Recordset> pending = rs->Clone(-1);
-        pending->setFilter(Variant(int32_t{1}));
+        pending->setFilter(ado::adFilterPendingRecords);
         if (showsNoRow(*pending)) continue;
         addEntry(s.own, ComError(kEmptyHeader, kEmptyHeaderText, std::string(d_.progId) + ".Salva"));
         throw SaveFailure{SaveStop::Refused};
@@ -747,7 +747,7 @@ void CorrelationFrame::refuseDetailsWithoutHeader(SaveState& s) {
 }
 
 Variant CorrelationFrame::failedSave(SaveState& s, Hold& hold, SaveStop stop) {
-    s.errori = s.own;
+    s.errors = s.own;
     OwnTransaction& tx = *s.tx;
     switch (stop) {
         case SaveStop::Refused:
@@ -778,7 +778,7 @@ Variant CorrelationFrame::failedSave(SaveState& s, Hold& hold, SaveStop stop) {
 Variant CorrelationFrame::endSave(SaveState& s, Hold& hold) {
     OwnTransaction& tx = *s.tx;
     if (tx.owned()) {
-        const bool rollback = util().EsistonoErrori(s.errori) || blocking(s.warning, s.bloccanti);
+        const bool rollback = util().EsistonoErrori(s.errors) || blocking(s.warning, s.blockingWarnings);
         rollback ? tx.rollback() : tx.commit();
         rollback ? voteAbort() : voteComplete();
     } else {
@@ -832,10 +832,10 @@ struct CorrelationFrame::DeleteState {
     Variant& tr;
     Variant& arrayRs;
     bool attiva;
-    Variant& errori;
+    Variant& errors;
     Variant& warning;
     Variant info;
-    bool bloccanti;
+    bool blockingWarnings;
     Variant& bag;
     OwnTransaction& tx;
 
@@ -864,9 +864,9 @@ void CorrelationFrame::copyForDelete(DeleteState& d) {
 void CorrelationFrame::deleteRecord(DeleteState& d) {
     d.tx.begin();
     // A step that found errors leaves the rest to the errors' road (endDelete).
-    if (alignBeforeDelete(d.tr, d.info, d.copies, d.errori, d.warning)) return;
+    if (alignBeforeDelete(d.tr, d.info, d.copies, d.errors, d.warning)) return;
     beforeDeleteHook(d.arrayRs);
-    plugins_->PrimaDiCancella(d.tr, d.info, d.refs, d.attiva, d.errori, d.warning, d.bloccanti, d.bag, d.eventi);
+    plugins_->PrimaDiCancella(d.tr, d.info, d.refs, d.attiva, d.errors, d.warning, d.blockingWarnings, d.bag, d.eventi);
     // The details first, the master last.
     Variant tabelle = elencoTabelle(d.tr, d.info, d.bag);
     for (size_t k = tableCount(); k-- > 0;) {
@@ -874,22 +874,22 @@ void CorrelationFrame::deleteRecord(DeleteState& d) {
         Ref<ado::Recordset> rs = rsAt(d.arrayRs, k);
         if (!rs) throw vbError(vberr::ObjectVariableNotSet);
         rs->setProperty("Unique Table", tabelle.deref().asArray().at(static_cast<int32_t>(k)));
-        tables_[k]->Cancella(d.tr, rs, d.errori, d.warning, d.info, d.bloccanti, d.bag);
+        tables_[k]->Cancella(d.tr, rs, d.errors, d.warning, d.info, d.blockingWarnings, d.bag);
     }
     afterTableDeletes(d.tr, d.copies);
-    afterWrite(d.refs, d.errori, d.tr, d.info);
-    plugins_->DopoCancella(d.tr, d.info, d.refs, d.attiva, d.errori, d.warning, d.bloccanti, d.bag, d.eventi);
+    afterWrite(d.refs, d.errors, d.tr, d.info);
+    plugins_->DopoCancella(d.tr, d.info, d.refs, d.attiva, d.errors, d.warning, d.blockingWarnings, d.bag, d.eventi);
     bool archive = true;
-    if (!util().EsistonoErrori(d.errori) && !blocking(d.warning, d.bloccanti)) {
+    if (!util().EsistonoErrori(d.errors) && !blocking(d.warning, d.blockingWarnings)) {
         Variant copy0(rsAt(d.copies, 0));
-        raiseEvents(d.tr, d.info, copy0, copy0, false, 8, d.copies, tabelle, d.eventi, d.errori, d.warning);
-        if (util().EsistonoErrori(d.errori)) archive = false;
+        raiseEvents(d.tr, d.info, copy0, copy0, false, 8, d.copies, tabelle, d.eventi, d.errors, d.warning);
+        if (util().EsistonoErrori(d.errors)) archive = false;
     }
     if (archive) d.id = documentale(d.tr, d.info, d.copies, d.bag, "3");
 }
 
 void CorrelationFrame::endDelete(DeleteState& d) {
-    if (util().EsistonoErrori(d.errori)) {
+    if (util().EsistonoErrori(d.errors)) {
         // Errors: the caller gets the copies back and nothing is committed.
         d.putCopiesBack(tableCount());
         if (d.tx.owned()) {
@@ -897,10 +897,10 @@ void CorrelationFrame::endDelete(DeleteState& d) {
             voteAbort();
         }
         d.failed = true;
-    } else if (!blocking(d.warning, d.bloccanti)) {
+    } else if (!blocking(d.warning, d.blockingWarnings)) {
         voteComplete();
         d.tx.commit();
-        if (!d.id.empty()) util().PassoDopoCommit(d.tr, d.info, d.id, d.errori, d.warning, d.attiva);
+        if (!d.id.empty()) util().PassoDopoCommit(d.tr, d.info, d.id, d.errors, d.warning, d.attiva);
     } else {
         // Blocking warnings refuse the delete as errors do: the copies back,
         // the own transaction rolled back and an abort vote.
@@ -922,7 +922,7 @@ void CorrelationFrame::cancella(Variant& tr, Variant& arrayRs, bool attiva, Vari
     d.copies = newArray(tableCount());
     // Before the trap unless the instance traps it too.
     if (!trapsEntry()) d.eventi = Variant(CreateObject(events::kListProgId));
-    FilterGuard filter;
+    ado::ScopedFilter filter;
     try {
         if (trapsEntry()) d.eventi = Variant(CreateObject(events::kListProgId));
         hold.open(d.info, bag, corr::kDelete);
@@ -930,7 +930,7 @@ void CorrelationFrame::cancella(Variant& tr, Variant& arrayRs, bool attiva, Vari
         Ref<ado::Recordset> master = rsAt(arrayRs, 0);
         if (!master) throw vbError(vberr::ObjectVariableNotSet, "the master recordset");
         filter.keep(master);
-        master->setFilter(Variant(int32_t{0}));
+        master->setFilter(ado::adFilterNone);
         if (!showsNoRow(*master)) {
             deleteRecord(d);
             endDelete(d);

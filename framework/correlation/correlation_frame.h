@@ -53,11 +53,11 @@ struct SaveState {
     bool attiva;
     int32_t azioneCaller;  // the action as passed
     int32_t azione;        // after the instance's adjustments
-    Variant& errori;       // the caller's list
+    Variant& errors;       // the caller's list
     Variant& warning;
     Variant& gestVal;
     Variant info;
-    bool bloccanti;
+    bool blockingWarnings;
     Variant& bag;
 
     int32_t statoMaster = 0;

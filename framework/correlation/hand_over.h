@@ -20,7 +20,7 @@ namespace orv::masterdata {
 // An object the hand-over cannot do without (91 when it is missing).
 template <class T>
 Ref<T> required(Variant v) {
-    Ref<T> r = givenObject(v) ? v.asObject<T>() : Ref<T>{};
+    Ref<T> r = v.optionalObject<T>();
     if (!r) throw vbError(vberr::ObjectVariableNotSet);
     return r;
 }
@@ -28,7 +28,7 @@ Ref<T> required(Variant v) {
 // The recordset a hand-over reads its current row from (424 for no object).
 inline Ref<ado::Recordset> currentRowOf(const Variant& v) {
     const Variant& r = v.deref();
-    if (!r.isObject() || r.isNothing()) throw vbError(vberr::ObjectRequired);
+    if (!r.holdsObject()) throw vbError(vberr::ObjectRequired);
     return required<ado::Recordset>(r);
 }
 

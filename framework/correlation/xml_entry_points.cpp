@@ -83,14 +83,12 @@ Ref<ado::Recordset> firstRecordset(const Variant& array) {
     const Variant& a = array.deref();
     if (!a.isArray() || !a.asArray().allocated() || a.asArray().size() == 0) return {};
     const Variant& v = a.asArray().at(a.asArray().lbound()).deref();
-    if (!givenObject(v)) return {};
+    if (!v.holdsObject()) return {};
     return v.asObject<ado::Recordset>();
 }
 
 Ref<validation::IclsVcSdk> sdkOf(const Variant& validator) {
-    auto sdk = validator.asObject<validation::IclsVcSdk>();
-    if (!sdk) throw vbError(vberr::ObjectVariableNotSet, "the validation object");
-    return sdk;
+    return validator.requiredObject<validation::IclsVcSdk>("the validation object");
 }
 
 Variant emptyArray() { return Variant(SafeArray(0, -1)); }
@@ -240,7 +238,7 @@ void XmlEntryPoints::campiPerFiltroDettagliDocumento(const std::string& tabella,
 bool XmlEntryPoints::readToXml(Variant& tr, const Variant& info, Variant& chiavi, Variant& errori, Variant& warning,
                                bool attiva, bool bloccanti, std::string& document) {
     Hold hold(f_, tr, info);
-    if (!givenObject(writer_)) writer_ = Variant(CreateObject(xmlmanager::kWriterProgId));
+    if (!writer_.holdsObject()) writer_ = Variant(CreateObject(xmlmanager::kWriterProgId));
     Variant specializer = Variant::nothing();
     Variant array = sdkLeggi(tr, chiavi, info, specializer, errori, warning, bloccanti, attiva);
     Variant built;
@@ -257,7 +255,7 @@ bool XmlEntryPoints::readToXml(Variant& tr, const Variant& info, Variant& chiavi
         }
     }
     const bool ok = outcome(errori, warning, bloccanti);
-    if (givenObject(built)) document = xml::DomDocument::fromObject(built)->xml();
+    if (built.holdsObject()) document = xml::DomDocument::fromObject(built)->xml();
     return ok;
 }
 
@@ -317,7 +315,7 @@ void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, cons
     if (!f_.util().EsistonoErrori(errori))
         array = recordsetPerOperazione(tipo, chiavi, tr, info, errori, warning, bloccanti, specializer, attiva);
     if (outcome(errori, warning, bloccanti)) {
-        if (!givenObject(filler_)) filler_ = Variant(CreateObject(s.fillerProgId));
+        if (!filler_.holdsObject()) filler_ = Variant(CreateObject(s.fillerProgId));
         filler_.asObject<IXmlToARst>()->FillARstFromXmlDocument(tr, info, docV, array, specializer, tables, errori,
                                                               warning);
     }

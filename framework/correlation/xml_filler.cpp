@@ -73,7 +73,7 @@ void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
             if (auto taken = newRowTaken_.begin() + (it - data_.elements.begin()); !*taken) {
                 *taken = true;
                 Ref<ado::Recordset> fresh = target->Clone(-1);
-                fresh->setFilter(Variant(int32_t{1}));
+                fresh->setFilter(ado::adFilterPendingRecords);
                 if (!(fresh->Bof() && fresh->Eof()) && fresh->Status() == ado::adRecNew) bookmark = fresh->Bookmark();
             }
         } else if (operation_ != xmlmanager::kInsert) {

@@ -11,7 +11,7 @@ constexpr int32_t kTransferSetting = 32;
 
 Ref<ado::Recordset> pendingClone(ado::Recordset& rs) {
     Ref<ado::Recordset> clone = rs.Clone(-1);
-    clone->setFilter(Variant(int32_t{ado::adFilterPendingRecords}));
+    clone->setFilter(ado::adFilterPendingRecords);
     return clone;
 }
 

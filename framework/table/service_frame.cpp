@@ -20,7 +20,7 @@ Services::Services() {
 Variant Services::get(std::string_view progId) {
     std::array<Variant, 1> a{Variant(progId)};
     Variant v = call(cache_, "GetInstance", a);
-    if (!givenObject(v)) throw vbError(vberr::ObjectVariableNotSet, {}, std::string(progId));
+    if (!v.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, {}, std::string(progId));
     return v;
 }
 
@@ -93,33 +93,6 @@ void OwnTransaction::abandon() noexcept {
     } catch (...) {  // the failure being reported matters more than the rollback's
     }
     f_.voteAbort();
-}
-
-// ---- FilterGuard ----
-
-FilterGuard::~FilterGuard() {
-    if (!rs_) return;
-    try {
-        rs_->setFilter(kept_);
-    } catch (...) {  // the caller's filter is put back on every way out, if it can be
-    }
-}
-
-void FilterGuard::keep(const Ref<ado::Recordset>& rs) {
-    if (!rs) throw vbError(vberr::ObjectVariableNotSet);
-    kept_ = rs->Filter();
-    rs_ = rs;
-}
-
-void FilterGuard::restoreOn(const Ref<ado::Recordset>& rs) {
-    rs_ = {};
-    if (rs) rs->setFilter(kept_);
-}
-
-void FilterGuard::restore() {
-    if (!rs_) return;
-    rs_->setFilter(kept_);
-    rs_ = {};
 }
 
 }  // namespace orv::masterdata

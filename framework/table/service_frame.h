@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/ado/recordset.h"
+#include "platform/ado/scoped_filter.h"
 #include "platform/com/com_error.h"
 #include "platform/complus/object_context.h"
 #include "suite/interfaces/connection.h"
@@ -19,18 +20,6 @@
 #include "suite/interfaces/utility_service.h"
 
 namespace orv::masterdata {
-
-// An object reference that holds an object (not Nothing, not a plain value).
-inline bool givenObject(const Variant& v) { return v.isObject() && !v.isNothing(); }
-
-// The interface I of the object a Variant holds, empty for anything else: the
-// caller then goes by name, as it would for any other object.
-template <class I>
-Ref<I> typedObject(const Variant& v) {
-    const Variant& d = v.deref();
-    if (!givenObject(d)) return {};
-    return query<I>(d.asUnknown());
-}
 
 // The object cache, held only while a frame takes its services.
 class Services {
@@ -121,28 +110,6 @@ private:
     Variant& tr_;
     bool attiva_;
     bool owned_ = false;
-};
-
-// The filter a recordset had when the guard took it, put back on every way
-// out: by `restore` on the normal path (raising), by the destructor otherwise
-// (errors swallowed).
-class FilterGuard {
-public:
-    FilterGuard() = default;
-    FilterGuard(const FilterGuard&) = delete;
-    FilterGuard& operator=(const FilterGuard&) = delete;
-    ~FilterGuard();
-
-    void keep(const Ref<ado::Recordset>& rs);  // remembers the filter shown now
-    const Variant& kept() const noexcept { return kept_; }
-    void restore();                            // puts it back; once
-    // Puts the filter on `rs` instead (a recordset that took the kept one's
-    // place); the kept one is then left as it is.
-    void restoreOn(const Ref<ado::Recordset>& rs);
-
-private:
-    Ref<ado::Recordset> rs_;
-    Variant kept_;
 };
 
 }  // namespace orv::masterdata

@@ -127,7 +127,7 @@ Ref<ado::Recordset> TableFrame::leggiRecordPerChiave(Variant& transazione, const
 void TableFrame::readUser(SaveCall& c) {
     c.utente.clear();
     if (c.info.isMissing() || c.info.isEmpty()) return;
-    if (Ref<IclsInfoSystem> i = typedObject<IclsInfoSystem>(c.info))
+    if (Ref<IclsInfoSystem> i = c.info.queryObject<IclsInfoSystem>())
         c.utente = i->CodUtente();
     else
         c.utente = vb::CStr(getProperty(c.info, "CodUtente"));
@@ -137,7 +137,7 @@ void TableFrame::runChecks(SaveCall& c) {
     if (c.has(save::kValidaRecord)) {
         Variant unset = Variant::nothing();
         std::array<Variant, 4> a{Variant::byRef(c.transazione), c.info, Variant::byRef(c.bag), Variant::byRef(unset)};
-        appendCheck(c.errori, callValidator("ValidaRecord", a));
+        appendCheck(c.errors, callValidator("ValidaRecord", a));
     }
     if (!c.rs) throw vbError(vberr::ObjectVariableNotSet);
     if (showsNoRow(*c.rs)) return;
@@ -154,13 +154,13 @@ void TableFrame::runChecks(SaveCall& c) {
         Variant bm = c.clone->Bookmark();
         std::array<Variant, 7> a{std::move(cloneArg), Variant::byRef(c.warning), c.gestVal, c.info,
                                  Variant::byRef(c.transazione), Variant::byRef(bm), Variant::byRef(c.bag)};
-        appendCheck(c.errori, callValidator(name, a));
+        appendCheck(c.errors, callValidator(name, a));
         if (restore) c.clone->setBookmark(bm);
     };
     auto tableCheck = [&](std::string_view name) {
         std::array<Variant, 6> a{Variant::byRef(clone), Variant::byRef(c.warning), c.gestVal, c.info,
                                  Variant::byRef(c.transazione), Variant::byRef(c.bag)};
-        appendCheck(c.errori, callValidator(name, a));
+        appendCheck(c.errors, callValidator(name, a));
     };
     if (c.has(save::kValidaRigaPrima) && rows) {
         for (c.clone->MoveFirst(); !c.clone->Eof(); c.clone->MoveNext())
@@ -180,11 +180,11 @@ void TableFrame::runChecks(SaveCall& c) {
 }
 
 bool TableFrame::stopsBeforeWrite(const SaveCall& c) {
-    return util().EsistonoErrori(c.errori) || c.azione == save::kCheckOnly;
+    return util().EsistonoErrori(c.errors) || c.azione == save::kCheckOnly;
 }
 
 bool TableFrame::writes(const SaveCall& c) {
-    return !warningsBlock(c.warning, c.bloccanti) && c.has(save::kWrite);
+    return !warningsBlock(c.warning, c.blockingWarnings) && c.has(save::kWrite);
 }
 
 void TableFrame::writeStretch(SaveCall& c) {
@@ -195,7 +195,7 @@ void TableFrame::writeStretch(SaveCall& c) {
             fn();
             return true;
         } catch (...) {
-            addEntry(c.errori, currentError());
+            addEntry(c.errors, currentError());
             return false;
         }
     };
@@ -231,7 +231,7 @@ void TableFrame::writeStretch(SaveCall& c) {
 }
 
 void TableFrame::finish(SaveCall& c) {
-    if (util().EsistonoErrori(c.errori)) c.result = c.rs;
+    if (util().EsistonoErrori(c.errors)) c.result = c.rs;
 }
 
 void TableFrame::standardBody(TableFrame& f, SaveCall& c) {
@@ -253,7 +253,7 @@ Ref<ado::Recordset> TableFrame::saveFrame(SaveCall& c, void (*body)(TableFrame&,
         body(*this, c);
         cn.close();
     } catch (...) {
-        addEntry(c.errori, currentError());
+        addEntry(c.errors, currentError());
         voteComplete();
         c.result = c.rs;
         cn.close();
@@ -272,7 +272,7 @@ Ref<ado::Recordset> TableFrame::salva(SaveCall& c) { return saveFrame(c, &TableF
 namespace {
 // Every row of the recordset, whatever its filter showed, marked deleted.
 void markDeleted(ado::Recordset& rs) {
-    rs.setFilter(Variant(int32_t{0}));
+    rs.setFilter(ado::adFilterNone);
     if (showsNoRow(rs)) return;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) rs.Delete(1);
 }
@@ -283,12 +283,12 @@ void TableFrame::cancella(Variant& transazione, const Ref<ado::Recordset>& rs, V
     ConnectionScope cn(db(), transazione, ConnectionScope::whenGiven);
     try {
         cn.open();
-        FilterGuard filter;  // the caller's filter comes back on every way out
+        ado::ScopedFilter filter;  // the caller's filter comes back on every way out
         filter.keep(rs);
         markDeleted(*rs);
         // The batch write runs under the caller's filter, when a row was
         // marked and no blocking warning stands.
-        rs->setFilter(Variant(int32_t{1}));
+        rs->setFilter(ado::adFilterPendingRecords);
         if (!showsNoRow(*rs)) {
             rs->setFilter(filter.kept());
             if (!warningsBlock(warning, bloccanti)) db().AggiornaBatch(transazione, rs, "", 0);

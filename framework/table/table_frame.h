@@ -32,12 +32,12 @@ inline constexpr int32_t kCheckOnly = 0x2FFE;  // this exact value: every check,
 struct SaveCall {
     Variant& transazione;
     Ref<ado::Recordset> rs;
-    Variant& errori;
+    Variant& errors;
     int32_t azione;
     Variant& warning;
     const Variant& gestVal;
     const Variant& info;
-    bool bloccanti;
+    bool blockingWarnings;
     Variant filtroRequery;  // a member's own step may replace it
     const std::string& sqlRequery;
     Variant& bag;

@@ -15,9 +15,7 @@ using namespace customer_data;
 
 namespace {
 
-bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull(); }
 // Null and the empty text alike, as text.
-std::string textOf(const Variant& v) { return blank(v) ? std::string() : vb::CStr(v); }
 
 using foreign_account::isForeign;
 
@@ -120,7 +118,7 @@ void CustomerFrame::numeraDichiarazioniIntento(ado::Recordset& rs, Variant& tr, 
         if (util().NumeroVuoto(anno) || vb::CDbl(anno) == 0) continue;
         const Variant kind = field(rs, "ind_clifor");
         Variant chiave(SafeArray::of({kind, anno}));
-        const std::string_view column = textOf(kind) == "C" ? "prg_dich_dest" : "prg_dich_em";
+        const std::string_view column = vb::textOf(kind) == "C" ? "prg_dich_dest" : "prg_dich_em";
         const Variant current = field(rs, column);
         const int32_t numero = util().NumeroVuoto(current) ? 0 : vb::CLng(current);
         setField(rs, column, Variant(numbers->NumeroDichiarazione(chiave, numero, tr, errori, Variant(int32_t{0}))));
@@ -153,9 +151,9 @@ void CustomerFrame::allineaBancaPrincipale(ado::Recordset& master, ado::Recordse
     // The account columns follow the record when the bank, branch or account
     // changed, and when only the IBAN or BBAN did: no stale copy stays behind.
     bool differs = false;
-    for (const auto& [own, copy] : kCompared) differs = differs || textOf(field(master, own)) != textOf(field(*row, copy));
+    for (const auto& [own, copy] : kCompared) differs = differs || vb::textOf(field(master, own)) != vb::textOf(field(*row, copy));
     for (const auto& [own, copy] : kAccountParts)
-        differs = differs || textOf(field(master, own)) != textOf(field(*row, copy));
+        differs = differs || vb::textOf(field(master, own)) != vb::textOf(field(*row, copy));
     if (differs) {
         for (const auto& [own, copy] : kCompared) setField(*row, copy, field(master, own));
         for (const auto& [own, copy] : kAccountParts) setField(*row, copy, field(master, own));
@@ -163,11 +161,11 @@ void CustomerFrame::allineaBancaPrincipale(ado::Recordset& master, ado::Recordse
     setField(*row, "flg_cc_estero", field(master, "flg_cc_estero"));
     if (isForeign(*row)) {
         for (const auto& [own, copy] : kAccountParts) setField(*row, copy, field(master, own));
-    } else if (textOf(row->Fields(Variant("flg_cc_estero")).OriginalValue()) == "1") {
+    } else if (vb::textOf(row->Fields(Variant("flg_cc_estero")).OriginalValue()) == "1") {
         for (const auto& [own, copy] : kAccountParts) setField(*row, copy, Variant(Null{}));
     }
     bool noBank = true;
-    for (const auto& [own, copy] : kCompared) noBank = noBank && textOf(field(master, own)).empty();
+    for (const auto& [own, copy] : kCompared) noBank = noBank && vb::textOf(field(master, own)).empty();
     if (noBank) row->Delete();
 }
 

@@ -18,12 +18,11 @@ constexpr std::string_view kSubjectKeys[] = {"Par_RS_CA_ANAGRAFICHE", "Par_RS_CA
                                               "Par_RS_CA_CONTATTI", "Par_RS_CA_DELEG_INTRA"};
 constexpr const char* kOtherBanks = "flg_banca_princ = '0'";
 
-bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull(); }
 // A bag value as a flag: Null or no value is False.
-bool flag(const Variant& v) { return !blank(v) && vb::CBool(v); }
+bool flag(const Variant& v) { return !v.isBlank() && vb::CBool(v); }
 // VB's `value = True`: True itself, the number -1, or a text that reads as either.
 bool equalsTrue(const Variant& v) {
-    if (blank(v)) return false;
+    if (v.isBlank()) return false;
     if (v.isString() && vb::LCase(vb::Trim(v.asString())) == "true") return true;
     try {
         const Variant same = vb::Eq(v, Variant(true));
@@ -33,9 +32,6 @@ bool equalsTrue(const Variant& v) {
     }
 }
 
-Ref<IclsParametriManager> bagOf(const Variant& bag) {
-    return givenObject(bag) ? bag.deref().asObject<IclsParametriManager>() : Ref<IclsParametriManager>();
-}
 
 
 Ref<ado::Recordset> required(const Ref<ado::Recordset>& rs) {
@@ -58,7 +54,7 @@ ICorrelation& CustomerFrame::subjects() {
 }
 
 void CustomerFrame::storeSubject(Variant& bag, const Variant& subject) {
-    Ref<IclsParametriManager> b = bagOf(bag);
+    Ref<IclsParametriManager> b = bag.optionalObject<IclsParametriManager>();
     if (!b) return;
     for (size_t i = 0; i < std::size(kSubjectKeys); ++i) {
         Ref<ado::Recordset> rs = rsAt(subject, i);
@@ -87,7 +83,7 @@ void CustomerFrame::completeRead(Variant& tr, const Variant& info, const Variant
     // The main-bank row is the master's own main bank: hidden among the bank rows.
     Ref<ado::Recordset> banche = required(rsAt(working, kBanche));
     if (!showsNoRow(*banche)) banche->setFilter(Variant(kOtherBanks));
-    Ref<IclsParametriManager> b = bagOf(bag);
+    Ref<IclsParametriManager> b = bag.optionalObject<IclsParametriManager>();
     if (b && flag(b->Valore("Par_GestisceAnagrafica"))) {
         const Variant& k = chiavi.deref();
         const Variant code = k.isArray() && k.asArray().size() > 1 ? k.asArray().at(k.asArray().lbound() + 1)
@@ -100,7 +96,7 @@ void CustomerFrame::completeRead(Variant& tr, const Variant& info, const Variant
     // A forced kind of subject goes on the record's row; a code with no row has none to take it.
     if (b && b->Esiste("Par_ind_tipo_sogg_3000")) {
         const Variant tipo = b->Valore("Par_ind_tipo_sogg_3000");
-        if (!blank(tipo) && !vb::CStr(tipo).empty() && !showsNoRow(*master))
+        if (!tipo.isBlank() && !vb::CStr(tipo).empty() && !showsNoRow(*master))
             setField(*master, "ind_tipo_sogg_3000", tipo);
     }
     componiContoEstero(*master, "sig_iban1", "sig_bban1");
@@ -109,7 +105,7 @@ void CustomerFrame::completeRead(Variant& tr, const Variant& info, const Variant
 
 void CustomerFrame::completeNew(Variant& tr, const Variant& info, Variant&, Variant& errori, Variant& warning,
                                 bool bloccanti, Variant& bag, bool inTransaction) {
-    Ref<IclsParametriManager> b = bagOf(bag);
+    Ref<IclsParametriManager> b = bag.optionalObject<IclsParametriManager>();
     if (!b || !flag(b->Valore("Par_GestisceAnagrafica"))) return;
     subjectArray_ = subjects().Nuovo(tr, info, errori, warning, bloccanti, bag, inTransaction);
     if (!util().EsistonoErrori(errori)) storeSubject(bag, subjectArray_);
@@ -134,21 +130,21 @@ void CustomerFrame::prepareBeforeChecks(SaveState& s) {
     scomponiContoEstero(*required(rsAt(s.working, kMaster)), "sig_iban1", "sig_bban1", s.own);
     scomponiContoEstero(*required(rsAt(s.working, kBanche)), "sig_iban", "sig_bban", s.own);
 
-    if (!givenObject(s.bag)) s.bag = validator().NuovoObjectParam(s.tr, s.info);
-    Ref<IclsParametriManager> b = bagOf(s.bag);
+    if (!s.bag.holdsObject()) s.bag = validator().NuovoObjectParam(s.tr, s.info);
+    Ref<IclsParametriManager> b = s.bag.optionalObject<IclsParametriManager>();
     if (!b->SenzaValore("Par_AggiornaCO_PROSPECT")) aggiornaProspect_ = vb::CBool(b->Valore("Par_AggiornaCO_PROSPECT"));
     if (!b->SenzaValore("Par_GestCRM")) {
         const Variant gest = b->Valore("Par_GestCRM");
-        gestCrm_ = !blank(gest) && vb::CStr(gest) == "1";
+        gestCrm_ = !gest.isBlank() && vb::CStr(gest) == "1";
     }
 
     // Under setting 32 the account rows are not kept: every one of them goes.
     Variant info = s.info;
-    if (givenObject(info) && info.asObject<IclsInfoSystem>()->ModalitaOperativa() == 32) {
+    if (info.holdsObject() && info.asObject<IclsInfoSystem>()->ModalitaOperativa() == 32) {
         Ref<ado::Recordset> accounts = required(rsAt(s.working, kPiacont));
         if (accounts->RecordCount() > 0) {
             for (accounts->MoveFirst(); !accounts->Eof(); accounts->MoveNext()) accounts->Delete();
-            accounts->setFilter(Variant(int32_t{0}));
+            accounts->setFilter(ado::adFilterNone);
         }
     }
 
@@ -173,48 +169,48 @@ void CustomerFrame::prepareRows(SaveState& s) {
     if (showsNoRow(*master) || (master->Status() & ado::adRecNew) == 0) return;
     const Variant code = field(*master, "cod_clifor");
     // The subject this save has just written and read back holds the code already.
-    if (subjectReread_ && !blank(code) && vb::CStr(code) == *subjectReread_) return;
+    if (subjectReread_ && !code.isBlank() && vb::CStr(code) == *subjectReread_) return;
     Ref<ado::Recordset> found = db().ApriRecordsetLettura(s.tr, "SELECT cod_anagra FROM CA_ANAGRAFICHE WHERE cod_anagra = ?",
                                                           Variant(SafeArray::of({code})));
     if (found && !found->Eof()) return;
     util().AggiungiErrore(s.own, vberr::InvalidCall,
-                          "Anagrafica comune \"" + (blank(code) ? std::string() : vb::CStr(code)) + "\" inesistente",
+                          "Anagrafica comune \"" + (code.isBlank() ? std::string() : vb::CStr(code)) + "\" inesistente",
                           std::string(descriptor().progId), "cod_clifor", Variant(int32_t{-1}), Variant(int32_t{0}));
     throw SaveFailure{SaveStop::Failed};
 }
 
 void CustomerFrame::saveSubject(SaveState& s) {
     subjectReread_.reset();
-    Ref<IclsParametriManager> b = bagOf(s.bag);
+    Ref<IclsParametriManager> b = s.bag.optionalObject<IclsParametriManager>();
     if (!b || !flag(b->Valore("Par_GestisceAnagrafica"))) return;
     const Variant subjectV = b->Valore(std::string(kSubjectKeys[0]));
-    if (!givenObject(subjectV)) throw vbError(vberr::ObjectVariableNotSet, "the subject of the customer/supplier");
+    if (!subjectV.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "the subject of the customer/supplier");
     Ref<ado::Recordset> subject = subjectV.asObject<ado::Recordset>();
-    subject->setFilter(Variant(int32_t{1}));
+    subject->setFilter(ado::adFilterPendingRecords);
     if (!showsNoRow(*subject)) {
         subjectArray_ = newArray(std::size(kSubjectKeys));
         for (size_t i = 0; i < std::size(kSubjectKeys); ++i) {
             const Variant v = b->Valore(std::string(kSubjectKeys[i]));
-            setRsAt(subjectArray_, i, givenObject(v) ? v.asObject<ado::Recordset>() : Ref<ado::Recordset>());
+            setRsAt(subjectArray_, i, v.optionalObject<ado::Recordset>());
         }
         // The history period takes the subject's name when it has none.
         Ref<ado::Recordset> s0 = rsAt(subjectArray_, 0), s1 = rsAt(subjectArray_, 1);
         if (s0 && s1 && !s0->Bof() && !s0->Eof() && !s1->Bof() && !s1->Eof()) {
             const Variant name = field(*s0, "des_ragsoc"), period = field(*s1, "des_ragsoc");
-            if (!blank(name) && !vb::CStr(name).empty() && !blank(period) && vb::CStr(period).empty())
+            if (!name.isBlank() && !vb::CStr(name).empty() && !period.isBlank() && vb::CStr(period).empty())
                 setField(*s1, "des_ragsoc", name);
         }
         // The subject is saved in this transaction, with a bag of its own.
         Variant subjectBag = Variant::nothing();
         subjectArray_ = subjects().Salva(s.tr, subjectArray_, true, s.azione, s.own, s.warning, s.gestVal, s.info,
-                                         s.bloccanti, subjectBag);
-        if (util().EsistonoErrori(s.own) || blocking(s.warning, s.bloccanti)) throw SaveFailure{SaveStop::Failed};
+                                         s.blockingWarnings, subjectBag);
+        if (util().EsistonoErrori(s.own) || blocking(s.warning, s.blockingWarnings)) throw SaveFailure{SaveStop::Failed};
         // A new subject code becomes the customer's, in every recordset of the record.
         Ref<ado::Recordset> saved = rsAt(subjectArray_, 0);
         Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
         if (saved && !showsNoRow(*saved)) {
             const Variant code = field(*saved, "cod_anagra"), current = field(*master, "cod_clifor");
-            if (!blank(code) && !blank(current) && vb::CStr(code) != vb::CStr(current)) {
+            if (!code.isBlank() && !current.isBlank() && vb::CStr(code) != vb::CStr(current)) {
                 setField(*master, "cod_clifor", code);
                 util().ValorizzaCampoArrayRecordset(s.working, code, "cod_clifor");
             }
@@ -222,21 +218,21 @@ void CustomerFrame::saveSubject(SaveState& s) {
             // pending is the database's own: the subject of that code exists.
             constexpr int32_t kWriteAndRequery = corr::kWrite | corr::kRequery;
             constexpr int32_t kPending = ado::adRecNew | ado::adRecModified | ado::adRecDeleted;
-            if ((s.azione & kWriteAndRequery) == kWriteAndRequery && (saved->Status() & kPending) == 0 && !blank(code))
+            if ((s.azione & kWriteAndRequery) == kWriteAndRequery && (saved->Status() & kPending) == 0 && !code.isBlank())
                 subjectReread_ = vb::CStr(code);
         }
         storeSubject(s.bag, subjectArray_);
     }
-    subject->setFilter(Variant(int32_t{0}));
+    subject->setFilter(ado::adFilterNone);
 }
 
 void CustomerFrame::stopIfBlocking(SaveState& s) {
-    if (blocking(s.warning, s.bloccanti)) throw SaveFailure{SaveStop::Failed};
+    if (blocking(s.warning, s.blockingWarnings)) throw SaveFailure{SaveStop::Failed};
 }
 
 int32_t CustomerFrame::cogesKind(ado::Recordset& master) {
     const Variant kind = field(master, "ind_clifor");
-    return !blank(kind) && vb::CStr(kind) == "C" ? 3 : 4;
+    return !kind.isBlank() && vb::CStr(kind) == "C" ? 3 : 4;
 }
 
 void CustomerFrame::writeTables(SaveState& s) {
@@ -249,7 +245,7 @@ void CustomerFrame::writeTables(SaveState& s) {
     // The linked CRM prospect follows a save made with the CRM module in use.
     if (gestCrm_ && aggiornaProspect_) {
         AggiornaCO_PROSPECTCollegato(s.tr, rsAt(s.working, kMaster), corr::kWrite, s.own, s.warning, s.info,
-                                     s.bloccanti, false);
+                                     s.blockingWarnings, false);
         if (util().EsistonoErrori(s.own)) throw SaveFailure{SaveStop::Failed};
     }
     writeTable(s, kDich);  // the declarations are numbered right before their write
@@ -257,7 +253,7 @@ void CustomerFrame::writeTables(SaveState& s) {
 
     Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
     allineaBancaPrincipale(*master, *required(rsAt(s.working, kBanche)));
-    rsAt(s.working, kBanche)->setFilter(Variant(int32_t{0}));
+    rsAt(s.working, kBanche)->setFilter(ado::adFilterNone);
     // The bank rows are re-read by the record's key.
     const bool none = showsNoRow(*master);
     Variant keys(SafeArray::of({none ? Variant(Null{}) : field(*master, "ind_clifor"),
@@ -289,8 +285,8 @@ void CustomerFrame::afterWriting(SaveState& s) {
     if ((s.azioneTabella & corr::kRequery) != corr::kRequery || showsNoRow(*master)) return;
     // The rebuilt balances are read again through their table object.
     Variant keys(SafeArray::of({field(*master, "ind_clifor"), field(*master, "cod_clifor")}));
-    Ref<ado::Recordset> saldi = table(kSaldi).Salva(s.tr, required(rsAt(s.working, kSaldi)), s.errori, s.azioneTabella,
-                                                    s.warning, s.gestVal, s.info, s.bloccanti, keys, readText(kSaldi),
+    Ref<ado::Recordset> saldi = table(kSaldi).Salva(s.tr, required(rsAt(s.working, kSaldi)), s.errors, s.azioneTabella,
+                                                    s.warning, s.gestVal, s.info, s.blockingWarnings, keys, readText(kSaldi),
                                                     s.bag);
     setRsAt(s.working, kSaldi, saldi);
 }
@@ -323,11 +319,11 @@ bool CustomerFrame::alignBeforeDelete(Variant& tr, const Variant& infoIn, Varian
 void CustomerFrame::beforeDeleteHook(Variant& recordsets) {
     // Every bank row is deleted, the main bank's too.
     if (Ref<ado::Recordset> banche = rsAt(recordsets, kBanche); banche && !showsNoRow(*banche))
-        banche->setFilter(Variant(int32_t{0}));
+        banche->setFilter(ado::adFilterNone);
 }
 
 Variant CustomerFrame::allineamentoCoGes() {
-    if (!givenObject(coges_)) coges_ = Variant(CreateObjectByClsid(kCoGesCliForClsid));
+    if (!coges_.holdsObject()) coges_ = Variant(CreateObjectByClsid(kCoGesCliForClsid));
     return coges_;
 }
 

@@ -59,7 +59,6 @@ constexpr std::string_view kFreeFields[] = {
     "val_campo_libero11", "dat_campo_libero12", "dat_campo_libero13"};
 
 // A value joined to the empty text: Null and Empty give "".
-std::string joined(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
 
 void setBagValue(Variant& bag, std::string_view key, bool value) {
     required<IclsParametriManager>(bag)->ImpostaValore(std::string(key), Variant(value));
@@ -95,7 +94,7 @@ bool CustomerFrame::createCustomer(HandOver& h, const Variant& info, Variant& ge
     Variant bag = Variant::nothing();
     Variant array = nuovo(tr, info, errori, warning, bloccanti, bag, true);
     if (h.stops(errori, warning, bloccanti)) return false;
-    if (!givenObject(bag)) bag = validator().NuovoObjectParam(tr, info);
+    if (!bag.holdsObject()) bag = validator().NuovoObjectParam(tr, info);
     setBagValue(bag, "Par_GestisceAnagrafica", false);
 
     Variant templateBag = Variant::nothing();
@@ -161,7 +160,7 @@ void CustomerFrame::CreaAnagraficaCliente(const std::string& origine, Variant& t
         testTemplate(h, errori, *com);
         if (h.util->EsistonoErrori(errori)) return h.stop(*this);
 
-        std::string code = joined(field(*com, ec ? "cod_clifor" : "cod_anagra"));
+        std::string code = vb::textOf(field(*com, ec ? "cod_clifor" : "cod_anagra"));
         if (code.empty()) code = kAutomaticCode;
 
         bool subjectFound = false, customerFound = false;
@@ -225,7 +224,7 @@ void CustomerFrame::CreaAnagraficaCliente(const std::string& origine, Variant& t
         if (!customerFound) {
             Variant info32 = info;
             const bool copyAccounts =
-                !givenObject(info32) || info32.asObject<IclsInfoSystem>()->ModalitaOperativa() != 32;
+                !info32.holdsObject() || info32.asObject<IclsInfoSystem>()->ModalitaOperativa() != 32;
             const std::span<const std::string_view> columns =
                 ec ? std::span<const std::string_view>(kCustomerFromEc) : std::span<const std::string_view>(kCustomerFromCompany);
             if (!createCustomer(h, info, gestVal, *com, aziArg, code, columns, copyAccounts, ec, errori, warning,
@@ -251,7 +250,7 @@ void CustomerFrame::CreaCliente(Variant& tr, const Variant& info, Variant& gestV
         Ref<ado::Recordset> com = currentRowOf(comArg);
         testTemplate(h, errori, *com);
         if (h.util->EsistonoErrori(errori)) return h.stop(*this);
-        const std::string code = joined(field(*com, "cod_anagra"));
+        const std::string code = vb::textOf(field(*com, "cod_anagra"));
         // Without a subject code there is no subject to give a customer.
         if (code.empty()) {
             addRecordEntry(h, errori, *com, "cod_anagra", -1, "Codice anagrafica mancante",

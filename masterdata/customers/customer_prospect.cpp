@@ -51,7 +51,7 @@ void CustomerFrame::AggiornaCO_PROSPECTCollegato(Variant& tr, const Ref<ado::Rec
         Ref<ado::Recordset> prospect = prospectRowOf(*table, "ORVVACrm.clsVaCO_PROSPECT", tr, guid, info, util());
 
         const Variant kindV = field(*master, "ind_clifor");
-        const std::string kind = kindV.isNull() || kindV.isEmpty() ? std::string() : vb::CStr(kindV);
+        const std::string kind = vb::textOf(kindV);
         if (kind == "C") {
             if (!cancella)
                 for (std::string_view c : kProspectFromCustomer) setField(*prospect, c, field(*master, c));

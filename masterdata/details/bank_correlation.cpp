@@ -30,9 +30,7 @@ constexpr const char* kUnflagOthers =
     "UPDATE CO_CLIFOR_BANCHE SET flg_banca_princ = '0' WHERE ind_clifor = ? AND cod_clifor = ? "
     "AND guid_banche <> ? AND flg_banca_princ = '1'";
 
-bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull(); }
 // A value joined to an empty text: Null is "".
-std::string textOf(const Variant& v) { return blank(v) ? std::string() : vb::CStr(v); }
 
 using foreign_account::isForeign;
 
@@ -64,19 +62,19 @@ bool BankFrame::EsisteBancaPrincipale(ado::Recordset& rs) {
 bool BankFrame::aggiornaBancaPrincipaleCliFor(Variant& tr, const Variant& info, const Variant& ind,
                                               const Variant& cod, const BankValues& values, bool set,
                                               const BankValues* expected, ado::Recordset* working) {
-    Variant key(SafeArray::of({Variant(textOf(ind)), Variant(textOf(cod))}));
+    Variant key(SafeArray::of({Variant(vb::textOf(ind)), Variant(vb::textOf(cod))}));
     Ref<ado::Recordset> clifor = db().ApriRecordset(tr, kMainBankQuery, key);
     if (clifor && !showsNoRow(*clifor)) {
         if (set && expected) {
             for (size_t k = 0; k < kCopyColumns.size(); ++k)
-                if (textOf(field(*clifor, kCopyColumns[k])) != textOf((*expected)[k])) set = false;
+                if (vb::textOf(field(*clifor, kCopyColumns[k])) != vb::textOf((*expected)[k])) set = false;
         }
         setField(*clifor, "dat_utente_mod", Variant(vb::Now()));
-        setField(*clifor, "cod_utente_mod", givenObject(info) ? getProperty(info, "CodUtente") : Variant(""));
+        setField(*clifor, "cod_utente_mod", info.holdsObject() ? getProperty(info, "CodUtente") : Variant(""));
         if (set)
             for (size_t k = 0; k < kCopyColumns.size(); ++k) setField(*clifor, kCopyColumns[k], values[k]);
         clifor->setProperty("Unique Table", Variant("CO_CLIFOR"));
-        clifor->setFilter(Variant(int32_t{1}));
+        clifor->setFilter(ado::adFilterPendingRecords);
         db().AggiornaBatch(tr, clifor, "", 0);
     }
     if (set && working)
@@ -85,8 +83,8 @@ bool BankFrame::aggiornaBancaPrincipaleCliFor(Variant& tr, const Variant& info, 
 }
 
 void BankFrame::unflagOtherAccounts(Variant& tr, ado::Recordset& row) {
-    Variant values(SafeArray::of({Variant(textOf(field(row, "ind_clifor"))), Variant(textOf(field(row, "cod_clifor"))),
-                                  Variant(textOf(field(row, "guid_banche")))}));
+    Variant values(SafeArray::of({Variant(vb::textOf(field(row, "ind_clifor"))), Variant(vb::textOf(field(row, "cod_clifor"))),
+                                  Variant(vb::textOf(field(row, "guid_banche")))}));
     db().EseguiSQL(tr, kUnflagOthers, values);
 }
 
@@ -110,7 +108,7 @@ void BankFrame::prepareRows(SaveState& s) {
     wasMain_ = rs->Fields(Variant("flg_banca_princ")).OriginalValue();
     for (size_t k = 0; k < kBankColumns.size(); ++k) asRead_[k] = rs->Fields(Variant(kBankColumns[k])).OriginalValue();
     // An all-zero key gets a new GUID now, so the hooks and the re-read see it.
-    if (textOf(field(*rs, "guid_banche")) == kZeroGuid) setField(*rs, "guid_banche", Variant(util().NuovoGuid()));
+    if (vb::textOf(field(*rs, "guid_banche")) == kZeroGuid) setField(*rs, "guid_banche", Variant(util().NuovoGuid()));
 }
 
 void BankFrame::writeTables(SaveState& s) {
@@ -119,14 +117,14 @@ void BankFrame::writeTables(SaveState& s) {
     if (!rs || showsNoRow(*rs)) return;
     rs->MoveFirst();
     const Variant ind = field(*rs, "ind_clifor"), cod = field(*rs, "cod_clifor");
-    const std::string now = textOf(field(*rs, "flg_banca_princ"));
+    const std::string now = vb::textOf(field(*rs, "flg_banca_princ"));
     const BankValues none{Variant(Null{}), Variant(Null{}), Variant(Null{}), Variant(Null{}), Variant(Null{})};
     if (now == "1") {
         unflagOtherAccounts(s.tr, *rs);
         BankValues own;
         for (size_t k = 0; k < kBankColumns.size(); ++k) own[k] = field(*rs, kBankColumns[k]);
         aggiornaBancaPrincipaleCliFor(s.tr, s.info, ind, cod, own, true, nullptr, rs.get());
-    } else if (now == "0" && textOf(wasMain_) == "1") {
+    } else if (now == "0" && vb::textOf(wasMain_) == "1") {
         aggiornaBancaPrincipaleCliFor(s.tr, s.info, ind, cod, none, true, &asRead_, rs.get());
     } else {
         aggiornaBancaPrincipaleCliFor(s.tr, s.info, ind, cod, none, false, nullptr, rs.get());
@@ -138,10 +136,10 @@ bool BankFrame::alignBeforeDelete(Variant& tr, const Variant& info, Variant& cop
     Ref<ado::Recordset> copy = rsAt(copies, 0);
     if (!copy) return false;
     Ref<ado::Recordset> first = copy->Clone(-1);
-    first->setFilter(Variant(int32_t{0}));
+    first->setFilter(ado::adFilterNone);
     if (showsNoRow(*first)) return false;
     first->MoveFirst();
-    if (textOf(field(*first, "flg_banca_princ")) != "1") return false;
+    if (vb::textOf(field(*first, "flg_banca_princ")) != "1") return false;
     // The main bank goes with its account, unless the copy already shows another account.
     BankValues stored;
     for (size_t k = 0; k < kBankColumns.size(); ++k)

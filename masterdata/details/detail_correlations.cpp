@@ -6,7 +6,7 @@ void TextsFrame::afterTableDeletes(Variant& tr, Variant& copies) {
     Ref<ado::Recordset> texts = rsAt(copies, 0);
     if (!texts || showsNoRow(*texts)) return;
     Ref<ado::Recordset> t = texts->Clone(-1);
-    t->setFilter(Variant(int32_t{0}));
+    t->setFilter(ado::adFilterNone);
     for (t->MoveFirst(); !t->Eof(); t->MoveNext()) {
         const Variant code = t->Fields(Variant("cod_testo")).OriginalValue();
         if (util().TestoVuoto(code)) continue;

@@ -27,7 +27,7 @@ void DetailFrame::writeTables(SaveState& s) {
         return;
     }
     // The header is not written: it comes back with its filter cleared and its changes pending.
-    if (Ref<ado::Recordset> header = rsAt(s.working, 0)) header->setFilter(Variant(int32_t{0}));
+    if (Ref<ado::Recordset> header = rsAt(s.working, 0)) header->setFilter(ado::adFilterNone);
     for (size_t i = 1; i < tableCount(); ++i) writeTable(s, i);
 }
 

@@ -8,17 +8,14 @@ namespace {
 
 constexpr std::string_view kWhole = "cod_conto_estero";
 
-bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull(); }
-std::string textOf(const Variant& v) { return blank(v) ? std::string() : vb::CStr(v); }
-
 Variant joined(ado::Recordset& rs, std::string_view iban, std::string_view bban) {
     const Variant a = field(rs, iban), b = field(rs, bban);
-    return a.isNull() && b.isNull() ? Variant(Null{}) : Variant(textOf(a) + textOf(b));
+    return a.isNull() && b.isNull() ? Variant(Null{}) : Variant(vb::textOf(a) + vb::textOf(b));
 }
 
 }  // namespace
 
-bool isForeign(ado::Recordset& rs) { return textOf(field(rs, "flg_cc_estero")) == "1"; }
+bool isForeign(ado::Recordset& rs) { return vb::textOf(field(rs, "flg_cc_estero")) == "1"; }
 
 void compose(ado::Recordset& rs, std::string_view iban, std::string_view bban) {
     setField(rs, kWhole, joined(rs, iban, bban));
@@ -27,8 +24,8 @@ void compose(ado::Recordset& rs, std::string_view iban, std::string_view bban) {
 std::optional<std::string> split(ado::Recordset& rs, std::string_view iban, std::string_view bban) {
     const Variant whole = field(rs, kWhole);
     const Variant now = joined(rs, iban, bban);
-    if (whole.isNull() ? now.isNull() : !now.isNull() && textOf(whole) == textOf(now)) return std::nullopt;
-    if (textOf(whole).empty()) {
+    if (whole.isNull() ? now.isNull() : !now.isNull() && vb::textOf(whole) == vb::textOf(now)) return std::nullopt;
+    if (vb::textOf(whole).empty()) {
         setField(rs, iban, Variant(Null{}));
         setField(rs, bban, Variant(Null{}));
         return std::nullopt;

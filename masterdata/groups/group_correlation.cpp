@@ -9,7 +9,7 @@
 namespace orv::masterdata {
 
 Variant GroupFrame::oggettoCOGES() {
-    if (!givenObject(coges_)) coges_ = Variant(CreateObjectByClsid(kCoGesCliForClsid));
+    if (!coges_.holdsObject()) coges_ = Variant(CreateObjectByClsid(kCoGesCliForClsid));
     return coges_;
 }
 

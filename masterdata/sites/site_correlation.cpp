@@ -73,7 +73,7 @@ void SiteFrame::writeTables(SaveState& s) {
 void SiteFrame::prepareAgentRows(SaveState& s, const std::optional<SiteKey>& readAs) {
     Ref<ado::Recordset> site = rsAt(s.working, 0), agents = rsAt(s.working, 1);
     if (!site || !agents) throw vbError(vberr::ObjectVariableNotSet);
-    agents->setFilter(Variant(int32_t{0}));
+    agents->setFilter(ado::adFilterNone);
     // A site deleted by this save has no key to hand on.
     if (showsNoRow(*site)) return;
     const SiteKey key = SiteKey::current(*site);
@@ -101,7 +101,7 @@ void SiteFrame::prepareAgentRows(SaveState& s, const std::optional<SiteKey>& rea
         }
         key.writeInto(util(), agents);
     }
-    agents->setFilter(Variant(int32_t{1}));
+    agents->setFilter(ado::adFilterPendingRecords);
     setRsAt(s.working, 1, agents);
 }
 

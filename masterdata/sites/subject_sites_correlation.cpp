@@ -7,6 +7,7 @@
 
 #include "framework/correlation/record_fields.h"
 #include "masterdata/sites/site_key.h"
+#include "platform/ado/filter_literal.h"
 #include "platform/com/vb.h"
 
 namespace orv::masterdata {
@@ -18,13 +19,12 @@ constexpr std::array<std::string_view, 4> kAgentColumns = {"cod_agente", "cod_zo
 constexpr std::string_view kSiteNumbers = "ORVVAAnag.clsVcSedi";
 
 
-std::string quoted(const std::string& text) { return vb::Replace(text, "'", "''"); }
 
 // The filter criterion of the agent row of one site key: code and kind as
 // text, the number as a 32-bit integer (Null in any part raises).
 std::string criterion(const SiteKey& k) {
-    return "cod_anagra_sede = '" + quoted(vb::CStr(k.parts[0])) + "' " + " AND  ind_sede = '" +
-           quoted(vb::CStr(k.parts[1])) + "' " + " AND  cdn_sede = " + std::to_string(vb::CLng(k.parts[2]));
+    return "cod_anagra_sede = " + ado::filterLiteral(vb::CStr(k.parts[0])) + " " + " AND  ind_sede = " +
+           ado::filterLiteral(vb::CStr(k.parts[1])) + " " + " AND  cdn_sede = " + std::to_string(vb::CLng(k.parts[2]));
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void SubjectSitesFrame::AllineaSediAgenti(Ref<ado::Recordset>& sites, Ref<ado::R
         util().ValorizzaCampoRecordset(r, value, std::string(column));
         agents = r.asObject<ado::Recordset>();
     };
-    sites->setFilter(Variant(int32_t{1}));
+    sites->setFilter(ado::adFilterPendingRecords);
     if (!showsNoRow(*sites)) {
         for (sites->MoveFirst(); !sites->Eof(); sites->MoveNext()) {
             const int32_t status = sites->Status();
@@ -91,17 +91,17 @@ void SubjectSitesFrame::AllineaSediAgenti(Ref<ado::Recordset>& sites, Ref<ado::R
             }
         }
     }
-    agents->setFilter(Variant(int32_t{0}));
+    agents->setFilter(ado::adFilterNone);
 }
 
 void SubjectSitesFrame::numberNewSites(Variant& tr, ado::Recordset& sites) {
     Ref<ado::Recordset> fresh = sites.Clone(-1);
-    fresh->setFilter(Variant(int32_t{1}));
+    fresh->setFilter(ado::adFilterPendingRecords);
     if (showsNoRow(*fresh)) return;
     // Numbers the record's own rows hold already are not handed out again.
     std::set<std::pair<std::string, int32_t>> used;
     Ref<ado::Recordset> all = sites.Clone(-1);
-    for (all->setFilter(Variant(int32_t{0})); !all->Eof(); all->MoveNext()) {
+    for (all->setFilter(ado::adFilterNone); !all->Eof(); all->MoveNext()) {
         if (all->Status() == ado::adRecDeleted) continue;
         const Variant n = field(*all, "cdn_sede");
         if (!util().ValoreVuoto(n) && vb::IsNumeric(n))
@@ -143,7 +143,7 @@ void SubjectSitesFrame::writeTables(SaveState& s) {
         throw SaveFailure{SaveStop::Failed};
     }
     s.azioneTabella = action;
-    if (blocking(s.warning, s.bloccanti)) throw SaveFailure{SaveStop::Failed};
+    if (blocking(s.warning, s.blockingWarnings)) throw SaveFailure{SaveStop::Failed};
     writeTable(s, 2);
     if ((action & corr::kRequery) != corr::kRequery) return;
     // Every site of the subject as stored, its errors on the caller's list.
@@ -151,7 +151,7 @@ void SubjectSitesFrame::writeTables(SaveState& s) {
     if (!header) throw vbError(vberr::ObjectVariableNotSet);
     Variant key(SafeArray::of({field(*header, "cod_anagra")}));
     setRsAt(s.working, 1,
-            table(1).LeggiRecords(s.tr, readText(1), s.info, key, s.errori, s.warning, s.bloccanti, s.bag));
+            table(1).LeggiRecords(s.tr, readText(1), s.info, key, s.errors, s.warning, s.blockingWarnings, s.bag));
 }
 
 }  // namespace orv::masterdata

@@ -13,8 +13,6 @@ namespace orv::masterdata {
 
 namespace {
 
-bool blank(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull(); }
-
 constexpr double kOpenEnd = 402133;        // 31/12/3000
 constexpr double kDefaultStart = -36522;   // 01/01/1800
 constexpr std::string_view kHistory = "CA_ANAGRAFICHE_STO";
@@ -94,17 +92,17 @@ void SubjectFrame::valorizzaChiaviDettaglio(Variant& recordsets) {
 }
 
 void SubjectFrame::prepareBeforeChecks(SaveState& s) {
-    if (!givenObject(s.bag)) s.bag = validator().NuovoObjectParam(s.tr, s.info);
-    const Ref<IclsParametriManager> typed = typedObject<IclsParametriManager>(s.bag);
+    if (!s.bag.holdsObject()) s.bag = validator().NuovoObjectParam(s.tr, s.info);
+    const Ref<IclsParametriManager> typed = s.bag.queryObject<IclsParametriManager>();
     auto valore = [&](const char* key) {
         if (typed) return typed->Valore(key);
         std::array<Variant, 1> k{Variant(key)};
         return call(s.bag, "Valore", k);
     };
     const Variant aggiorna = valore("Par_AggiornaCA_PROSPECT");
-    aggiornaProspect_ = blank(aggiorna) ? true : vb::CBool(aggiorna);
+    aggiornaProspect_ = aggiorna.isBlank() ? true : vb::CBool(aggiorna);
     const Variant gest = valore("Par_GestCRM");
-    gestCrm_ = !blank(gest) && vb::CStr(gest) == "1";
+    gestCrm_ = !gest.isBlank() && vb::CStr(gest) == "1";
 }
 
 void SubjectFrame::prepareRows(SaveState& s) {
@@ -114,7 +112,7 @@ void SubjectFrame::prepareRows(SaveState& s) {
     const Variant stored = rs->Fields(Variant("dat_iniz_validita")).OriginalValue();
     previousStart_ = util().ValoreVuoto(stored) ? 0 : dateOf(stored);
     const Variant diverso = field(*rs, "ind_dom_diverso");
-    if (!blank(diverso) && vb::CStr(diverso) == "0")
+    if (!diverso.isBlank() && vb::CStr(diverso) == "0")
         for (const auto& [fiscal, residence] : kFiscalFromResidence) setField(*rs, fiscal, field(*rs, residence));
     codeBefore_ = field(*rs, "cod_anagra");
 }
@@ -125,7 +123,7 @@ void SubjectFrame::writeTables(SaveState& s) {
     if (forcedRequery_) s.azioneTabella -= corr::kRequery;
     aggiornaStorico(s.working, s.own, previousStart_);
     if (Ref<ado::Recordset> history = rsAt(s.working, 1)) {
-        history->setFilter(Variant(int32_t{0}));
+        history->setFilter(ado::adFilterNone);
         if (history->RecordCount() > 0) {
             Ref<ado::Recordset> clone = history->Clone(-1);
             Variant cloneV(clone);
@@ -156,7 +154,7 @@ void SubjectFrame::writeTables(SaveState& s) {
     // The delegations of a new subject carry the code the caller gave the
     // subject row; they take the code the subject was stored with.
     if (Ref<ado::Recordset> delegations = rsAt(s.working, 3);
-        delegations && !blank(codeBefore_) && !vb::CStr(codeBefore_).empty() &&
+        delegations && !codeBefore_.isBlank() && !vb::CStr(codeBefore_).empty() &&
         vb::CStr(codeBefore_) != vb::CStr(subjectCode_)) {
         Ref<ado::Recordset> d = delegations->Clone(-1);
         if (!showsNoRow(*d))
@@ -179,19 +177,19 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
         Ref<ado::Recordset> master = rsAt(recordsets, 0);
         if (!master) return;
         Ref<ado::Recordset> subject = master->Clone(-1);
-        subject->setFilter(Variant(int32_t{0}));
+        subject->setFilter(ado::adFilterNone);
         if (showsNoRow(*subject)) return;
         subject->MoveFirst();
         Ref<ado::Recordset> history = rsAt(recordsets, 1);
         if (!history) throw vbError(vberr::ObjectVariableNotSet);
         Ref<ado::Recordset> h = history->Clone(-1);
-        h->setFilter(Variant(int32_t{0}));
+        h->setFilter(ado::adFilterNone);
         // The first row, in the recordset's order, whose date column equals `value`.
         auto select = [&](std::string_view column, double value) -> std::optional<Variant> {
             if (showsNoRow(*h)) return std::nullopt;
             for (h->MoveFirst(); !h->Eof(); h->MoveNext()) {
                 const Variant v = field(*h, column);
-                if (!blank(v) && dateOf(v) == value) return h->Bookmark();
+                if (!v.isBlank() && dateOf(v) == value) return h->Bookmark();
             }
             return std::nullopt;
         };
@@ -202,7 +200,7 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
             h->Update();
         };
         const Variant start = field(*subject, "dat_iniz_validita");
-        const double S = blank(start) ? kDefaultStart : dateOf(start);
+        const double S = start.isBlank() ? kDefaultStart : dateOf(start);
         bool current = false;
         // Without an open period a new one starts at the subject's start, unless
         // the stored start was later; an open period is closed the day before a
@@ -229,12 +227,12 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
         // The current period takes the subject's values, by field position.
         if (current) {
             const Variant natural = field(*subject, "flg_pers_fis");
-            const bool person = !blank(natural) && vb::CStr(natural) == "1";
+            const bool person = !natural.isBlank() && vb::CStr(natural) == "1";
             const HistoryCopy& copy = historyCopy(*h, *subject);
             h->copyValues(*subject, copy.from, copy.to);
             if (copy.sex >= 0 && !person) h->setValue(copy.to[static_cast<size_t>(copy.sex)], Variant("0"));
         }
-        history->setFilter(Variant(int32_t{0}));
+        history->setFilter(ado::adFilterNone);
     } catch (...) {
         const ComError e = currentError();
         util().AggiungiErrore(errori, e.number(), e.description(), std::string(descriptor().progId) + ".AggiornaStorico",
@@ -263,14 +261,14 @@ const SubjectFrame::HistoryCopy& SubjectFrame::historyCopy(ado::Recordset& histo
 // ---- the delete's own steps ----
 
 void SubjectFrame::beforeDeleteHook(Variant& recordsets) {
-    if (Ref<ado::Recordset> history = rsAt(recordsets, 1)) history->setFilter(Variant(int32_t{0}));
+    if (Ref<ado::Recordset> history = rsAt(recordsets, 1)) history->setFilter(ado::adFilterNone);
 }
 
 void SubjectFrame::afterTableDeletes(Variant& tr, Variant& copies) {
     Ref<ado::Recordset> copy = rsAt(copies, 0);
     if (!copy) return;
     Ref<ado::Recordset> c = copy->Clone(-1);
-    c->setFilter(Variant(int32_t{0}));
+    c->setFilter(ado::adFilterNone);
     if (showsNoRow(*c)) return;
     c->MoveFirst();
     const Variant guid = c->Fields(Variant("guid_prospect")).OriginalValue();

@@ -67,9 +67,9 @@ void SubjectFrame::prospectStep(SaveState& s) {
     if (!subject) throw vbError(vberr::ObjectVariableNotSet);
     const Variant g = field(*subject, "guid_prospect");
     const bool newLink = g.isNull() || g.isEmpty() || (g.isString() && g.asString() == kGuidZero);
-    AggiornaProspectCollegato(s.tr, subject, kProspectWrite, s.errori, s.warning, s.info, s.bloccanti, false);
-    if (util().EsistonoErrori(s.errori)) {
-        s.own = s.errori;
+    AggiornaProspectCollegato(s.tr, subject, kProspectWrite, s.errors, s.warning, s.info, s.blockingWarnings, false);
+    if (util().EsistonoErrori(s.errors)) {
+        s.own = s.errors;
         throw SaveFailure{SaveStop::Failed};
     }
     // A subject that received a new prospect GUID is written again with it.
@@ -79,7 +79,7 @@ void SubjectFrame::prospectStep(SaveState& s) {
     } catch (const SaveFailure&) {
         throw SaveFailure{SaveStop::Failed};
     }
-    if (Ref<ado::Recordset> now = rsAt(s.working, 0)) now->setFilter(Variant(int32_t{0}));
+    if (Ref<ado::Recordset> now = rsAt(s.working, 0)) now->setFilter(ado::adFilterNone);
 }
 
 void SubjectFrame::AggiornaProspectCollegato(Variant& tr, const Ref<ado::Recordset>& subject, int32_t azione,
@@ -125,7 +125,7 @@ void SubjectFrame::AggiornaCA_ANAGRAFICHECollegatoAProsp(Variant& tr, const Vari
         for (std::string_view c : kSubjectFromProspect) setField(*subject, c, field(*prospect, c));
         // The save must not write the subject's other values back into the
         // prospect this update comes from.
-        if (!givenObject(bag)) bag = validator().NuovoObjectParam(tr, info);
+        if (!bag.holdsObject()) bag = validator().NuovoObjectParam(tr, info);
         setBagValue(bag, "Par_AggiornaCA_PROSPECT", Variant(false));
         salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);
         if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
@@ -146,7 +146,7 @@ void SubjectFrame::CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Va
     try {
         Ref<ado::Recordset> com = currentRowOf(comArg);
         const Variant given = field(*com, "cod_anagra");
-        std::string code = given.isNull() || given.isEmpty() ? std::string() : vb::CStr(given);
+        std::string code = vb::textOf(given);
         if (code.empty()) code = kAutomaticCode;
 
         // A code already in use refuses the new subject.
@@ -177,7 +177,7 @@ void SubjectFrame::CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Va
         for (const IncomingCopy& c : kSubjectFromIncoming)
             setField(*subject, c.to, c.from.empty() ? Variant("0") : field(*com, c.from));
 
-        if (!givenObject(bag)) throw vbError(vberr::ObjectVariableNotSet);
+        if (!bag.holdsObject()) throw vbError(vberr::ObjectVariableNotSet);
         setBagValue(bag, "Par_AggiornaCA_PROSPECT", Variant(false));
         setBagValue(bag, "Par_GestisceAnagrafica", Variant(false));
 

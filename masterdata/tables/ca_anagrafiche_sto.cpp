@@ -47,7 +47,7 @@ void HistoryFrame::chainPeriods(SaveCall& c) {
     if (!c.rs) throw vbError(vberr::ObjectVariableNotSet);
     ado::Recordset& rs = *c.rs;
     if (rs.Bof() || rs.Eof()) return;
-    rs.setFilter(Variant(int32_t{ado::adFilterNone}));
+    rs.setFilter(ado::adFilterNone);
     rs.setSort("dat_fine_validita DESC");
     if (showsNoRow(rs)) return;  // the caller stood on a deleted row, the only one
     rs.MoveFirst();

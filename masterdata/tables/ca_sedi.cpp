@@ -18,7 +18,7 @@ struct CrmFlags {
 CrmFlags crmFlags(const Variant& bag) {
     CrmFlags f;
     const Variant& b = bag.deref();
-    if (!b.isObject() || b.isNothing()) return f;
+    if (!b.holdsObject()) return f;
     auto holds = [&](std::string_view key) {
         std::array<Variant, 1> a{Variant(key)};
         if (!vb::CBool(call(b, "Esiste", a))) return false;
@@ -61,8 +61,8 @@ bool SitesFrame::followProspects(SaveCall& c) {
     Ref<ado::Recordset> clone = pendingClone(*c.rs);
     if (showsNoRow(*clone)) return true;
     for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
-        AggiornaProspectDaSede(c.transazione, clone, save::kWrite, c.errori, c.warning, c.info, c.bloccanti, false);
-        if (util().EsistonoErrori(c.errori) || warningsBlock(c.warning, c.bloccanti)) return false;
+        AggiornaProspectDaSede(c.transazione, clone, save::kWrite, c.errors, c.warning, c.info, c.blockingWarnings, false);
+        if (util().EsistonoErrori(c.errors) || warningsBlock(c.warning, c.blockingWarnings)) return false;
     }
     return true;
 }

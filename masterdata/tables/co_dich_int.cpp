@@ -37,10 +37,10 @@ bool DichIntFrame::numberRows(SaveCall& c) {
             riga.setValue(Variant(int32_t{0}));
             Variant service = createInstance(kNumberService);
             std::array<Variant, 5> a{Variant(kCounter), Variant(vb::CLng(riga.Value())), Variant::byRef(c.transazione),
-                                     Variant::byRef(c.errori), Variant(int32_t{0})};
+                                     Variant::byRef(c.errors), Variant(int32_t{0})};
             const Variant numero = call(service, "ProssimoNumero", a);
             service = Variant();
-            if (util().EsistonoErrori(c.errori)) {
+            if (util().EsistonoErrori(c.errors)) {
                 c.result = clone;
                 return false;
             }

@@ -52,12 +52,12 @@ void SubjectsFrame::body(TableFrame& base, SaveCall& c) {
         Ref<ado::Recordset> clone = c.rs->Clone(-1);
         clone->setBookmark(c.rs->Bookmark());
         Variant cloneArg(clone);
-        const Ref<IclsInfoSystem> info = typedObject<IclsInfoSystem>(c.info);
+        const Ref<IclsInfoSystem> info = c.info.queryObject<IclsInfoSystem>();
         const std::string pv = info ? info->CodPuntoVendita() : vb::CStr(getProperty(c.info, "CodPuntoVendita"));
-        f.CalcolaAutomaticoCodAnagraNew(c.transazione, cloneArg, c.errori, pv);
+        f.CalcolaAutomaticoCodAnagraNew(c.transazione, cloneArg, c.errors, pv);
         // The re-read goes by the saved subject's code.
-        if (!f.util().EsistonoErrori(c.errori)) c.filtroRequery = field(c.rs, "cod_anagra");
-        if (f.util().EsistonoErrori(c.errori)) {
+        if (!f.util().EsistonoErrori(c.errors)) c.filtroRequery = field(c.rs, "cod_anagra");
+        if (f.util().EsistonoErrori(c.errors)) {
             c.result = c.rs;
             return;
         }
@@ -66,14 +66,14 @@ void SubjectsFrame::body(TableFrame& base, SaveCall& c) {
     // A fiscal subject goes to the second system when the save found no error and no warning.
     // The fiscal test only decides whether the hand-over runs, and with the
     // hand-over's switch off there is nothing to run: the look-up is skipped.
-    if (!f.util().EsistonoErrori(c.errori) && !f.util().EsistonoWarning(c.warning) && !c.rs->Bof() &&
+    if (!f.util().EsistonoErrori(c.errors) && !f.util().EsistonoWarning(c.warning) && !c.rs->Bof() &&
         !c.rs->Eof() && f.util().SincronizzazioneAnagraficaAttiva()) {
         const std::string code = vb::CStr(field(c.rs, "cod_anagra"));
-        if (f.VerificaSoggettoFiscale(code, c.transazione, c.errori)) {
+        if (f.VerificaSoggettoFiscale(code, c.transazione, c.errors)) {
             c.rs->MoveFirst();
             Variant codes(SafeArray::ofStrings({vb::CStr(field(c.rs, "cod_anagra"))}));
             Variant info = c.info;
-            f.SincronizzaDO(codes, c.errori, c.warning, c.transazione, info);
+            f.SincronizzaDO(codes, c.errors, c.warning, c.transazione, info);
         }
     }
     f.finish(c);

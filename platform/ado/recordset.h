@@ -117,6 +117,7 @@ public:
     Ref<Recordset> copy() const;
     Variant Filter() const;  // exactly what was set: a criteria text, a constant or an array of bookmarks
     void setFilter(const Variant& filter);
+    void setFilter(FilterGroup group) { setFilter(Variant(static_cast<int32_t>(group))); }
     const std::string& Sort() const noexcept;
     void setSort(std::string_view sort);
     void Find(std::string_view criteria, int32_t skipRecords = 0, int32_t direction = adSearchForward,

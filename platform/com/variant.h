@@ -117,6 +117,12 @@ public:
     bool isArray() const noexcept { return type() == VarType::Array; }
     bool isString() const noexcept { return type() == VarType::String; }
     bool isByRef() const noexcept { return tag_ == Tag::ByRef; }
+    // An Object kind that holds an object (not Nothing).
+    bool holdsObject() const noexcept { return isObject() && !isNothing(); }
+    // A value left out or never set: Missing, Empty or Null.
+    bool isBlank() const noexcept { return isMissing() || isEmpty() || isNull(); }
+    // Blank, or the empty text.
+    bool isBlankOrEmpty() const noexcept { return isBlank() || (isString() && asString().empty()); }
 
     // Raw access to the stored value; error 13 when the kind differs.
     bool asBool() const;
@@ -136,6 +142,26 @@ public:
         if (!u) return {};
         auto r = query<I>(u);
         if (!r) throw vbError(vberr::TypeMismatch);
+        return r;
+    }
+    // The interface I of an object argument that may be left out: empty when
+    // no object is held (Nothing or any other kind), 13 when the object lacks I.
+    template <class I>
+    Ref<I> optionalObject() const {
+        return holdsObject() ? asObject<I>() : Ref<I>{};
+    }
+    // The interface I when the value holds an object that answers it, else
+    // empty; never raises (the caller then goes by name).
+    template <class I>
+    Ref<I> queryObject() const {
+        return holdsObject() ? query<I>(deref().asUnknown()) : Ref<I>{};
+    }
+    // The interface I of an object that must be there: 91 for Nothing, with
+    // `what` after its text and `source`; 13 for any other kind or a missing I.
+    template <class I>
+    Ref<I> requiredObject(const std::string& what = {}, std::string source = {}) const {
+        auto r = asObject<I>();
+        if (!r) throw vbError(vberr::ObjectVariableNotSet, what, std::move(source));
         return r;
     }
 

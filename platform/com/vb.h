@@ -30,6 +30,8 @@ Currency CCur(const Variant& v);
 Date CDate(const Variant& v);  // numbers, "dd/mm/yyyy[ hh:nn[:ss]]", "yyyy-mm-dd[ hh:nn[:ss]]", "hh:nn[:ss]"
 bool CBool(const Variant& v);
 double Val(std::string_view s);  // the leading number; blanks are skipped; 0 when none
+// The text of a value, "" for a blank one (Missing, Empty, Null); CStr otherwise.
+inline std::string textOf(const Variant& v) { return v.isBlank() ? std::string() : CStr(v); }
 
 bool IsNumeric(const Variant& v);
 bool IsDate(const Variant& v);

@@ -103,7 +103,7 @@ std::string Dialog(std::string kind, const std::string& title, const std::string
     q.title = title;
     q.text = text;
     Variant a = answers().ask(std::move(q));
-    return a.isEmpty() || a.isNull() ? std::string() : CStr(a);
+    return textOf(a);
 }
 
 std::string ChooseFile(FileDialog mode, const std::string& title) {

@@ -98,8 +98,6 @@ const ClassInfo& eventInfo(WrapperKind k) {
     return *slot;
 }
 
-std::string text(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : CStr(v); }
-
 }  // namespace
 
 // ---- The member table: one row per member, with the kinds that answer it ----
@@ -160,6 +158,9 @@ struct WrapperRows {
         r.set(T | C | B, "GestoreStato", {param("v", VT::Object)}, [](FieldWrapper& w, CallArgs& a) {
             w.setGestoreStato(a[0].asObject<clsGestStato>());
             return none();
+        });
+        r.get(T | C | B, "GestoreStato", {}, VT::Object, [](FieldWrapper& w, CallArgs&) {
+            return w.stato_ ? Variant(query<IDispatch>(w.stato_)) : Variant::nothing();
         });
         for (auto [k, name, type] : std::initializer_list<std::tuple<uint8_t, const char*, VT>>{
                  {T, "Librerie", VT::Object}, {T | B, "ParametroApplicativo", VT::Long}, {T, "CodiceAzienda", VT::String},
@@ -300,7 +301,7 @@ const ClassInfo* FieldWrapper::typeInfo() { return &memberInfo(kind_); }
 
 void FieldWrapper::showSettings() {
     if (!control_) return;
-    if (Variant tip = setting("ToolTip"); !tip.isEmpty()) control_->setToolTipText(text(tip));
+    if (Variant tip = setting("ToolTip"); !tip.isEmpty()) control_->setToolTipText(vb::textOf(tip));
     const Variant on = setting("LookUpAbilitata");
     control_->setLookup(kind_ == WrapperKind::Edit && !on.isEmpty() && CBool(on));
 }
@@ -438,10 +439,10 @@ int16_t FieldWrapper::LookUp() {
     Ref<FieldWrapper> keep(this);
     const Variant on = setting("LookUpAbilitata");
     if (on.isEmpty() || !CBool(on)) throw vbError(vberr::InvalidCall, Name() + " has no lookup");
-    const std::string progId = text(setting("LookUpProgId"));
+    const std::string progId = vb::textOf(setting("LookUpProgId"));
     Variant lookup(CreateObject(progId.empty() ? "ORVLookUp.clsLookUpCampo" : progId));
     letProperty(lookup, "Tabella", setting("TabellaLookUp"));
-    if (Variant libs = setting("Librerie"); libs.isObject() && !libs.isNothing()) {
+    if (Variant libs = setting("Librerie"); libs.holdsObject()) {
         std::vector<Variant> key{Variant("ORVTransazione_clsTransazione")};
         setProperty(lookup, "Transazione", call(libs, "Item", key));
     }
@@ -458,15 +459,15 @@ void FieldWrapper::setValore(const Variant& v) {
         auto& cb = kindOf<ComboBox>(control());
         int32_t index = -1;
         for (const auto& [code, txt] : lista_)
-            if (!v.isNull() && !v.isEmpty() && text(code) == text(v)) index = cb.find(txt);
-        if (index < 0 && !v.isNull() && !v.isEmpty()) index = cb.find(text(v));
+            if (!v.isNull() && !v.isEmpty() && vb::textOf(code) == vb::textOf(v)) index = cb.find(txt);
+        if (index < 0 && !v.isNull() && !v.isEmpty()) index = cb.find(vb::textOf(v));
         setQuietly([&] { cb.setListIndex(index); });
         // A code the list lacks shows nothing; the row keeps its value.
         if (index >= 0 || v.isNull() || v.isEmpty()) syncRow();
         return;
     }
     auto& t = kindOf<TextBox>(control());
-    setQuietly([&] { t.setText(text(v)); });
+    setQuietly([&] { t.setText(vb::textOf(v)); });
     syncRow();
 }
 
@@ -482,7 +483,7 @@ void FieldWrapper::setValue(int16_t v) {
 // (Null and the empty text counting as the same), so that the save writes what the form shows.
 void FieldWrapper::syncRow() {
     if (!rs_ || binding_ || rs_->Bof() || rs_->Eof()) return;
-    const std::string column = text(setting("NomeCampo"));
+    const std::string column = vb::textOf(setting("NomeCampo"));
     if (column.empty() || rs_->fieldIndex(column) < 0) return;
     const Variant held = rs_->Fields(Variant(column)).Value();
     const Variant now = kind_ == WrapperKind::Check ? Variant(Value()) : Valore();
@@ -517,7 +518,7 @@ void FieldWrapper::setLista(const Variant& list) {
     auto take = [&](const Variant& e) {
         const SafeArray& a = e.asArray();
         if (a.size() < 2) throw vbError(vberr::InvalidCall, Name() + ": a list entry is a code and a text");
-        items.emplace_back(a.at(a.lbound()), text(a.at(a.lbound() + 1)));
+        items.emplace_back(a.at(a.lbound()), vb::textOf(a.at(a.lbound() + 1)));
     };
     if (list.isArray()) {
         for (const Variant& e : list.asArray().data()) take(e);
@@ -557,7 +558,7 @@ void FieldWrapper::bindRecordset(Ref<ado::Recordset> rs) {
         bool& flag;
         ~Bound() { flag = false; }
     } bound{binding_};
-    std::string column = text(setting("NomeCampo"));
+    std::string column = vb::textOf(setting("NomeCampo"));
     if (column.empty()) throw vbError(vberr::InvalidCall, Name() + " has no NomeCampo to bind");
     Variant v = rs_->Fields(Variant(column)).Value();
     if (kind_ == WrapperKind::Check) setValue(v.isNull() || v.isEmpty() ? int16_t{0} : CInt(v));
@@ -567,7 +568,7 @@ void FieldWrapper::bindRecordset(Ref<ado::Recordset> rs) {
 void FieldWrapper::writeRow() {
     if (!rs_) return;
     Variant v = kind_ == WrapperKind::Check ? Variant(Value()) : Valore();
-    rs_->Fields(Variant(text(setting("NomeCampo")))).setValue(v);
+    rs_->Fields(Variant(vb::textOf(setting("NomeCampo")))).setValue(v);
 }
 
 }  // namespace orv::forms

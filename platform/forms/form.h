@@ -73,7 +73,12 @@ public:
     const Geometry& geometry() const noexcept { return geo_; }
     void move(Geometry g);  // raises Resize when the size changes
     int16_t mousePointer() const noexcept { return mousePointer_; }
-    void setMousePointer(int16_t p) { mousePointer_ = p; }
+    void setMousePointer(int16_t p) {
+        mousePointer_ = p;
+        pointers_.push_back(p);
+    }
+    // Every pointer the form was given, in order.
+    const std::vector<int16_t>& mousePointers() const noexcept { return pointers_; }
     bool keyPreview() const noexcept { return keyPreview_; }
     void setKeyPreview(bool v) { keyPreview_ = v; }
     int32_t hWnd() const noexcept { return hwnd_; }
@@ -128,6 +133,7 @@ private:
     bool enabled_ = true, visible_ = false, loaded_ = false, initialized_ = false, unloading_ = false;
     bool shown_ = false, modal_ = false, keyPreview_ = false;
     int16_t windowState_ = winstate::Normal, mousePointer_ = 0;
+    std::vector<int16_t> pointers_;
     int32_t hwnd_;
     Geometry geo_{0, 0, 6000, 4500};
 };

@@ -163,8 +163,7 @@ std::string pastLimits(std::string_view bytes, const char* encoding, const Parse
 DomDocument::DomDocument() : tree_(Tree::empty()) {}
 
 Ref<DomDocument> DomDocument::fromObject(const Variant& v) {
-    auto d = v.asObject<IDomDocument>();
-    if (!d) throw vbError(vberr::ObjectVariableNotSet);
+    auto d = v.requiredObject<IDomDocument>();
     // DomDocument is the only class that answers IDomDocument.
     return Ref<DomDocument>(static_cast<DomDocument*>(d.get()));
 }

@@ -10,13 +10,12 @@ namespace orv::accounting {
 
 namespace {
 constexpr const char* kSource = "ORVCoGes.clsCoGesCliFor";
-std::string textOf(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
 }  // namespace
 
 void clsCoGesCliFor::record(const char* operation, Variant& transazione, Variant& clifor, Variant& errori,
                             int32_t tipo) {
     const Variant& c = clifor.deref();
-    Ref<ado::Recordset> rs = c.isObject() && !c.isNothing() ? c.asObject<ado::Recordset>() : Ref<ado::Recordset>();
+    Ref<ado::Recordset> rs = c.optionalObject<ado::Recordset>();
     if (!rs || (rs->Bof() && rs->Eof())) {
         auto util = CreateObjectAs<IclsUtilitaAppMTS>("ORVUtilitaAppMTS.clsUtilitaAppMTS");
         util->AggiungiErrore(errori, vberr::InvalidCall,
@@ -30,7 +29,7 @@ void clsCoGesCliFor::record(const char* operation, Variant& transazione, Variant
     const Variant code = rs->Fields(Variant(group ? "cod_gruclifor" : "cod_clifor")).Value();
     auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
     db->ScriviTrace(transazione,
-                    std::string("clsCoGesCliFor.") + operation + " " + textOf(kind) + " " + textOf(code) + " " +
+                    std::string("clsCoGesCliFor.") + operation + " " + vb::textOf(kind) + " " + vb::textOf(code) + " " +
                         std::to_string(tipo),
                     "");
 }

@@ -30,6 +30,11 @@ const ClassInfo& clsParametriAppMTS::classInfo() {
                  {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem"), param("a_lngPrimo", VarType::Long),
                   param("a_lngSecondo", VarType::Long)},
                  VarType::Long, [](T&, CallArgs&) { return Variant(int32_t{0}); });
+        // The two print settings a run in the window takes before it prints: this
+        // installation knows one value for each, 1; nothing here reads them back.
+        for (const char* name : {"ImpostazioneStampa1", "ImpostazioneStampa2"})
+            m.method(name, {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem")}, VarType::Long,
+                     [](T&, CallArgs&) { return Variant(kImpostazioneStampa); });
         addValoreParametro(m);
         return m.build();
     }();

@@ -14,10 +14,6 @@ namespace {
 constexpr const char* kSource = "ORVUtilitaBKG.clsUtilitaBKG";
 constexpr int32_t kFileAccess = 75;  // path/file access error
 
-bool present(const Variant& v) { return v.deref().isObject() && v.deref().asObject<IUnknown>(); }
-
-std::string text(const Variant& v) { return textOrEmpty(v.deref()); }
-
 // The class name an object reports (its TypeName).
 std::string classOf(const Variant& v) { return v.deref().typeName(); }
 
@@ -29,62 +25,62 @@ std::vector<Variant> items(const Variant& v) {
 void addWrappers(xml::DomDocument& doc, xml::Node parent, const Variant& wrappers) {
     xml::Node list = parent.appendChild(doc.createElement("CLASSI_VISUALI"));
     for (const Variant& w : items(wrappers)) {
-        if (!present(w)) continue;
+        if (!w.holdsObject()) continue;
         const std::string tipo = classOf(w);
         std::string valore;
         if (tipo == "clsEdit" || tipo == "clsCombo")
-            valore = text(getProperty(w, "Valore"));
+            valore = vb::textOf(getProperty(w, "Valore"));
         else if (tipo == "clsCheck")
-            valore = text(getProperty(w, "Value"));
+            valore = vb::textOf(getProperty(w, "Value"));
         else
             continue;
-        xml::Node e = list.appendChild(doc.createElement(text(getProperty(w, "Name"))));
+        xml::Node e = list.appendChild(doc.createElement(vb::textOf(getProperty(w, "Name"))));
         e.setAttribute("Tipo", tipo);
         e.setAttribute("Valore", valore);
     }
 }
 
 xml::Node controlElement(xml::DomDocument& doc, xml::Node parent, const Variant& control) {
-    xml::Node e = parent.appendChild(doc.createElement(text(getProperty(control, "Name"))));
+    xml::Node e = parent.appendChild(doc.createElement(vb::textOf(getProperty(control, "Name"))));
     e.setAttribute("Tipo", classOf(control));
     return e;
 }
 
 void addControls(xml::DomDocument& doc, xml::Node parent, std::span<Variant> a) {
     xml::Node list = parent.appendChild(doc.createElement("CONTROLLI"));
-    if (present(a[5])) {
+    if (a[5].holdsObject()) {
         xml::Node g = controlElement(doc, list, a[5]);
         for (const Variant& row : items(getProperty(a[5], "Parametri"))) {
             xml::Node p = g.appendChild(doc.createElement("PARAMETRO"));
-            p.setAttribute("Formula", text(row.asArray().at(0)));
-            p.setAttribute("Valore", text(row.asArray().at(1)));
+            p.setAttribute("Formula", vb::textOf(row.asArray().at(0)));
+            p.setAttribute("Valore", vb::textOf(row.asArray().at(1)));
         }
     }
-    if (present(a[6])) {
+    if (a[6].holdsObject()) {
         xml::Node g = controlElement(doc, list, a[6]);
         static constexpr const char* kAttributi[] = {"OPERATORE_LOGICO",    "PARENTESI_APERTE", "CAMPO_DATABASE",
                                                      "OPERATORE_NEGAZIONE", "OPERATORE_CONFRONTO", "OPERANDI",
                                                      "PARENTESI_CHIUSE",    "OPERATORE_COMPOSTO"};
         for (const Variant& row : items(getProperty(a[6], "Righe"))) {
             xml::Node r = g.appendChild(doc.createElement("RIGA"));
-            for (int32_t i = 0; i < 8; ++i) r.setAttribute(kAttributi[i], text(row.asArray().at(i)));
+            for (int32_t i = 0; i < 8; ++i) r.setAttribute(kAttributi[i], vb::textOf(row.asArray().at(i)));
         }
     }
-    if (present(a[7])) {
+    if (a[7].holdsObject()) {
         xml::Node g = controlElement(doc, list, a[7]);
         for (const Variant& el : items(getProperty(a[7], "Elementi"))) {
             const SafeArray& f = el.asArray();
             xml::Node e = g.appendChild(doc.createElement("ELEMENTO"));
-            e.setAttribute("Codice", text(f.at(0)));
-            e.setAttribute("Descrizione", text(f.at(1)));
+            e.setAttribute("Codice", vb::textOf(f.at(0)));
+            e.setAttribute("Descrizione", vb::textOf(f.at(1)));
             e.setAttribute("Selezionato", vb::CBool(f.at(2)) ? "True" : "False");
         }
     }
     for (const Variant& grid : items(a[8])) {
-        if (!present(grid)) continue;  // slot 0 stays empty
+        if (!grid.holdsObject()) continue;  // slot 0 stays empty
         xml::Node g = controlElement(doc, list, grid);
         Variant rs = getProperty(grid, "ADODBDataSource");
-        g.setAttribute("DataSource", present(rs) ? rs.asObject<ado::Recordset>()->saveXml() : std::string());
+        g.setAttribute("DataSource", rs.holdsObject() ? rs.asObject<ado::Recordset>()->saveXml() : std::string());
     }
 }
 
@@ -92,10 +88,10 @@ void addControls(xml::DomDocument& doc, xml::Node parent, std::span<Variant> a) 
 
 void writeSavedSettings(std::span<Variant> a) {
     const SavedSettingsPlace place =
-        locateSavedSettings(a[3].deref(), a[9].deref(), text(a[0]), text(a[1]), text(a[2]));
+        locateSavedSettings(a[3].deref(), a[9].deref(), vb::textOf(a[0]), vb::textOf(a[1]), vb::textOf(a[2]));
     auto doc = xml::DomDocument::create();
     xml::Node root = doc->appendChild(doc->createElement(kSavedSettingsRoot));
-    root.setAttribute("Utente", present(a[9]) ? text(getProperty(a[9].deref(), "CodUtente")) : std::string());
+    root.setAttribute("Utente", a[9].holdsObject() ? vb::textOf(getProperty(a[9].deref(), "CodUtente")) : std::string());
     addWrappers(*doc, root, a[4]);
     addControls(*doc, root, a);
 

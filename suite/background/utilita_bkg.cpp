@@ -19,11 +19,6 @@ constexpr const char* kSource = "ORVUtilitaBKG.clsUtilitaBKG";
 constexpr int32_t kDaServer = 0x100;
 constexpr int32_t kLavoroRifiutato = static_cast<int32_t>(0x80041F40);
 
-bool hasObject(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
-std::string textOf(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isEmpty() || d.isNull() || d.isMissing() ? std::string() : vb::CStr(d);
-}
 Ref<IclsDB> database() { return CreateObjectAs<IclsDB>("ORVDB.clsDB"); }
 
 void addError(Variant& errori, int32_t numero, const std::string& testo) {
@@ -37,12 +32,12 @@ std::string summary(const Variant& errori) {
     if (entries.empty()) return {};
     const auto& e = entries.front();
     return std::to_string(entries.size()) + (entries.size() == 1 ? " error: " : " errors: ") +
-           textOf(e[utilities::kNumber]) + " " + textOf(e[utilities::kText]);
+           vb::textOf(e[utilities::kNumber]) + " " + vb::textOf(e[utilities::kText]);
 }
 
 // The scalar entries of a bag as its XML form ("" for Nothing).
 std::string bagXml(const Variant& bag) {
-    if (!hasObject(bag)) return {};
+    if (!bag.holdsObject()) return {};
     auto from = bag.deref().asObject<IclsParametriManager>();
     auto copy = make<clsParametriManager>();
     for (const BagEntry& e : from->Voci()) {
@@ -94,7 +89,7 @@ Variant listOf(const std::string& xml, bool formulas) {
         if (formulas) {
             auto f = make<clsFormula>();
             f->name = e.descrizione;
-            f->value = textOf(e.valore);
+            f->value = vb::textOf(e.valore);
             items.set(static_cast<int32_t>(i), Variant(f));
         } else {
             items.set(static_cast<int32_t>(i), Variant(SafeArray::of({Variant(e.descrizione), e.valore})));
@@ -104,8 +99,7 @@ Variant listOf(const std::string& xml, bool formulas) {
 }
 
 Ref<clsElabOpzioni> optionsOf(const Variant& v) {
-    Ref<IclsElabOpzioni> o = v.deref().asObject<IclsElabOpzioni>();
-    if (!o) throw vbError(vberr::ObjectVariableNotSet, "run options", kSource);
+    Ref<IclsElabOpzioni> o = v.requiredObject<IclsElabOpzioni>("run options", kSource);
     return Ref<clsElabOpzioni>(static_cast<clsElabOpzioni*>(o.get()));
 }
 
@@ -127,8 +121,8 @@ std::string storeJob(CallArgs& a) {
     job->Aggiungi("Controlli", Variant(bagXml(a[1])), 0, "", 0);
     job->Aggiungi("Formule", Variant(listXml(a[2], true)), 0, "", 0);
     job->Aggiungi("Parametri", Variant(listXml(a[3], false)), 0, "", 0);
-    job->Aggiungi("Where", Variant(textOf(a[4])), 0, "", 0);
-    job->Aggiungi("SQL", Variant(textOf(a[5])), 0, "", 0);
+    job->Aggiungi("Where", Variant(vb::textOf(a[4])), 0, "", 0);
+    job->Aggiungi("SQL", Variant(vb::textOf(a[5])), 0, "", 0);
     job->Aggiungi("TransazioneAttiva", Variant(a[6].isMissing() ? false : vb::CBool(a[6])), 0, "", 0);
     job->Aggiungi("WarningBloccanti", Variant(a[7].isMissing() ? false : vb::CBool(a[7])), 0, "", 0);
     job->Aggiungi("ObjectParam", Variant(bagXml(a[8])), 0, "", 0);
@@ -139,15 +133,15 @@ std::string storeJob(CallArgs& a) {
 void reload(CallArgs& a) {
     auto opts = optionsOf(a[10]);
     const int32_t id = opts->lavoro().idElaborazione;
-    if (!hasObject(a[3])) a[3].deref().assign(Variant(CreateObject("ORVTransazione.clsTransazione")));
+    if (!a[3].holdsObject()) a[3].deref().assign(Variant(CreateObject("ORVTransazione.clsTransazione")));
     auto rs = database()->ApriRecordsetLettura(
         a[3], "SELECT des_opzioni, des_infosystem FROM SY_CODA_ELAB WHERE prg_elab = ?",
         Variant(SafeArray::of({Variant(id)})));
     if (rs->RecordCount() == 0)
         throw ComError(kLavoroRifiutato, "the queued job " + std::to_string(id) + " does not exist", kSource);
     rs->MoveFirst();
-    const std::string opzioni = textOf(rs->Fields(Variant("des_opzioni")).Value());
-    const std::string info = textOf(rs->Fields(Variant("des_infosystem")).Value());
+    const std::string opzioni = vb::textOf(rs->Fields(Variant("des_opzioni")).Value());
+    const std::string info = vb::textOf(rs->Fields(Variant("des_infosystem")).Value());
     try {
         auto newOpts = make<clsElabOpzioni>();
         newOpts->ImpostaDaXml(opzioni);
@@ -158,20 +152,20 @@ void reload(CallArgs& a) {
             if (!job->Esiste(key)) throw vbError(vberr::InvalidCall, std::string("no ") + key);
         auto infoSystem = make<clsInfoSystem>();
         if (!info.empty()) infoSystem->ImpostaDaXml(info);
-        Variant controlli = bagOf(textOf(job->Valore("Controlli")));
-        Variant formule = listOf(textOf(job->Valore("Formule")), true);
-        Variant parametri = listOf(textOf(job->Valore("Parametri")), false);
-        Variant objectParam = bagOf(textOf(job->Valore("ObjectParam")));
+        Variant controlli = bagOf(vb::textOf(job->Valore("Controlli")));
+        Variant formule = listOf(vb::textOf(job->Valore("Formule")), true);
+        Variant parametri = listOf(vb::textOf(job->Valore("Parametri")), false);
+        Variant objectParam = bagOf(vb::textOf(job->Valore("ObjectParam")));
         const int32_t azione = vb::CLng(job->Valore("Azione")) | kDaServer;
         // Everything parsed: only now the caller's arguments change.
         a[0].deref().assign(controlli);
         a[1].deref().assign(formule);
         a[2].deref().assign(parametri);
         a[4].deref().assign(Variant(azione));
-        a[7].deref().assign(Variant(textOf(job->Valore("Where"))));
+        a[7].deref().assign(Variant(vb::textOf(job->Valore("Where"))));
         a[9].deref().assign(Variant(Ref<IclsInfoSystem>(infoSystem)));
         a[10].deref().assign(Variant(Ref<IclsElabOpzioni>(newOpts)));
-        a[12].deref().assign(Variant(textOf(job->Valore("SQL"))));
+        a[12].deref().assign(Variant(vb::textOf(job->Valore("SQL"))));
         a[13].deref().assign(Variant(vb::CBool(job->Valore("TransazioneAttiva"))));
         a[14].deref().assign(Variant(vb::CBool(job->Valore("WarningBloccanti"))));
         a[15].deref().assign(objectParam);
@@ -249,7 +243,7 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                     [](T&, CallArgs& a) {
                         // A scheduled run keeps its time for the queue.
                         optionsOf(a[2])->lavoro().pianificata =
-                            hasObject(a[3]) ? vb::CDate(getProperty(a[3], "DataOra")) : Date{};
+                            a[3].holdsObject() ? vb::CDate(getProperty(a[3], "DataOra")) : Date{};
                         a[7].deref().assign(Variant(true));
                         return Variant();
                     })
@@ -257,7 +251,7 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
             // the value handed back is 0 (no schedule) or 1 (scheduled).
             .method("PreparaPianificazione", list({"a_objElabPianifica", "a_lngValore", "a_vntErrori"}), VarType::Boolean,
                     [](T&, CallArgs& a) {
-                        a[1].deref().assign(Variant(int32_t{hasObject(a[0]) ? 1 : 0}));
+                        a[1].deref().assign(Variant(int32_t{a[0].holdsObject() ? 1 : 0}));
                         return Variant(true);
                     })
             .method("PreparaElaborazione",
@@ -287,7 +281,7 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                         auto jobBag = make<clsParametriManager>();
                         jobBag->ImpostaDaXml(job.datiElaborazione);
                         const std::string info =
-                            hasObject(a[0]) ? vb::CStr(getProperty(a[0], "XmlInfoSystem")) : std::string();
+                            a[0].holdsObject() ? vb::CStr(getProperty(a[0], "XmlInfoSystem")) : std::string();
                         const Variant values(SafeArray::of(
                             {Variant(job.classeElabora), Variant(vb::CLng(jobBag->Valore("Azione"))),
                              Variant(opts->CodiceSubvoce()), Variant(make<clsInfoSystem>()->CodUtente()),
@@ -340,9 +334,9 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                     [](T&, CallArgs& a) {
                         // The report, when the job has one, goes to a PDF and a text file, which a second trace line names.
                         const auto opts = optionsOf(a[2]);
-                        database()->ScriviTrace(a[0], "StampaEsporta | " + opts->lavoro().nomeReport + " | " + textOf(a[7]), "");
+                        database()->ScriviTrace(a[0], "StampaEsporta | " + opts->lavoro().nomeReport + " | " + vb::textOf(a[7]), "");
                         if (opts->lavoro().nomeReport.empty()) return Variant();  // a job without a report
-                        const std::string pdf = print::printRun(a[2], a[5], Variant(textOf(a[7]))).string();
+                        const std::string pdf = print::printRun(a[2], a[5], Variant(vb::textOf(a[7]))).string();
                         database()->ScriviTrace(a[0], "StampaReport | " + pdf, "");
                         return Variant();
                     })
@@ -356,8 +350,8 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                     VarType::Empty,
                     [](T&, CallArgs& a) {
                         auto opts = optionsOf(a[4]);
-                        insertStatus(a[0], opts->lavoro().idElaborazione, opts->CodiceSubvoce(), textOf(a[6]),
-                                     textOf(a[7]), vb::CLng(a[1].deref()), summary(a[2]));
+                        insertStatus(a[0], opts->lavoro().idElaborazione, opts->CodiceSubvoce(), vb::textOf(a[6]),
+                                     vb::textOf(a[7]), vb::CLng(a[1].deref()), summary(a[2]));
                         // A job whose error list holds entries does not go on.
                         a[23].deref().assign(Variant(!utilities::hasEntries(a[2])));
                         return Variant();
@@ -368,7 +362,7 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                     VarType::Empty,
                     [](T&, CallArgs& a) {
                         a[8].deref().assign(Variant(false));
-                        if (!hasObject(a[2]) || !hasObject(a[3])) return Variant();
+                        if (!a[2].holdsObject() || !a[3].holdsObject()) return Variant();
                         auto opts = optionsOf(a[3]);
                         insertStatus(a[2], opts->lavoro().idElaborazione, opts->CodiceSubvoce(), "9", "E",
                                      vb::CLng(a[7].deref()), summary(a[5]));

@@ -81,7 +81,7 @@ std::vector<std::string> documents(Variant& tr, const RecordKey& k) {
 
 Variant archiveObject(const Variant& options) {
     Variant a = getProperty(options.deref(), "OggettoGenericElab");
-    if (!a.isObject() || a.isNothing()) throw vbError(vberr::ObjectVariableNotSet, "the run options hold no archive object", kSource);
+    if (!a.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "the run options hold no archive object", kSource);
     return a;
 }
 

@@ -264,16 +264,9 @@ public:
                 .build();
         return info;
     }
-    ~clsPuntatoreMouse() override {
-        try {
-            restore();
-        } catch (...) {  // a form already gone keeps nothing to restore
-        }
-    }
-
 private:
     void restore() {
-        if (form_.isObject() && !form_.isNothing()) letProperty(form_, "MousePointer", before_);
+        if (form_.holdsObject()) letProperty(form_, "MousePointer", before_);
         form_ = Variant();
     }
     Variant form_, before_;
@@ -352,7 +345,7 @@ public:
             m.method("GestioneIvaAgricola", {byRefParam("a_objTransazione"), byRefParam("a_objInfoSystem")}, VT::Boolean,
                      [](clsClient&, CallArgs& a) {
                          const Variant& info = a[1].deref();
-                         if (!info.isObject() || info.isNothing()) return Variant(false);
+                         if (!info.holdsObject()) return Variant(false);
                          std::vector<Variant> args{Variant("REGIVA")};
                          return Variant(CBool(call(info, "ModuloAttivo", args)));
                      });
@@ -461,11 +454,6 @@ const ClassInfo& clsClientApp::classInfo() {
 }
 
 // ---- The client-side utilities ------------------------------------------------------------
-bool emptyValue(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isEmpty() || d.isMissing() || d.isNull() || (d.isString() && d.asString().empty());
-}
-
 // Opens the transaction's connection for one call when it is not open (a nested open changes nothing).
 Ref<ado::Recordset> query(Variant& tr, const std::string& sql, const Variant& values) {
     Variant db = object("ORVDB.clsDB");
@@ -502,7 +490,7 @@ const ClassInfo& clsUtilitaClient::classInfo() {
                   optByRefParam("a_objTransazione")},
                  VT::Boolean, [](T&, CallArgs& a) {
                      Variant tr = a[3].deref();
-                     if (!tr.isObject() || tr.isNothing()) tr = object("ORVTransazione.clsTransazione");
+                     if (!tr.holdsObject()) tr = object("ORVTransazione.clsTransazione");
                      SafeArray v(0, 0);
                      v.set(0, Variant(CStr(a[0])));
                      auto rs = query(tr, "SELECT cod_userservice FROM SY_SUBVOCE WHERE cod_subvoce = ?", Variant(std::move(v)));
@@ -532,11 +520,11 @@ const ClassInfo& clsUtilitaClient::classInfo() {
                      return Variant(false);
                  });
         for (const char* name : {"StringaNulla", "ValoreVuoto"})
-            m.method(name, {optParam("a_vntValore")}, VT::Boolean, [](T&, CallArgs& a) { return Variant(emptyValue(a[0])); });
+            m.method(name, {optParam("a_vntValore")}, VT::Boolean, [](T&, CallArgs& a) { return Variant(a[0].isBlankOrEmpty()); });
         m.method("VettoreVuoto", {optParam("a_vntVettore")}, VT::Boolean, [](T&, CallArgs& a) {
             const Variant& d = a[0].deref();
             if (d.isArray()) return Variant(!d.asArray().allocated() || d.asArray().size() == 0);
-            return Variant(emptyValue(d));
+            return Variant(d.isBlankOrEmpty());
         });
         // "name=value;name=value" into a collection of (name, value) items keyed by name.
         m.method("DecodificaParametri", {optParam("a_strParametri", VT::String, Variant(""))}, VT::Object, [](T&, CallArgs& a) {
@@ -556,7 +544,7 @@ const ClassInfo& clsUtilitaClient::classInfo() {
         m.method("EsisteCodiceInCollezione", {optParam("a_colCollezione"), param("a_strCodice", VT::String)}, VT::Boolean,
                  [](T&, CallArgs& a) {
                      const Variant& c = a[0].deref();
-                     if (!c.isObject() || c.isNothing()) return Variant(false);
+                     if (!c.holdsObject()) return Variant(false);
                      std::vector<Variant> args{a[1].deref()};
                      return call(c, "Esiste", args);
                  });
@@ -565,7 +553,7 @@ const ClassInfo& clsUtilitaClient::classInfo() {
         m.method("ModuloAttivo", {param("a_strModuli", VT::String), optByRefParam("a_objInfoSystem")}, VT::Boolean,
                  [](T&, CallArgs& a) {
                      const Variant& info = a[1].deref();
-                     if (!info.isObject() || info.isNothing()) return Variant(false);
+                     if (!info.holdsObject()) return Variant(false);
                      for (const std::string& mod : pieces(CStr(a[0]), "|")) {
                          std::vector<Variant> args{Variant(Trim(mod))};
                          if (CBool(call(info, "ModuloAttivo", args))) return Variant(true);
@@ -590,7 +578,7 @@ const ClassInfo& clsUtilitaClient::classInfo() {
                          const SafeArray &n = nomi.asArray(), &w = wrappers.asArray();
                          for (int32_t i = std::max(n.lbound(), w.lbound()); !campo.empty() && i <= std::min(n.ubound(), w.ubound()); ++i) {
                              const Variant& x = w.at(i).deref();
-                             if (n.at(i).deref().isString() && n.at(i).deref().asString() == campo && x.isObject() && !x.isNothing())
+                             if (n.at(i).deref().isString() && n.at(i).deref().asString() == campo && x.holdsObject())
                                  try {
                                      call(x, "SetFocus");
                                  } catch (const ComError&) {  // a field that cannot take the focus stays unmarked
@@ -619,7 +607,7 @@ public:
                         VT::Empty, [](clsUrDefault&, CallArgs& a) {
                             std::string utente;
                             const Variant& info = a[1].deref();
-                            if (info.isObject() && !info.isNothing()) utente = CStr(getProperty(info, "CodUtente"));
+                            if (info.holdsObject()) utente = CStr(getProperty(info, "CodUtente"));
                             SafeArray v(0, 1);
                             v.set(0, Variant(CStr(a[2])));
                             v.set(1, Variant(utente));

@@ -6,7 +6,9 @@
 //                                  second save phase checks it was written, save_phase.h),
 //                                  error lists and file choices through the answer source,
 //                                  the document dialog and archive views (archive_services.h)
-//   ORVClientApp.clsPuntatoreMouse the hourglass of one operation
+//   ORVClientApp.clsPuntatoreMouse the hourglass of one operation, shown on a
+//                                  form and restored on request (its release
+//                                  leaves the form's pointer as it stands)
 //   ORVClientApp.clsRegistryUtil   per-user registry values (platform settings)
 //   ORVClientApp.clsUtilitaClient  the general and application utilities the forms call
 //   ORVClient.clsClient            trace lines, the product icon, static formatting,

@@ -15,13 +15,11 @@ namespace {
 
 using Table = std::vector<std::vector<std::string>>;  // the heading row first
 
-std::string cell(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
-
 Table rowsOf(const Variant& griglia) {
     const Variant& g = griglia.deref();
-    if (!g.isObject() || g.isNothing()) throw vbError(vberr::ObjectVariableNotSet, "no grid to export");
+    if (!g.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "no grid to export");
     const Variant source = getProperty(g, "ADODBDataSource");
-    auto rs = source.isObject() && !source.isNothing() ? source.asObject<ado::Recordset>() : Ref<ado::Recordset>();
+    auto rs = source.optionalObject<ado::Recordset>();
     if (!rs) throw vbError(vberr::ObjectVariableNotSet, "the grid " + vb::CStr(getProperty(g, "Name")) + " shows no rows");
     Ref<ado::Recordset> c = rs->Clone();
     const ado::Fields fields = c->Fields();
@@ -30,7 +28,7 @@ Table rowsOf(const Variant& griglia) {
     if (c->RecordCount() > 0) c->MoveFirst();
     for (; !c->Eof(); c->MoveNext()) {
         std::vector<std::string>& row = t.emplace_back();
-        for (int32_t i = 0; i < fields.Count(); ++i) row.push_back(cell(c->Fields(Variant(i)).Value()));
+        for (int32_t i = 0; i < fields.Count(); ++i) row.push_back(vb::textOf(c->Fields(Variant(i)).Value()));
     }
     return t;
 }

@@ -17,18 +17,14 @@ namespace {
 constexpr int32_t kAccoda = 0x1, kValida = 0x2, kElabora = 0x10, kStampa = 0x20, kFineElabora = 0x40;
 constexpr const char* kSource = "ORVClientApp.clsClientApp";
 
-bool hasObject(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
-std::string textOf(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isEmpty() || d.isNull() || d.isMissing() || d.isNothing() ? std::string() : vb::CStr(d);
-}
+std::string textOf(const Variant& v) { return v.isNothing() ? std::string() : vb::textOf(v); }
 }  // namespace
 
 // Arguments: 0 the frame, 1-17 the frame's own in its order, 18 the macro object.
 Variant AvviaElaboraRicorsivaBKG(CallArgs& a) {
-    if (!hasObject(a[0])) throw vbError(vberr::ObjectVariableNotSet, "the job frame", kSource);
+    if (!a[0].holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "the job frame", kSource);
     Variant& opzioni = a[11];
-    if (!hasObject(opzioni)) throw vbError(vberr::ObjectVariableNotSet, "the run options", kSource);
+    if (!opzioni.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "the run options", kSource);
     Variant& azione = a[5].deref();
     Variant local = Variant::nothing(), attiva(vb::CBool(a[14]));
     auto slot = [&](size_t i) { return a.given(i) ? Variant::byRef(a[i]) : Variant::byRef(local); };
@@ -174,7 +170,7 @@ public:
                             const Date quando = vb::CDate(Variant(risposta));
                             if (quando.serial <= vb::Now().serial)
                                 throw vbError(vberr::InvalidCall, "the schedule " + risposta + " is in the past", kSource);
-                            if (!hasObject(a[0])) a[0].deref().assign(Variant(CreateObject("ORVSystem.clsElabPianifica")));
+                            if (!a[0].holdsObject()) a[0].deref().assign(Variant(CreateObject("ORVSystem.clsElabPianifica")));
                             letProperty(a[0].deref(), "DataOra", Variant(quando));
                             return Variant();
                         })

@@ -28,14 +28,9 @@ Variant joined() {
     return Variant(s);
 }
 
-bool present(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isObject() && !d.isNothing();
-}
-
 // The fourth panel of a status bar, when the object is one and has it.
 void showOnStatusBar(const Variant& bar, const std::string& printer) {
-    if (!present(bar)) return;
+    if (!bar.holdsObject()) return;
     auto* status = dynamic_cast<forms::StatusBar*>(query<forms::Control>(bar.deref().asUnknown()).get());
     if (status && status->panels() >= 4) status->setPanelText(4, networkText(printer));
 }

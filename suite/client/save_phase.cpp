@@ -7,12 +7,6 @@
 namespace orv::client {
 namespace {
 
-Ref<ICorrelation> correlationOf(const Variant& v) {
-    const Variant& d = v.deref();
-    if (!d.isObject() || d.isNothing()) return {};
-    return query<ICorrelation>(d.asUnknown());
-}
-
 // How many recordsets of the array still hold pending rows.
 int32_t pending(const Variant& recordsets) {
     const Variant& a = recordsets.deref();
@@ -21,7 +15,7 @@ int32_t pending(const Variant& recordsets) {
     int32_t n = 0;
     for (int32_t i = list.lbound(); i <= list.ubound(); ++i) {
         const Variant& element = list.at(i).deref();
-        if (!element.isObject() || element.isNothing()) continue;
+        if (!element.holdsObject()) continue;
         auto rs = element.asObject<ado::Recordset>();
         if (rs && !rs->pendingRows().empty()) ++n;
     }
@@ -38,7 +32,7 @@ bool toSettle(const Variant& errori, const Variant& warning) {
 Variant secondaFaseSalvataggio(SaveCall c) {
     Variant result = c.recordsets.deref();
     if (toSettle(c.errori, c.warning)) {
-        if (Ref<ICorrelation> corr = correlationOf(c.correlation); corr && pending(result) > 0)
+        if (Ref<ICorrelation> corr = c.correlation.queryObject<ICorrelation>(); corr && pending(result) > 0)
             result = corr->Salva(c.transazione, result, c.attiva, c.azione, c.errori, c.warning, c.gestVal, c.info, false, c.bag);
         c.warning.deref() = Variant();
     }
@@ -49,7 +43,7 @@ Variant secondaFaseSalvataggio(SaveCall c) {
 void dopoCancellazione(Variant& correlation, Variant& recordsets, bool attiva, Variant& errori, Variant& warning,
                        Variant& transazione, Variant& info, Variant& bag) {
     if (!toSettle(errori, warning)) return;
-    if (Ref<ICorrelation> corr = correlationOf(correlation))
+    if (Ref<ICorrelation> corr = correlation.queryObject<ICorrelation>())
         corr->Cancella(transazione, recordsets.deref(), attiva, errori, warning, info, false, bag);
     warning.deref() = Variant();
 }

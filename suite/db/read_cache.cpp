@@ -67,7 +67,7 @@ std::string keyOf(std::string_view sql, std::span<const Variant> params) {
         key += '\0';
         key += v.typeName();
         key += ':';
-        key += v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v);
+        key += vb::textOf(v);
     }
     return key;
 }

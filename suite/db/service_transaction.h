@@ -10,7 +10,7 @@
 namespace orv::db {
 
 inline Variant& serviceTransaction(Variant& transazione, Variant& own) {
-    if (transazione.isObject() && !transazione.isNothing()) return transazione;
+    if (transazione.holdsObject()) return transazione;
     own = Variant(make<clsTransazione>());
     return own;
 }

@@ -39,7 +39,7 @@ void impostaConnessioneXml(TransactionState& st, const std::string& text) {
 
 TransactionState& transactionOf(const Variant& v) {
     const Variant& d = v.deref();
-    if (!d.isObject() || d.isNothing())
+    if (!d.holdsObject())
         throw vbError(vberr::ObjectVariableNotSet, "the transaction object is Nothing", "ORVDB.clsDB");
     auto t = query<ITransactionState>(d.asUnknown());
     if (!t) throw vbError(vberr::TypeMismatch, "the object given is not a transaction object", "ORVDB.clsDB");

@@ -41,13 +41,13 @@ Ref<IclsListaEventi> listOf(Variant& transazione, const std::function<bool(const
 }
 
 std::string currentUser(const Variant& infoSystem) {
-    if (infoSystem.isObject() && !infoSystem.isNothing()) return vb::CStr(getProperty(infoSystem, "CodUtente"));
+    if (infoSystem.holdsObject()) return vb::CStr(getProperty(infoSystem, "CodUtente"));
     return {};
 }
 
 // The events of a list argument; none for Nothing, Empty or an omitted one.
 std::vector<Ref<IclsEvento>> eventsOf(const Variant& lista) {
-    if (!lista.isObject() || lista.isNothing()) return {};
+    if (!lista.holdsObject()) return {};
     return lista.asObject<IclsListaEventi>()->Eventi();
 }
 
@@ -92,7 +92,7 @@ Ref<IclsListaEventi> clsManager::ListaEventi(Variant& transazione, Variant&, con
 }
 
 std::string clsManager::RiferimentoRecord(Variant&, Variant&, const Variant& recordset, const std::string&) {
-    if (!recordset.isObject() || recordset.isNothing()) return {};
+    if (!recordset.holdsObject()) return {};
     auto rs = recordset.asObject<ado::Recordset>();
     if (rs->Bof() || rs->Eof()) return {};
     std::string tabella = vb::CStr(rs->Properties("Unique Table"));

@@ -28,13 +28,9 @@ const SafeArray& oneDimension(const Variant& v, const char* what) {
     return v.deref().asArray();
 }
 
-std::string text(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
-
 Variant call(const Variant& obj, std::string_view name, std::vector<Variant> args) {
     return orv::call(obj, name, std::span<Variant>(args));
 }
-
-bool present(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
 
 // The pieces of a "|"-separated list; none for an empty text.
 std::vector<std::string> pieces(const std::string& t) {
@@ -59,7 +55,7 @@ public:
                 const char* name = field == &T::nome ? "Nome" : field == &T::valore ? "Valore" : "Descrizione";
                 m.get(name, {}, VarType::String, [field](T& o, CallArgs&) { return Variant(o.*field); });
                 m.let(name, {param("v")}, [field](T& o, CallArgs& a) {
-                    o.*field = text(a[0].deref());
+                    o.*field = vb::textOf(a[0].deref());
                     return none();
                 });
             }
@@ -103,7 +99,7 @@ Variant usrGrigliaParametri::Parametri() const {
 }
 
 bool usrGrigliaParametri::CaricaParametriReport(int32_t codice) {
-    if (!present(libraries)) throw vbError(vberr::ObjectVariableNotSet, "CaricaParametriReport: the grid has no libraries");
+    if (!libraries.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "CaricaParametriReport: the grid has no libraries");
     Variant tr = call(libraries, "Item", {Variant("ORVTransazione_clsTransazione")});
     Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
     auto rs = call(menu, "ApriRsSistema",
@@ -118,8 +114,8 @@ bool usrGrigliaParametri::CaricaParametriReport(int32_t codice) {
     std::vector<ValoriFormula> lists;
     if (!rs) throw vbError(vberr::ObjectVariableNotSet, "CaricaParametriReport: no recordset");
     for (; !rs->Eof(); rs->MoveNext()) {
-        ValoriFormula v{text(rs->Fields(Variant("cod_formula")).Value()), pieces(text(rs->Fields(Variant("des_valori")).Value())),
-                        pieces(text(rs->Fields(Variant("des_descrizioni")).Value()))};
+        ValoriFormula v{vb::textOf(rs->Fields(Variant("cod_formula")).Value()), pieces(vb::textOf(rs->Fields(Variant("des_valori")).Value())),
+                        pieces(vb::textOf(rs->Fields(Variant("des_descrizioni")).Value()))};
         std::string valore = v.valori.empty() ? std::string() : v.valori.front();
         for (const auto& [n, old] : parametri)
             if (n == v.formula) valore = old;
@@ -187,7 +183,7 @@ const ClassInfo& usrGrigliaParametri::own() const {
     static const ClassInfo info = Members<GridControl>("usrGrigliaParametri", "", Guid{}, Guid{})
         .method("ModificaValoreXArray", {param("a_strFormula"), param("a_vntValore")}, VarType::Empty,
                 [](GridControl& o, CallArgs& a) {
-                    static_cast<T&>(o).ModificaValoreXArray(text(a[0].deref()), text(a[1].deref()));
+                    static_cast<T&>(o).ModificaValoreXArray(vb::textOf(a[0].deref()), vb::textOf(a[1].deref()));
                     return none();
                 }, kFirst)
         .get("Parametri", {}, VarType::Variant, [](GridControl& o, CallArgs&) { return static_cast<T&>(o).Parametri(); },
@@ -244,7 +240,7 @@ void usrGrigliaSelezioni::ModificaValoreXArray(const Variant& riga) {
     if (a.size() != kAttributiSelezione.size())
         throw vbError(vberr::InvalidCall, "ModificaValoreXArray: a selection row has eight texts");
     RigaSelezione r;
-    for (int32_t i = 0; i < 8; ++i) r[static_cast<size_t>(i)] = text(a.at(a.lbound() + i));
+    for (int32_t i = 0; i < 8; ++i) r[static_cast<size_t>(i)] = vb::textOf(a.at(a.lbound() + i));
     righe.push_back(std::move(r));
 }
 
@@ -360,7 +356,7 @@ const ClassInfo& usrGrigliaSelezioni::own() const {
             auto& g = static_cast<T&>(o);
             g.codQuery = vb::CLng(a[0].deref());
             g.libraries = a[1].deref();
-            g.where = vb::Trim(text(a[2].deref()));
+            g.where = vb::Trim(vb::textOf(a[2].deref()));
             if (again) g.righe.clear();
             return none();
         };
@@ -399,7 +395,7 @@ const ClassInfo& usrGrigliaSelezioni::own() const {
              kFirst + 8)
         .let("OrderBy", {param("v", VarType::String)},
              [](GridControl& o, CallArgs& a) {
-                 static_cast<T&>(o).orderBy = text(a[0].deref());
+                 static_cast<T&>(o).orderBy = vb::textOf(a[0].deref());
                  return none();
              }, kFirst + 8)
         .method("Termina", {}, VarType::Empty,
@@ -418,7 +414,7 @@ const ClassInfo& usrGrigliaSelezioni::own() const {
              [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).tabproprietario); }, kFirst + 11)
         .let("tabproprietario", {param("v", VarType::String)},
              [](GridControl& o, CallArgs& a) {
-                 static_cast<T&>(o).tabproprietario = text(a[0].deref());
+                 static_cast<T&>(o).tabproprietario = vb::textOf(a[0].deref());
                  return none();
              }, kFirst + 11)
         .build();
@@ -435,7 +431,7 @@ void ORVSelezione::Inizializza(const Variant& v) {
             const SafeArray& f = oneDimension(e, "Inizializza");
             if (f.size() != 4) throw vbError(vberr::InvalidCall, "Inizializza: an element has four values");
             const int32_t lb = f.lbound();
-            list.push_back({text(f.at(lb)), text(f.at(lb + 1)), vb::CBool(f.at(lb + 2)), vb::CLng(f.at(lb + 3))});
+            list.push_back({vb::textOf(f.at(lb)), vb::textOf(f.at(lb + 1)), vb::CBool(f.at(lb + 2)), vb::CLng(f.at(lb + 3))});
         }
     }
     elementi = std::move(list);
@@ -517,7 +513,7 @@ void clsGridDettWeb::describeMore(forms::Json& o) const {
             forms::Json row = forms::Json::array();
             for (int32_t i = 0; i < n; ++i) {
                 const Variant v = rs->Fields(Variant(i)).Value();
-                row.push(forms::Json(v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v)));
+                row.push(forms::Json(vb::textOf(v)));
             }
             rows.push(std::move(row));
         }
@@ -582,9 +578,9 @@ const ClassInfo& clsGridDettWeb::own() const {
                  VarType::Empty,
                  [](GridControl& o, CallArgs& a) {
                      auto& g = static_cast<T&>(o);
-                     auto object = [&a](size_t i) { return present(a[i]) ? a[i].deref() : Variant::nothing(); };
-                     g.sessione.nomeComponente = text(a[0].deref());
-                     g.sessione.codSubvoce = text(a[1].deref());
+                     auto object = [&a](size_t i) { return a[i].holdsObject() ? a[i].deref() : Variant::nothing(); };
+                     g.sessione.nomeComponente = vb::textOf(a[0].deref());
+                     g.sessione.codSubvoce = vb::textOf(a[1].deref());
                      g.sessione.barraStato = object(4);
                      g.sessione.datiValuta = object(6);
                      g.sessione.libraries = object(7);
@@ -605,22 +601,22 @@ const ClassInfo& clsGridDettWeb::own() const {
                      SessioneGriglia& s = static_cast<T&>(o).sessione;
                      s.impostazioneAzienda = vb::CInt(a[0].deref());
                      for (size_t i = 0; i < s.parametriApplicativi.size(); ++i) s.parametriApplicativi[i] = vb::CLng(a[1 + i].deref());
-                     s.percorsoBitmap = text(a[4].deref());
-                     s.percorsoLayout = text(a[5].deref());
-                     s.codAzienda = text(a[6].deref());
-                     s.codUtente = text(a[7].deref());
-                     s.tipoUtente = text(a[8].deref());
-                     s.moduli = text(a[9].deref());
+                     s.percorsoBitmap = vb::textOf(a[4].deref());
+                     s.percorsoLayout = vb::textOf(a[5].deref());
+                     s.codAzienda = vb::textOf(a[6].deref());
+                     s.codUtente = vb::textOf(a[7].deref());
+                     s.tipoUtente = vb::textOf(a[8].deref());
+                     s.moduli = vb::textOf(a[9].deref());
                      s.decimaliImporti = vb::CInt(a[10].deref());
-                     s.transazione = present(a[11]) ? a[11].deref() : Variant::nothing();
+                     s.transazione = a[11].holdsObject() ? a[11].deref() : Variant::nothing();
                      s.vbaEnabled = vb::CBool(a[12].deref());
-                     s.stato = present(a[13]) ? a[13].deref() : Variant::nothing();
+                     s.stato = a[13].holdsObject() ? a[13].deref() : Variant::nothing();
                      return none();
                  }, kFirst + 4);
         m.method("ImpostaTab", {param("a_objTab"), param("a_intPagina", VarType::Integer)}, VarType::Empty,
                  [](GridControl& o, CallArgs& a) {
                      SessioneGriglia& s = static_cast<T&>(o).sessione;
-                     s.tab = present(a[0]) ? vb::CStr(getProperty(a[0].deref(), "Name")) : std::string();
+                     s.tab = a[0].holdsObject() ? vb::CStr(getProperty(a[0].deref(), "Name")) : std::string();
                      s.pagina = vb::CInt(a[1].deref());
                      return none();
                  }, kFirst + 5);

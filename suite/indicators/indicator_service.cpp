@@ -66,7 +66,7 @@ public:
 
 private:
     int32_t read(const std::string& azienda, const std::string& tabella, Variant& libraries) {
-        if (!libraries.deref().isObject() || libraries.deref().isNothing())
+        if (!libraries.deref().holdsObject())
             throw vbError(vberr::ObjectVariableNotSet, "NumeroIndicatori needs the Libraries object");
         std::vector<Variant> key{Variant("ORVTransazione_clsTransazione")};
         Variant tr = call(libraries, "Item", key);

@@ -43,8 +43,6 @@ inline const std::string& plainFileName(const std::string& name, const char* wha
     return name;
 }
 
-inline std::string textOrEmpty(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
-
 // The place from the elaboration-system object (PathExport, PathExportLIC),
 // the system information (Nothing: no company sub-folder), the entry and the test case.
 inline SavedSettingsPlace locateSavedSettings(const Variant& elabSystem, const Variant& infoSystem,
@@ -52,15 +50,15 @@ inline SavedSettingsPlace locateSavedSettings(const Variant& elabSystem, const V
                                               const std::string& testCase) {
     SavedSettingsPlace p;
     if (testCase.empty()) {
-        p.base = std::filesystem::path(textOrEmpty(getProperty(elabSystem, "PathExport"))) / "Xml_Stampe_Elab";
+        p.base = std::filesystem::path(vb::textOf(getProperty(elabSystem, "PathExport"))) / "Xml_Stampe_Elab";
         p.file = plainFileName(subVoce + "_" + codQuery + ".xml", "The saved-settings file");
     } else {
-        p.base = std::filesystem::path(textOrEmpty(getProperty(elabSystem, "PathExportLIC"))) / "TestCase";
+        p.base = std::filesystem::path(vb::textOf(getProperty(elabSystem, "PathExportLIC"))) / "TestCase";
         p.file = plainFileName(testCase, "The test case");
     }
     if (infoSystem.isObject() && infoSystem.asObject<IUnknown>()) {
-        const std::string first = textOrEmpty(getProperty(infoSystem, "CodPuntoVendita"));
-        const std::string company = textOrEmpty(getProperty(infoSystem, "CodAzienda"));
+        const std::string first = vb::textOf(getProperty(infoSystem, "CodPuntoVendita"));
+        const std::string company = vb::textOf(getProperty(infoSystem, "CodAzienda"));
         if (!first.empty() || !company.empty())
             p.company = plainFileName(first + "_" + company, "The company folder");
     }

@@ -13,7 +13,7 @@
 namespace orv::fieldrules {
 
 inline Ref<ado::Recordset> readRows(Variant& transazione, const std::string& sql, const std::vector<Variant>& values) {
-    if (!transazione.deref().isObject() || transazione.deref().isNothing())
+    if (!transazione.deref().holdsObject())
         throw vbError(vberr::ObjectVariableNotSet, "the read needs the caller's transaction");
     auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
     ConnectionScope open(*db, transazione);

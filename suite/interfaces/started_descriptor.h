@@ -22,16 +22,15 @@ namespace orv::macro {
 // refuses the program's macros.
 inline std::optional<Variant> descrittoreChiamato(const Variant& infoSystem, const Variant& own, const Variant& activator,
                                                   const Variant& vbaSystem, const std::string& progId) {
-    auto present = [](const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); };
     bool abilitato = false;
-    if (present(infoSystem)) {
+    if (infoSystem.holdsObject()) {
         try {
             abilitato = vb::CBool(getProperty(infoSystem, "VBAAbilitato"));
         } catch (const ComError& e) {  // a system information without the flag runs no macros
             if (e.number() != vberr::MemberNotSupported) throw;
         }
     }
-    if (!abilitato || !present(own) || !present(activator)) return Variant::nothing();
+    if (!abilitato || !own.holdsObject() || !activator.holdsObject()) return Variant::nothing();
     Ref<IDispatch> d = query<IDispatch>(own.deref().asUnknown());
     if (!d || !d->typeInfo()) return Variant::nothing();
     Variant descrittore(CreateObject(d->typeInfo()->progId()));

@@ -21,11 +21,6 @@ using VT = VarType;
 using namespace orv::vb;
 
 Variant none() { return Variant(); }
-bool isObject(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
-std::string text(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isNull() || d.isEmpty() || d.isMissing() ? std::string() : CStr(d);
-}
 
 // The entry point of a project library, loaded once per process. Returns
 // nullptr and the reason when the library cannot serve as a macro project.
@@ -117,8 +112,8 @@ public:
 
     // Attaches the descriptor's project to the binding object.
     void attach(Variant& binding, const Variant& descriptor) {
-        const std::string name = text(getProperty(descriptor, "Name"));
-        const std::string path = text(getProperty(descriptor, "Libreria"));
+        const std::string name = vb::textOf(getProperty(descriptor, "Name"));
+        const std::string path = vb::textOf(getProperty(descriptor, "Libreria"));
         if (path.empty()) return fail(name, path, "il descrittore non indica la libreria del progetto");
         std::string why;
         const MacroEntry* entry = loadEntry(path, why);
@@ -191,7 +186,7 @@ std::string argText(const Variant& v) {
     const Variant& d = v.deref();
     if (d.isObject()) return d.isNothing() ? "Nothing" : "<object>";
     if (d.isArray()) return "<array>";
-    return text(d);
+    return vb::textOf(d);
 }
 
 const ClassInfo& clsVBA_Activator::classInfo() {
@@ -210,7 +205,7 @@ const ClassInfo& clsVBA_Activator::classInfo() {
                   optParam("a_blnTollera", VT::Boolean, Variant(false))},
                  VT::Empty, [record](T& o, CallArgs& a) {
                      record(o, "AgganciaProgetto", a);
-                     if (isObject(a[0]) && isObject(a[2])) o.attach(a[0], a[2].deref());
+                     if (a[0].holdsObject() && a[2].holdsObject()) o.attach(a[0], a[2].deref());
                      return none();
                  });
         for (const char* n : {"RilasciaProgetto", "SganciaProgetto", "ChiudiProgettoAttivo"})
@@ -226,12 +221,12 @@ const ClassInfo& clsVBA_Activator::classInfo() {
         m.method("RiferimentoProgetto", {optByRefParam("a_objVbaSystem"), optByRefParam("a_objVbaGest")}, VT::String,
                  [record](T& o, CallArgs& a) {
                      record(o, "RiferimentoProgetto", a);
-                     return Variant(isObject(a[1]) ? text(getProperty(a[1].deref(), "Libreria")) : std::string());
+                     return Variant(a[1].holdsObject() ? vb::textOf(getProperty(a[1].deref(), "Libreria")) : std::string());
                  });
         m.method("UserAttivabile", {optByRefParam("a_objVbaSystem"), optByRefParam("a_objVbaGest")}, VT::Boolean,
                  [record](T& o, CallArgs& a) {
                      record(o, "UserAttivabile", a);
-                     return Variant(!isObject(a[1]) || !o.refused(text(getProperty(a[1].deref(), "Componente"))));
+                     return Variant(!a[1].holdsObject() || !o.refused(vb::textOf(getProperty(a[1].deref(), "Componente"))));
                  });
         m.get("Rifiutati", {}, VT::String, [](T& o, CallArgs&) { return Variant(o.rifiutati); });
         m.let("Rifiutati", {param("v", VT::String)}, [](T& o, CallArgs& a) {

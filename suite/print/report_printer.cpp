@@ -17,10 +17,7 @@ constexpr const char* kSource = "ORVClient.clsUtilitaStampe";
 // A4 in points, margins and line height.
 constexpr double kWidth = 595.0, kHeight = 842.0, kMargin = 56.0, kLine = 14.0;
 
-std::string textOf(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isEmpty() || d.isNull() || d.isMissing() || d.isNothing() ? std::string() : vb::CStr(d);
-}
+std::string textOf(const Variant& v) { return v.isNothing() ? std::string() : vb::textOf(v); }
 
 std::vector<Variant> itemsOf(const Variant& v) {
     const Variant& d = v.deref();
@@ -49,7 +46,7 @@ Report reportOf(const Variant& opzioni, const Variant& formule, const Variant& w
             r.lines.push_back((i ? "  " : "Where: ") + vb::Trim(vb::CStr(parts.at(static_cast<int32_t>(i)))));
     }
     for (const Variant& f : itemsOf(formule)) {
-        if (!f.isObject() || f.isNothing()) continue;
+        if (!f.holdsObject()) continue;
         r.lines.push_back(textOf(getProperty(f, "Name")) + " = " + textOf(getProperty(f, "Value")));
     }
     return r;
@@ -145,7 +142,7 @@ const ClassInfo& clsUtilitaStampe::classInfo() {
                     {byRefParam("a_objElabOpzioni"), optByRefParam("a_rsDati"), optParam("a_lngPrimo"),
                      optByRefParam("a_objInfoSystem"), optParam("a_lngSecondo")},
                     VT::Boolean,
-                    [](T&, CallArgs& a) { return Variant(a[0].deref().isObject() && !a[0].deref().isNothing()); })
+                    [](T&, CallArgs& a) { return Variant(a[0].holdsObject()); })
             // The preview of a run in the window: the job's print phase wrote the report; a
             // headless session has no preview window to open, so nothing joins the previews.
             .method("EseguiStampaReport",

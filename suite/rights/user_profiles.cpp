@@ -22,7 +22,7 @@ constexpr StoredRight kColumns[] = {
 };
 
 std::string currentUser(const Variant& infoSystem) {
-    if (infoSystem.isObject() && !infoSystem.isNothing()) return vb::CStr(getProperty(infoSystem, "CodUtente"));
+    if (infoSystem.holdsObject()) return vb::CStr(getProperty(infoSystem, "CodUtente"));
     return make<clsInfoSystem>()->CodUtente();
 }
 

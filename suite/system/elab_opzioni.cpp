@@ -38,6 +38,8 @@ constexpr LongMember kLongs[] = {
     {"RuoloElabGruppi", &clsElabOpzioni::Lavoro::ruoloGruppo},
     {"DocumentoArchivio", &clsElabOpzioni::Lavoro::documentoArchivio},
     {"ValorePreparazione", &clsElabOpzioni::Lavoro::valorePreparazione},
+    {"ImpostazioneStampa1", &clsElabOpzioni::Lavoro::impostazioneStampa1},
+    {"ImpostazioneStampa2", &clsElabOpzioni::Lavoro::impostazioneStampa2},
 };
 struct BoolMember {
     const char* name;

@@ -46,7 +46,7 @@ public:
         // output and archive choices and the two launch preparations.
         std::string nomeStampante, indTipoElab, nomeTestCase, elabGuid, elabGuidMultiAzi;
         int32_t numeroCopie = 1, modalitaEsecuzioneForm = 0, modalitaEsecuzioneStampa = 0, ruoloGruppo = 0,
-                documentoArchivio = 0, valorePreparazione = 0;
+                documentoArchivio = 0, valorePreparazione = 0, impostazioneStampa1 = 0, impostazioneStampa2 = 0;
         bool bkg = false, solaLettura = false, multiAzi = false, outputMultipli = false, archivia = false,
              usaUltimeImpoStampa = false, chiamanteForm = false;
         Variant oggettoGenericElab = Variant::nothing();

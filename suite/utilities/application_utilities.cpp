@@ -5,7 +5,6 @@
 
 #include "suite/utilities/error_list.h"
 #include "suite/utilities/recordset_copy.h"
-#include "suite/utilities/value_tests.h"
 
 namespace orv::utilities {
 
@@ -19,7 +18,7 @@ void Utilities::aggiungi(Variant& list, int32_t numero, const std::string& descr
 
 void Utilities::accoda(Variant& destinazione, const Variant& sorgente) { appendList(destinazione, sorgente); }
 
-bool Utilities::valoreVuoto(const Variant& v) { return isBlank(v); }
+bool Utilities::valoreVuoto(const Variant& v) { return v.isBlankOrEmpty(); }
 
 bool Utilities::vettoreVuoto(const Variant& v) {
     if (valoreVuoto(v)) return true;
@@ -37,18 +36,11 @@ void Utilities::copiaRecordset(const Variant& sorgente, Variant& copia) {
     copia.assign(Variant(copyRecordset(rs)));
 }
 
-namespace {
-Ref<ado::Recordset> recordsetOf(const Variant& v) {
-    auto rs = v.deref().asObject<ado::Recordset>();
-    if (!rs) throw vbError(vberr::ObjectVariableNotSet, "the recordset is Nothing");
-    return rs;
-}
-}  // namespace
-
 void Utilities::copiaRecord(const Variant& rsSorgente, const Variant& bmSorgente, const Variant& rsDestinazione,
                             const Variant& bmDestinazione, const std::string& tabella) {
-    copyRecord(recordsetOf(rsSorgente), bmSorgente.deref(), recordsetOf(rsDestinazione), bmDestinazione.deref(),
-               tabella);
+    const char* nothing = "the recordset is Nothing";
+    copyRecord(rsSorgente.requiredObject<ado::Recordset>(nothing), bmSorgente.deref(),
+               rsDestinazione.requiredObject<ado::Recordset>(nothing), bmDestinazione.deref(), tabella);
 }
 
 std::string Utilities::nuovoGuid() { return Guid::random().str(); }

@@ -71,7 +71,7 @@ void fillGenericArchive(const Variant& opzioni, const Variant& recordsets, const
         if (field >= 0 && table.empty()) table = rs->fieldInfos()[static_cast<size_t>(field)].baseTable;
         Variant value = field >= 0 && hasRow ? at->value(field) : Variant(Null{});
         if (!key.empty()) key += "; ";
-        key += column + "=" + (value.isNull() || value.isEmpty() ? std::string() : vb::CStr(value));
+        key += column + "=" + vb::textOf(value);
     }
     if (table.empty() && !rs->fieldInfos().empty()) table = rs->fieldInfos().front().baseTable;
     auto archive = options->ArchivioGenerico();

@@ -9,16 +9,9 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/names.h"
 #include "platform/com/vb.h"
-#include "suite/utilities/value_tests.h"
 
 namespace orv::utilities {
 namespace {
-
-Ref<ado::Recordset> recordsetOf(const Variant& v) {
-    auto rs = v.deref().asObject<ado::Recordset>();  // 13 for an object that is not a recordset
-    if (!rs) throw vbError(vberr::ObjectVariableNotSet, "the recordset is Nothing");
-    return rs;
-}
 
 int fieldOf(ado::Recordset& rs, const std::string& name) {
     const int i = rs.fieldIndex(name);
@@ -60,7 +53,7 @@ std::vector<Ref<ado::Recordset>> recordsetsOf(const Variant& recordsets) {
     for (size_t i = 0; i < a.size(); ++i) {
         const Variant& e = a.at(a.bounds()[0].lower + static_cast<int32_t>(i)).deref();
         if (e.isEmpty() || e.isNothing()) continue;
-        out.push_back(recordsetOf(e));
+        out.push_back(e.requiredObject<ado::Recordset>("the recordset is Nothing"));
     }
     return out;
 }
@@ -75,7 +68,7 @@ void applyDefaults(const Variant& recordset, const Variant& valori) {
     if (a.size() == 0) return;
     if (a.dims() != 2 || a.bounds()[0].count != 2)
         throw vbError(vberr::InvalidCall, "the defaults array must have two rows: names and values");
-    auto rs = recordsetOf(recordset);
+    auto rs = recordset.requiredObject<ado::Recordset>("the recordset is Nothing");
     const int32_t row = a.bounds()[0].lower, first = a.bounds()[1].lower;
     std::vector<std::pair<int, Variant>> values;
     for (int32_t j = first; j < first + a.bounds()[1].count; ++j)
@@ -84,7 +77,7 @@ void applyDefaults(const Variant& recordset, const Variant& valori) {
 }
 
 void writeColumn(const Variant& recordset, const Variant& valore, const std::string& campo) {
-    auto rs = recordsetOf(recordset);
+    auto rs = recordset.requiredObject<ado::Recordset>("the recordset is Nothing");
     writeRow(*rs, {{fieldOf(*rs, campo), valore.deref()}});
 }
 
@@ -129,7 +122,7 @@ void applySdkDefaults(const Variant& recordsets, const Variant& valori) {
         eachRow(rs, [&](ado::Recordset& row) {
             if ((row.Status() & ado::adRecNew) == 0) return;
             for (const auto& [field, value] : applicable)
-                if (isBlank(row.value(field))) row.setValue(field, value);
+                if (row.value(field).isBlankOrEmpty()) row.setValue(field, value);
         });
     }
 }

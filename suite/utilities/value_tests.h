@@ -1,20 +1,11 @@
-// The two emptiness rules the utilities share: a value is blank when it is
-// Missing, Empty, Null or the empty text (the emptiness tests of the callers),
-// and an object argument is absent when it is Missing, Empty, Null or Nothing.
+// The absence rule of the utilities' object arguments: Missing, Empty, Null or
+// Nothing. (A blank value, the callers' emptiness test, is Variant::isBlankOrEmpty.)
 #pragma once
 
 #include "platform/com/variant.h"
 
 namespace orv::utilities {
 
-inline bool isBlank(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isMissing() || d.isEmpty() || d.isNull() || (d.isString() && d.asString().empty());
-}
-
-inline bool isAbsent(const Variant& v) {
-    const Variant& d = v.deref();
-    return d.isMissing() || d.isEmpty() || d.isNull() || d.isNothing();
-}
+inline bool isAbsent(const Variant& v) { return v.isBlank() || v.isNothing(); }
 
 }  // namespace orv::utilities

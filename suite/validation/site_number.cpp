@@ -50,7 +50,6 @@ void numberNewSites(IclsDB& db, Variant& transazione, const Variant& sites, cons
     auto blank = [](const Variant& v) {
         return v.isEmpty() || v.isNull() || (v.isString() && vb::Trim(v.asString()).empty());
     };
-    auto text = [](const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); };
     // The numbers the record's sites already hold, per subject, count as used.
     std::map<std::string, int32_t> used;
     Ref<ado::Recordset> all = rs->Clone();
@@ -58,19 +57,19 @@ void numberNewSites(IclsDB& db, Variant& transazione, const Variant& sites, cons
         if (all->Status() == ado::adRecDeleted) continue;
         const Variant n = all->Fields(Variant("cdn_sede")).Value();
         if (blank(n) || !vb::IsNumeric(n)) continue;
-        std::string code = text(all->Fields(Variant("cod_anagra_sede")).Value());
-        if (code.empty()) code = text(subject);
+        std::string code = vb::textOf(all->Fields(Variant("cod_anagra_sede")).Value());
+        if (code.empty()) code = vb::textOf(subject);
         used[code] = std::max(used[code], vb::CLng(n));
     }
     Ref<ado::Recordset> fresh = rs->Clone();
-    fresh->setFilter(Variant(int32_t{1}));
+    fresh->setFilter(ado::adFilterPendingRecords);
     for (; !fresh->Eof(); fresh->MoveNext()) {
         if (fresh->Status() == ado::adRecDeleted) continue;
         ado::Field number = fresh->Fields(Variant("cdn_sede"));
         const Variant n = number.Value();
         if (!blank(n) && !(vb::IsNumeric(n) && vb::CDbl(n) == 0)) continue;
-        std::string code = text(fresh->Fields(Variant("cod_anagra_sede")).Value());
-        if (code.empty()) code = text(subject);
+        std::string code = vb::textOf(fresh->Fields(Variant("cod_anagra_sede")).Value());
+        if (code.empty()) code = vb::textOf(subject);
         if (code.empty()) continue;  // nothing to number from: the key checks say so
         const int32_t next = nextSiteNumber(db, transazione, code, source, used[code]);
         used[code] = next;

@@ -87,7 +87,7 @@ public:
         Variant sites, subject;
         for (size_t i = 0; i < tables_.size() && a.lbound() + static_cast<int32_t>(i) <= a.ubound(); ++i) {
             const Variant& rs = a.at(a.lbound() + static_cast<int32_t>(i)).deref();
-            if (!rs.isObject() || rs.isNothing()) continue;
+            if (!rs.holdsObject()) continue;
             if (tables_[i]->name == "CA_SEDI") sites = rs;
             if (tables_[i]->name == "CA_ANAGRAFICHE") {
                 Ref<ado::Recordset> header = rs.asObject<ado::Recordset>()->Clone();
@@ -105,9 +105,7 @@ private:
                       source());
     }
     Ref<ado::Recordset> recordset(const Variant& rs) {
-        Ref<ado::Recordset> r = rs.asObject<ado::Recordset>();
-        if (!r) throw vbError(vberr::ObjectVariableNotSet, "a row check needs the recordset", source());
-        return r;
+        return rs.requiredObject<ado::Recordset>("a row check needs the recordset", source());
     }
     void report(const std::vector<Finding>& found, Variant& errors, Variant& warning) {
         for (const Finding& f : found) {
@@ -119,7 +117,7 @@ private:
         }
     }
     IclsDB& db(const Variant& transazione) {
-        if (!transazione.isObject() || transazione.isNothing())
+        if (!transazione.holdsObject())
             throw vbError(vberr::ObjectVariableNotSet, "the database is reached through the caller's transaction",
                           source());
         if (!db_) db_ = CreateObjectAs<IclsDB>("ORVDB.clsDB");
@@ -260,7 +258,7 @@ public:
     Variant CreaSpecializer(Variant& transazione, const Variant& infoSystem, Variant& objectParam) override {
         sdkOnly("CreaSpecializer");
         const Variant& bag = objectParam.deref();
-        bool given = bag.isObject() && !bag.isNothing();
+        bool given = bag.holdsObject();
         return Variant(make<Specializer>(given ? bag : NuovoObjectParam(transazione, infoSystem)));
     }
     Variant ValoriDefaultSdk(Variant&, const Variant&, Variant&) override {
@@ -281,7 +279,7 @@ public:
         const auto& tables = checks_.tables();
         for (size_t i = 0; a.allocated() && i < a.size() && i < tables.size(); ++i) {
             const Variant& rs = a.at(a.lbound() + static_cast<int32_t>(i));
-            if (rs.isObject() && !rs.isNothing())
+            if (rs.holdsObject())
                 checks_.rows(*tables[i], rs, errors, warning, transazione, filledBySave(i));
         }
         return errors.isEmpty() ? noErrors() : errors;

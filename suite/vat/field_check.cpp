@@ -52,7 +52,7 @@ Variant fitted(const schema::Column& c, const Variant& v) {
 std::vector<validation::Finding> ruleFindings(const schema::Table& t, const schema::Column& c, const Variant& value, Variant& tr,
                                               const Variant& record) {
     auto rs = record.deref().isObject() ? record.deref().asObject<ado::Recordset>() : Ref<ado::Recordset>();
-    if (!rs || rs->Bof() || rs->Eof() || !tr.deref().isObject() || tr.deref().isNothing()) return {};
+    if (!rs || rs->Bof() || rs->Eof() || !tr.deref().holdsObject()) return {};
     const int at = rs->fieldIndex(c.name);
     if (at < 0) return {};
     auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");

@@ -18,7 +18,7 @@ bool inserting(const Variant& arrayRs) {
     const Variant& a = arrayRs.deref();
     if (!a.isArray() || !a.asArray().allocated() || a.asArray().size() == 0) return false;
     const Variant& m = a.asArray().at(a.asArray().lbound()).deref();
-    if (!m.isObject() || m.isNothing()) return false;
+    if (!m.holdsObject()) return false;
     auto rs = m.asObject<ado::Recordset>();
     return rs && !rs->Bof() && !rs->Eof() && (rs->Status() & ado::adRecNew) != 0;
 }

@@ -33,11 +33,6 @@ std::vector<Variant> values(const Variant& list) {
     return v.asArray().data();
 }
 
-bool blank(const Variant& v) {
-    const Variant& x = v.deref();
-    return x.isNull() || x.isEmpty() || (x.isString() && x.asString().empty());
-}
-
 std::string trimmedText(const Variant& v) { return vb::Trim(vb::CStr(v)); }
 
 // A GUID without its braces, in lower case, so that both spellings match.
@@ -62,7 +57,7 @@ struct KeyColumn {
 
 // The key value, or a field value, in comparable form; Empty when blank.
 Variant comparable(const Variant& v, char code, bool isKey, const std::string& column) {
-    if (blank(v)) return Variant();
+    if (v.isBlankOrEmpty()) return Variant();
     const Variant& x = v.deref();
     switch (code) {
     case 'V':

@@ -128,6 +128,61 @@ TEST_P(IncomeTransferForm, AMenuStartLaysOutTheControlsWithTheirSettingsAndDefau
     EXPECT_EQ(vb::CStr(getProperty(selezioni, "tabproprietario")), "tabStampaElab");
 }
 
+// Each wrapper is handed what its kind takes as it is made: a text wrapper the
+// application parameter, the company, the session's second text, the state
+// manager and the libraries (the description boxes too); a combo the
+// parameter and the state manager; a check the state manager; a label the
+// transaction and the wrapper of the code it names. Then every field wrapper
+// gets the status bar, the combos no list option, the years their numeric
+// setting and four digits.
+TEST_P(IncomeTransferForm, EachWrapperIsHandedWhatItsKindTakesAndItsSettings) {
+    ::setenv("ORV_PARAMETRO_APPLICATIVO", "-70000", 1);
+    struct Unset {
+        ~Unset() { ::unsetenv("ORV_PARAMETRO_APPLICATIVO"); }
+    } unset;
+    letProperty(info_, "ParametroSessione", Variant("SESSIONE-2"));
+    start();
+    printjob::PrintJobForm& f = printForm();
+    auto w = [&](const char* c) {
+        std::vector<Variant> a{Variant(c)};
+        return getProperty(formVar_, "FieldWrapper", a);
+    };
+    auto same = [](const Variant& a, const IUnknown* b) { return a.isObject() && a.asUnknown().get() == b; };
+    const auto* stato = static_cast<const IUnknown*>(static_cast<IDispatch*>(f.i_Stato.get()));
+    const auto* barra = static_cast<const IUnknown*>(static_cast<IDispatch*>(f.cvstaBarraStato.get()));
+    for (const char* c : {"txtcod_azienda_da", "txtdes_azienda_da", "txtperiodo_anno", "txtdes_area"}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(vb::CLng(getProperty(w(c), "ParametroApplicativo")), -70000);
+        EXPECT_EQ(vb::CStr(getProperty(w(c), "CodiceAzienda")), "A1");
+        EXPECT_EQ(vb::CStr(getProperty(w(c), "ParametroSessione")), "SESSIONE-2");
+        EXPECT_TRUE(same(getProperty(w(c), "Librerie"), libraries_.asUnknown().get()));
+    }
+    for (const char* c : {"txtcod_area", "cboind_recup", "chkflg_cu_inps", "txtdes_attivita"}) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(same(getProperty(w(c), "GestoreStato"), stato));
+        EXPECT_TRUE(same(getProperty(w(c), "BarraStato"), barra));
+    }
+    EXPECT_EQ(vb::CLng(getProperty(w("cboIndDatiTrasfPaghe"), "ParametroApplicativo")), -70000);
+    for (const char* c : {"cboind_mod_presiva", "cboIndDatiTrasfContab", "cboIndDatiTrasfPaghe", "cboind_tipomod770", "cboind_recup"})
+        EXPECT_FALSE(vb::CBool(getProperty(w(c), "OpzioneLista"))) << c;
+    for (const char* c : {"txtperiodo_anno", "txtelab_anno", "txtcolleg_anno"}) {
+        EXPECT_EQ(vb::CInt(getProperty(w(c), "Allineamento")), 1) << c;
+        EXPECT_EQ(vb::CInt(getProperty(w(c), "NumInteri")), 4) << c;
+    }
+    // The four labels: the transaction, and the very wrapper of the code each names.
+    for (const auto& [label, campo] : {std::pair{"lblcod_azienda_da", "txtcod_azienda_da"}, std::pair{"lblcod_azienda_a", "txtcod_azienda_a"},
+                                       std::pair{"lblcod_area", "txtcod_area"}, std::pair{"lblcod_attivita", "txtcod_attivita"}}) {
+        SCOPED_TRACE(label);
+        const Variant l = w(label);
+        EXPECT_TRUE(same(getProperty(l, "CampoAssociato"), w(campo).asUnknown().get()));
+        EXPECT_TRUE(same(getProperty(l, "Transazione"), tx_.asUnknown().get()));
+    }
+    // A box the user changes tells the state manager, whose window now holds a change.
+    ASSERT_EQ(f.i_Stato->Stato(), forms::stato::Esistente);
+    tick("chkflg_iva");
+    EXPECT_NE(f.i_Stato->Stato(), forms::stato::Esistente);
+}
+
 TEST_P(IncomeTransferForm, TheRulesFollowTheUsersChanges) {
     start();
     type("txtperiodo_anno", "2015");

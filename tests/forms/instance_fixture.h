@@ -76,7 +76,7 @@ protected:
         Variant f = formVar_;
         formVar_ = Variant::nothing();
         entry_ = Variant();
-        if (f.isObject() && !f.isNothing()) {
+        if (f.holdsObject()) {
             Ref<forms::Form> loaded = query<forms::Form>(f.asUnknown());
             if (loaded->loaded()) loaded->Unload();
         }
@@ -93,7 +93,7 @@ protected:
                   Variant::byRef(pianifica), Variant(false), Variant(defaultBKG)});
         formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
     }
-    bool isForm() const { return formVar_.isObject() && !formVar_.isNothing(); }
+    bool isForm() const { return formVar_.holdsObject(); }
     Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
     // One input line, as `orvhost form` and the display apply it.
     void input(const std::string& json) { forms::apply(*form(), forms::Input::fromJson(forms::Json::parse(json))); }

@@ -143,7 +143,7 @@ TEST_P(Macros, EveryRelayRaisesItsDispIdWithItsControlAndWritesBackByReference) 
     }
     startNewWithMacros(rules);
     Variant host = binding();
-    ASSERT_TRUE(host.isObject() && !host.isNothing());
+    ASSERT_TRUE(host.holdsObject());
 
     std::vector<std::string> expected;
     int relays = 0;
@@ -380,7 +380,7 @@ TEST_P(Macros, WithoutADescriptorNoProjectIsAttachedAndNoEventRaised) {
 TEST_P(Macros, TheServicesReachTheFormItsFieldsAndItsRights) {
     startNewWithMacros("");
     Variant host = binding();
-    ASSERT_TRUE(host.isObject() && !host.isNothing());
+    ASSERT_TRUE(host.holdsObject());
     EXPECT_TRUE(vb::CBool(getProperty(host, "Connected")));
     EXPECT_EQ(vb::CLng(getProperty(getProperty(host, "VBAColControlli"), "Count")), 46);
     Variant macros = getProperty(host, "Macros");

@@ -151,7 +151,7 @@ std::vector<std::string> MaintenanceTest::asked() {
 }
 
 std::string MaintenanceTest::des(const std::string& code) {
-    return text(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = ?", {Variant(code)}));
+    return vb::textOf(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = ?", {Variant(code)}));
 }
 
 }  // namespace orv::test

@@ -151,7 +151,7 @@ TEST_P(VatQuery, ALookedUpCodeOpensTheProgramOfTheHighestLevelOnTheFieldsCode) {
     letProperty(detr, "Valore", Variant("20"));
     callWith(formVar_, "RicercaGestioneCorrelata", {detr});
     Variant called = prop("i_objGestioneRichiamata");
-    ASSERT_TRUE(called.isObject() && !called.isNothing());
+    ASSERT_TRUE(called.holdsObject());
     Variant other = call(called, "UserForm");
     EXPECT_EQ(vb::CStr(getProperty(named(other, "Controls", "txtcod_iva"), "Text")), "20");
     EXPECT_FALSE(form()->enabled());  // the called program holds its caller until it returns

@@ -232,7 +232,7 @@ TEST_P(VatSave, StartedProgramsGetANewDescriptorForThemOnlyWhileMacrosRun) {
         ASSERT_TRUE(vb::CBool(prop("VBAEnabled")));
         s.run();
         const Variant& d = StartedProgram::descrittore;
-        ASSERT_TRUE(d.isObject() && !d.isNothing());
+        ASSERT_TRUE(d.holdsObject());
         EXPECT_EQ(d.asUnknown() == own.asUnknown(), s.own);
         EXPECT_EQ(vb::CStr(getProperty(d, "CodPersonalizzazione")), "P1");
         if (!s.own) {

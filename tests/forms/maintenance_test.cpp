@@ -93,7 +93,7 @@ TEST_P(VatForm, TheStartsRefuseBeforeLoadingOrOpenTheirRecord) {
             EXPECT_EQ(e.number(), c.refused);
         }
         Variant f = call(entry_, "UserForm");
-        ASSERT_TRUE(f.isObject() && !f.isNothing());
+        ASSERT_TRUE(f.holdsObject());
         EXPECT_FALSE(query<forms::Form>(f.asUnknown())->loaded());
     }
     grant(kSubVoce, "LMIC");

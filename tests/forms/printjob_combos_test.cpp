@@ -144,7 +144,7 @@ TEST_F(CombosTest, TheChosenDocumentShowsOrHidesTheParameterPages) {
         EXPECT_EQ(tabs_->page(2).visible, stampa) << doc;
         EXPECT_EQ(tabs_->page(2).enabled, stampa) << doc;
         EXPECT_EQ(tabs_->page(3).visible, selezioni) << doc;
-        EXPECT_EQ(textOf(s_.i_rsDocReport->Filter()), "");
+        EXPECT_EQ(vb::textOf(s_.i_rsDocReport->Filter()), "");
     };
     check(2, false, false);  // flg_no_tab_par "3": both pages hidden
     check(3, false, false);  // flg_no_tab_par Null: the pages stay as they were

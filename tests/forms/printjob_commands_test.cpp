@@ -174,15 +174,19 @@ TEST_P(PrintJobCommands, CustomisingTheToolbarSetsItsModeAndOpensTheClientServic
     EXPECT_THAT(vb::CStr(getProperty(pj().service("ORVClient_clsClient"), "Chiamate")), HasSubstr("VisualizzaCustomize("));
 }
 
-// The load sets the product icon on the window and hands the toolbar wrapper
+// The load sets the product icon on the window twice and hands the toolbar wrapper
 // the run options; the form's own state word stays 0 whatever its state
 // manager holds; the unload closes every group row of a window that drives a
 // group processing.
 TEST_P(PrintJobCommands, TheLoadSetsTheIconAndTheUnloadClosesTheGroupRows) {
     start();
     printjob::PrintJobForm& f = pj();
-    EXPECT_THAT(vb::CStr(getProperty(f.service("ORVClient_clsClient"), "Chiamate")),
-                HasSubstr("ImpostaIconaProdotto(" + std::to_string(f.hWnd()) + ")"));
+    // Twice: among the load's steps and again at its end.
+    const std::string chiamate = vb::CStr(getProperty(f.service("ORVClient_clsClient"), "Chiamate"));
+    const std::string icona = "ImpostaIconaProdotto(" + std::to_string(f.hWnd()) + ")";
+    size_t volte = 0;
+    for (size_t at = chiamate.find(icona); at != std::string::npos; at = chiamate.find(icona, at + 1)) ++volte;
+    EXPECT_EQ(volte, 2u) << chiamate;
     EXPECT_EQ(f.cvActGest().ElabOpzioni.asUnknown().get(), opzioni_.asUnknown().get());
     f.i_Stato->setStato(forms::stato::EsistenteModificato);
     EXPECT_EQ(vb::CInt(getProperty(formVar_, "Stato")), 0);

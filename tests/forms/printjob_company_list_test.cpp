@@ -8,6 +8,7 @@
 #include "forms/printjob/company_list.h"
 #include "forms/printjob/wrapper_ops.h"
 #include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
 #include "platform/forms/form.h"
 #include "tests/support/components.h"
 
@@ -30,7 +31,7 @@ public:
                         VarType::Object,
                         [](MultiAzi& o, CallArgs& a) {
                             std::vector<Variant> k{Variant("cod_azienda_da")};
-                            o.calls.push_back(textOf(call(a[6].deref(), "Valore", k)) + "|" + textOf(a[4]));
+                            o.calls.push_back(vb::textOf(call(a[6].deref(), "Valore", k)) + "|" + vb::textOf(a[4]));
                             return Variant(o.list());
                         })
                 .build();
@@ -88,14 +89,14 @@ protected:
         std::vector<std::string> v;
         if (!rs || rs->RecordCount() == 0) return v;
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-            if (!onlyTicked || textOf(rs->Fields(Variant("flg_flag")).Value()) == onlyTicked)
-                v.push_back(textOf(rs->Fields(Variant("cod_azienda")).Value()));
+            if (!onlyTicked || vb::textOf(rs->Fields(Variant("flg_flag")).Value()) == onlyTicked)
+                v.push_back(vb::textOf(rs->Fields(Variant("cod_azienda")).Value()));
         return v;
     }
     void tick(const std::string& cod, const char* flag) {
         Ref<ado::Recordset> c = l_.aziende->Clone();
         for (c->MoveFirst(); !c->Eof(); c->MoveNext())
-            if (textOf(c->Fields(Variant("cod_azienda")).Value()) == cod) c->Fields(Variant("flg_flag")).setValue(Variant(flag));
+            if (vb::textOf(c->Fields(Variant("cod_azienda")).Value()) == cod) c->Fields(Variant("flg_flag")).setValue(Variant(flag));
     }
 
     Ref<forms::Form> form_;
@@ -111,7 +112,7 @@ TEST_F(CompanyListTest, LoadingShowsTheVisibleRowsAllTickedAndEnablesTheButtons)
     EXPECT_EQ(multi_->calls, (std::vector<std::string>{"A|cod_azienda <> 'X'"}));
     EXPECT_EQ(l_.grid->dataSource.get(), l_.aziende.get());
     EXPECT_EQ(codes(l_.aziende, "1"), (std::vector<std::string>{"G1", "M2", "S1", "O1"}));
-    EXPECT_EQ(textOf(l_.aziende->Filter()), kFiltroVisibili);
+    EXPECT_EQ(vb::textOf(l_.aziende->Filter()), kFiltroVisibili);
     EXPECT_TRUE(l_.cmdSelect->enabled());
     EXPECT_TRUE(l_.cmdDeselect->enabled());
     l_.SelezionaAziende(false);
@@ -154,7 +155,7 @@ TEST_F(CompanyListTest, ListedCompaniesNoneTickedSelectAnEmptyRecordset) {
     ASSERT_TRUE(l_.TornaAziendeSelezionate(sel, false, true));
     ASSERT_TRUE(sel.asObject<ado::Recordset>());
     EXPECT_EQ(sel.asObject<ado::Recordset>()->RecordCount(), 0);
-    EXPECT_EQ(textOf(l_.aziende->Filter()), kFiltroVisibili);
+    EXPECT_EQ(vb::textOf(l_.aziende->Filter()), kFiltroVisibili);
 }
 
 TEST_F(CompanyListTest, AHeadsTickSpreadsToItsMembersByTheDeclarationsChosen) {
@@ -188,7 +189,7 @@ TEST_F(CompanyListTest, AHeadsTickSpreadsToItsMembersByTheDeclarationsChosen) {
         std::sort(want.begin(), want.end());
         EXPECT_EQ(got, want);
         // The list is shown as before, and its selection column holds text.
-        EXPECT_EQ(textOf(l_.aziende->Filter()), kFiltroVisibili);
+        EXPECT_EQ(vb::textOf(l_.aziende->Filter()), kFiltroVisibili);
         EXPECT_EQ(l_.aziende->Sort(), "");
         EXPECT_FALSE(l_.grid->scorrimento);
         Ref<ado::Recordset> all = l_.aziende->Clone();
@@ -213,7 +214,7 @@ TEST_F(CompanyListTest, AFailingSelectionPutsTheFilterSortAndWalkFlagBack) {
     Variant sel = Variant::nothing();
     EXPECT_FALSE(l_.TornaAziendeSelezionate(sel, false, true));
     EXPECT_FALSE(sel.asObject<IUnknown>());
-    EXPECT_EQ(textOf(l_.aziende->Filter()), kFiltroVisibili);
+    EXPECT_EQ(vb::textOf(l_.aziende->Filter()), kFiltroVisibili);
     EXPECT_EQ(l_.aziende->Sort(), "");
     EXPECT_FALSE(l_.grid->scorrimento);
     EXPECT_EQ(l_.aziende->RecordCount(), 4);

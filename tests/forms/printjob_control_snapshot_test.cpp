@@ -78,7 +78,7 @@ TEST_F(ControlSnapshotTest, TheLayoutSetsDefaultsAndLocksWhatItHidesOrDisables) 
     ImpostaDefaultUtente(false, wrappers_, snap_, source_);
     EXPECT_FALSE(nota_->control().visible());
     EXPECT_TRUE(bloccato(*nota_));
-    EXPECT_EQ(textOf(nota_->Valore()), "dalla form");
+    EXPECT_EQ(vb::textOf(nota_->Valore()), "dalla form");
     EXPECT_FALSE(data_->control().enabled());
     EXPECT_TRUE(bloccato(*data_));
     EXPECT_EQ(vb::Year(data_->Valore()), 2031);
@@ -92,20 +92,20 @@ TEST_F(ControlSnapshotTest, AChangeOfDocumentGoesBackToTheSnapshotOnlyAfterALayo
     SalvaStatoControlli(wrappers_, snap_);
     rows_ = {{"T", "des_nota", "1", "0", "dal layout"}};
     ImpostaDefaultUtente(false, wrappers_, snap_, source_);
-    EXPECT_EQ(textOf(nota_->Valore()), "dal layout");
+    EXPECT_EQ(vb::textOf(nota_->Valore()), "dal layout");
     rows_.clear();
     ImpostaDefaultUtente(true, wrappers_, snap_, source_);  // the previous choice had rows: back to the snapshot
-    EXPECT_EQ(textOf(nota_->Valore()), "dalla form");
+    EXPECT_EQ(vb::textOf(nota_->Valore()), "dalla form");
     EXPECT_TRUE(nota_->control().enabled());
     EXPECT_FALSE(bloccato(*nota_));
     nota_->setValore(Variant("scritta dall'utente"));
     ImpostaDefaultUtente(true, wrappers_, snap_, source_);  // two choices without rows: the user's edit stays
-    EXPECT_EQ(textOf(nota_->Valore()), "scritta dall'utente");
+    EXPECT_EQ(vb::textOf(nota_->Valore()), "scritta dall'utente");
     // While the form loads nothing happens.
     rows_ = {{"T", "des_nota", "0", "0", "al caricamento"}};
     source_.loading = true;
     ImpostaDefaultUtente(true, wrappers_, snap_, source_);
-    EXPECT_EQ(textOf(nota_->Valore()), "scritta dall'utente");
+    EXPECT_EQ(vb::textOf(nota_->Valore()), "scritta dall'utente");
     EXPECT_FALSE(snap_.layoutApplied);
 }
 

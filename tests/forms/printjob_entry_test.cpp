@@ -321,7 +321,7 @@ TEST_P(PrintJobEntryStart, AMultiCompanyEntryIsRefusedWhenTheCompanyDatabaseSwit
         const ComError e = expectError([&] { PrintJobFixture::start(c.progId, "", "0", ""); }, printjob::msg::MultiAziendaRifiutata);
         EXPECT_EQ(e.description(), "");
         const Variant f = callWith(entry_, "frmAvvioStampaElab", {});
-        if (f.isObject() && !f.isNothing()) {
+        if (f.holdsObject()) {
             EXPECT_FALSE(query<forms::Form>(f.asUnknown())->loaded());
         }
     }

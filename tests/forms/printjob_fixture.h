@@ -69,7 +69,7 @@ protected:
                   Variant::byRef(ind), Variant::byRef(pianifica), Variant(false), Variant(defaultBKG)});
         formVar_ = callWith(entry_, "frmAvvioStampaElab", {});
     }
-    bool isForm() const { return formVar_.isObject() && !formVar_.isNothing(); }
+    bool isForm() const { return formVar_.holdsObject(); }
     Ref<forms::Form> form() const { return query<forms::Form>(formVar_.asUnknown()); }
     // The texts of the questions asked since the last clear.
     static std::vector<std::string> asked() {

@@ -127,7 +127,7 @@ TEST_P(PrintJobGrids, ThePagesFollowTheSessionTheEntryAndTheQuerysGrids) {
         EXPECT_EQ(tab.page(2).caption, c.caption2);
         EXPECT_EQ(parametri().visible(), c.map[2] == '1');
         const Variant& current = pj().GrigliaCorrente;
-        EXPECT_EQ(current.isObject() && !current.isNothing() ? vb::CStr(getProperty(current, "Name")) : std::string(), c.current);
+        EXPECT_EQ(current.holdsObject() ? vb::CStr(getProperty(current, "Name")) : std::string(), c.current);
         if (std::string(c.current) == "cvdetMultiAzi") {
             const auto& g = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi").sessione;
             EXPECT_EQ(g.nomeComponente, kMulti);
@@ -416,7 +416,7 @@ TEST_P(PrintJobGrids, TheCompanyGridHoldsTheFormsSessionValues) {
     ::unsetenv("ORV_PARAMETRO_APPLICATIVO");
     auto same = [](const Variant& a, const Variant& b) {
         const Variant &x = a.deref(), &y = b.deref();
-        return x.isObject() && !x.isNothing() && y.isObject() && !y.isNothing() &&
+        return x.holdsObject() && y.holdsObject() &&
                query<IUnknown>(x.asUnknown()).get() == query<IUnknown>(y.asUnknown()).get();
     };
     const grids::SessioneGriglia& s = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi").sessione;

@@ -85,7 +85,7 @@ TEST_F(GroupProcessingTest, TheTickedRowsBagsGoIntoOneGroupInOrderKey) {
     EXPECT_EQ(vb::CLng(getProperty(gruppo, "Conta")), 3);
     EXPECT_TRUE(has(gruppo, "A"));
     EXPECT_FALSE(has(gruppo, "X"));
-    EXPECT_EQ(textOf(value(value(gruppo, "C"), "Membro")), "C");
+    EXPECT_EQ(vb::textOf(value(value(gruppo, "C"), "Membro")), "C");
 
     // No rows, or none ticked: an empty group, and True.
     RigheElabGruppi none;
@@ -107,7 +107,7 @@ TEST_F(GroupProcessingTest, RowsAreAddedSetUpAndCountedUpTo32767) {
     AggiungiRigaElabGruppi(righe, [] { return riga("R", 0); }, 7, check, button, text, Variant::nothing(),
                            Variant::nothing(), Variant::nothing());
     ASSERT_EQ(righe.size(), 1u);
-    EXPECT_EQ(textOf(text), "testo impostato");
+    EXPECT_EQ(vb::textOf(text), "testo impostato");
     righe.resize(32767, righe[0]);
     test::expectError([&] {
         AggiungiRigaElabGruppi(righe, [] { return riga("R", 0); }, 8, check, button, text, Variant::nothing(),
@@ -162,7 +162,7 @@ TEST_F(GroupProcessingTest, TheCallTakesTheConfiguredFieldAndARefusedCallGivesTh
     Variant voip = Variant::nothing();
     AvviaVoip(*f, c, voip);
     EXPECT_EQ(asked, (std::vector<std::string>{std::string(kSqlVoip) + " | TFRED"}));
-    EXPECT_EQ(textOf(getProperty(voip, "Chiamate")), "AvviaRichiamata(0212345678)\n");
+    EXPECT_EQ(vb::textOf(getProperty(voip, "Chiamate")), "AvviaRichiamata(0212345678)\n");
     EXPECT_FALSE(f->enabled());  // the call component gives the window back
 
     // No configuration: the call starts with an empty value, which the component refuses.

@@ -65,7 +65,7 @@ public:
             for (int i = 0; i < 13; ++i) args.push_back(optByRefParam("a" + std::to_string(i)));
             m.method("AvviaGestioneRichiamata", args, VT::Empty, [](Correlato&, CallArgs& a) {
                 const Variant& d = a[12].deref();
-                starts().push_back(d.isObject() && !d.isNothing()
+                starts().push_back(d.holdsObject()
                                        ? vb::CStr(getProperty(d, "Componente")) + "/" + vb::CStr(getProperty(d, "CodPersonalizzazione"))
                                        : "-");
                 return Variant();
@@ -107,7 +107,7 @@ protected:
         forms::answers().clear();
     }
     void TearDown() override {
-        if (formVar_.isObject() && !formVar_.isNothing() && form()->loaded()) {
+        if (formVar_.holdsObject() && form()->loaded()) {
             try {
                 form()->Unload();
             } catch (const ComError&) {
@@ -367,6 +367,38 @@ TEST_P(PrintJobLookups, TheRangeLookupsTakeTheUsersCompaniesAndTheChosenCode) {
             << campo;
         EXPECT_EQ(stato().Stato(), forms::stato::EsistenteModificato) << campo;
     }
+}
+
+// What a maintenance program started from a field calls on its caller, the
+// form, as the program's record moves and saves: the bookmark is kept and
+// handed back, the modified-on-insert flag stays False, and the members that
+// do nothing here answer under both names (Inizializza under its prefixed one).
+TEST_P(PrintJobLookups, AProgramStartedFromAFieldFindsEveryCallbackOfItsCaller) {
+    start("ORVTestPrintJob.clsUrProva");
+    callWith(formVar_, "AssegnaBookmark", {Variant(int32_t{7})});
+    EXPECT_EQ(vb::CLng(callWith(formVar_, "PrelevaBookmark", {})), 7);
+    callWith(formVar_, "IUserCallback_AssegnaBookmark", {Variant("B9")});
+    EXPECT_EQ(vb::CStr(callWith(formVar_, "IUserCallback_PrelevaBookmark", {})), "B9");
+    EXPECT_FALSE(vb::CBool(getProperty(formVar_, "ModificatoSuInserimento")));
+    const std::pair<const char*, size_t> members[] = {
+        {"Primo", 5},       {"Ultimo", 5},         {"Precedente", 5},  {"Successivo", 5},  {"PrecedenteSuZoom", 2},
+        {"SuccessivoSuZoom", 2}, {"NuovoSuZoom", 2}, {"CancellaSuZoom", 2}, {"Salva", 6}, {"PosizionaSu", 5},
+        {"Cancella", 5},    {"SetUserAttivo", 2},  {"RitornaAGrigliaChiamante", 4}};
+    for (const auto& [name, n] : members) {
+        Variant keys(SafeArray::of({Variant("10")})), bookmark(int32_t{3});
+        std::vector<Variant> args{Variant::byRef(keys), Variant::byRef(bookmark)};
+        while (args.size() < n) args.push_back(Variant::nothing());
+        args.resize(n);
+        for (const std::string& member : {std::string(name), "IUserCallback_" + std::string(name)}) {
+            SCOPED_TRACE(member);
+            EXPECT_NO_THROW(callWith(formVar_, member, args));
+        }
+    }
+    EXPECT_NO_THROW(callWith(formVar_, "IUserCallback_Inizializza", {Variant::nothing()}));
+    // The calls changed nothing of the form's: its bookmark and its state.
+    EXPECT_EQ(vb::CStr(callWith(formVar_, "PrelevaBookmark", {})), "B9");
+    EXPECT_EQ(stato().Stato(), forms::stato::Esistente);
+    EXPECT_TRUE(form()->loaded());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PrintJobLookups, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

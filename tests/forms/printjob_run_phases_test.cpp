@@ -27,7 +27,7 @@ public:
             std::vector<ParamInfo> sixteen;
             for (int i = 0; i < 16; ++i) sixteen.push_back(byRefParam("a" + std::to_string(i)));
             m.method("EseguiStampaReport", sixteen, VarType::Boolean, [](Recorder&, CallArgs& a) {
-                log().push_back("EseguiStampaReport " + textOf(a[8]) + (a[9].deref().isObject() && a[9].deref().asObject<IUnknown>() ? " form" : " -"));
+                log().push_back("EseguiStampaReport " + vb::textOf(a[8]) + (a[9].deref().isObject() && a[9].deref().asObject<IUnknown>() ? " form" : " -"));
                 return Variant(true);
             });
             m.method("PuoChiudere", {byRefParam("v")}, VarType::Empty, [](Recorder& o, CallArgs& a) {
@@ -109,7 +109,16 @@ TEST_F(RunPhasesTest, PhaseZeroTakesTheChosenPrinterOnlyWhenPrintingAtOnce) {
         letProperty(opzioni_, "NomeStampante", Variant("Predefinita"));
         letProperty(opzioni_, "ModalitaEsecuzioneStampa", Variant(modo));
         EXPECT_TRUE(EseguiFase0(c_, opzioni_));
-        EXPECT_EQ(textOf(getProperty(opzioni_, "NomeStampante")), modo == kModoEseguiStampa ? "PDF-Ufficio" : "Predefinita");
+        EXPECT_EQ(vb::textOf(getProperty(opzioni_, "NomeStampante")), modo == kModoEseguiStampa ? "PDF-Ufficio" : "Predefinita");
+    }
+    // The two print settings: the application parameters' answer, 0 for the first in a background run.
+    for (bool bkg : {false, true}) {
+        SCOPED_TRACE(bkg);
+        letProperty(opzioni_, "BKG", Variant(bkg));
+        for (const char* s : {"ImpostazioneStampa1", "ImpostazioneStampa2"}) letProperty(opzioni_, s, Variant(int32_t{9}));
+        EXPECT_TRUE(EseguiFase0(c_, opzioni_));
+        EXPECT_EQ(vb::CLng(getProperty(opzioni_, "ImpostazioneStampa1")), bkg ? 0 : 1);
+        EXPECT_EQ(vb::CLng(getProperty(opzioni_, "ImpostazioneStampa2")), 1);
     }
     Variant none = Variant::nothing();
     EXPECT_FALSE(EseguiFase0(c_, none));

@@ -11,6 +11,7 @@
 
 #include "forms/printjob/saved_settings.h"
 #include "platform/com/class_registry.h"
+#include "platform/com/vb.h"
 #include "suite/grids/grids.h"
 #include "suite/interfaces/saved_settings_location.h"
 #include "tests/support/components.h"
@@ -101,7 +102,7 @@ protected:
     static std::vector<std::string> codes(const Ref<ado::Recordset>& rs) {
         std::vector<std::string> v;
         if (!rs || rs->RecordCount() == 0) return v;
-        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) v.push_back(textOf(rs->Fields(Variant("cod_riga")).Value()));
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) v.push_back(vb::textOf(rs->Fields(Variant("cod_riga")).Value()));
         return v;
     }
 
@@ -145,10 +146,10 @@ TEST_F(SavedSettingsTest, WhatIsSavedComesBackOnTheFieldsAndGrids) {
 
     const LoadOutcome out = Load_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
     EXPECT_TRUE(out.applied) << out.dettaglio;
-    EXPECT_EQ(textOf(txtDes_->Valore()), "nota salvata");
-    EXPECT_EQ(textOf(txtCod_->Valore()), "00042");
+    EXPECT_EQ(vb::textOf(txtDes_->Valore()), "nota salvata");
+    EXPECT_EQ(vb::textOf(txtCod_->Valore()), "00042");
     EXPECT_EQ(chk_->Value(), 1);
-    EXPECT_EQ(textOf(cbo_->Valore()), "M");
+    EXPECT_EQ(vb::textOf(cbo_->Valore()), "M");
     ASSERT_EQ(par_->parametri.size(), 1u);
     EXPECT_EQ(par_->parametri[0], (std::pair<std::string, std::string>{"Anno", "2024"}));
     // The row without operands is not put back.
@@ -178,7 +179,7 @@ TEST_F(SavedSettingsTest, TheSecondPassPutsBackWhatALaterFieldsActionsOverwrote)
     });
     chk_->events().connect(Ref<IUnknown>(sink));
     Load_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
-    EXPECT_EQ(textOf(txtDes_->Valore()), "nota salvata");
+    EXPECT_EQ(vb::textOf(txtDes_->Valore()), "nota salvata");
     EXPECT_EQ(ticks, 1);  // the check already had its saved value in the second pass
 }
 
@@ -196,8 +197,8 @@ TEST_F(SavedSettingsTest, ASavedCheckWithoutAValueClearsTheBox) {
     const LoadOutcome out = Load_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
     EXPECT_TRUE(out.applied) << out.dettaglio;
     EXPECT_EQ(chk_->Value(), 0);
-    EXPECT_EQ(textOf(cbo_->Valore()), "");
-    EXPECT_EQ(textOf(txtDes_->Valore()), "dopo");
+    EXPECT_EQ(vb::textOf(cbo_->Valore()), "");
+    EXPECT_EQ(vb::textOf(txtDes_->Valore()), "dopo");
 }
 
 TEST_F(SavedSettingsTest, LockedHiddenAndDisabledFieldsKeepTheirValues) {
@@ -208,10 +209,10 @@ TEST_F(SavedSettingsTest, LockedHiddenAndDisabledFieldsKeepTheirValues) {
     txtCod_->control().setVisible(false);
     chk_->control().setEnabled(false);
     Load_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
-    EXPECT_EQ(textOf(txtDes_->Valore()), "");
-    EXPECT_EQ(textOf(txtCod_->Valore()), "");
+    EXPECT_EQ(vb::textOf(txtDes_->Valore()), "");
+    EXPECT_EQ(vb::textOf(txtCod_->Valore()), "");
     EXPECT_EQ(chk_->Value(), 0);
-    EXPECT_EQ(textOf(cbo_->Valore()), "M");
+    EXPECT_EQ(vb::textOf(cbo_->Valore()), "M");
 }
 
 TEST_F(SavedSettingsTest, WithTheSwitchOffNothingIsWrittenOrRead) {
@@ -221,7 +222,7 @@ TEST_F(SavedSettingsTest, WithTheSwitchOffNothingIsWrittenOrRead) {
     Save_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
     clear();
     EXPECT_FALSE(Load_Xml_Default_Stampe_Elab(false, entry_, wrappers_, *form_).applied);
-    EXPECT_EQ(textOf(txtCod_->Valore()), "");
+    EXPECT_EQ(vb::textOf(txtCod_->Valore()), "");
 }
 
 TEST_F(SavedSettingsTest, ATestCaseIsAFileOfItsNameInTheTestCaseFolder) {
@@ -231,7 +232,7 @@ TEST_F(SavedSettingsTest, ATestCaseIsAFileOfItsNameInTheTestCaseFolder) {
     EXPECT_TRUE(fs::exists(root_ / "lic" / "TestCase" / "PV_AZ1" / "abc"));
     clear();
     EXPECT_TRUE(Load_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_).applied);
-    EXPECT_EQ(textOf(txtCod_->Valore()), "00042");
+    EXPECT_EQ(vb::textOf(txtCod_->Valore()), "00042");
     // Without a system information there is no company sub-folder.
     entry_.infoSystem = Variant::nothing();
     Save_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
@@ -287,7 +288,7 @@ TEST_F(SavedSettingsTest, AFileThatCannotBeTrustedLeavesTheFormAndTheFileAsTheyW
         EXPECT_FALSE(out.applied);
         EXPECT_EQ(out.problema, c.problema);
         EXPECT_THAT(out.dettaglio, ::testing::HasSubstr(c.dettaglio));
-        EXPECT_EQ(textOf(txtCod_->Valore()), "");
+        EXPECT_EQ(vb::textOf(txtCod_->Valore()), "");
         EXPECT_TRUE(par_->parametri.empty());
         EXPECT_EQ(slurp(companyFile()), c.text);
     }

@@ -196,7 +196,7 @@ TEST_P(PrintJobSetup, TheLoadSetsUpTheStatusBarTheCurrencyDataAndTheCopies) {
     EXPECT_EQ(pj().cvstaBarraStato->barra(), &barra());
     EXPECT_EQ(barra().panelText(1), "A1");
     EXPECT_EQ(barra().panelText(2), "anticipi.rpt");
-    ASSERT_TRUE(pj().i_clsDatiValuta.isObject() && !pj().i_clsDatiValuta.isNothing());
+    ASSERT_TRUE(pj().i_clsDatiValuta.holdsObject());
     EXPECT_NE(dynamic_cast<utilities::clsDatiValuta*>(query<IDispatch>(pj().i_clsDatiValuta.asUnknown()).get()), nullptr);
     EXPECT_EQ(pj().NumeroCopieDefault, 3);
     {
@@ -235,7 +235,7 @@ TEST_P(PrintJobSetup, TheLoadSetsUpTheStatusBarTheCurrencyDataAndTheCopies) {
 TEST_P(PrintJobSetup, TheActivationNamesThePrinterAndTurnsTheDebuggerStartOff) {
     ASSERT_NO_FATAL_FAILURE(start());
     const Variant activator = pj().service("ORVVBAIdeManager_clsVBA_Activator");
-    ASSERT_TRUE(activator.isObject() && !activator.isNothing());
+    ASSERT_TRUE(activator.holdsObject());
     letProperty(activator, "AvviaConDebug", Variant(true));
     pj().setOpt("NomeStampante", Variant("\\\\srv\\laser"));
     form()->Show();
@@ -419,7 +419,7 @@ TEST_P(PrintJobSetup, AJobThatIsNotRegisteredFailsTheStartAndLeavesNoWindow) {
         EXPECT_THAT(e.description(), HasSubstr("ORVNonRegistrato.clsElabora"));
     }
     const Variant f = callWith(entry_, "frmAvvioStampaElab", {});
-    if (f.isObject() && !f.isNothing()) {
+    if (f.holdsObject()) {
         EXPECT_FALSE(query<forms::Form>(f.asUnknown())->loaded());
     }
     EXPECT_EQ(vb::CStr(getProperty(opzioni_, "ClasseElabora")), "");

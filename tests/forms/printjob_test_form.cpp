@@ -174,7 +174,7 @@ public:
                 call(menuDb(), "ScriviTrace", args);
                 Esito& e = esito();
                 const Variant& valuta = a[8].deref();
-                e.valuta = valuta.isObject() && !valuta.isNothing() ? indirizzo(valuta) : std::string();
+                e.valuta = valuta.holdsObject() ? indirizzo(valuta) : std::string();
                 const int32_t errore = std::exchange(e.errore, 0);
                 if (errore != 0) throw ComError(errore, "run interrupted", "clsMultiAziProva");
                 a[5].deref().assign(std::exchange(e.errori, Variant()));

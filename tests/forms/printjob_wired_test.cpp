@@ -63,7 +63,7 @@ protected:
     }
     // The folder of the test cases, with the session's company sub-folder.
     fs::path testCases() const {
-        const std::string pv = text(getProperty(info_, "CodPuntoVendita")), az = text(getProperty(info_, "CodAzienda"));
+        const std::string pv = vb::textOf(getProperty(info_, "CodPuntoVendita")), az = vb::textOf(getProperty(info_, "CodAzienda"));
         fs::path p = export_ / "TestCase";
         return pv.empty() && az.empty() ? p : p / (pv + "_" + az);
     }
@@ -204,13 +204,13 @@ TEST_P(PrintJobWired, AGroupMemberHandsBackTheArgumentsOfItsRunPackedWithoutRunn
     box("txtdes_nota").setText("del membro");
     Variant bag = Variant::nothing();
     ASSERT_TRUE(vb::CBool(callWith(formVar_, "ElabGruppiTornaObjctParam", {Variant::byRef(bag)})));
-    ASSERT_TRUE(bag.isObject() && !bag.isNothing());
+    ASSERT_TRUE(bag.holdsObject());
     EXPECT_EQ(vb::CStr(callWith(bag, "Valore", {Variant("Where")})), "VN_ANTICIPI.cod_azienda = 'A1'");
     const Variant controlli = callWith(bag, "Valore", {Variant("ControlliUser")});
     EXPECT_EQ(vb::CStr(callWith(controlli, "Valore", {Variant("des_nota")})), "del membro");
     // The form's currency data travel with the run.
     const Variant valuta = callWith(bag, "Valore", {Variant("GestVal")});
-    ASSERT_TRUE(valuta.isObject() && !valuta.isNothing());
+    ASSERT_TRUE(valuta.holdsObject());
     EXPECT_EQ(valuta.asUnknown().get(), static_cast<printjob::PrintJobForm&>(*form()).i_clsDatiValuta.asUnknown().get());
     EXPECT_TRUE(traces("FWK_STAMPE | %").empty());
 }

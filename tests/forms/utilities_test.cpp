@@ -253,7 +253,32 @@ TEST_P(Utilities, AForegroundRunRunsTheTickedUtilitiesInTheJobsOrder) {
     elabora();
     EXPECT_THAT(procedures(), ElementsAre("P_CG_RICOSTRUISCI(\"1\", Null, Null, Null)", "P_GEN_CANCELLA_TP()"));
     EXPECT_FALSE(vb::CBool(getProperty(formVar_, "LancioInCorso")));
-    EXPECT_EQ(form()->mousePointer(), 1);
+    // The form's hourglass, the mouse-pointer object's over the job and its restore, then the arrow.
+    const std::vector<int16_t>& pointers = form()->mousePointers();
+    ASSERT_GE(pointers.size(), 4u);
+    EXPECT_THAT(std::vector<int16_t>(pointers.end() - 4, pointers.end()), ElementsAre(11, 11, 11, 1));
+    // Phase 0 gave the run the application parameters' two print settings.
+    EXPECT_EQ(vb::CLng(getProperty(opzioni_, "ImpostazioneStampa1")), 1);
+    EXPECT_EQ(vb::CLng(getProperty(opzioni_, "ImpostazioneStampa2")), 1);
+}
+
+// Each box's wrapper is handed the state manager as it is made and the status
+// bar among its settings; a box the user ticks tells the state manager.
+TEST_P(Utilities, EachBoxIsHandedTheStateManagerAndTheStatusBar) {
+    start("COGE");
+    printjob::PrintJobForm& f = printForm();
+    const auto* stato = static_cast<const IUnknown*>(static_cast<IDispatch*>(f.i_Stato.get()));
+    const auto* barra = static_cast<const IUnknown*>(static_cast<IDispatch*>(f.cvstaBarraStato.get()));
+    const Variant wrappers = getProperty(formVar_, "i_aobjClassiVisuali");
+    for (int32_t i = 0; i < 28; ++i) {
+        SCOPED_TRACE(i);
+        const Variant w = wrappers.asArray().at(i);
+        EXPECT_EQ(getProperty(w, "GestoreStato").asUnknown().get(), stato);
+        EXPECT_EQ(getProperty(w, "BarraStato").asUnknown().get(), barra);
+    }
+    ASSERT_EQ(f.i_Stato->Stato(), forms::stato::Esistente);
+    tick("flg_utilita_fatt", 1);
+    EXPECT_EQ(f.i_Stato->Stato(), forms::stato::EsistenteModificato);
 }
 
 TEST_P(Utilities, ADeferredRunIsQueuedAndRunByTheJobServer) {
@@ -274,6 +299,9 @@ TEST_P(Utilities, ADeferredRunIsQueuedAndRunByTheJobServer) {
     // The queued flags ran: the VAT balances with the history flag its box held,
     // and the deletion of unused open items, forced without the open-items module.
     EXPECT_THAT(procedures(), ElementsAre("P_CG_RICOSTRUISCI_IVA(\"0\")", "P_GEN_CANC_ANAG_PART()"));
+    // A background run took 0 for the first print setting of phase 0, the parameters' value for the second.
+    EXPECT_EQ(vb::CLng(getProperty(opzioni_, "ImpostazioneStampa1")), 0);
+    EXPECT_EQ(vb::CLng(getProperty(opzioni_, "ImpostazioneStampa2")), 1);
 }
 
 TEST_P(Utilities, TheTabPagesShowTheUtilitiesAloneWithoutGrids) {

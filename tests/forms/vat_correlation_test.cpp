@@ -41,7 +41,7 @@ TEST_P(VatCorrelationTest, AVatCodeIsSavedReadWithItsDescriptionsChangedAndDelet
     Variant array = newCode("Iva 22%"), errori;
     Variant saved = save(array, 0x18EF, errori);
     ASSERT_EQ(entryCount(errori), 0) << firstError(errori);
-    EXPECT_EQ(text(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = '22'")), "Iva 22%");
+    EXPECT_EQ(vb::textOf(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = '22'")), "Iva 22%");
 
     Variant read = readKeys(keys("22"), errori);
     ASSERT_EQ(entryCount(errori), 0) << firstError(errori);
@@ -52,7 +52,7 @@ TEST_P(VatCorrelationTest, AVatCodeIsSavedReadWithItsDescriptionsChangedAndDelet
     set(rs0(read), "des_iva", Variant("Aliquota ordinaria"));
     save(read, 0x18EF, errori);
     ASSERT_EQ(entryCount(errori), 0) << firstError(errori);
-    EXPECT_EQ(text(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = '22'")), "Aliquota ordinaria");
+    EXPECT_EQ(vb::textOf(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = '22'")), "Aliquota ordinaria");
 
     Variant again = readKeys(keys("22"), errori);
     remove(again, errori);
@@ -81,7 +81,7 @@ TEST_P(VatCorrelationTest, ACodeAnotherUserChangedSinceItWasReadIsReportedAsModi
     save(mine, 0x18EF, errori);
     ASSERT_EQ(entryCount(errori), 1) << firstError(errori);
     EXPECT_EQ(vb::CLng(entryValue(errori, 0, 0)), static_cast<int32_t>(0x800407D6));
-    EXPECT_EQ(text(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = '10'")), "Loro");
+    EXPECT_EQ(vb::textOf(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = '10'")), "Loro");
 }
 
 TEST_P(VatCorrelationTest, AFailingStatementAnywhereInTheSaveWritesNothing) {
@@ -128,7 +128,7 @@ TEST_P(VatCorrelationTest, AFailingStatementAnywhereInAChangeKeepsTheCodeAsItWas
     };
     w.check = [&](bool hadError) {
         if (hadError) ++failed;
-        EXPECT_EQ(text(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = '10'")), hadError ? "Iva 10%" : "Cambiata");
+        EXPECT_EQ(vb::textOf(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = '10'")), hadError ? "Iva 10%" : "Cambiata");
     };
     failEachStatement(tx_, w);
     EXPECT_GT(failed, 0);

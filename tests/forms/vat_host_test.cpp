@@ -57,8 +57,8 @@ TEST_P(VatHost, TheFieldRulesAnswerInputLinesAndARefusedCodeIsOneMessageByItsNum
     EXPECT_NE(r.out.find(R"({"ok":false,"number":380)"), std::string::npos) << r.out;
     EXPECT_EQ(des("22"), "Iva 22%");
     // The register description followed the description; the ventilation code stayed empty.
-    EXPECT_EQ(CorrelationTest::text(scalar("SELECT des_iva_reg FROM CA_IVA WHERE cod_iva = '22'")), "Iva 22%");
-    EXPECT_EQ(CorrelationTest::text(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '22'")), "");
+    EXPECT_EQ(vb::textOf(scalar("SELECT des_iva_reg FROM CA_IVA WHERE cod_iva = '22'")), "Iva 22%");
+    EXPECT_EQ(vb::textOf(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '22'")), "");
 
     // A rate of 0 empties the non-deductible percentage and disables it and the ventilation code.
     r = form({"CAGSIVA", "22"}, {text("txtprc_iva", "0"), focus("txtdes_iva_agg"), click("mnuSalva"), click("mnuChiudi")});
@@ -79,7 +79,7 @@ TEST_P(VatHost, ALookupLineOpensTheFieldsListAndThePickedRowGoesThroughTheFields
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(R"({"messageBox":{"kind":"lookup","title":"CA_IVA","text":"1: 22"}})"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(R"({"control":"txtdes_iva_vent","set":{"text":"Iva 22%"}})"), std::string::npos) << r.out;
-    EXPECT_EQ(CorrelationTest::text(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '4'")), "22");
+    EXPECT_EQ(vb::textOf(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '4'")), "22");
 
     // No row picked: the field stays as it was. A filter with an operator outside
     // the fixed set is one message, then the list of every row; the record is unchanged.
@@ -88,7 +88,7 @@ TEST_P(VatHost, ALookupLineOpensTheFieldsListAndThePickedRowGoesThroughTheFields
     EXPECT_NE(r.out.find(R"("text":"the filter \"!2\" has an operator outside =, <>, <, >, <=, >=")"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(R"("text":"1: 10\n2: 22\n3: 4"})"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("operator outside"), r.out.rfind("operator outside")) << r.out;  // told once
-    EXPECT_EQ(CorrelationTest::text(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '4'")), "22");
+    EXPECT_EQ(vb::textOf(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '4'")), "22");
 }
 
 TEST_P(VatHost, ALookupLineIsRefusedWhereTheFieldHasNoneAndNothingChanges) {

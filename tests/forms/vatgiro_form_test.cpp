@@ -121,7 +121,7 @@ TEST_P(VatGiro, TheSetUpOpensWithTheTemplatesToolbarSteps) {
 
 TEST_P(VatGiro, AMenuStartProposesTodaysPeriodsAndTheRulesFollowTheFields) {
     start();
-    const vatgiro::PeriodiDefault p = vatgiro::periodiDefault(vatgiro::oggi());
+    const vatgiro::PeriodiDefault p = vatgiro::periodiDefault(vatgiro::today());
     EXPECT_EQ(form()->caption(), "Giroconti IVA ");
     EXPECT_EQ(combo("cboind_tipo_elab"), "Contabilizzazione");
     EXPECT_EQ(form()->control<forms::ComboBox>("cboind_tipo_elab").items().size(), 2u);  // no empty choice
@@ -144,13 +144,13 @@ TEST_P(VatGiro, AMenuStartProposesTodaysPeriodsAndTheRulesFollowTheFields) {
     EXPECT_FALSE(enabled("cboind_trim_ini"));
     EXPECT_EQ(tick("chkflg_reg_mese"), 1);
     EXPECT_EQ(textOf("txtdat_registrazione"),
-              vatgiro::testo(vatgiro::DataRegistrazioneEntro16("M", p.mese, p.annoMese, "")));
+              vatgiro::dateText(vatgiro::DataRegistrazioneEntro16("M", p.mese, p.annoMese, "")));
     EXPECT_FALSE(enabled("txtdat_registrazione"));
     // The end-of-period flag clears the 16th and dates the last day of the month.
     form()->control<forms::CheckBox>("chkflg_reg_fineliq").setValue(1);
     EXPECT_EQ(tick("chkflg_reg_mese"), 0);
     const auto fine = vatgiro::fineMese(std::stoi(p.annoMese), std::stoi(p.mese));
-    EXPECT_EQ(textOf("txtdat_registrazione"), vatgiro::testo(fine));
+    EXPECT_EQ(textOf("txtdat_registrazione"), vatgiro::dateText(fine));
     // Printing swaps the tools.
     choose("cboind_tipo_elab", "Stampa");
     EXPECT_FALSE(tool("mnuElabora"));

@@ -27,7 +27,7 @@ TEST(VatGiroRules, TodaysDefaultPeriodsFollowTheClock) {
         {d(2017, 7, 1), "06", "2017", "2", "2017"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testo(c.oggi));
+        SCOPED_TRACE(dateText(c.oggi));
         Clock clock = [&] { return c.oggi; };
         const PeriodiDefault p = periodiDefault(clock());
         EXPECT_EQ(p.mese, c.mese);
@@ -101,7 +101,7 @@ TEST(VatGiroRules, TheRegistrationDateFollowsTheRangesAndTheFlags) {
         SCOPED_TRACE(c.name);
         const DataRegistrazione r = CalcolaDataRegistrazione(c.s);
         EXPECT_EQ(r.editabile, c.editabile);
-        EXPECT_EQ(testo(r.data), c.data);
+        EXPECT_EQ(dateText(r.data), c.data);
     }
 }
 

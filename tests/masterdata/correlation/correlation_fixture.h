@@ -44,7 +44,6 @@ protected:
     Variant read(const std::string& code, Variant& errori, bool attiva = false);
     // The votes the correlation cast, in order ("SetComplete", "SetAbort").
     static std::vector<std::string> votes();
-    static std::string text(const Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
 
     Variant tx_, info_, bag_ = Variant::nothing();
     Variant obj_;
@@ -61,7 +60,7 @@ protected:
         addSubject("000001");
     }
     std::string ragsoc(const std::string& code = "000001") {
-        return text(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)}));
+        return vb::textOf(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)}));
     }
 };
 

@@ -79,7 +79,7 @@ TEST_P(Frame, RitornaInterfacciaAnswersExactlyICorrelation) {
     } cases[] = {{"ICorrelation", true}, {"icorrelation", false}, {"ICorrelationXml", false}, {"", false}};
     for (const Case& c : cases) {
         Variant r = corr_->RitornaInterfaccia(c.name, bag_);
-        EXPECT_EQ(r.isObject() && !r.isNothing(), c.object) << c.name;
+        EXPECT_EQ(r.holdsObject(), c.object) << c.name;
         if (c.object) {
             EXPECT_EQ(r.asObject<ICorrelation>().get(), corr_.get());
         }
@@ -113,7 +113,7 @@ TEST_P(Frame, SqlGettersGiveTheBaseTextAndLeaveTheCachedTextAlone) {
     EXPECT_EQ(rs(r, 3)->RecordCount(), 2);
     rs(r, 3)->MoveFirst();
     EXPECT_EQ(vb::CLng(rs(r, 3)->Fields(Variant("num_ult_invio")).Value()), 2);  // latest dispatch first
-    EXPECT_EQ(text(rs(r, 0)->Fields(Variant("des_naz")).Value()), "Italia");
+    EXPECT_EQ(vb::textOf(rs(r, 0)->Fields(Variant("des_naz")).Value()), "Italia");
     // Reading the getters after the first Init changes nothing of the reads.
     for (const char* p : {"SQL_select_CA_ANAGRAFICHE", "SQL_from_CA_ANAGRAFICHE", "SQL_where_CA_DELEG_INTRA"})
         getProperty(obj_, p);
@@ -169,15 +169,15 @@ TEST_P(Frame, ReadGivesTheSubjectWithItsOrderedDetailsAndLookups) {
     ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
     auto subject = rs(r, 0), history = rs(r, 1), contacts = rs(r, 2);
     ASSERT_EQ(subject->RecordCount(), 1);
-    EXPECT_EQ(text(subject->Fields(Variant("sig_iso")).Value()), "IT");
+    EXPECT_EQ(vb::textOf(subject->Fields(Variant("sig_iso")).Value()), "IT");
     EXPECT_TRUE(subject->Fields(Variant("des_valuta")).Value().isNull());
     EXPECT_EQ(subject->Fields().Count(), 101 + 19);
     ASSERT_EQ(history->RecordCount(), 2);
     history->MoveFirst();
-    EXPECT_EQ(text(history->Fields(Variant("des_ragsoc")).Value()), "Rossi");  // latest end first
+    EXPECT_EQ(vb::textOf(history->Fields(Variant("des_ragsoc")).Value()), "Rossi");  // latest end first
     ASSERT_EQ(contacts->RecordCount(), 2);
     contacts->MoveFirst();
-    EXPECT_EQ(text(contacts->Fields(Variant("des_cogn")).Value()), "Alfa");
+    EXPECT_EQ(vb::textOf(contacts->Fields(Variant("des_cogn")).Value()), "Alfa");
     // A code no row has: four empty recordsets, no error.
     r = read("999999", errori);
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(rs(r, i)->RecordCount(), 0);
@@ -194,7 +194,7 @@ TEST_P(Frame, NewGivesOneNewSubjectRowAndEmptyDetails) {
     EXPECT_EQ(subject->Status() & 1, 1);  // new, unsaved
     EXPECT_TRUE(subject->Fields(Variant("des_naz")).Value().isNull());
     for (int32_t i = 1; i < 4; ++i) EXPECT_EQ(rs(r, i)->RecordCount(), 0);
-    EXPECT_TRUE(bag_.isObject() && !bag_.isNothing());  // made by Init and handed back
+    EXPECT_TRUE(bag_.holdsObject());  // made by Init and handed back
     EXPECT_EQ(count("CA_ANAGRAFICHE"), 0);
 }
 
@@ -297,7 +297,7 @@ TEST_P(Frame, AFailedFirstInitLeavesTheFrameBalancedForTheNextCall) {
     // failed calls never completed an Init, so this one gathers them.
     r = read("000001", errori3);
     ASSERT_EQ(entryCount(errori3), 0) << vb::CStr(entryValue(errori3, 1, 0));
-    EXPECT_EQ(text(rs(r, 0)->Fields(Variant("des_naz")).Value()), "Italia");  // the texts were built
+    EXPECT_EQ(vb::textOf(rs(r, 0)->Fields(Variant("des_naz")).Value()), "Italia");  // the texts were built
     EXPECT_FALSE(connectionOpen());
 }
 
@@ -411,7 +411,7 @@ TEST_P(Frame, PublicReadAndNewHandTheirEntriesToTheFourArguments) {
     EXPECT_EQ(entryCount(errori), 0);
     EXPECT_EQ(m.asObject<ado::Recordset>()->RecordCount(), 1);
     EXPECT_EQ(h.asObject<ado::Recordset>()->RecordCount(), 0);
-    EXPECT_TRUE(bag.isObject() && !bag.isNothing());  // the bag Init made reaches the caller
+    EXPECT_TRUE(bag.holdsObject());  // the bag Init made reaches the caller
     EXPECT_TRUE(vb::CBool(getProperty(tx_, "TransazioneAperta")));
     service->TerminaTransazione(tx_, false);
     service->ChiudiCn(tx_, modo);

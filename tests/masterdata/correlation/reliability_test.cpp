@@ -100,12 +100,12 @@ TEST_P(Reliability, EveryFailingStatementLeavesTheDatabaseAsBeforeOrReportsAfter
         if (rows == 0) {
             ++beforeCommit;  // nothing written; the copies of what the caller passed
             EXPECT_NE(back.get(), passed.get());
-            EXPECT_EQ(text(back->Fields(Variant("cod_anagra")).Value()), "000000");
+            EXPECT_EQ(vb::textOf(back->Fields(Variant("cod_anagra")).Value()), "000000");
             EXPECT_EQ(back->Status() & 1, 1);
         } else {
             ++afterCommit;  // committed: the saved record comes back with the error
             EXPECT_EQ(rows, 4);
-            EXPECT_EQ(text(back->Fields(Variant("cod_anagra")).Value()), "000001");
+            EXPECT_EQ(vb::textOf(back->Fields(Variant("cod_anagra")).Value()), "000001");
             EXPECT_EQ(back->Status(), 8);
         }
     };

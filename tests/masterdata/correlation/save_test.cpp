@@ -198,13 +198,13 @@ TEST_P(Save, OutcomeTableOfTheSaveProtocol) {
             case Back::ReRead:
                 ASSERT_TRUE(back);
                 EXPECT_NE(back.get(), subject.get());
-                EXPECT_EQ(text(back->Fields(Variant("des_ragsoc")).Value()), "Verdi");
+                EXPECT_EQ(vb::textOf(back->Fields(Variant("des_ragsoc")).Value()), "Verdi");
                 EXPECT_EQ(back->Status(), 8);  // as stored
                 break;
             case Back::Copies:
                 ASSERT_TRUE(back);
                 EXPECT_NE(back.get(), subject.get());
-                EXPECT_EQ(text(back->Fields(Variant("des_ragsoc")).Value()), "Verdi");
+                EXPECT_EQ(vb::textOf(back->Fields(Variant("des_ragsoc")).Value()), "Verdi");
                 EXPECT_EQ(back->Status(), 2);  // the caller's change, as it stood
                 break;
             case Back::Nothing:
@@ -301,13 +301,13 @@ TEST_P(Save, ANewSubjectsAssignedCodeReachesItsHistoryContactsAndDelegations) {
     Variant result = save(array, k8175, errori, warning);
     ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
     EXPECT_EQ(lastVote(), "SetComplete");
-    const std::string code = text(rs(result, 0)->Fields(Variant("cod_anagra")).Value());
+    const std::string code = vb::textOf(rs(result, 0)->Fields(Variant("cod_anagra")).Value());
     EXPECT_EQ(code, "000002");  // the number service's next code after the stored subject's
     for (const char* table : {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA"}) {
         EXPECT_EQ(count(table, "cod_anagra = '000000'"), 0) << table;
         EXPECT_EQ(count(table, "cod_anagra = '" + code + "'"), 1) << table;
     }
-    EXPECT_EQ(text(scalar("SELECT des_indir_fis FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)})),
+    EXPECT_EQ(vb::textOf(scalar("SELECT des_indir_fis FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)})),
               "Via Roma 1");
     EXPECT_TRUE(scalar("SELECT sig_tel_fis FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)}).isNull());
     EXPECT_FALSE(scalar("SELECT dat_ult_modif FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)}).isNull());
@@ -318,8 +318,8 @@ TEST_P(Save, ANewSubjectsAssignedCodeReachesItsHistoryContactsAndDelegations) {
     history->MoveFirst();
     EXPECT_EQ(vb::CDate(history->Fields(Variant("dat_iniz_validita")).Value()).serial, -36522);
     EXPECT_EQ(vb::CDate(history->Fields(Variant("dat_fine_validita")).Value()).serial, kOpenEnd);
-    EXPECT_EQ(text(history->Fields(Variant("des_ragsoc")).Value()), "Nuova");
-    EXPECT_EQ(text(history->Fields(Variant("ind_sesso")).Value()), "F");
+    EXPECT_EQ(vb::textOf(history->Fields(Variant("des_ragsoc")).Value()), "Nuova");
+    EXPECT_EQ(vb::textOf(history->Fields(Variant("ind_sesso")).Value()), "F");
 }
 
 TEST_P(Save, TheSubjectsOwnStepsOnTheRowContactsAndTheCrmSwitches) {
@@ -360,7 +360,7 @@ TEST_P(Save, TheSubjectsOwnStepsOnTheRowContactsAndTheCrmSwitches) {
         Variant errori, warning;
         save(array, k8175, errori, warning);
         EXPECT_EQ(entryCount(errori) == 0, c.saved) << vb::CStr(entryValue(errori, 1, 0));
-        EXPECT_EQ(text(scalar("SELECT des_indir_fis FROM CA_ANAGRAFICHE")), c.fiscal);
+        EXPECT_EQ(vb::textOf(scalar("SELECT des_indir_fis FROM CA_ANAGRAFICHE")), c.fiscal);
         if (c.saved) {
             EXPECT_EQ(count("CA_CONTATTI", "cod_anagra = '000001'"), 2);
             EXPECT_EQ(count("CA_CONTATTI", "guid_prospect = '" + std::string(guid) + "'"), 2);
@@ -433,10 +433,10 @@ TEST_P(Save, HistoryPeriodsFollowTheSubjectsStartDate) {
         for (history->MoveFirst(); !history->Eof(); history->MoveNext()) {
             const double s = vb::CDate(history->Fields(Variant("dat_iniz_validita")).Value()).serial;
             got.emplace_back(s, vb::CDate(history->Fields(Variant("dat_fine_validita")).Value()).serial);
-            const std::string name = text(history->Fields(Variant("des_ragsoc")).Value());
+            const std::string name = vb::textOf(history->Fields(Variant("des_ragsoc")).Value());
             if (s == c.current) {
                 EXPECT_EQ(name, "Nuovi dati");
-                EXPECT_EQ(text(history->Fields(Variant("ind_sesso")).Value()), c.legalPerson ? "0" : "M");
+                EXPECT_EQ(vb::textOf(history->Fields(Variant("ind_sesso")).Value()), c.legalPerson ? "0" : "M");
             } else if (s == 40179) {
                 EXPECT_EQ(name, "prima");  // a closed period is never rewritten
             }
@@ -478,8 +478,8 @@ TEST_P(Save, AChangeToAColumnAnotherUserChangedSinceTheReadIsRefused) {
         warning = Variant();
         save(mine, k8175, errori, warning);
         const std::string contact =
-            text(scalar("SELECT des_nome FROM CA_CONTATTI WHERE des_cogn = 'Alfa' AND cod_anagra = '000001'"));
-        const std::string history = text(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE_STO WHERE dat_fine_validita = ?",
+            vb::textOf(scalar("SELECT des_nome FROM CA_CONTATTI WHERE des_cogn = 'Alfa' AND cod_anagra = '000001'"));
+        const std::string history = vb::textOf(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE_STO WHERE dat_fine_validita = ?",
                                                 {Variant(Date{kOpenEnd})}));
         ASSERT_EQ(entryCount(errori), 1);
         EXPECT_EQ(entryValue(errori, 0, 0).asLong(), db::dberr::RowChanged);
@@ -514,7 +514,7 @@ TEST_P(Save, PublicSalvaTakesANonArrayWarningAsAnEmptyListAndKeepsTheArgumentsAf
     ASSERT_EQ(entryCount(errori), 1);
     EXPECT_EQ(entryValue(errori, 0, 0).asLong(), kNoModify);
     EXPECT_EQ(m.asObject<ado::Recordset>().get(), before.asObject<ado::Recordset>().get());
-    EXPECT_TRUE(c.isObject() && !c.isNothing());
+    EXPECT_TRUE(c.holdsObject());
     EXPECT_EQ(ragsoc(), "Verdi");
 }
 

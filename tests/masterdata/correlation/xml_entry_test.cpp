@@ -141,7 +141,7 @@ TEST_P(XmlEntry, AnInsertOfThePlaceholderCodeIsReportedUnderTheCodeTheSaveGave) 
         "<flg_pers_fis>0</flg_pers_fis></CA_ANAGRAFICHE></Record>";
     ASSERT_TRUE(saveXml(doc, errori, warning)) << (entryCount(errori) ? entryText(errori, 0) : "");
     const std::string code =
-        text(scalar("SELECT cod_anagra FROM CA_ANAGRAFICHE WHERE des_ragsoc = 'Senza codice'"));
+        vb::textOf(scalar("SELECT cod_anagra FROM CA_ANAGRAFICHE WHERE des_ragsoc = 'Senza codice'"));
     EXPECT_EQ(code, "000042");
     ASSERT_EQ(entryCount(warning), 1);
     EXPECT_EQ(entryText(warning, 0), " IMPORTATO Anagrafica comune: " + code);
@@ -310,7 +310,7 @@ TEST_P(XmlEntry, TheTypedInterfacesReachTheSameEntryPoints) {
     Variant errori, warning, specializer = Variant::nothing();
     Variant array = sdk->Nuovo(tx_, info_, specializer, errori, warning, true, false);
     ASSERT_EQ(entryCount(errori), 0);
-    ASSERT_TRUE(specializer.isObject() && !specializer.isNothing());
+    ASSERT_TRUE(specializer.holdsObject());
     auto master = rs(array, 0);
     ASSERT_TRUE(master);
     for (auto [column, value] : {std::pair{"cod_anagra", "000555"}, {"des_ragsoc", "Tipizzata"}, {"cod_naz", "IT"},
@@ -323,7 +323,7 @@ TEST_P(XmlEntry, TheTypedInterfacesReachTheSameEntryPoints) {
     EXPECT_EQ(ragsoc("000555"), "Tipizzata");
     // 8175 holds saRequery: the result is the record as saved.
     ASSERT_TRUE(rs(result, 0));
-    EXPECT_EQ(text(rs(result, 0)->Fields(Variant("cod_anagra")).Value()), "000555");
+    EXPECT_EQ(vb::textOf(rs(result, 0)->Fields(Variant("cod_anagra")).Value()), "000555");
 
     std::string document = "unchanged";
     Variant chiavi = keys("000555"), e2, w2;

@@ -324,7 +324,7 @@ TEST_P(CustomerCreation, ACustomerForAnExistingSubject) {
         Variant errori, warning;
         createCustomer(incomingSubject(c.code), errori, warning);
         EXPECT_EQ(entryCount(errori), c.entries) << entries(errori);
-        const std::string key = "cod_clifor = '" + text(c.code) + "'";
+        const std::string key = "cod_clifor = '" + vb::textOf(c.code) + "'";
         EXPECT_EQ(count("CO_CLIFOR", key), c.customers);
         if (c.customers) {
             EXPECT_EQ(count("CO_CLIFOR_PIACONT", key), 2);
@@ -367,7 +367,7 @@ TEST_P(CustomerCreation, TheFreeFieldsOfAProspectReachItsCustomer) {
 
     // A subject without a customer, and a prospect without a subject: one entry, nothing written.
     for (const Variant& code : {Variant("000009X"), Variant(Null{})}) {
-        SCOPED_TRACE(text(code));
+        SCOPED_TRACE(vb::textOf(code));
         errori = Variant();
         exec("UPDATE CO_CLIFOR SET des_campo_libero1 = 'prima'");
         align(code, errori);

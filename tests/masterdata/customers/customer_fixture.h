@@ -20,7 +20,6 @@ inline constexpr int32_t kCheckOnly = 12286;
 class CustomerTest : public CorrelationTest {
 protected:
     void exec(const std::string& sql, const std::vector<Variant>& params = {}) { raw().execute(sql, params); }
-    static bool holdsObject(const Variant& v) { return v.deref().isObject() && !v.deref().isNothing(); }
     void SetUp() override {
         CorrelationTest::SetUp();
         if (HasFatalFailure()) return;
@@ -98,7 +97,7 @@ protected:
     }
     // A bag with "Par_GestisceAnagrafica" True, for the record's subject too.
     void manageSubject() {
-        if (!holdsObject(bag_)) bag_ = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+        if (!bag_.holdsObject()) bag_ = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
         std::array<Variant, 2> kv{Variant("Par_GestisceAnagrafica"), Variant(true)};
         call(bag_, "ImpostaValore", kv);
     }
@@ -119,7 +118,7 @@ protected:
         r->Fields(Variant(column)).setValue(std::move(v));
     }
     static Variant get(const Ref<ado::Recordset>& r, const char* column) { return r->Fields(Variant(column)).Value(); }
-    static std::string str(const Variant& v) { return text(v); }
+    static std::string str(const Variant& v) { return vb::textOf(v); }
 };
 
 }  // namespace orv::test

@@ -70,10 +70,10 @@ TEST_P(CustomerDelete, AFailedDeleteHandsTheRecordBackThroughThePublicMember) {
     // The arguments now hold the copies, whose rows are not marked deleted.
     for (int32_t i = 1; i <= 7; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(args[i].isObject() && !args[i].isNothing());
+        ASSERT_TRUE(args[i].holdsObject());
         Ref<ado::Recordset> back = args[i].asObject<ado::Recordset>();
         EXPECT_NE(back.get(), rs(array, i - 1).get());
-        back->setFilter(Variant(int32_t{0}));
+        back->setFilter(ado::adFilterNone);
         for (back->MoveFirst(); !back->Eof(); back->MoveNext()) EXPECT_NE(back->Status(), 4);
     }
 }

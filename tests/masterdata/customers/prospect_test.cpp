@@ -40,7 +40,7 @@ protected:
               fornitore ? Variant(fornitore) : Variant(Null{})});
     }
     void bagEntry(const char* key, Variant value) {
-        if (!holdsObject(bag_)) bag_ = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
+        if (!bag_.holdsObject()) bag_ = Variant(CreateObject("ORVObjectParam.clsParametriManager"));
         std::array<Variant, 2> kv{Variant(key), std::move(value)};
         call(bag_, "ImpostaValore", kv);
     }
@@ -87,7 +87,7 @@ TEST_P(CustomerProspect, ASaveWithTheCrmModuleInUseCopiesTheCustomerIntoItsProsp
         bag_ = Variant::nothing();
         if (!c.gestCrm.isEmpty()) bagEntry("Par_GestCRM", c.gestCrm);
         if (!c.aggiorna.isEmpty()) bagEntry("Par_AggiornaCO_PROSPECT", c.aggiorna);
-        if (!holdsObject(bag_)) bagEntry("Par_GestisceAnagrafica", Variant(false));
+        if (!bag_.holdsObject()) bagEntry("Par_GestisceAnagrafica", Variant(false));
         Variant errori = resave();
         ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
         EXPECT_EQ(str(scalar("SELECT cod_zona FROM CO_CLIFOR")), "Z2");

@@ -89,7 +89,7 @@ TEST_P(CustomerRead, ACustomerIsReadWhole) {
     EXPECT_EQ(str(get(rs(r, 1), "des_piacont")), "Clienti Italia");
     EXPECT_EQ(str(bagValue("riscostrusci_saldo")), "False");
     Variant subject = bagValue("Par_RS_CA_ANAGRAFICHE");
-    ASSERT_TRUE(holdsObject(subject));
+    ASSERT_TRUE(subject.holdsObject());
     EXPECT_EQ(str(subject.asObject<ado::Recordset>()->Fields(Variant("cod_anagra")).Value()), "000001");
     for (const std::string& v : customerVotes()) EXPECT_EQ(v, "SetComplete");
 }
@@ -123,7 +123,7 @@ TEST_P(CustomerRead, TheNewRecordHasTheMasterAndTotalsRowsAndOptionallyASubject)
     for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(rs(r, i)->RecordCount(), i == 0 || i == 4 ? 1 : 0) << i;
     EXPECT_TRUE(rs(r, 6)->Filter().isEmpty() || vb::CLng(rs(r, 6)->Filter()) == 0);
     Variant subject = bagValue("Par_RS_CA_ANAGRAFICHE");
-    ASSERT_TRUE(holdsObject(subject));
+    ASSERT_TRUE(subject.holdsObject());
     EXPECT_EQ(subject.asObject<ado::Recordset>()->RecordCount(), 1);
     for (const std::string& v : customerVotes()) EXPECT_EQ(v, "SetComplete");
 }

@@ -186,7 +186,7 @@ TEST_P(CustomerSave, ARefusalHandsBackWhatTheCallerHadAndWritesNothing) {
         activated([&] { errori = callByName(obj_, "Salva", InvokeKind::Method, args); });
         args = recordsets;
         EXPECT_EQ(str(scalar("SELECT des_campo_libero2 FROM CO_CLIFOR")), c.refused ? "" : "avviso");
-        ASSERT_TRUE(args[1].isObject() && !args[1].isNothing()) << "the caller keeps a recordset";
+        ASSERT_TRUE(args[1].holdsObject()) << "the caller keeps a recordset";
         Ref<ado::Recordset> back = args[1].asObject<ado::Recordset>();
         if (c.refused) {
             EXPECT_EQ(customerVotes().back(), "SetAbort");

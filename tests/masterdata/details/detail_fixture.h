@@ -71,7 +71,7 @@ protected:
         return out;
     }
     std::string column(const std::string& sql, std::initializer_list<Variant> params = {}) {
-        return text(scalar(sql, params));
+        return vb::textOf(scalar(sql, params));
     }
 
     std::string progId_;

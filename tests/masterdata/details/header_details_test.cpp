@@ -205,9 +205,9 @@ TEST_P(HeaderDetails, AFailedTypedDeleteHandsBackTheRecordUndeleted) {
     EXPECT_EQ(detailRows(kPointOfSaleClass), 1);
     EXPECT_EQ(ownVotes().back(), "SetAbort");
     for (Variant* back : {&m, &d}) {
-        ASSERT_TRUE(holdsObject(*back));
+        ASSERT_TRUE(back->holdsObject());
         Ref<ado::Recordset> r = back->asObject<ado::Recordset>();
-        r->setFilter(Variant(int32_t{0}));
+        r->setFilter(ado::adFilterNone);
         for (r->MoveFirst(); !r->Eof(); r->MoveNext()) EXPECT_NE(r->Status(), 4);
     }
 }

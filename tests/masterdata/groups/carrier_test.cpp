@@ -223,7 +223,7 @@ TEST_P(CarrierTest, TheDeleteRemovesTheCarrierWithTheVehiclesHandedIn) {
     ASSERT_EQ(entryCount(errori), 0) << firstError(errori);
     EXPECT_EQ(carrierRows("000201"), 0);
     EXPECT_EQ(carrierRows("000202"), 3);
-    EXPECT_EQ(text(rs0(array)->Filter()), "cod_vettore = 'NESSUNO'");
+    EXPECT_EQ(vb::textOf(rs0(array)->Filter()), "cod_vettore = 'NESSUNO'");
     EXPECT_EQ(ownVotes().back(), "SetComplete");
 }
 
@@ -238,7 +238,7 @@ TEST_P(CarrierTest, AFailedPublicDeleteHandsBackTheCopies) {
     std::vector<Variant> rs = publicCall("Cancella", {Variant::byRef(tx_)}, array,
                                          {Variant(false), Variant::byRef(errori), Variant::byRef(warning), info_});
     EXPECT_EQ(carrierRows("000201"), 3);
-    ASSERT_TRUE(rs[0].isObject() && !rs[0].isNothing());
+    ASSERT_TRUE(rs[0].holdsObject());
     Ref<ado::Recordset> carrier = rs[0].asObject<ado::Recordset>(), vehicles = rs[1].asObject<ado::Recordset>();
     EXPECT_NE(carrier.get(), rs0(array).get());
     EXPECT_EQ(carrier->RecordCount(), 1);
@@ -264,7 +264,7 @@ TEST_P(CarrierTest, TheMetadataAnswerByTheTablesNames) {
     EXPECT_TRUE(listed(corr_->CampiChiave(tx_, "co_vettori", info_, none)).empty());
     EXPECT_TRUE(listed(corr_->ElencoCampi(tx_, "co_vettori", info_, none)).empty());
     EXPECT_FALSE(listed(corr_->ElencoCampi(tx_, "CO_VETTORI", info_, none)).empty());
-    auto object = [](const Variant& v) { return v.isObject() && !v.isNothing(); };
+    auto object = [](const Variant& v) { return v.holdsObject(); };
     EXPECT_TRUE(object(corr_->RitornaInterfaccia("ICorrelation", none)));
     EXPECT_FALSE(object(corr_->RitornaInterfaccia("icorrelation", none)));
     // No right on any of the carrier's codes: even the metadata are refused.

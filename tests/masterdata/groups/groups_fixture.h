@@ -81,7 +81,7 @@ protected:
         r->Fields(Variant(column)).setValue(std::move(v));
     }
     static std::string str(const Ref<ado::Recordset>& r, const char* column) {
-        return text(r->Fields(Variant(column)).Value());
+        return vb::textOf(r->Fields(Variant(column)).Value());
     }
     static void addRow(const Ref<ado::Recordset>& r, std::vector<std::pair<const char*, Variant>> values) {
         r->AddNew();

@@ -19,7 +19,7 @@ protected:
              "VALUES ('P1', 'Marketing', '0', 1)");
     }
     std::string description(const char* code) {
-        return text(scalar("SELECT des_privacy_cons FROM CA_PRIVACY_CONS WHERE cod_privacy_cons = ?", {Variant(code)}));
+        return vb::textOf(scalar("SELECT des_privacy_cons FROM CA_PRIVACY_CONS WHERE cod_privacy_cons = ?", {Variant(code)}));
     }
 };
 

@@ -28,11 +28,11 @@ TEST_P(Sites, AReadGivesTheSiteWithItsLookupsAndHidesASiteWithoutItsSubject) {
     EXPECT_EQ(entryCount(errori), 0);
     ASSERT_TRUE(rs(array, 0) && rs(array, 1));
     EXPECT_EQ(rs(array, 0)->RecordCount(), 1);
-    EXPECT_EQ(text(value(rs(array, 0), "des_ragsoc")), "Rossi");
-    EXPECT_EQ(text(value(rs(array, 0), "des_naz")), "Italia");
+    EXPECT_EQ(vb::textOf(value(rs(array, 0), "des_ragsoc")), "Rossi");
+    EXPECT_EQ(vb::textOf(value(rs(array, 0), "des_naz")), "Italia");
     EXPECT_TRUE(value(rs(array, 0), "guid_prospect_sede").isNull());
-    EXPECT_EQ(text(value(rs(array, 1), "des_ragsoc_ag")), "Rossi");
-    EXPECT_EQ(text(value(rs(array, 1), "des_zona")), "Nord");
+    EXPECT_EQ(vb::textOf(value(rs(array, 1), "des_ragsoc_ag")), "Rossi");
+    EXPECT_EQ(vb::textOf(value(rs(array, 1), "des_zona")), "Nord");
     EXPECT_TRUE(value(rs(array, 1), "des_pag").isNull());
 
     array = readSite("000009", "D", 1, errori);
@@ -96,15 +96,15 @@ TEST_P(Sites, ASiteWithoutANumberGetsTheNextOneOfItsSubject) {
         set(site, "cdn_sede", c.number);
         set(site, "des_sede", Variant("Nuova"));
         save(array, c.action, errori, warning);
-        if (!text(c.code).empty()) {
+        if (!vb::textOf(c.code).empty()) {
             EXPECT_EQ(entryCount(errori), 0) << (entryCount(errori) ? entryText(errori, 0) : "");
         }
-        EXPECT_EQ(text(value(site, "cdn_sede")), text(c.expected));
+        EXPECT_EQ(vb::textOf(value(site, "cdn_sede")), vb::textOf(c.expected));
         EXPECT_EQ(count("CA_SEDI", "cod_anagra_sede = '000001'"), c.written);
         if (c.written == 2) {
             // Both rows under the final key, in one transaction.
             const int32_t n = vb::CLng(c.expected);
-            EXPECT_EQ(text(stored("CA_SEDI", "des_sede", "000001", "D", n)), "Nuova");
+            EXPECT_EQ(vb::textOf(stored("CA_SEDI", "des_sede", "000001", "D", n)), "Nuova");
             EXPECT_EQ(count("CO_SEDI_AGE", "cod_anagra_sede = '000001' AND ind_sede = 'D' AND cdn_sede = " +
                                                std::to_string(n)),
                       1);
@@ -143,7 +143,7 @@ TEST_P(Sites, TheAgentRowFollowsItsSite) {
         ASSERT_EQ(entryCount(errori), 0) << entryText(errori, 0);
         EXPECT_EQ(count("CO_SEDI_AGE", "cod_anagra_sede = '000001'"), c.agentRows);
         EXPECT_EQ(count("CO_SEDI_AGE", std::string("cdn_sede = ") + c.agentAt), c.agentRows);
-        EXPECT_EQ(text(stored("CO_SEDI_AGE", "cod_zona", "000001", "D", std::stoi(c.agentAt))), c.zone);
+        EXPECT_EQ(vb::textOf(stored("CO_SEDI_AGE", "cod_zona", "000001", "D", std::stoi(c.agentAt))), c.zone);
         EXPECT_EQ(count("CA_SEDI", std::string("cdn_sede = ") + c.agentAt), 1);
     }
 }
@@ -158,7 +158,7 @@ TEST_P(Sites, AnAgentRowThatNamesAnotherSiteRefusesTheSave) {
     ASSERT_EQ(entryCount(errori), 1);
     EXPECT_EQ(entryNumber(errori, 0), -1);
     EXPECT_EQ(vb::CStr(entryValue(errori, 3, 0)), "CO_SEDI_AGE.ind_sede");
-    EXPECT_EQ(text(stored("CA_SEDI", "des_sede", "000001", "D", 1)), "Sede principale");
+    EXPECT_EQ(vb::textOf(stored("CA_SEDI", "des_sede", "000001", "D", 1)), "Sede principale");
     EXPECT_EQ(count("CO_SEDI_AGE"), 1);
     EXPECT_EQ(lastVote(kSite), "SetAbort");
 }
@@ -170,8 +170,8 @@ TEST_P(Sites, ARequeryHandsBackTheWrittenTablesWithTheirLookups) {
     auto agents = rs(array, 1);
     Variant result = save(array, kFullSave, errori, warning);
     ASSERT_EQ(entryCount(errori), 0);
-    EXPECT_EQ(text(value(rs(result, 0), "des_sede")), "Cambiata");
-    EXPECT_EQ(text(value(rs(result, 0), "des_naz")), "Italia");
+    EXPECT_EQ(vb::textOf(value(rs(result, 0), "des_sede")), "Cambiata");
+    EXPECT_EQ(vb::textOf(value(rs(result, 0), "des_naz")), "Italia");
     EXPECT_EQ(rs(result, 1).get(), agents.get());  // no agent row pending: the caller's recordset
 }
 

@@ -48,7 +48,7 @@ protected:
         complus::ActivationScope scope(obj_.asUnknown());
         scope.run([&] { call(obj_, "AggiornaCA_SEDICollegatoDaProspect", args); });
     }
-    std::string site(const char* column) { return text(stored("CA_SEDI", column, "000001", "D", kBigNumber)); }
+    std::string site(const char* column) { return vb::textOf(stored("CA_SEDI", column, "000001", "D", kBigNumber)); }
     static std::string lastVote() { return SiteTest::lastVote(kSite); }
 };
 
@@ -66,7 +66,7 @@ TEST_P(SiteFromProspect, TheLinkedSiteTakesTheMappedColumnsAndKeepsTheOthers) {
     EXPECT_EQ(site("des_campo_libero3"), "libero");
     EXPECT_EQ(site("flg_predefinita"), "1");  // not mapped
     EXPECT_EQ(site("guid_prospect"), kGuid);
-    EXPECT_EQ(text(stored("CA_SEDI", "des_sede", "000001", "D", 1)), "Sede principale");
+    EXPECT_EQ(vb::textOf(stored("CA_SEDI", "des_sede", "000001", "D", 1)), "Sede principale");
     EXPECT_EQ(count("CO_SEDI_AGE", "cdn_sede = 70000"), 1);  // the save gave the site its agent row
     EXPECT_EQ(lastVote(), "SetComplete");
 }

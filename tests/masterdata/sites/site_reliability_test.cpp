@@ -23,8 +23,8 @@ protected:
     std::string snapshot() {
         std::string out;
         for (int32_t n = 1; n <= 9; ++n)
-            out += text(stored("CA_SEDI", "des_sede", "000001", "D", n)) + "|" +
-                   text(stored("CO_SEDI_AGE", "cod_zona", "000001", "D", n)) + ";";
+            out += vb::textOf(stored("CA_SEDI", "des_sede", "000001", "D", n)) + "|" +
+                   vb::textOf(stored("CO_SEDI_AGE", "cod_zona", "000001", "D", n)) + ";";
         return out;
     }
     void reset() {
@@ -113,7 +113,7 @@ TEST_P(SiteFaults, ASubjectsSitesAreWrittenWholeOrNotAtAll) {
             set(sites, "cod_zona", Variant("Z8"));
             sites->setFilter(Variant("cdn_sede = 2"));
             sites->Delete();
-            sites->setFilter(Variant(int32_t{0}));
+            sites->setFilter(ado::adFilterNone);
             sites->AddNew();
             set(sites, "ind_sede", Variant("D"));
             set(sites, "des_sede", Variant("Nuova"));

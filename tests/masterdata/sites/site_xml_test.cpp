@@ -91,11 +91,11 @@ TEST_P(SiteXml, TheOperationDecidesBetweenANewSiteAndTheStoredOne) {
         EXPECT_EQ(count("CO_SEDI_AGE"), c.sites);  // every site keeps exactly one agent row
         const int32_t n = std::stoi(c.number);
         if (c.saved) {
-            EXPECT_EQ(text(stored("CA_SEDI", "des_sede", "000001", "D", n)), "Da XML");
+            EXPECT_EQ(vb::textOf(stored("CA_SEDI", "des_sede", "000001", "D", n)), "Da XML");
             ASSERT_GE(entryCount(warning), 1);
             EXPECT_EQ(entryText(warning, entryCount(warning) - 1), " IMPORTATO Sede: 000001 D " + std::string(c.number));
         } else {
-            EXPECT_EQ(text(stored("CA_SEDI", "des_sede", "000001", "D", 1)), "Sede principale");
+            EXPECT_EQ(vb::textOf(stored("CA_SEDI", "des_sede", "000001", "D", 1)), "Sede principale");
             ASSERT_GE(entryCount(errori), 1);
             if (*c.error) {
                 EXPECT_EQ(entryText(errori, 0), c.error);
@@ -114,7 +114,7 @@ TEST_P(SiteXml, AnInsertedSiteWithItsAgentElementHasOneAgentRowUnderItsFinalKey)
         << (entryCount(errori) ? entryText(errori, 0) : "");
     EXPECT_EQ(count("CA_SEDI", "cdn_sede = 2 AND des_sede = 'Numerata'"), 1);
     EXPECT_EQ(count("CO_SEDI_AGE", "cdn_sede = 2"), 1);
-    EXPECT_EQ(text(stored("CO_SEDI_AGE", "cod_zona", "000001", "D", 2)), "Z1");
+    EXPECT_EQ(vb::textOf(stored("CO_SEDI_AGE", "cod_zona", "000001", "D", 2)), "Z1");
     EXPECT_EQ(entryText(warning, entryCount(warning) - 1), " IMPORTATO Sede: 000001 D 2");
 
     // Two agent elements for one site: the second is a second agent row, refused whole.
@@ -146,7 +146,7 @@ TEST_P(SiteXml, ADocumentTheFillerCannotWriteSavesNothing) {
         EXPECT_FALSE(saveXml(c.doc, errori, warning));
         ASSERT_GE(entryCount(errori), 1);
         EXPECT_FALSE(entryText(errori, 0).empty());
-        EXPECT_EQ(text(stored("CA_SEDI", "des_sede", "000001", "D", 1)), "Sede principale");
+        EXPECT_EQ(vb::textOf(stored("CA_SEDI", "des_sede", "000001", "D", 1)), "Sede principale");
         EXPECT_EQ(count("CA_SEDI") + count("CO_SEDI_AGE"), 2);
     }
 }

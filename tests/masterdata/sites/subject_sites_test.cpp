@@ -44,10 +44,10 @@ TEST_P(SubjectSites, AReadGivesTheSubjectItsSitesWithTheirAgentColumnsAndTheirAg
     EXPECT_EQ(rs(array, 1)->RecordCount(), 2);
     EXPECT_EQ(rs(array, 2)->RecordCount(), 1);
     auto first = siteRow(array, 1);
-    EXPECT_EQ(text(value(first, "cod_zona")), "Z1");
-    EXPECT_EQ(text(value(first, "des_zona")), "Nord");
-    EXPECT_EQ(text(value(first, "des_ragsoc")), "Rossi");  // the agent's name
-    EXPECT_EQ(text(value(first, "des_naz")), "Italia");
+    EXPECT_EQ(vb::textOf(value(first, "cod_zona")), "Z1");
+    EXPECT_EQ(vb::textOf(value(first, "des_zona")), "Nord");
+    EXPECT_EQ(vb::textOf(value(first, "des_ragsoc")), "Rossi");  // the agent's name
+    EXPECT_EQ(vb::textOf(value(first, "des_naz")), "Italia");
     auto second = siteRow(array, 2);
     for (const char* c : {"cod_agente", "cod_zona", "cod_szona", "cod_pag", "des_ragsoc", "des_zona", "des_pag"})
         EXPECT_TRUE(value(second, c).isNull()) << c;
@@ -101,14 +101,14 @@ TEST_P(SubjectSites, TheAgentRowsFollowThePendingSites) {
             case Edit::DeleteWithoutAgent: siteRow(array, 2)->Delete(); break;
             case Edit::ChangeKey: set(siteRow(array, 1), "cdn_sede", Variant(int32_t{8})); break;
         }
-        sites->setFilter(Variant(int32_t{0}));
+        sites->setFilter(ado::adFilterNone);
         save(array, kFullSave, errori, warning);
         ASSERT_EQ(entryCount(errori), 0) << entryText(errori, 0);
         std::string agents;
         for (int32_t n = 1; n <= 8; ++n) {
             const Variant zone = stored("CO_SEDI_AGE", "cod_zona", "000001", "D", n);
             if (zone.isNull()) continue;
-            agents += (agents.empty() ? "" : " ") + std::to_string(n) + ":" + text(zone);
+            agents += (agents.empty() ? "" : " ") + std::to_string(n) + ":" + vb::textOf(zone);
         }
         EXPECT_EQ(agents, c.agents);
     }
@@ -119,16 +119,16 @@ TEST_P(SubjectSites, TheHeaderIsNeverWrittenAndARequeryGivesEverySiteAsStored) {
     Variant array = readAll(errori);
     set(rs(array, 0), "des_ragsoc", Variant("Mai scritto"));
     set(siteRow(array, 2), "des_sede", Variant("Magazzino nord"));
-    rs(array, 1)->setFilter(Variant(int32_t{0}));
+    rs(array, 1)->setFilter(ado::adFilterNone);
     Variant result = save(array, kWriteRequery, errori, warning);
     ASSERT_EQ(entryCount(errori), 0) << entryText(errori, 0);
-    EXPECT_EQ(text(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = '000001'")), "Rossi");
-    EXPECT_EQ(text(stored("CA_SEDI", "des_sede", "000001", "D", 2)), "Magazzino nord");
+    EXPECT_EQ(vb::textOf(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = '000001'")), "Rossi");
+    EXPECT_EQ(vb::textOf(stored("CA_SEDI", "des_sede", "000001", "D", 2)), "Magazzino nord");
     auto sites = rs(result, 1);
     ASSERT_TRUE(sites);
     EXPECT_NE(sites.get(), rs(array, 1).get());
     EXPECT_EQ(sites->RecordCount(), 2);  // both sites, not only the one written
-    EXPECT_EQ(text(value(siteRow(result, 1), "des_zona")), "Nord");
+    EXPECT_EQ(vb::textOf(value(siteRow(result, 1), "des_zona")), "Nord");
 
     // Without the re-read the caller's recordsets come back without filter.
     set(rs(array, 0), "des_ragsoc", Variant("Ancora"));
@@ -179,7 +179,7 @@ TEST_P(SubjectSites, ABlockingWarningWhileTheSitesAreWrittenUndoesTheSave) {
         bag_.asObject<IclsParametriManager>()->Aggiungi("Par_GestCRM", Variant("1"), 0, "", 0);
         Variant array = readAll(errori);
         siteRow(array, 1)->Delete();
-        rs(array, 1)->setFilter(Variant(int32_t{0}));
+        rs(array, 1)->setFilter(ado::adFilterNone);
         Variant result = save(array, kFullSave, errori, warning, bloccanti);
         ASSERT_GE(entryCount(warning), 1);
         EXPECT_EQ(entryNumber(warning, 0), kLinkedProspect);

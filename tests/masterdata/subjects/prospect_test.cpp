@@ -37,7 +37,7 @@ protected:
             {});
     }
     std::string column(const std::string& table, const std::string& col, const std::string& where) {
-        return text(scalar("SELECT " + col + " FROM " + table + " WHERE " + where));
+        return vb::textOf(scalar("SELECT " + col + " FROM " + table + " WHERE " + where));
     }
     Variant bagWith(std::vector<std::pair<const char*, Variant>> values) {
         Variant bag(CreateObject("ORVObjectParam.clsParametriManager"));
@@ -116,7 +116,7 @@ TEST_P(Prospect, SubjectSaveWritesTheLinkedProspect) {
         EXPECT_EQ(column("CA_ANAGRAFICHE", "des_ragsoc", "1 = 1"), "Rossi Nuovo");
         const std::string guid = column("CA_ANAGRAFICHE", "guid_prospect", "1 = 1");
         if (!c.aligned) {
-            EXPECT_EQ(guid, text(c.guid));
+            EXPECT_EQ(guid, vb::textOf(c.guid));
             EXPECT_EQ(count("CA_PROSPECT"), c.storedProspect ? 1 : 0);
             if (c.storedProspect) {
                 EXPECT_EQ(column("CA_PROSPECT", "des_ragsoc", "1 = 1"), "Vecchio");
@@ -204,7 +204,7 @@ TEST_P(ProspectToSubject, TheSubjectTakesTheProspectsContactData) {
     EXPECT_EQ(column("CA_ANAGRAFICHE", "des_indir_res", w), "Via Po 1");
     // The prospect it came from is not overwritten with the subject's values.
     EXPECT_EQ(column("CA_PROSPECT", "des_ragsoc", "1 = 1"), "Nome CRM");
-    EXPECT_EQ(text(p->Fields(Variant("cod_anagra")).Value()), "000001");
+    EXPECT_EQ(vb::textOf(p->Fields(Variant("cod_anagra")).Value()), "000001");
     EXPECT_EQ(lastVote(), "SetComplete");
 }
 
@@ -235,7 +235,7 @@ TEST_P(ProspectToSubject, FailuresAreEntriesAndNothingIsSaved) {
         ASSERT_EQ(entryCount(errori), 1);
         EXPECT_EQ(vb::CLng(entryValue(errori, 0, 0)), c.number);
         if (c.number == 94 || c.number == 3021) {  // the failure's own text
-            EXPECT_FALSE(text(entryValue(errori, 1, 0)).empty());
+            EXPECT_FALSE(vb::textOf(entryValue(errori, 1, 0)).empty());
         }
         EXPECT_EQ(column("CA_ANAGRAFICHE", "sig_tel_res", "1 = 1"), "011");
         EXPECT_EQ(lastVote(), "SetAbort");
@@ -253,7 +253,7 @@ TEST_P(ProspectToSubject, UnderTheCallersTransactionARefusalIsLeftToTheCaller) {
     EXPECT_EQ(entryCount(errori), 1);
     EXPECT_EQ(lastVote(), "SetComplete");
     // The caller's own write is still in its open transaction: nothing was rolled back.
-    EXPECT_EQ(text(db->ApriRecordset(tx_, "SELECT des_note FROM CA_ANAGRAFICHE", Variant::missing())
+    EXPECT_EQ(vb::textOf(db->ApriRecordset(tx_, "SELECT des_note FROM CA_ANAGRAFICHE", Variant::missing())
                        ->Fields(Variant("des_note"))
                        .Value()),
               "caller");
@@ -334,7 +334,7 @@ TEST_P(SubjectFromProspect, CreatesTheSubjectAndMovesTheContacts) {
         Variant errori, warning;
         create(com, errori, warning);
         ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
-        const std::string code = text(com->Fields(Variant("cod_anagra")).Value());
+        const std::string code = vb::textOf(com->Fields(Variant("cod_anagra")).Value());
         if (c.expected.empty()) {
             EXPECT_NE(code, "000000");
             EXPECT_NE(code, "000001");
@@ -417,10 +417,10 @@ TEST_P(SubjectFromProspect, RefusalsAndFailuresWriteNothing) {
             EXPECT_EQ(entryCount(errori), 1);
         }
         if (c.source) {
-            EXPECT_EQ(text(entryValue(errori, 2, 0)), c.source);
+            EXPECT_EQ(vb::textOf(entryValue(errori, 2, 0)), c.source);
         }
         if (c.field) {
-            EXPECT_EQ(text(entryValue(errori, 3, 0)), c.field);
+            EXPECT_EQ(vb::textOf(entryValue(errori, 3, 0)), c.field);
         }
         if (c.row) {
             EXPECT_EQ(vb::CLng(entryValue(errori, 4, 0)), c.row);
@@ -431,7 +431,7 @@ TEST_P(SubjectFromProspect, RefusalsAndFailuresWriteNothing) {
         EXPECT_EQ(count("CA_ANAGRAFICHE"), subjects);
         EXPECT_EQ(count("CA_CONTATTI", "cod_anagra IS NOT NULL AND des_cogn IN ('Uno', 'Due', 'Tre')"), 0);
         EXPECT_EQ(count("CA_CONTATTI", "cod_anagra_sede IS NOT NULL"), 0);
-        EXPECT_EQ(text(com->Fields(Variant("cod_anagra")).Value()), text(c.code));
+        EXPECT_EQ(vb::textOf(com->Fields(Variant("cod_anagra")).Value()), vb::textOf(c.code));
     }
 }
 
@@ -457,7 +457,7 @@ TEST_P(SubjectFromProspect, UnderTheCallersTransactionAFailingSaveIsLeftToTheCal
     create(com, errori, warning, true);
     EXPECT_EQ(vb::CLng(entryValue(errori, 0, 0)), kNoInsert);
     EXPECT_EQ(lastVote(), "SetComplete");
-    EXPECT_EQ(text(db->ApriRecordset(tx_, "SELECT des_note FROM CA_ANAGRAFICHE", Variant::missing())
+    EXPECT_EQ(vb::textOf(db->ApriRecordset(tx_, "SELECT des_note FROM CA_ANAGRAFICHE", Variant::missing())
                        ->Fields(Variant("des_note"))
                        .Value()),
               "caller");

@@ -193,7 +193,7 @@ TEST_P(SubjectFiller, EachOperationTypePutsTheMasterElementInItsRow) {
             auto rs = entry(record, i);
             EXPECT_EQ(rs->RecordCount(), c.existing ? 1 : 0) << kTables[i];
             if (c.existing) {
-                rs->setFilter(Variant(int32_t{ado::adFilterPendingRecords}));
+                rs->setFilter(ado::adFilterPendingRecords);
                 EXPECT_EQ(rs->RecordCount(), 0) << kTables[i] << " has no change";
             }
         }

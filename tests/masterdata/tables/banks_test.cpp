@@ -66,7 +66,7 @@ TEST_P(Banks, PlaceholderIdentifiersAndZeroSitesAreReplacedOnEveryRow) {
         EXPECT_EQ(text(rs->Filter()), "flg_banca_princ = '0'");
         EXPECT_EQ(rs->Bookmark(), current);
 
-        rs->setFilter(Variant(int32_t{0}));
+        rs->setFilter(ado::adFilterNone);
         std::set<std::string> given;
         struct Expect {
             const char* cc;
@@ -108,7 +108,7 @@ TEST_P(Banks, ACallersViewWithoutRowsLeavesEveryRowAsItIs) {
     rs->setFilter(Variant("sig_ccbanc = 'none'"));
     Variant errori, warning;
     save(*bo_, rs, kCheckOnly, errori, warning, info_);
-    rs->setFilter(Variant(int32_t{0}));
+    rs->setFilter(ado::adFilterNone);
     rs->MoveFirst();
     EXPECT_EQ(text(rs->Fields("guid_banche").Value()), kZeroGuid);
     EXPECT_EQ(text(rs->Fields("cdn_sede").Value()), "0");

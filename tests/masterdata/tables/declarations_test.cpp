@@ -148,7 +148,7 @@ TEST_P(Declarations, ACallersViewWithoutRowsIsNotNumbered) {
     Variant errori, warning;
     save(*bo_, rs, kCheckOnly, errori, warning, info_);
     EXPECT_TRUE(entries(errori).empty());
-    rs->setFilter(Variant(int32_t{0}));
+    rs->setFilter(ado::adFilterNone);
     EXPECT_EQ(rigaOf(*rs, "hidden"), "<null>");
     EXPECT_EQ(vb::CLng(scalar("SELECT num_ultimo FROM CO_PROGNUM")), 30);
 }

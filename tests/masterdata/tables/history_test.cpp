@@ -155,7 +155,7 @@ TEST_P(History, ACheckOnlySaveChainsTheCallersRowsAndWritesNothing) {
     // The caller shows only its changed row: the chaining works on every row all the same.
     rs->MoveLast();
     rs->Fields("des_note").setValue(Variant("changed"));
-    rs->setFilter(Variant(int32_t{1}));
+    rs->setFilter(ado::adFilterPendingRecords);
     Variant errori;
     Ref<ado::Recordset> result = save(rs, kCheckOnly, errori);
     EXPECT_EQ(result.get(), rs.get());
@@ -236,7 +236,7 @@ TEST_P(History, ADeletedRowShownByTheCallersFilterIsWrittenAsADelete) {
     Ref<ado::Recordset> rs = read("S");
     rs->MoveLast();
     rs->Delete();
-    rs->setFilter(Variant(int32_t{1}));
+    rs->setFilter(ado::adFilterPendingRecords);
     rs->MoveLast();
     rs->MoveNext();
     Variant errori;

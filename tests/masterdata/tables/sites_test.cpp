@@ -224,7 +224,7 @@ TEST_P(Sites, DeletingASiteWithALinkedProspectWarnsAndBlocksWhenWarningsBlock) {
         ASSERT_EQ(w.size(), 1u);
         EXPECT_EQ(w[0].number, kLinkedProspect);
         EXPECT_EQ(w[0].text, "Attenzione! Esiste un prospect collegato.");
-        rs->setFilter(Variant(int32_t{0}));
+        rs->setFilter(ado::adFilterNone);
         EXPECT_TRUE(rs->Eof() && rs->Bof());  // every row marked deleted
         EXPECT_EQ(count("CA_SEDI"), bloccanti ? 2 : 0);
         EXPECT_EQ(count("CA_PROSPECT"), 1);  // the prospect stays

@@ -170,7 +170,7 @@ TEST_P(Template, ChecksRunInTheirOrderOverEveryRowAndTheCheckOnlyActionWritesNot
     auto rs = readAll();
     rs->MoveFirst();
     rs->Fields(Variant("sig_targa")).setValue(Variant("ZZ999ZZ"));
-    rs->setFilter(Variant(int32_t{1}));  // the caller sees its pending row only
+    rs->setFilter(ado::adFilterPendingRecords);  // the caller sees its pending row only
     Variant errori = list(), warning = list();
     save(rs, 0x2FFE, errori, warning);
     EXPECT_EQ(entryCount(errori), 0);

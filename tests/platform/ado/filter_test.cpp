@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "platform/ado/filter_literal.h"
 #include "platform/ado/filter_parser.h"
+#include "platform/ado/scoped_filter.h"
 #include "platform/com/safe_array.h"
 #include "tests/platform/ado/ado_fixture.h"
 #include "tests/support/expect_error.h"
@@ -104,7 +106,7 @@ TEST(Filter, MalformedCriteriaRaise3001NamingTheText) {
 
 TEST(Filter, ConstantsAndBadValues) {
     auto rs = sample();
-    rs->setFilter(Variant(int16_t{1}));
+    rs->setFilter(ado::adFilterPendingRecords);
     EXPECT_EQ(rs->RecordCount(), 0);
     EXPECT_TRUE(rs->Bof() && rs->Eof());
     rs->setFilter(Variant(3.0));
@@ -127,7 +129,7 @@ TEST(Filter, SettingAFilterMovesToItsFirstRow) {
     rs->setFilter(Variant("num = 3"));
     EXPECT_EQ(text(rs->Fields("cod").Value()), "A");
     rs->MoveNext();
-    rs->setFilter(Variant(int32_t{adFilterNone}));
+    rs->setFilter(ado::adFilterNone);
     EXPECT_EQ(text(rs->Fields("cod").Value()), "A");
 }
 
@@ -139,12 +141,71 @@ TEST(Filter, ARememberedFilterIsRestored) {
         std::string before = walk(rs);
         Variant saved = rs->Filter();
         EXPECT_EQ(saved, kept);
-        rs->setFilter(Variant(int32_t{adFilterPendingRecords}));
+        rs->setFilter(ado::adFilterPendingRecords);
         rs->setFilter(Variant("cod = 'C'"));
         rs->setFilter(saved);
         EXPECT_EQ(rs->Filter(), kept);
         EXPECT_EQ(walk(rs), before) << kept.debugString();
     }
+}
+
+// The scoped filter puts back exactly what was set (a criteria text, a
+// constant, bookmarks) however the scope is left.
+TEST(Filter, AScopedFilterPutsTheCallersFilterBackOnEveryWayOut) {
+    SafeArray marks = SafeArray::of({Variant(int32_t{5}), Variant(int32_t{1})});
+    for (const Variant& kept : {Variant("num = 3"), Variant(int32_t{adFilterNone}), Variant(marks)}) {
+        auto rs = sample();
+        rs->setFilter(kept);
+        const std::string before = walk(rs);
+        {
+            ScopedFilter scoped(rs);
+            rs->setFilter(adFilterPendingRecords);
+        }
+        EXPECT_EQ(rs->Filter(), kept);
+        try {
+            ScopedFilter scoped(rs);
+            rs->setFilter(Variant("cod = 'C'"));
+            throw vbError(vberr::InvalidCall);
+        } catch (const ComError&) {
+        }
+        EXPECT_EQ(rs->Filter(), kept);
+        EXPECT_EQ(walk(rs), before) << kept.debugString();
+        // Restored once on the normal path; later changes are the caller's own.
+        ScopedFilter scoped(rs);
+        rs->setFilter(Variant("cod = 'C'"));
+        scoped.restore();
+        rs->setFilter(Variant("cod = 'E'"));
+        scoped.restore();
+        EXPECT_EQ(walk(rs), "E");
+    }
+    // A recordset that took the kept one's place gets the filter; the first keeps its own.
+    auto first = sample(), second = sample();
+    first->setFilter(Variant("num = 3"));
+    {
+        ScopedFilter scoped(first);
+        first->setFilter(Variant("cod = 'B'"));
+        scoped.restoreOn(second);
+    }
+    EXPECT_EQ(walk(first), "B");
+    EXPECT_EQ(walk(second), "A,C");
+    EXPECT_EQ(errorOf([] { ScopedFilter none{Ref<Recordset>{}}; }), vberr::ObjectVariableNotSet);
+}
+
+// A filter literal matches its text exactly: a quote inside it cannot end the
+// literal and widen the criterion.
+TEST(Filter, ALiteralMatchesItsTextAndNothingElse) {
+    for (const FilterCase& c : std::vector<FilterCase>{
+             {"O'Brien", "B"},
+             {"Rossi", "A"},
+             {"x' OR cod <> 'x", ""},
+             {"'", ""},
+             {"", ""},
+         }) {
+        auto rs = sample();
+        rs->setFilter(Variant("des = " + filterLiteral(c.criteria)));
+        EXPECT_EQ(walk(rs), c.want) << c.criteria;
+    }
+    EXPECT_EQ(filterLiteral("O'Brien"), "'O''Brien'");
 }
 
 TEST(Filter, AddNewAndDeleteThroughAFilteredClone) {

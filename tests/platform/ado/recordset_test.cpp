@@ -258,7 +258,7 @@ TEST(Recordset, DeletedRowStaysCurrentUntilAMoveAndIsThenHidden) {
     EXPECT_EQ(errorOf([&] { rs->Fields("cod").OriginalValue(); }), err::NoCurrentRecord);
     rs->MoveFirst();
     EXPECT_EQ(walk(rs), "A,C,D,E");
-    rs->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    rs->setFilter(ado::adFilterPendingRecords);
     EXPECT_EQ(walk(rs), "~B");
 }
 
@@ -271,7 +271,7 @@ TEST(Recordset, DeletingEveryRowInALoopEmptiesTheView) {
     EXPECT_TRUE(rs->Bof());
     EXPECT_TRUE(rs->Eof());
     EXPECT_EQ(rs->RecordCount(), 0);
-    rs->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    rs->setFilter(ado::adFilterPendingRecords);
     EXPECT_EQ(rs->RecordCount(), 5);
 
     // The other loop: delete the current row, go to the first, until the end.
@@ -294,7 +294,7 @@ TEST(Recordset, PendingFilterShowsNewChangedAndDeletedRows) {
     rs->Delete();  // C deleted
     rs->AddNew();
     rs->Fields("cod").setValue(Variant("N"));  // N new
-    rs->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    rs->setFilter(ado::adFilterPendingRecords);
     EXPECT_EQ(rs->RecordCount(), 3);
     std::vector<std::pair<std::string, int32_t>> seen;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
@@ -302,7 +302,7 @@ TEST(Recordset, PendingFilterShowsNewChangedAndDeletedRows) {
     std::vector<std::pair<std::string, int32_t>> want = {{"A", 2}, {"C", 4}, {"Empty", 1}};
     EXPECT_EQ(seen, want);
 
-    rs->setFilter(Variant(int32_t{adFilterNone}));
+    rs->setFilter(ado::adFilterNone);
     EXPECT_EQ(walk(rs), "A,B,D,E,N");
     EXPECT_EQ(rs->RecordCount(), 5);
 }
@@ -330,9 +330,9 @@ TEST(Recordset, CloneSharesRowsAndPendingChangesWithItsOwnFilterAndPosition) {
     rs->MoveFirst();
     rs->MoveNext();
     rs->Delete();  // B
-    c->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    c->setFilter(ado::adFilterPendingRecords);
     EXPECT_EQ(c->RecordCount(), 3);
-    c->setFilter(Variant(int32_t{adFilterNone}));
+    c->setFilter(ado::adFilterNone);
     EXPECT_EQ(walk(c), "A,C,D,E,N");
 
     // Bookmarks are valid on every clone.
@@ -372,7 +372,7 @@ TEST(Recordset, ClosedRecordsetRaises3704) {
     rs->Fields().Append("a", DataType::Integer);
     for (auto op : std::vector<std::function<void()>>{
              [&] { rs->MoveFirst(); }, [&] { rs->Eof(); }, [&] { rs->RecordCount(); }, [&] { rs->AddNew(); },
-             [&] { rs->setFilter(Variant(int32_t{0})); }, [&] { rs->Clone(); }, [&] { rs->Close(); }})
+             [&] { rs->setFilter(ado::adFilterNone); }, [&] { rs->Clone(); }, [&] { rs->Close(); }})
         EXPECT_EQ(errorOf(op), err::ObjectClosed);
     rs->Open();
     EXPECT_EQ(errorOf([&] { rs->Open(); }), err::ObjectOpen);
@@ -439,7 +439,7 @@ TEST(Recordset, CancelUpdateUndoesTheEditInProgress) {
     rs->CancelUpdate();  // drops the new row, back on B
     EXPECT_EQ(text(rs->Fields("cod").Value()), "B");
     EXPECT_EQ(rs->RecordCount(), 5);
-    rs->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    rs->setFilter(ado::adFilterPendingRecords);
     EXPECT_EQ(rs->RecordCount(), 0);
 }
 
@@ -451,11 +451,11 @@ TEST(Recordset, CancelBatchRestoresValuesDropsNewRowsAndUndeletes) {
     rs->AddNew();
     rs->Fields("cod").setValue(Variant("N"));
     rs->CancelBatch();
-    rs->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    rs->setFilter(ado::adFilterPendingRecords);
     EXPECT_EQ(rs->RecordCount(), 0);
-    rs->setFilter(Variant(int32_t{adFilterAffectedRecords}));
+    rs->setFilter(ado::adFilterAffectedRecords);
     EXPECT_EQ(rs->RecordCount(), 2);  // A and B; the dropped new row is gone
-    rs->setFilter(Variant(int32_t{adFilterNone}));
+    rs->setFilter(ado::adFilterNone);
     EXPECT_EQ(walk(rs, "des"), "Rossi,O'Brien,Null,rossini,Bianchi");
     rs->MoveFirst();
     EXPECT_EQ(rs->Status(), adRecUnmodified);
@@ -483,19 +483,19 @@ TEST(Recordset, BatchWriterSeesPendingRowsAndAcceptsThem) {
     EXPECT_TRUE(pending[2].original->empty());
 
     rs->markConflict(pending[0].bookmark);
-    clone->setFilter(Variant(int32_t{adFilterConflictingRecords}));
+    clone->setFilter(ado::adFilterConflictingRecords);
     EXPECT_EQ(walk(clone, "des"), "changed");
 
     rs->acceptChanges();
     EXPECT_TRUE(rs->pendingRows().empty());
-    rs->setFilter(Variant(int32_t{adFilterNone}));
+    rs->setFilter(ado::adFilterNone);
     EXPECT_EQ(walk(rs), "A,B,C,D,N");
     rs->MoveFirst();
     EXPECT_EQ(rs->Status(), adRecUnmodified);
     EXPECT_EQ(text(rs->Fields("des").OriginalValue()), "changed");
     rs->MoveLast();
     EXPECT_EQ(text(rs->Fields("cod").OriginalValue()), "N");
-    clone->setFilter(Variant(int32_t{adFilterConflictingRecords}));
+    clone->setFilter(ado::adFilterConflictingRecords);
     EXPECT_EQ(clone->RecordCount(), 0);
 }
 

@@ -185,7 +185,7 @@ TEST(RowStore, ChangesOfArenaTextsShowInClonesFiltersSortAndCopiesWithTheOrigina
     EXPECT_EQ(clone->RecordCount(), 0);
 
     auto copy = rs->copy();
-    copy->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    copy->setFilter(ado::adFilterPendingRecords);
     EXPECT_EQ(copy->RecordCount(), 59);
     copy->MoveLast();
     EXPECT_EQ(copy->Fields("t").Value(), Variant("#" + textOf(10, 50)));
@@ -194,7 +194,7 @@ TEST(RowStore, ChangesOfArenaTextsShowInClonesFiltersSortAndCopiesWithTheOrigina
     rs.reset();  // the copy's texts are its own
     clone.reset();
     EXPECT_EQ(copy->Fields("t").OriginalValue(), Variant(textOf(590, 40)));
-    copy->setFilter(Variant(int32_t{adFilterNone}));
+    copy->setFilter(ado::adFilterNone);
     copy->setSort("t DESC");
     copy->MoveFirst();
     EXPECT_EQ(copy->Fields("k").Value(), Variant(int32_t{9}));  // "9:..." last ascending
@@ -256,7 +256,7 @@ TEST(RowStore, PendingStateThroughUpdateCancelUpdateCancelBatchAndAccept) {
     rs->CancelUpdate();
     rs->AddNew(Variant(SafeArray::of({Variant("k"), Variant("t")})),
                Variant(SafeArray::of({Variant(int32_t{-2}), Variant(textOf(-2, 90))})));
-    rs->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    rs->setFilter(ado::adFilterPendingRecords);
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->Fields("t").Value(), Variant(textOf(-2, 90)));
     EXPECT_TRUE(rs->Fields("t").OriginalValue().isEmpty());
@@ -338,7 +338,7 @@ TEST(RowStore, ALongTextChangedAndDeletedRowsSurviveTheXmlRowset) {
     rs->MoveNext();
     auto back = Recordset::create();
     back->openXml(rs->saveXml());
-    back->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    back->setFilter(ado::adFilterPendingRecords);
     ASSERT_EQ(back->RecordCount(), 2);
     back->MoveFirst();
     EXPECT_EQ(back->Status(), adRecModified);

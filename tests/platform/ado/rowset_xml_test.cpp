@@ -35,17 +35,17 @@ struct RowState {
 
 std::vector<RowState> states(const Ref<Recordset>& rs) {
     auto c = rs->Clone();
-    c->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    c->setFilter(ado::adFilterPendingRecords);
     std::vector<RowState> out;
     auto all = [&](auto get) {
         std::vector<std::string> v;
         for (int i = 0; i < c->Fields().Count(); ++i) v.push_back(text(get(c->Fields(Variant(int32_t{i})))));
         return v;
     };
-    for (c->setFilter(Variant(int32_t{adFilterNone})); !c->Eof(); c->MoveNext())
+    for (c->setFilter(ado::adFilterNone); !c->Eof(); c->MoveNext())
         out.push_back({c->Status(), all([](const Field& f) { return f.Value(); }),
                        all([](const Field& f) { return f.OriginalValue(); })});
-    c->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    c->setFilter(ado::adFilterPendingRecords);
     for (; !c->Eof(); c->MoveNext())
         if (c->Status() == adRecDeleted)
             out.push_back({c->Status(), {}, all([](const Field& f) { return f.OriginalValue(); })});
@@ -64,7 +64,7 @@ TEST(RowsetXml, PendingRowsKeepValuesAndStatesThroughSaveAndOpen) {
     back->openXml(xml);
     EXPECT_EQ(states(back), states(rs));
     EXPECT_EQ(back->RecordCount(), 5);
-    back->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    back->setFilter(ado::adFilterPendingRecords);
     EXPECT_EQ(back->RecordCount(), 3);
 
     // Field descriptions survive too.
@@ -120,7 +120,7 @@ TEST(RowsetXml, MarshalOptionsAndFilterChooseTheRowsSaved) {
     auto back = Recordset::create();
     back->openXml(rs->saveXml());
     EXPECT_EQ(walk(back), "A,F");  // the deleted row is there but hidden
-    back->setFilter(Variant(int32_t{adFilterPendingRecords}));
+    back->setFilter(ado::adFilterPendingRecords);
     EXPECT_EQ(back->RecordCount(), 3);
 
     rs->setMarshalOptions(adMarshalAll);

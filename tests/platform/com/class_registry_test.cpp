@@ -60,7 +60,7 @@ TEST_F(ClassRegistryTest, ACalleeGrowsTheCallersArrayAndReplacesTheCallersObject
     Variant unset;
     std::vector<Variant> unsetArgs{Variant::byRef(unset)};
     EXPECT_FALSE(call(echo, "Sostituisci", unsetArgs).asBool());
-    EXPECT_TRUE(unset.isObject() && !unset.isNothing());
+    EXPECT_TRUE(unset.holdsObject());
 }
 
 TEST_F(ClassRegistryTest, AFailingConstructorMakesCreationFailWithItsError) {

@@ -70,6 +70,76 @@ TEST(Variant, ObjectsShareOneInstance) {
     EXPECT_EQ(errorOf([&] { nothing.asObject<IProbe>()->value(); }), vberr::ObjectVariableNotSet);
 }
 
+struct IOther : IUnknown {
+    static constexpr Guid iid = guid("{0E1D2C3B-4A59-4867-9F8E-7D6C5B4A3928}");
+
+protected:
+    ~IOther() = default;
+};
+
+// The argument tests every module makes: whether a value holds an object,
+// whether it was left out (blank), and its text with blank values as "".
+TEST(Variant, ObjectAndBlankTestsOverEveryKindOfArgument) {
+    bool alive = false;
+    Variant object(Ref<IProbe>(make<Probe>(alive)));
+    Variant empty, text("x");
+    struct Case {
+        const char* name;
+        Variant v;
+        bool holdsObject, blank, blankOrEmpty;
+        const char* text;  // nullptr: the text raises
+    };
+    const Case cases[] = {
+        {"Empty", Variant(), false, true, true, ""},
+        {"Null", Variant(Null{}), false, true, true, ""},
+        {"Missing", Variant::missing(), false, true, true, ""},
+        {"empty text", Variant(""), false, false, true, ""},
+        {"text", Variant("x"), false, false, false, "x"},
+        {"zero", Variant(int32_t{0}), false, false, false, "0"},
+        {"Nothing", Variant::nothing(), false, false, false, nullptr},
+        {"object", object, true, false, false, nullptr},
+        {"slot of an object", Variant::byRef(object), true, false, false, nullptr},
+        {"slot of Empty", Variant::byRef(empty), false, true, true, ""},
+        {"slot of a text", Variant::byRef(text), false, false, false, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.v.holdsObject(), c.holdsObject);
+        EXPECT_EQ(c.v.isBlank(), c.blank);
+        EXPECT_EQ(c.v.isBlankOrEmpty(), c.blankOrEmpty);
+        if (c.text) EXPECT_EQ(vb::textOf(c.v), c.text);
+        else EXPECT_NE(errorOf([&] { vb::textOf(c.v); }), 0);
+    }
+}
+
+// Typed access to an object argument, by what the caller does when there is none.
+TEST(Variant, TypedObjectAccessByWhatTheCallerNeeds) {
+    bool alive = false;
+    Variant object(Ref<IProbe>(make<Probe>(alive)));
+    Variant slot = Variant::byRef(object);
+    EXPECT_EQ(slot.optionalObject<IProbe>()->value(), 42);
+    EXPECT_EQ(slot.queryObject<IProbe>()->value(), 42);
+    EXPECT_EQ(slot.requiredObject<IProbe>()->value(), 42);
+    for (const Variant& none : {Variant::nothing(), Variant(), Variant::missing(), Variant(int32_t{1})}) {
+        SCOPED_TRACE(none.debugString());
+        EXPECT_FALSE(none.optionalObject<IProbe>());
+        EXPECT_FALSE(none.queryObject<IProbe>());
+    }
+    // An object without the interface: the optional and required forms raise 13, the query answers none.
+    EXPECT_EQ(errorOf([&] { object.optionalObject<IOther>(); }), vberr::TypeMismatch);
+    EXPECT_EQ(errorOf([&] { object.requiredObject<IOther>(); }), vberr::TypeMismatch);
+    EXPECT_FALSE(object.queryObject<IOther>());
+    EXPECT_EQ(errorOf([] { Variant(int32_t{1}).requiredObject<IProbe>(); }), vberr::TypeMismatch);
+    try {
+        Variant::nothing().requiredObject<IProbe>("the probe", "Probe.clsProbe");
+        ADD_FAILURE() << "Nothing was accepted";
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.number(), vberr::ObjectVariableNotSet);
+        EXPECT_NE(e.description().find(": the probe"), std::string::npos) << e.description();
+        EXPECT_EQ(e.source(), "Probe.clsProbe");
+    }
+}
+
 TEST(Variant, ByRefSlotReadsAndWritesThrough) {
     Variant target = int32_t{5};
     Variant slot = Variant::byRef(target);

@@ -221,7 +221,7 @@ TEST_P(AppSteps, WriteColumnOnTheCurrentRowAndOnEveryRowOfAnArray) {
     EXPECT_EQ(carriers->AbsolutePosition(), 1);
     EXPECT_EQ(vehicles->Filter(), Variant("cod_propr = 'Q'"));
     EXPECT_EQ(vehicles->RecordCount(), 1);
-    vehicles->setFilter(Variant(int32_t{0}));
+    vehicles->setFilter(ado::adFilterNone);
     for (const auto& rs : {carriers, vehicles}) {
         ASSERT_EQ(rs->RecordCount(), 2);
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {

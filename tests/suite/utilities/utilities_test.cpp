@@ -234,7 +234,7 @@ TEST_F(Utilities, CopiaRecordsetKeepsRowsStatesOriginalsAndMetadata) {
     EXPECT_EQ(copy->fieldInfos()[1].definedSize, 10);
 
     // Every row in the source's order, in its state, with current and original values.
-    copy->setFilter(Variant(int32_t{0}));
+    copy->setFilter(ado::adFilterNone);
     std::vector<std::pair<std::string, int32_t>> seen;
     for (copy->MoveFirst(); !copy->Eof(); copy->MoveNext())
         seen.emplace_back(copy->Fields("cod_vettore").Value().asString(), copy->Status());
@@ -252,7 +252,7 @@ TEST_F(Utilities, CopiaRecordsetKeepsRowsStatesOriginalsAndMetadata) {
     copy->MoveFirst();
     copy->Fields("sig_targa").setValue(Variant("COPY"));
     copy->Update();
-    rs->setFilter(Variant(int32_t{0}));
+    rs->setFilter(ado::adFilterNone);
     rs->MoveFirst();
     EXPECT_EQ(rs->Fields("sig_targa").Value(), Variant("P"));
     rs->CancelBatch();
