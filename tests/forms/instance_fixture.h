@@ -23,7 +23,7 @@
 #include "platform/forms/toolbar.h"
 #include "suite/grids/grids.h"
 #include "tests/host/host_run.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/framework/correlation/correlation_fixture.h"
 
 namespace orv::test {
 

@@ -11,7 +11,7 @@
 #include "platform/forms/answer_source.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_input.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/framework/correlation/correlation_fixture.h"
 
 namespace orv::test {
 

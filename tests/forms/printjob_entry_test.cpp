@@ -19,7 +19,7 @@
 #include "platform/forms/toolbar.h"
 #include "tests/forms/printjob_fixture.h"
 #include "tests/host/host_run.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/framework/correlation/correlation_fixture.h"
 #include "tests/support/expect_error.h"
 
 namespace orv::test {

@@ -13,7 +13,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/form.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/framework/correlation/correlation_fixture.h"
 
 namespace orv::test {
 

@@ -16,7 +16,7 @@
 #include "platform/forms/field_wrapper.h"
 #include "platform/forms/form.h"
 #include "platform/forms/toolbar.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/framework/correlation/correlation_fixture.h"
 #include "tests/support/stand_in.h"
 
 namespace orv::test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/complus/activation_scope.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/framework/correlation/correlation_fixture.h"
 
 namespace orv::test {
 

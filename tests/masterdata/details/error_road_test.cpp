@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/masterdata/correlation/refused_read.h"
+#include "tests/framework/correlation/refused_read.h"
 #include "tests/masterdata/details/detail_fixture.h"
 
 namespace orv::test {

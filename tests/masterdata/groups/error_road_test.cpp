@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/masterdata/correlation/refused_read.h"
+#include "tests/framework/correlation/refused_read.h"
 #include "tests/masterdata/groups/groups_fixture.h"
 
 namespace orv::test {

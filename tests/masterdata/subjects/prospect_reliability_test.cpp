@@ -12,7 +12,7 @@
 #include "platform/complus/activation_scope.h"
 #include "suite/interfaces/database_service.h"
 #include "suite/interfaces/utility_service.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/framework/correlation/correlation_fixture.h"
 #include "tests/support/statement_faults.h"
 
 namespace orv::test {

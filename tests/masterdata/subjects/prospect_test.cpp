@@ -13,7 +13,7 @@
 #include "platform/complus/activation_scope.h"
 #include "suite/interfaces/business_object.h"
 #include "suite/interfaces/database_service.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/framework/correlation/correlation_fixture.h"
 
 namespace orv::test {
 namespace {

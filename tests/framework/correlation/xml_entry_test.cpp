@@ -16,7 +16,7 @@
 #include "platform/com/vb.h"
 #include "suite/db/transaction.h"
 #include "suite/interfaces/utility_service.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/framework/correlation/correlation_fixture.h"
 
 namespace orv::test {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "platform/complus/activation_scope.h"
 #include "suite/interfaces/database_service.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/framework/correlation/correlation_fixture.h"
 #include "tests/support/error_of.h"
 
 namespace orv::test {

@@ -11,7 +11,7 @@
 #include "platform/com/vb.h"
 #include "platform/complus/vote_log.h"
 #include "suite/interfaces/correlation.h"
-#include "tests/masterdata/correlation/scripted_plugin.h"
+#include "tests/framework/correlation/scripted_plugin.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/error_lists.h"
 

@@ -1,4 +1,4 @@
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/framework/correlation/correlation_fixture.h"
 
 #include "suite/schema/ddl.h"
 

@@ -1,4 +1,4 @@
-#include "tests/masterdata/correlation/scripted_plugin.h"
+#include "tests/framework/correlation/scripted_plugin.h"
 
 #include <array>
 

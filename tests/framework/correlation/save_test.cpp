@@ -18,7 +18,7 @@
 #include "suite/db/engine.h"
 #include "suite/interfaces/database_service.h"
 #include "suite/interfaces/utility_service.h"
-#include "tests/masterdata/correlation/correlation_fixture.h"
+#include "tests/framework/correlation/correlation_fixture.h"
 
 namespace orv::test {
 namespace {
