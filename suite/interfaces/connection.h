@@ -31,7 +31,7 @@ public:
     ConnectionScope(IclsDB& db, Variant& transazione) : db_(db), tr_(transazione) { open(); }
     ConnectionScope(IclsDB& db, Variant& transazione, Later) noexcept : db_(db), tr_(transazione) {}
     ConnectionScope(IclsDB& db, Variant& transazione, WhenGiven) noexcept
-        : db_(db), tr_(transazione), whenGiven_(true), skip_(!(transazione.holdsObject())),
+        : db_(db), tr_(transazione), whenGiven_(true), skip_(!transazione.holdsObject()),
           owed_(!skip_) {}
     ConnectionScope(const ConnectionScope&) = delete;
     ConnectionScope& operator=(const ConnectionScope&) = delete;
