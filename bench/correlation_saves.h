@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/engine_targets.h"
+#include "bench/smoke.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
@@ -57,7 +58,7 @@ struct CorrelationSaves {
 
     void clear(const Target& t) const {
         auto c = db::connect(t.setting);
-        for (const char* table : tables) c->execute(std::string("DELETE FROM ") + table, {});
+        emptyTables(*c, tables);
         clearMore(*c);
     }
 
@@ -161,7 +162,7 @@ struct CorrelationSaves {
         auto runs = [&](const std::string& name, auto&& body) {
             benchmark::RegisterBenchmark(name.c_str(), body)
                 ->UseManualTime()
-                ->Iterations(2)
+                ->Iterations(bench::iterations(2))
                 ->Unit(benchmark::kMillisecond);
         };
         runs("save/NuovoSalva/" + t.name, [this, t](benchmark::State& s) { saveService(s, t, false); });

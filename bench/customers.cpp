@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "bench/correlation_saves.h"
+#include "bench/smoke.h"
 
 namespace {
 
 using namespace orv;
 
-constexpr int kCustomers = 200;
+const int kCustomers = bench::sized(200);
 // Every table the save writes rows into, in write order.
 const char* const kTables[] = {"CA_ANAGRAFICHE",   "CA_ANAGRAFICHE_STO", "CO_CLIFOR",      "CO_CLIFOR_PIACONT",
                                "CO_CLIFOR_SALDI_V", "CO_CLIFOR_ESER",     "CO_CLIFOR_PROG", "CO_DICH_INT",

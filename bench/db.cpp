@@ -24,13 +24,14 @@
 #include "suite/db/engine.h"
 #include "suite/schema/ddl.h"
 #include "bench/engine_targets.h"
+#include "bench/smoke.h"
 
 namespace {
 
 using namespace orv;
 
-constexpr int kBatchRows = 10000;
-constexpr int kReadRows = 100000;
+const int kBatchRows = bench::sized(10000);
+const int kReadRows = bench::sized(100000);
 constexpr const char* kColumns =
     "cdn_sede, flg_cc_estero, ind_sede, ind_clifor, cod_clifor, cod_agenzia, cod_banca, cod_tipo_pag, "
     "cod_utente_cre, cod_utente_mod, dat_utente_cre, dat_utente_mod, flg_banca_princ, flg_default, guid_banche, "
@@ -204,12 +205,12 @@ void readRaw(benchmark::State& state, Target t) {
 int main(int argc, char** argv) {
     bench::Environment env("db", {"libORVSuite.so"}, {"CO_CLIFOR_BANCHE"});
     for (const auto& t : env.targets) {
-        benchmark::RegisterBenchmark(("batch/raw/" + t.name).c_str(), batchRaw, t)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("batch/AggiornaBatch/" + t.name).c_str(), batchService, t)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("batch/raw/" + t.name).c_str(), batchRaw, t)->UseManualTime()->Iterations(bench::iterations(3))->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("batch/AggiornaBatch/" + t.name).c_str(), batchService, t)->UseManualTime()->Iterations(bench::iterations(3))->Unit(benchmark::kMillisecond);
     }
     for (const auto& t : env.targets) {
-        benchmark::RegisterBenchmark(("read/raw/" + t.name).c_str(), readRaw, t)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("read/ApriRecordset/" + t.name).c_str(), readService, t)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("read/raw/" + t.name).c_str(), readRaw, t)->UseManualTime()->Iterations(bench::iterations(3))->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("read/ApriRecordset/" + t.name).c_str(), readService, t)->UseManualTime()->Iterations(bench::iterations(3))->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

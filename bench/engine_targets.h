@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -187,6 +188,19 @@ inline std::vector<std::string> columnNames(std::string_view list) {
         from = comma + 1;
     }
     return out;
+}
+
+// Empties the tables a run wrote, in one transaction: the references between
+// them are checked when it commits, so the order of the deletes does not matter.
+inline void emptyTables(db::Connection& c, std::span<const char* const> tables) {
+    c.begin();
+    try {
+        for (const char* table : tables) c.execute(std::string("DELETE FROM ") + table, {});
+        c.commit();
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
 }
 
 class Environment {

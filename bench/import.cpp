@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/engine_targets.h"
+#include "bench/smoke.h"
 #include "tests/support/import_run.h"
 
 namespace {
@@ -32,8 +33,7 @@ struct Figure {
 };
 
 void clear(const bench::Target& t) {
-    auto c = db::connect(t.setting);
-    for (const char* table : kTables) c->execute(std::string("DELETE FROM ") + table, {});
+    bench::emptyTables(*db::connect(t.setting), kTables);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ int main() {
     const fs::path host = bin / "orvhost";
     const fs::path folder = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "documents";
 
-    std::vector<int> counts{1000, 10000};
+    std::vector<int> counts{bench::sized(1000, 20), bench::sized(10000, 50)};
     if (const char* large = std::getenv("ORV_BENCH_IMPORT_LARGE"); large && *large) counts.push_back(100000);
     // Written before any clock starts; each run takes the first names.
     const std::vector<std::string> all = test::writeSubjectDocuments(folder, counts.back());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/engine_targets.h"
+#include "bench/smoke.h"
 #include "platform/com/dispatch.h"
 
 extern char** environ;
@@ -24,7 +25,7 @@ namespace {
 
 using namespace orv;
 
-constexpr int kJobs = 50;
+const int kJobs = bench::sized(50);
 constexpr int32_t kRun = 0x52;  // validation, run, end step
 
 struct Job {

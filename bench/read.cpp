@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/engine_targets.h"
+#include "bench/smoke.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/interfaces/database_service.h"
@@ -28,7 +29,7 @@ using bench::Clock;
 using bench::since;
 using bench::totals;
 
-constexpr int kRows = 100000;
+const int kRows = bench::sized(100000);
 constexpr int kColumns = 20;
 constexpr const char* kColumnList =
     "cdn_sede, flg_cc_estero, ind_sede, ind_clifor, cod_clifor, cod_agenzia, cod_banca, cod_tipo_pag, "
@@ -174,9 +175,9 @@ int main(int argc, char** argv) {
     bench::Environment env("read", {"libORVSuite.so"}, {"CO_CLIFOR_BANCHE"});
     const bench::Target& t = env.targets.front();  // SQLite
     fill(t);
-    benchmark::RegisterBenchmark("read/keeping-nothing", readKeepingNothing, t)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("read/copying", readCopying, t)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("read/ApriRecordset", readService, t)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("read/keeping-nothing", readKeepingNothing, t)->UseManualTime()->Iterations(bench::iterations(10))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("read/copying", readCopying, t)->UseManualTime()->Iterations(bench::iterations(10))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("read/ApriRecordset", readService, t)->UseManualTime()->Iterations(bench::iterations(10))->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 

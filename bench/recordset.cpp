@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/ratio_reporter.h"
+#include "bench/smoke.h"
 
 #include <algorithm>
 #include <iostream>
@@ -190,7 +191,7 @@ void BM_PendingFilterBaseline(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-constexpr int kSmall = 25000, kLarge = 100000;
+const int kSmall = bench::sized(25000), kLarge = bench::sized(100000);
 BENCHMARK(BM_FilterWalk)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterWalkBaseline)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);

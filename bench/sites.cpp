@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "bench/correlation_saves.h"
+#include "bench/smoke.h"
 
 namespace {
 
 using namespace orv;
 
-constexpr int kSites = 1000;
+const int kSites = bench::sized(1000);
 const char* const kTables[] = {"CA_SEDI", "CO_SEDI_AGE"};
 
 void fill(const Variant& record, int n) {

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "bench/correlation_saves.h"
+#include "bench/smoke.h"
 
 namespace {
 
 using namespace orv;
 
-constexpr int kSubjects = 1000;
+const int kSubjects = bench::sized(1000);
 const char* const kTables[] = {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA"};
 
 }  // namespace

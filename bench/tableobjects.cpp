@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/engine_targets.h"
+#include "bench/smoke.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/interfaces/database_service.h"
@@ -25,7 +26,7 @@ using bench::since;
 using bench::Target;
 using bench::totals;
 
-constexpr int kRows = 10000;
+const int kRows = bench::sized(10000);
 constexpr int kColumns = 27;  // the default SELECT of CO_VETTORI
 constexpr int kCode = 3, kDescription = 10, kVersion = 18, kPlate = 20;
 
@@ -171,10 +172,10 @@ void readRaw(benchmark::State& state, Target t) {
 int main(int argc, char** argv) {
     bench::Environment env("tableobjects", {"libORVSuite.so", "libORVBGAnag.so"}, {"CO_VETTORI"});
     for (const auto& t : env.targets) {
-        benchmark::RegisterBenchmark(("save/raw/" + t.name).c_str(), saveRaw, t)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("save/Salva/" + t.name).c_str(), saveService, t)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("read/raw/" + t.name).c_str(), readRaw, t)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("read/LeggiRecordPerChiave/" + t.name).c_str(), readService, t)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("save/raw/" + t.name).c_str(), saveRaw, t)->UseManualTime()->Iterations(bench::iterations(3))->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("save/Salva/" + t.name).c_str(), saveService, t)->UseManualTime()->Iterations(bench::iterations(3))->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("read/raw/" + t.name).c_str(), readRaw, t)->UseManualTime()->Iterations(bench::iterations(3))->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("read/LeggiRecordPerChiave/" + t.name).c_str(), readService, t)->UseManualTime()->Iterations(bench::iterations(3))->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

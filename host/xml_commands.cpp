@@ -21,6 +21,8 @@
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
 #include "suite/db/engine.h"
+#include "suite/interfaces/connection.h"
+#include "suite/interfaces/database_service.h"
 
 namespace orv::host {
 namespace {
@@ -120,6 +122,21 @@ struct Session {
     bool usable = (requireDatabase(), true);  // first: nothing is created before the check
     Variant tr = createComponent("ORVTransazione.clsTransazione");
     Variant info = createComponent("ORVSystem.clsInfoSystem");
+};
+
+// The connection of the command's transaction object, opened once for all
+// its documents: each document's save or delete still begins and ends a
+// transaction of its own on it, and the database is not opened again per
+// document.
+class HeldConnection {
+public:
+    explicit HeldConnection(Session& s)
+        : db_(createComponent("ORVDB.clsDB").requiredObject<IclsDB>("the database service", "orvhost")),
+          scope_(*db_, s.tr) {}
+
+private:
+    Ref<IclsDB> db_;
+    ConnectionScope scope_;
 };
 
 // Whole texts of errors whose report line gave only their first part.
@@ -251,6 +268,7 @@ size_t forEachDocument(std::span<const std::string> args, std::string_view refus
 int runImport(std::span<const std::string> args) {
     if (args.empty()) return usageError(*findCommand("import"), "at least one file is needed");
     Session s;
+    HeldConnection held(s);
     const size_t failed = forEachDocument(args, kNotSaved, [&](const std::string& file, Document& d,
                                                                    std::ostringstream& out) {
         Variant corr = correlationFor(d.progId, d.master.nodeName() + " documents");
@@ -333,6 +351,7 @@ int runExport(std::span<const std::string> args) {
 int runDelete(std::span<const std::string> args) {
     if (args.empty()) return usageError(*findCommand("delete"), "at least one file is needed");
     Session s;
+    HeldConnection held(s);
     const size_t failed = forEachDocument(args, " not deleted", [&](const std::string& file, Document& d,
                                                                         std::ostringstream& out) {
         Variant corr = correlationFor(d.progId, "delete");

@@ -15,12 +15,20 @@ const orvhost = path.join(build, "bin", "orvhost");
 export const user = "browser";
 const quote = (s) => "'" + String(s).replaceAll("'", "''") + "'";
 
+// The environment without the system's own variables (ORV_...) that the user's
+// shell may hold: a server under test never sees the user's registry, database
+// or company.
+function ownEnvironment() {
+  return Object.fromEntries(Object.entries(process.env).filter(([k]) =>
+    !k.startsWith("ORV_") || k.startsWith("ORV_TEST_") || k === "ORV_BUILD_DIR"));
+}
+
 // items: [{code, caption, progId, kind}] seeded unless the schema has them;
 // fileLimit: the file limit of the server's process (ulimit -n), when given;
 // serverEnv: more of the server's environment.
 export async function startServer({ items = [], denied = [], fileLimit, serverEnv = {} } = {}) {
   const dir = mkdtempSync(path.join(tmpdir(), "orv-browser-"));
-  const env = { ...process.env, ORV_REGISTRY: path.join(dir, "registry"),
+  const env = { ...ownEnvironment(), ORV_REGISTRY: path.join(dir, "registry"),
                 ORV_DATABASE: "sqlite:" + path.join(dir, "company.db"), ORV_UTENTE: user };
   const sql = (text) => execFileSync("sqlite3", [path.join(dir, "company.db"), text], { encoding: "utf8" });
   execFileSync(orvhost, ["register"], { env, stdio: "ignore" });
