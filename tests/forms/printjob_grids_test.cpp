@@ -351,7 +351,9 @@ TEST_P(PrintJobGrids, TheGridToolsWithoutACompanyGrid) {
         bar().click("mnbGriglia", c.tool);
         EXPECT_EQ(asked().size(), c.errorBox ? 1u : 0u);
         // A row tool tells the person that the window has no grid.
-        if (!c.errorBox) EXPECT_THAT(noticeTexts(), ElementsAre(HasSubstr(": nessuna griglia in questa finestra.")));
+        if (!c.errorBox) {
+            EXPECT_THAT(noticeTexts(), ElementsAre(HasSubstr(": nessuna griglia in questa finestra.")));
+        }
     }
 }
 
