@@ -637,7 +637,7 @@
       enter = () => answer(Number(list.value));
       escape = () => answer(0);
     } else {
-      // A file, printer or schedule dialog: the text the person confirms.
+      // A file, printer, schedule or test-case dialog: the text the person confirms.
       // The question's own title, caption and hint go before the kind's.
       const d = (DIALOGS[q.kind] || (() => ({ title: "", label: "" })))(q);
       cap.textContent = (q.kind !== "file" && q.title) || d.title || (model && model.caption) || "";
@@ -645,9 +645,9 @@
       label.className = "field-label";
       label.textContent = q.label || d.label;
       label.htmlFor = "box-field";
-      const field = document.createElement(d.multiline ? "textarea" : "input");
+      const field = document.createElement("input");
       field.id = "box-field";
-      if (!d.multiline) field.type = "text";
+      field.type = "text";
       if (q.kind !== "file") field.value = q.text || "";
       if (q.hint) field.placeholder = q.hint;
       box.append(cap, label, field);
@@ -656,7 +656,6 @@
       button("Annulla", null);
       enter = () => answer(field.value);
       escape = () => answer(null);
-      if (d.multiline) enter = null; // Enter makes a new line in the schedule's text
     }
     box.setAttribute("aria-labelledby", "box-caption");
     box.append(row);
