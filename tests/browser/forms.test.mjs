@@ -35,7 +35,8 @@ try {
 // Each form's screenshot, kept for a person to look at.
 const shots = path.join(build, "browser-screenshots");
 
-const WAIT = 10000;
+// The longest wait for a reply or a window: an upper bound on a loaded machine, never a pace.
+const WAIT = 30000;
 const user = "browser";
 
 // The module sets every form is drawn and driven with: a fresh installation's
