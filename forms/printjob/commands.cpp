@@ -38,7 +38,7 @@ constexpr std::pair<std::string_view, const char*> kRowTools[] = {{"mnuInserisci
                                                                   {"mnuInserisciRigaMezzo", "InserisciRiga"},
                                                                   {"mnuEliminaRiga", "EliminaRiga"},
                                                                   {"mnuTrovaGriglia", "ApriBoxTrova"}};
-// The tools that only lead outside the suite: nothing here.
+// The tools that only lead outside the suite: here they only say so.
 constexpr std::string_view kNothing[] = {"mnuProdotti", "mnuSupportoTecnico", "mnuAggiornamento",
                                          "mnuHomePage", "mnuHomeOrv",         "mnuGuidaRapida"};
 constexpr ExecutionEntry kExecution[] = {{"Immediata", 1, false},        {"Differita", 2, true},
@@ -61,7 +61,7 @@ void PrintJobForm::toolClick(const Variant& tool) {
             Lancia_Form_Unload();
         else if (name == "mnuVBA_IDE" || name == "mnu_VBA_DEBUG" || name == "mnu_VBA_MACRO")
             ComandoMacro(name);
-        else if (!comandoGriglia(name))
+        else if (!comandoGriglia(name, vb::CStr(getProperty(tool, "Caption"))))
             comandoTemplate(name);
     } catch (const ComError& e) {
         // An error raised here without a source takes the component's project name, as any of its own would.
@@ -72,14 +72,17 @@ void PrintJobForm::toolClick(const Variant& tool) {
 }
 
 // The current grid's row, export and layout tools, help and about; false for any other name.
+// A row tool without a current grid, and a tool that leads outside the suite,
+// tell the person in the notice line that they do nothing here.
 // A layout tool without a current grid reaches the error box (no object); an
 // export hands the client framework the empty reference.
-bool PrintJobForm::comandoGriglia(const std::string& name) {
+bool PrintJobForm::comandoGriglia(const std::string& name, const std::string& caption) {
     using maintenance::byRef;
     using maintenance::callWith;
     for (const auto& [tool, member] : kRowTools) {
         if (name != tool) continue;
         if (GrigliaCorrente.holdsObject()) callWith(GrigliaCorrente, member, {});
+        else forms::Notice(caption + ": nessuna griglia in questa finestra.", this->caption());
         return true;
     }
     for (const maintenance::LayoutTool& t : maintenance::kLayoutTools) {
@@ -110,7 +113,10 @@ bool PrintJobForm::comandoGriglia(const std::string& name) {
         return true;
     }
     for (std::string_view t : kNothing)
-        if (name == t) return true;
+        if (name == t) {
+            forms::NotAvailable(caption, this->caption());
+            return true;
+        }
     return false;
 }
 

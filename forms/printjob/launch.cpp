@@ -11,6 +11,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
+#include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
 
 namespace orv::printjob {
@@ -22,6 +23,7 @@ using maintenance::optional;
 
 namespace {
 constexpr int32_t kStampaExport = 0x20;
+constexpr int32_t kModoElabora = 6;  // LanciaStampa's mode of a processing run
 constexpr int32_t kFormScaricata = 364, kDialogoAnnullato = 32755;
 
 Variant emptyList() { return Variant(SafeArray(VarType::Variant)); }
@@ -71,6 +73,7 @@ void PrintJobForm::LanciaStampa(int32_t modo, Variant& objectParam) {
         if (i_blnLancioInCorso) return;
         i_blnLancioInCorso = true;
         l.owns = true;
+        tellStatus("");
         DisabilitaStrumentiStampa();
         launchSteps(l);
         endOfLaunch(l, false);
@@ -246,15 +249,30 @@ void PrintJobForm::showFindings(Launch& l, bool failed) {
         if (e || w1 || w2 || w3) list();
         return;
     }
+    bool shown = false;
     if (tipo == "R" || tipo == "Z" || (tipo == "B" && ElabGUID().empty())) {
-        if (e || w2 || w3 || (failed && w1)) list();
+        if ((shown = e || w2 || w3 || (failed && w1))) list();
     } else if (tipo == "B") {
-        if (l.modo != 0 || e || w1 || w2 || w3) {
+        if ((shown = l.modo != 0 || e || w1 || w2 || w3)) {
             Variant no(false), si(true), vuoto(""), f = maintenance::asVariant(this);
             callWith(app, "ReportFineElaborazione",
                      {byRef(l.errori), byRef(l.warning), Variant(ElabGUID()), Variant(caption()), byRef(f), byRef(no), byRef(si), byRef(vuoto)});
         }
     }
+    if (!shown && !failed) tellFinished(l.modo);
+}
+
+// A run that ended well with nothing to list still tells the person so: in
+// the notice line and in the status bar.
+void PrintJobForm::tellFinished(int32_t modo) {
+    const std::string text = modo == kModoElabora ? "Elaborazione terminata." : "Stampa terminata.";
+    forms::Notice(text, caption());
+    tellStatus(text);
+}
+
+void PrintJobForm::tellStatus(const std::string& text) {
+    // The third panel: the first holds the company, the second the report, the fourth the printer.
+    if (auto* bar = dynamic_cast<forms::StatusBar*>(find("staBarraStato")); bar && bar->panels() >= 3) bar->setPanelText(3, text);
 }
 
 void PrintJobForm::endOfLaunch(Launch& l, bool failed) {

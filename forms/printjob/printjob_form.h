@@ -225,6 +225,7 @@ public:
     bool comandoTemplate(const std::string& tool);
     bool comboTemplate(const std::string& tool);
     void GestioneTestCase(std::string& tool);
+    void tellTestCase(const std::string& tool);
     void ImpostaStampante();
     // The printer-available flag (i_blnStampanteDisponibile): True from the load;
     // while False the print tools stay off.
@@ -336,6 +337,9 @@ private:
     void endOfLaunch(Launch& l, bool failed);
     void launchSteps(Launch& l);
     void showFindings(Launch& l, bool failed);
+    // The end of a run that listed nothing, told in the notice line and the status bar.
+    void tellFinished(int32_t modo);
+    void tellStatus(const std::string& text);
     std::string appKey() const;
     void ImpostaForm();
     // The wrappers the instance made take the state manager, which goes to its initial state.
@@ -344,7 +348,7 @@ private:
     std::string chiaveStampante() const { return CodSubvoce() + "_" + NomeReport(); }
     std::string section() const;
     void releaseAll();
-    bool comandoGriglia(const std::string& tool);
+    bool comandoGriglia(const std::string& tool, const std::string& caption);
     void collegaGriglie();
 
     const PrintJobDescriptor& d_;

@@ -287,7 +287,20 @@ void PrintJobForm::GestioneTestCase(std::string& tool) {
         if (tool == "mnuTCApri") Load_Xml_Default_Stampe_Elab();
         else if (tool == "mnuTCSalva" || tool == "mnuTCSalvaConNome") Save_Xml_Default_Stampe_Elab();
     }
+    tellTestCase(tool);
     setCaption(NomeTestCase.empty() ? DesProgramma() : DesProgramma() + " - TestCase: " + NomeTestCase);
+}
+
+// What a test-case command did, in the notice line: the case saved, or why the user's settings switch kept it from being written or read.
+void PrintJobForm::tellTestCase(const std::string& tool) {
+    const bool salva = tool == "mnuTCSalva" || tool == "mnuTCSalvaConNome";
+    if ((!salva && tool != "mnuTCApri") || NomeTestCase.empty()) return;
+    if (!savedSwitch(tr_, info_))
+        forms::Notice(std::string(salva ? "Test case non salvato" : "Test case non aperto") +
+                          ": il salvataggio delle impostazioni di stampe ed elaborazioni non è attivo per l'utente.",
+                      caption());
+    else if (salva)
+        forms::Notice("Test case \"" + NomeTestCase + "\" salvato.", caption());
 }
 
 // The printer-settings object's set-up window, named after the program and

@@ -15,6 +15,8 @@ Json Question::describe() const {
     o.set("title", title);
     o.set("text", text);
     if (kind == "msgbox") o.set("buttons", buttons & 7);
+    if (!label.empty()) o.set("label", label);
+    if (!hint.empty()) o.set("hint", hint);
     return o;
 }
 
@@ -95,6 +97,10 @@ void Notice(const std::string& text, const std::string& title) {
     q.text = text;
     q.title = title;
     answers().notify(std::move(q));
+}
+
+void NotAvailable(const std::string& what, const std::string& title) {
+    Notice(what + ": funzione non disponibile in questa installazione.", title);
 }
 
 std::string Dialog(std::string kind, const std::string& title, const std::string& text) {

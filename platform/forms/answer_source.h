@@ -30,6 +30,7 @@ inline constexpr int32_t OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Y
 struct Question {
     std::string kind = "msgbox";  // "msgbox", or the name of a dialog ("file", "printer", …)
     std::string title, text;
+    std::string label, hint;       // dialogs: the caption of the field, and what it shows while empty
     int32_t buttons = mb::OKOnly;  // message boxes: buttons and icon
     Json describe() const;
 };
@@ -80,6 +81,10 @@ int32_t MsgBox(const std::string& prompt, int32_t buttons = mb::OKOnly, const st
 
 // A notice through the answer source: shown, never waited for.
 void Notice(const std::string& text, const std::string& title = {});
+
+// A notice that a command cannot do here what its caption says, in Italian:
+// "<what>: funzione non disponibile in questa installazione."
+void NotAvailable(const std::string& what, const std::string& title = {});
 
 // A dialog through the answer source: a question of `kind` whose text is what
 // the dialog opens on; gives the text the user confirmed, "" when the user

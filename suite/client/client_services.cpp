@@ -84,22 +84,46 @@ Variant joined(const std::vector<std::string>& calls) {
 
 Variant Recorder::chiamate() const { return joined(calls); }
 
+// The windows of the suite that these stand-ins record and cannot open here:
+// the class and member that would open one, and what the person is told is
+// not available.
+struct NotHere {
+    std::string_view owner, member;
+    const char* what;
+};
+constexpr NotHere kNotHere[] = {
+    {"clsClient", "VisualizzaAbout", "Informazioni su"},
+    {"clsClient", "VisualizzaCustomize", "Personalizzazione della barra degli strumenti"},
+    {"clsClientApp", "InformazioniSu", "Informazioni su"},
+    {"clsClientApp", "PersonalizzaToolbar", "Personalizzazione della barra degli strumenti"},
+    {"clsClientApp", "VisualizzaHelp", "Guida in linea"},
+    {"clsClientApp", "VisualizzaSommario", "Sommario della guida"},
+    {"clsUsQueryWizard", "Show", "Query builder"},
+    {"clsAvvioStampaElab", "Avvia", "Stampa"},
+};
+
 template <class T>
-Members<T>& recorded(Members<T>& m, std::initializer_list<const char*> names, std::vector<std::string>* classLog = nullptr) {
-    for (const char* n : names)
+Members<T>& recorded(Members<T>& m, std::string_view owner, std::initializer_list<const char*> names,
+                     std::vector<std::string>* classLog = nullptr) {
+    for (const char* n : names) {
+        const char* notHere = nullptr;
+        for (const NotHere& r : kNotHere)
+            if (r.owner == owner && r.member == n) notHere = r.what;
         m.method(n, {optByRefParam("a1"), optByRefParam("a2"), optByRefParam("a3"), optByRefParam("a4"),
                      optByRefParam("a5"), optByRefParam("a6"), optByRefParam("a7"), optByRefParam("a8"),
                      optByRefParam("a9"), optByRefParam("a10"), optByRefParam("a11"), optByRefParam("a12"),
                      optByRefParam("a13"), optByRefParam("a14"), optByRefParam("a15"), optByRefParam("a16")},
-                 VT::Variant, [name = std::string(n), classLog](T& o, CallArgs& a) {
+                 VT::Variant, [name = std::string(n), classLog, notHere](T& o, CallArgs& a) {
                      size_t last = a.size();
                      while (last > 0 && !a.given(last - 1)) --last;
                      std::string s = name + "(";
                      for (size_t i = 0; i < last; ++i) s += (i ? "|" : "") + argText(a[i]);
                      o.calls.push_back(s + ")");
                      if (classLog) classLog->push_back(s + ")");
+                     if (notHere) forms::NotAvailable(notHere);
                      return Variant(true);
                  });
+    }
     m.get("Chiamate", {}, VT::String, [](T& o, CallArgs&) { return o.chiamate(); });
     if (classLog) m.get("ChiamateDellaClasse", {}, VT::String, [classLog](T&, CallArgs&) { return joined(*classLog); });
     return m;
@@ -194,7 +218,7 @@ const ClassInfo& Recording<Id>::classInfo() {
                 return none();
             });
         }
-        return recorded(m, r.members, &classLog).build();
+        return recorded(m, r.className, r.members, &classLog).build();
     }();
     return info;
 }
@@ -358,7 +382,7 @@ public:
                 return none();
             });
             addValoreParametro(m);
-            recorded(m, {"VisualizzaAbout", "VisualizzaCustomize"});
+            recorded(m, "clsClient", {"VisualizzaAbout", "VisualizzaCustomize"});
             return m.build();
         }();
         return info;
@@ -447,7 +471,7 @@ const ClassInfo& clsClientApp::classInfo() {
                 return Variant(path);
             });
         }
-        recorded(m, {"InformazioniSu", "PersonalizzaToolbar", "RiferimentoHelp", "VisualizzaHelp", "VisualizzaSommario"});
+        recorded(m, "clsClientApp", {"InformazioniSu", "PersonalizzaToolbar", "RiferimentoHelp", "VisualizzaHelp", "VisualizzaSommario"});
         return m.build();
     }();
     return info;

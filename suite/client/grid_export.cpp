@@ -7,6 +7,7 @@
 
 #include "platform/ado/recordset.h"
 #include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
 #include "platform/xml/dom_document.h"
 #include "suite/client/job_launch.h"
 
@@ -81,6 +82,14 @@ std::string spreadsheet(const Table& t, const std::string& sheet) {
     return "<?xml version=\"1.0\"?>\n" + book.xml();
 }
 
+// Whether the export may write `path`: a file already there is replaced only on Yes.
+bool confirmed(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return true;
+    return forms::MsgBox("Il file " + path + " esiste già. Sostituirlo?",
+                         forms::mb::YesNo | forms::mb::Question, "Esporta") == forms::mb::Yes;
+}
+
 }  // namespace
 
 std::string esporta(const Variant& griglia, Formato formato) {
@@ -97,6 +106,7 @@ std::string esporta(const Variant& griglia, Formato formato) {
         case Formato::CSV: body = separated(t, ";", true); break;
         case Formato::PRN: body = fixedWidth(t); break;
     }
+    if (!confirmed(path.string())) return "";
     // Written beside the target and renamed, so that a failed write leaves no half file.
     const std::filesystem::path part = path.string() + ".part";
     {
@@ -105,6 +115,7 @@ std::string esporta(const Variant& griglia, Formato formato) {
         if (!out.flush()) throw vbError(vberr::InvalidCall, "cannot write " + part.string());
     }
     std::filesystem::rename(part, path);
+    forms::Notice("Griglia esportata in " + path.string() + ".");
     return path.string();
 }
 

@@ -6,7 +6,8 @@
 // them (.csv), EsportaPRN fixed-width columns (.prn); each with a heading row
 // of the column names. The path written goes back in the output argument
 // where the call has one. No grid, or a grid without a data source, is error
-// 91 and writes nothing.
+// 91 and writes nothing. A file already there is replaced only when the
+// person answers Yes to the question; a file written is named in a notice.
 #pragma once
 
 #include <string>
@@ -17,7 +18,8 @@ namespace orv::client::exports {
 
 enum class Formato { XLS, ASCII, CSV, PRN };
 
-// Writes the grid's rows in the format; the path of the file.
+// Writes the grid's rows in the format; the path of the file, "" when the
+// person kept the file already there.
 std::string esporta(const Variant& griglia, Formato formato);
 
 }  // namespace orv::client::exports

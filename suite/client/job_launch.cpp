@@ -158,10 +158,16 @@ public:
                        guid("{E487DAAA-E182-46F3-B6A3-21C946301054}"))
                 .method("Modifica", {byRefParam("a_objElabPianifica"), optParam("a_lngOpzioni", VarType::Long)}, VarType::Empty,
                         [](T&, CallArgs& a) {
+                            // The field opens on the schedule in use, else empty with the form of a date and time.
                             forms::Question q;
                             q.kind = "schedule";
                             q.title = "Pianificazione";
-                            q.text = "yyyy-mm-dd hh:nn";
+                            q.label = "Data e ora di esecuzione";
+                            q.hint = "aaaa-mm-gg hh:mm";
+                            if (a[0].holdsObject()) {
+                                const Variant quando = getProperty(a[0].deref(), "DataOra");
+                                if (vb::CDbl(quando) > 0) q.text = vb::Format(quando, "yyyy-mm-dd hh:nn");
+                            }
                             const std::string risposta = vb::Trim(textOf(forms::answers().ask(q)));
                             if (risposta.empty()) {
                                 a[0].deref().assign(Variant::nothing());
@@ -209,8 +215,19 @@ public:
                 .build();
         return info;
     }
+    // The dialog is titled after its command and opens on the name in use.
     void show() {
-        const std::string risposta = vb::Trim(forms::Dialog("testcase", "Test case", strumento));
+        static constexpr std::pair<std::string_view, const char*> kTitoli[] = {
+            {"mnuTCApri", "Apri test case"}, {"mnuTCSalva", "Salva test case"},
+            {"mnuTCSalvaConNome", "Salva test case con nome"}, {"mnuTCElimina", "Elimina test case"}};
+        forms::Question q;
+        q.kind = "testcase";
+        q.title = "Test case";
+        for (const auto& [tool, titolo] : kTitoli)
+            if (strumento == tool) q.title = titolo;
+        q.label = "Nome del test case";
+        q.text = nome;
+        const std::string risposta = vb::Trim(textOf(forms::answers().ask(std::move(q))));
         if (risposta.empty()) {
             strumento.clear();
             return;

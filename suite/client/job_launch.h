@@ -11,7 +11,7 @@
 // warning that does not block, 2 one that blocks, 3 one that names a field),
 // and the schedule of a job, ORVSystem.clsElabPianifica, with its editor
 // ORVSystem.clsEditorPianifica: the editor asks the answer source (a question
-// of kind "schedule") for the date and time; an empty answer cancels and
+// of kind "schedule", opening on the schedule's date and time) for the date and time; an empty answer cancels and
 // leaves the schedule empty, a time already past is refused with error 5.
 // The print/processing forms' other session services live here too: the
 // user's layout rows of an entry (SY_LAYOUT_STAMPE_ELAB) and the packed
@@ -19,7 +19,8 @@
 // background-run test and the export folders (application parameters and
 // elaboration system: ORV_EXPORT_DIR, default "./export"); and the test-case
 // recorder ORVClient.clsTestCase, whose dialog asks the answer source (a
-// question of kind "testcase" on the tool's name) for the test case's name:
+// question of kind "testcase", titled after the command and opening on the
+// name in use) for the test case's name:
 // an empty answer cancels, and "mnuTCElimina" deletes the named test case.
 #pragma once
 

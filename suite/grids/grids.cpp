@@ -6,6 +6,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/safe_array.h"
 #include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
 #include "platform/forms/closing_log.h"
 
 namespace orv::grids {
@@ -497,9 +498,24 @@ void clsGridDettWeb::ModificaCella(int32_t riga, const std::string& colonna, con
     ModificaCella(colonna, valore);
 }
 
+namespace {
+// The headings of the columns the grids show, as the person reads them; a
+// column without one is headed by its name.
+constexpr std::pair<std::string_view, const char*> kHeadings[] = {
+    {"cod_azienda", "Codice azienda"},     {"des_azienda", "Ragione sociale"},
+    {"flg_flag", "Selezione"},             {"cod_dichiar_iva", "Dichiarante IVA"},
+    {"flg_sogg_esti", "Segue il gruppo"},  {"flg_sogg_agg", "Aggregata"},
+};
+std::string headingOf(const std::string& column) {
+    for (const auto& [name, heading] : kHeadings)
+        if (vb::StrComp(name, column, vb::Compare::Text) == 0) return heading;
+    return column;
+}
+}  // namespace
+
 void clsGridDettWeb::describeMore(forms::Json& o) const {
     constexpr int32_t kShownRows = 500;
-    forms::Json columns = forms::Json::array(), rows = forms::Json::array();
+    forms::Json columns = forms::Json::array(), headings = forms::Json::array(), rows = forms::Json::array();
     const Ref<ado::Recordset> shown = mostrato();
     if (shown && shown->State() != 0) {
         // A clone with the same view walks the rows: the grid's current row stays where it is.
@@ -507,7 +523,10 @@ void clsGridDettWeb::describeMore(forms::Json& o) const {
         rs->setFilter(shown->Filter());
         if (!shown->Sort().empty()) rs->setSort(shown->Sort());
         const int32_t n = rs->Fields().Count();
-        for (int32_t i = 0; i < n; ++i) columns.push(forms::Json(rs->Fields(Variant(i)).Name()));
+        for (int32_t i = 0; i < n; ++i) {
+            columns.push(forms::Json(rs->Fields(Variant(i)).Name()));
+            headings.push(forms::Json(headingOf(rs->Fields(Variant(i)).Name())));
+        }
         if (rs->RecordCount() > 0) rs->MoveFirst();
         for (int32_t r = 0; r < kShownRows && rs->RecordCount() > 0 && !rs->Eof(); ++r, rs->MoveNext()) {
             forms::Json row = forms::Json::array();
@@ -519,6 +538,7 @@ void clsGridDettWeb::describeMore(forms::Json& o) const {
         }
     }
     o.set("columns", std::move(columns));
+    o.set("headings", std::move(headings));
     o.set("rows", std::move(rows));
     o.set("editable", dataSource != nullptr);
 }
@@ -538,11 +558,13 @@ const ClassInfo& clsGridDettWeb::own() const {
         auto& g = static_cast<T&>(o);
         return g.dataSource ? Variant(g.dataSource) : Variant::nothing();
     };
-    // A window the grid would open (the find box, a layout window): recorded with the level it was given.
-    auto recorded = [](const char* name, size_t livello) {
-        return [name, livello](GridControl& o, CallArgs& a) {
+    // A window the grid would open (the find box, a layout window): recorded with the level
+    // it was given; the person is told that it is not available here.
+    auto recorded = [](const char* name, size_t livello, const char* what) {
+        return [name, livello, what](GridControl& o, CallArgs& a) {
             const Variant& l = a[livello].deref();
             static_cast<T&>(o).chiamate.push_back(std::string(name) + "(" + (l.isMissing() ? std::string() : vb::CStr(l)) + ")");
+            forms::NotAvailable(what);
             return none();
         };
     };
@@ -623,15 +645,15 @@ const ClassInfo& clsGridDettWeb::own() const {
         m.method("AggiungiRiga", {}, VarType::Empty, step(&T::AggiungiRiga), kFirst + 6);
         m.method("InserisciRiga", {}, VarType::Empty, step(&T::AggiungiRiga), kFirst + 7);
         m.method("EliminaRiga", {}, VarType::Empty, step(&T::EliminaRiga), kFirst + 8);
-        m.method("ApriBoxTrova", {optParam("a_vntLivello")}, VarType::Empty, recorded("ApriBoxTrova", 0), kFirst + 9);
+        m.method("ApriBoxTrova", {optParam("a_vntLivello")}, VarType::Empty, recorded("ApriBoxTrova", 0, "Trova"), kFirst + 9);
         m.method("PersonalizzaLayOut",
                  {optParam("a1"), optParam("a2"), optParam("a3"), optParam("a4"), optParam("a5"), optParam("a6"),
                   optParam("a_intLivello")},
-                 VarType::Empty, recorded("PersonalizzaLayOut", 6), kFirst + 10);
-        m.method("SetLayout", {optParam("a_objLayout"), param("a_intLivello")}, VarType::Empty, recorded("SetLayout", 1),
+                 VarType::Empty, recorded("PersonalizzaLayOut", 6, "Configurazione del layout"), kFirst + 10);
+        m.method("SetLayout", {optParam("a_objLayout"), param("a_intLivello")}, VarType::Empty, recorded("SetLayout", 1, "Ripristino del layout"),
                  kFirst + 11);
         m.method("SalvaLayoutCorrente", {optParam("a_vntNome"), param("a_intLivello")}, VarType::Empty,
-                 recorded("SalvaLayoutCorrente", 1), kFirst + 12);
+                 recorded("SalvaLayoutCorrente", 1, "Salvataggio del layout"), kFirst + 12);
         m.get("Chiamate", {}, VarType::String,
               [](GridControl& o, CallArgs&) {
                   std::string t;

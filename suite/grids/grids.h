@@ -191,7 +191,7 @@ public:
 
 protected:
     const ClassInfo& own() const override;
-    // The description adds the columns and the rows shown (their values as text,
+    // The description adds the columns with their headings and the rows shown (their values as text,
     // at most the first 500 rows), and whether the cells may be edited.
     void describeMore(forms::Json& o) const override;
 };

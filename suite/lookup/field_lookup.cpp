@@ -64,6 +64,27 @@ std::optional<std::string> orNullText(std::string_view s, std::string_view colum
     return text;
 }
 
+// The tables a field looks its code up in, as the person reads them: the
+// list's title and the column that describes each code.
+struct Shown {
+    std::string_view table;
+    const char* caption;
+    const char* description;
+};
+constexpr Shown kShown[] = {
+    {"CA_IVA", "Codici IVA", "des_iva"},
+    {"CA_TIPO_MERCE_RSM", "Tipi merce San Marino", "des_tipo_merce"},
+    {"SY_AZIENDE", "Aziende", "des_azienda"},
+    {"CA_ANAGRAFICHE", "Anagrafiche", "des_ragsoc"},
+    {"CO_ATTIVITA", "Attività", "des_attivita"},
+    {"CO_AREE_EXTRA_CONT", "Aree extracontabili", "des_area"},
+};
+const Shown* shownOf(std::string_view table) {
+    for (const Shown& s : kShown)
+        if (StrComp(s.table, table, Compare::Text) == 0) return &s;
+    return nullptr;
+}
+
 }  // namespace
 
 std::optional<FilterCondition> filterCondition(const Variant& value, std::string_view column) {
@@ -95,6 +116,9 @@ std::pair<std::string, std::vector<Variant>> clsLookUpCampo::query() const {
         if (std::find(cols.begin(), cols.end(), name) == cols.end()) cols.push_back(name);
     };
     for (const auto& c : ritorno) add(checkedColumn(*t, c));
+    // The codes are listed with their description.
+    if (const Shown* shown = shownOf(t->name); shown && !cols.empty())
+        if (const schema::Column* d = t->column(shown->description)) add(d->name);
     for (const auto* filtri : {&filtro, &obbligatori})
         for (const auto& c : *filtri)
             if (const schema::Column* col = t->column(c)) add(col->name);
@@ -132,10 +156,10 @@ int16_t clsLookUpCampo::Esegui() {
     std::string list;
     for (; fieldrules::hasRow(rs) && !rs->Eof(); rs->MoveNext()) {
         std::vector<Variant> row;
-        std::string line = std::to_string(rows.size() + 1) + ":";
+        std::string line = std::to_string(rows.size() + 1) + ": ";
         for (size_t i = 0; i < columns_.size(); ++i) {
             row.push_back(rs->Fields(Variant(static_cast<int32_t>(i))).Value());
-            line += " " + (row.back().isNull() ? std::string() : CStr(row.back()));
+            line += (i ? " - " : "") + (row.back().isNull() ? std::string() : CStr(row.back()));
         }
         list += (list.empty() ? "" : "\n") + line;
         rows.push_back(std::move(row));
@@ -143,7 +167,8 @@ int16_t clsLookUpCampo::Esegui() {
     if (rows.empty()) return 0;
     forms::Question q;
     q.kind = "lookup";
-    q.title = tabella;
+    const Shown* shown = shownOf(tabella);
+    q.title = shown ? shown->caption : tabella;
     q.text = list;
     const Variant answer = forms::answers().ask(q);
     const int32_t n = answer.isEmpty() || answer.isNull() || (answer.isString() && answer.asString().empty()) ? 0 : CLng(answer);

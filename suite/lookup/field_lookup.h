@@ -1,9 +1,11 @@
 // ORVLookUp.clsLookUpCampo: the search list a field's lookup opens on one
 // table of the catalogue. The form names the return and filter columns and
 // gives the filter values; Esegui reads the rows and lets the user choose one
-// through the answer source (a question of kind "lookup" whose text lists the
-// rows, answered with the row's number from 1, or 0 for none) and gives 1 when
-// a row was chosen; ValoreColSel reads a column of that row.
+// through the answer source (a question of kind "lookup", titled with the
+// table's caption, whose text lists the rows, "N: code - description",
+// answered with the row's number from 1, or 0 for none) and gives 1 when
+// a row was chosen; ValoreColSel reads a column of that row. A table whose
+// codes have a description column lists it after the return columns.
 // Table and return columns must be the catalogue's; a filter column the table
 // lacks is not listed. A filter value is always a bound parameter: a plain
 // value selects the rows whose column begins with it (a closing "*", the mark

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/com/vb.h"
+#include "platform/forms/answer_source.h"
 
 namespace orv::print {
 
@@ -123,7 +124,9 @@ std::filesystem::path writeReport(const Report& r, const std::filesystem::path& 
 
 std::filesystem::path printRun(const Variant& opzioni, const Variant& formule, const Variant& where) {
     const Report r = reportOf(opzioni, formule, where);
-    return writeReport(r, reportPath(r.name, vb::CLng(getProperty(opzioni, "IdElaborazione"))));
+    const std::filesystem::path pdf = writeReport(r, reportPath(r.name, vb::CLng(getProperty(opzioni, "IdElaborazione"))));
+    forms::Notice("Stampa salvata in " + pdf.string() + ".", r.title);
+    return pdf;
 }
 
 const ClassInfo& clsUtilitaStampe::classInfo() {
@@ -149,7 +152,10 @@ const ClassInfo& clsUtilitaStampe::classInfo() {
                     {optParam("a1"), optParam("a2"), optParam("a3"), optParam("a4"), optParam("a5"), optByRefParam("a6"),
                      optParam("a7"), optParam("a8"), optByRefParam("a9"), optByRefParam("a10"), optByRefParam("a11"),
                      optByRefParam("a12"), optParam("a13"), optParam("a14"), optParam("a15"), optByRefParam("a16")},
-                    VT::Boolean, [](T&, CallArgs&) { return Variant(true); })
+                    VT::Boolean, [](T&, CallArgs&) {
+                        forms::NotAvailable("Anteprima di stampa");
+                        return Variant(true);
+                    })
             // The report of a run: its PDF's path.
             .method("StampaReport",
                     {byRefParam("a_objElabOpzioni"), optByRefParam("a_colFormule"), optByRefParam("a_colParametri"),

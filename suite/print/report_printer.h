@@ -6,7 +6,8 @@
 // default $XDG_DATA_HOME/orv/reports, else ~/.local/share/orv/reports) under the report's name and the run's number. A report
 // name that is empty or could leave the folder is refused with error 5.
 // Phase 0 (PreparaStampa) takes the printer of the run options and lets the run
-// go on; a preview (EseguiStampaReport) opens no window headless.
+// go on; a preview (EseguiStampaReport) opens no window headless and says so in
+// a notice, as a written report names its file in one.
 #pragma once
 
 #include <filesystem>

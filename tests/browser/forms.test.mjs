@@ -1,10 +1,12 @@
 // The display page in headless Chromium: orvhost serve on a fresh SQLite
-// company database whose menu holds the test form, driven as a person would.
+// company database whose menu holds the test form, driven as a person would,
+// once with a fresh installation's modules and once with every module on in a
+// multi-company session.
 // Each form is one case of `forms` below: its sub-item, its ProgID and the
 // steps that drive it; the token checks run once for the server.
 //   ORV_BUILD_DIR  the build folder (bin/orvhost, lib/)   CHROMIUM  the browser (default: chromium on PATH)
 // Exit status 77 (skipped) only when no Chromium is installed.
-import { test, before, after } from "node:test";
+import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
@@ -33,8 +35,18 @@ try {
 // Each form's screenshot, kept for a person to look at.
 const shots = path.join(build, "browser-screenshots");
 
-const WAIT = 10000;
+// The longest wait for a reply or a window: an upper bound on a loaded machine, never a pace.
+const WAIT = 30000;
 const user = "browser";
+
+// The module sets every form is drawn and driven with: a fresh installation's
+// (none), and every module a form or page depends on.
+const moduleSets = [
+  { name: "default modules", modules: null },
+  { name: "every module, multi-company session", multiCompany: true, modules: ["REGIVA", "RSM", "REGIVAMARG", "REGIVAVIAG", "GEVE", "COM3000", "ACQUISTI", "PREVEN",
+                                    "IMPEGNI", "ORDINI", "COGE", "COGES", "COMAG", "COMMESSE", "ESIGIP", "CONTRIBUTI", "CRM",
+                                    "FIDELITY", "PARTITE", "SCADENZE", "PROVVI", "VARIANTI", "MAGDEP"].join("|") },
+];
 
 // The forms the page is tested on. A case names its sub-item (seeded into
 // SY_SUBVOCE with the read right for the test's user) and drives the form.
@@ -119,15 +131,24 @@ const forms = [
       const list = page.locator("#box .list");
       await list.waitFor({ timeout: WAIT });
       const rows = await list.locator("option").allTextContents();
+      // The list is titled with the table's caption and gives each code its description.
+      await assertText(page.locator("#box .caption"), "Ricerca: Codici IVA");
+      assert.ok(rows.includes("B22 - Iva dal browser al 22"), rows.join(" | "));
       await list.selectOption({ index: rows.findIndex((r) => r.includes("B22")) });
       await page.keyboard.press("Enter");
       await page.waitForFunction(() => document.querySelector('[data-control="txtcod_iva_detr"]').value === "B22" &&
                                        document.querySelector('[data-control="txtdes_iva_detr"]').value !== "",
                                  null, { timeout: WAIT });
+      // The code shows whole in its box, the lookup button beside it.
+      assert.deepEqual(await page.evaluate(layoutProblems), []);
       await page.click('[data-control="txtdes_iva"]');
       await page.click('[data-tool="mnuSalva"]');
       await waitFor(() => sql("SELECT cod_iva_detr FROM CA_IVA WHERE cod_iva = 'B23'").trim() === "B22",
                     "the looked-up code is saved");
+
+      // A command that cannot do here what its caption says tells the person so.
+      await page.click('[data-tool="mnuGuidaInLinea"]');
+      await assertText(page.locator("#notice.info"), "Guida in linea: funzione non disponibile in questa installazione.");
 
       // Deleting asks first: Escape answers "No" and keeps the row, Enter the
       // default "Yes" and removes it.
@@ -164,6 +185,23 @@ const forms = [
       await page.click('[data-tool="mnuElabora"]');
       await waitFor(() => sql("SELECT des_trace FROM SY_TRACE").includes("P_CG_RICOS_FATTURATO("),
                     "the ticked utility runs its procedure");
+      // The run that listed nothing says it ended, in the notice line and the status bar.
+      await assertText(page.locator("#notice.info"), "Elaborazione terminata.");
+      await assertText(page.locator('[data-name="staBarraStato"]'), "Elaborazione terminata.");
+      // A scheduled run asks when, on an empty field that shows the form of a date and time.
+      await page.selectOption('[data-tool="mnuModoEsecuzione"]', { label: "Pianificata" });
+      await page.click('[data-tool="mnuElabora"]');
+      await assertText(page.locator("#box .caption"), "Pianificazione");
+      await assertText(page.locator("#box .field-label"), "Data e ora di esecuzione");
+      assert.equal(await page.inputValue("#box-field"), "");
+      assert.equal(await page.getAttribute("#box-field", "placeholder"), "aaaa-mm-gg hh:mm");
+      await page.keyboard.press("Escape");
+      await page.locator("#overlay").waitFor({ state: "hidden", timeout: WAIT });
+      await page.selectOption('[data-tool="mnuModoEsecuzione"]', { label: "Immediata" });
+      // The "?" menu's about box is not available here, and says so.
+      await page.click('[data-band="mnbHelp"] .title');
+      await page.click('[data-tool="miHAbout"]');
+      await assertText(page.locator("#notice.info"), "Informazioni su: funzione non disponibile in questa installazione.");
       await page.click('[data-tool="mnuChiudi"]');
       await form.waitFor({ state: "detached", timeout: WAIT });
     },
@@ -191,13 +229,46 @@ const forms = [
     progId: "ORVURGenGiroIva.clsUrGenGiroIva",
     kind: "C",
     form: "frmUrGenGiroIva",
-    async drive(page) {
+    async drive(page, set) {
       const form = page.locator("#form-frmUrGenGiroIva");
       await form.waitFor({ timeout: WAIT });
       await assertText(page.locator("#form-frmUrGenGiroIva > .caption"), this.caption.trim());
       // The select buttons of the company page carry their tool tips.
       for (const [name, tip] of [["cmdSelect", "Seleziona tutti gli archivi"], ["cmdDeselect", "Deseleziona tutti gli archivi"]])
         assert.equal(await page.getAttribute(`[data-name="${name}"]`, "title"), tip);
+
+      // The company page: the grid's columns under their captions, the range's lookup
+      // titled and described, the chosen code whole in its box.
+      const companies = page.locator('[data-name="tabStampaElab"] .tabs button:visible', { hasText: "Multi azienda" });
+      assert.equal(await companies.count(), set.multiCompany ? 1 : 0, "the company page is shown in a multi-company session");
+      if (set.multiCompany) {
+        await companies.click();
+        const heads = await page.locator('[data-name="cvdetMultiAzi"] th').allTextContents();
+        assert.deepEqual(heads.slice(0, 3), ["Codice azienda", "Ragione sociale", "Selezione"]);
+        await page.click('[data-name="txtcod_azienda_da"] .lookup');
+        await page.locator("#box .list").waitFor({ timeout: WAIT });
+        await assertText(page.locator("#box .caption"), "Ricerca: Aziende");
+        const rows = await page.locator("#box .list option").allTextContents();
+        assert.ok(rows.length > 0 && rows.every((r) => / - \S/.test(r)), rows.join(" | "));
+        await page.keyboard.press("Enter");
+        await page.waitForFunction(() => document.querySelector('[data-control="txtcod_azienda_da"]').value !== "", null,
+                                   { timeout: WAIT });
+        assert.deepEqual(await page.evaluate(layoutProblems), []);
+        await page.click('[data-control="cmdRicercaAziende"]');
+        await page.locator('[data-name="cvdetMultiAzi"] td').first().waitFor({ timeout: WAIT });
+        // The grid's find box is not available here; a second export asks before it replaces the file.
+        await page.click('[data-band="mnbGriglia"] .title');
+        await page.click('[data-tool="mnuTrovaGriglia"]');
+        await assertText(page.locator("#notice.info"), "Trova: funzione non disponibile in questa installazione.");
+        for (let i = 0; i < 2; i++) {
+          await page.click('[data-band="mnbGriglia"] .title');
+          await page.click('[data-tool="expXLS"]');
+          if (i === 0) await assertText(page.locator("#notice.info"), "Griglia esportata in ");
+        }
+        await assertText(page.locator("#box .text"), "esiste già. Sostituirlo?");
+        await page.click('#box [data-answer="7"]');
+        await page.locator("#overlay").waitFor({ state: "hidden", timeout: WAIT });
+      }
       await page.click('[data-tool="mnuChiudi"]');
       await form.waitFor({ state: "detached", timeout: WAIT });
     },
@@ -294,6 +365,23 @@ function layoutProblems() {
     if (own.trim() === el.dataset.name || /&[^&\s]/.test(own) || /^(cls|usr)[A-Z]/.test(own.trim()))
       problems.push(`${el.dataset.name} shows "${own}"`);
   }
+  // A grid's column is headed by its caption, not by its column's name.
+  for (const th of win.querySelectorAll(".grid th"))
+    if (/^[a-z]{2,4}_[a-z0-9_]+$/i.test(th.textContent.trim())) problems.push(`a grid column is headed "${th.textContent}"`);
+  // A lookup field's button stands beside its box, on no other input and inside
+  // the window's working area; its code shows whole.
+  for (const el of controls.filter((c) => c.matches(".field.with-lookup"))) {
+    const b = box(el.querySelector(".lookup")), input = el.querySelector("input");
+    if (b.left < box(el).right - 1) problems.push(`the lookup button of ${el.dataset.name} lies on its box`);
+    if (!inside(b, box(area))) problems.push(`the lookup button of ${el.dataset.name} lies outside the working area`);
+    for (const other of inputs) {
+      if (other === el) continue;
+      const o = box(other);
+      if (Math.min(b.right, o.right) - Math.max(b.left, o.left) > 1 && Math.min(b.bottom, o.bottom) - Math.max(b.top, o.top) > 1)
+        problems.push(`the lookup button of ${el.dataset.name} lies on ${other.dataset.name}`);
+    }
+    if (input.value && input.scrollWidth > input.clientWidth) problems.push(`${el.dataset.name} shows "${input.value}" cut short`);
+  }
   if (document.documentElement.scrollWidth > window.innerWidth) problems.push("the page is wider than the screen");
   return problems;
 }
@@ -310,120 +398,137 @@ async function opened(f) {
 }
 
 before(async () => {
-  // Every optional module active, so that every page of the VAT codes is drawn.
-  served = await startServer({ items: forms, denied: [{ code: "NEGATA", caption: "Voce negata", progId: "ORVTest.frmProva" }],
-                               serverEnv: { ORV_MODULI_ATTIVI: "REGIVA|RSM|REGIVAMARG|REGIVAVIAG|GEVE|COM3000" } });
-  address = served.address;
   browser = await chromium.launch({ executablePath: browserPath, headless: true,
                                     args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"] });
 });
 
 after(async () => {
   if (browser) await browser.close();
-  if (served) assert.equal(await served.stop(), 0, "orvhost serve ends cleanly on SIGTERM");
 });
 
-test("the menu lists the sub-items the user may open", async () => {
-  const page = await browser.newPage();
-  await page.goto(address.href);
-  const items = page.locator("#items button");
-  await items.first().waitFor({ timeout: WAIT });
-  const shown = await items.allTextContents();
-  for (const f of forms) assert.ok(shown.includes(f.caption), `${f.caption} is in the menu: ${shown}`);
-  assert.equal(shown.includes("Voce negata"), false);
-  assert.equal(await page.textContent("#link"), "connesso");
-  await page.close();
-});
-
-for (const f of forms) {
-  test(`${f.code}: opened from the menu and driven in the page`, async () => {
-    const { page, problems } = await opened(f);
-    await f.drive(page);
-    assert.deepEqual(problems, []);
-    assert.equal(await page.locator("#notice").isHidden(), true, await page.locator("#notice").textContent());
-    await page.close();
+for (const set of moduleSets) {
+  describe(set.name, () => {
+    before(async () => {
+      served = await startServer({ items: forms, denied: [{ code: "NEGATA", caption: "Voce negata", progId: "ORVTest.frmProva" }],
+                                   serverEnv: { ...(set.modules ? { ORV_MODULI_ATTIVI: set.modules } : {}),
+                                                ...(set.multiCompany ? { ORV_TIPO_SESSIONE: "8" } : {}) } });
+      address = served.address;
+    });
+    after(async () => {
+      if (served) assert.equal(await served.stop(), 0, "orvhost serve ends cleanly on SIGTERM");
+      served = null;
+    });
+    formTests(set);
+    if (set === moduleSets[0]) serverTests();
   });
 }
 
-test("leaving the page with a changed form asks first", async () => {
-  const { page } = await opened(forms[0]);
-  // The event the browser raises when the person leaves: cancelled, it asks.
-  const asks = () => page.evaluate(() => {
-    const e = new Event("beforeunload", { cancelable: true });
-    window.dispatchEvent(e);
-    return e.defaultPrevented;
+function formTests(set) {
+  test("the menu lists the sub-items the user may open", async () => {
+    const page = await browser.newPage();
+    await page.goto(address.href);
+    const items = page.locator("#items button");
+    await items.first().waitFor({ timeout: WAIT });
+    const shown = await items.allTextContents();
+    for (const f of forms) assert.ok(shown.includes(f.caption), `${f.caption} is in the menu: ${shown}`);
+    assert.equal(shown.includes("Voce negata"), false);
+    assert.equal(await page.textContent("#link"), "connesso");
+    await page.close();
   });
-  assert.equal(await asks(), false, "an unchanged form lets the page go");
-  await page.fill('[data-control="txtNome"]', "Bianchi");
-  await page.click('[data-control="txtCodice"]');
-  await page.waitForFunction(() => document.querySelector('[data-control="txtCodice"]').value === "BIA", null,
-                             { timeout: WAIT });
-  assert.equal(await asks(), true, "a changed form asks first");
-  await page.close();
-});
 
-// Every page of every form, as the person sees it at 1366×768: each page's
-// screenshot stays in the test output folder.
-for (const f of forms.filter((x) => x.form)) {
-  test(`${f.code}: the window at its design size, every page drawn in its place`, async () => {
-    const { page, problems } = await opened(f);
-    mkdirSync(shots, { recursive: true });
-    const win = page.locator(`#form-${f.form}`);
-    const design = await page.evaluate(() => window.orvPage.model);
-    const size = await win.boundingBox();
-    assert.equal(Math.round(size.width), Math.round(design.width / 15), "the window is as wide as its design");
-    // Toolbar bands that wrap make the window higher than its design, never lower.
-    assert.ok(size.height >= Math.round(design.height / 15) - 1, `the window is ${size.height} px high`);
-    const tabs = page.locator(".sstab .tabs button:visible");
-    const count = Math.max(1, await tabs.count());
-    for (let i = 0; i < count; i++) {
-      if (await tabs.count()) {
-        const tab = tabs.nth(i);
-        if (await tab.isDisabled()) continue;
-        await tab.click();
-        await page.waitForFunction((n) => document.querySelectorAll(".sstab .tabs button:not(.hidden)")[n]
-                                      ?.classList.contains("on"), i, { timeout: WAIT });
+  for (const f of forms) {
+    test(`${f.code}: opened from the menu and driven in the page`, async () => {
+      const { page, problems } = await opened(f);
+      await f.drive(page, set);
+      assert.deepEqual(problems, []);
+      assert.equal(await page.locator("#notice").isHidden(), true, await page.locator("#notice").textContent());
+      await page.close();
+    });
+  }
+
+  test("leaving the page with a changed form asks first", async () => {
+    const { page } = await opened(forms[0]);
+    // The event the browser raises when the person leaves: cancelled, it asks.
+    const asks = () => page.evaluate(() => {
+      const e = new Event("beforeunload", { cancelable: true });
+      window.dispatchEvent(e);
+      return e.defaultPrevented;
+    });
+    assert.equal(await asks(), false, "an unchanged form lets the page go");
+    await page.fill('[data-control="txtNome"]', "Bianchi");
+    await page.click('[data-control="txtCodice"]');
+    await page.waitForFunction(() => document.querySelector('[data-control="txtCodice"]').value === "BIA", null,
+                               { timeout: WAIT });
+    assert.equal(await asks(), true, "a changed form asks first");
+    await page.close();
+  });
+
+  // Every page of every form, as the person sees it at 1366×768: each page's
+  // screenshot stays in the test output folder.
+  for (const f of forms.filter((x) => x.form)) {
+    test(`${f.code}: the window at its design size, every page drawn in its place`, async () => {
+      const { page, problems } = await opened(f);
+      mkdirSync(shots, { recursive: true });
+      const win = page.locator(`#form-${f.form}`);
+      const design = await page.evaluate(() => window.orvPage.model);
+      const size = await win.boundingBox();
+      assert.equal(Math.round(size.width), Math.round(design.width / 15), "the window is as wide as its design");
+      // Toolbar bands that wrap make the window higher than its design, never lower.
+      assert.ok(size.height >= Math.round(design.height / 15) - 1, `the window is ${size.height} px high`);
+      const tabs = page.locator(".sstab .tabs button:visible");
+      const count = Math.max(1, await tabs.count());
+      for (let i = 0; i < count; i++) {
+        if (await tabs.count()) {
+          const tab = tabs.nth(i);
+          if (await tab.isDisabled()) continue;
+          await tab.click();
+          await page.waitForFunction((n) => document.querySelectorAll(".sstab .tabs button:not(.hidden)")[n]
+                                        ?.classList.contains("on"), i, { timeout: WAIT });
+        }
+        await page.screenshot({ path: path.join(shots, `${f.code}-${set.modules ? "all" : "default"}-${i}.png`) });
+        assert.deepEqual(await page.evaluate(layoutProblems), [], `page ${i} of ${f.code}`);
       }
-      await page.screenshot({ path: path.join(shots, `${f.code}-${i}.png`) });
-      assert.deepEqual(await page.evaluate(layoutProblems), [], `page ${i} of ${f.code}`);
-    }
-    // The menus of the toolbar open under their titles, their tools captioned too.
-    for (const title of await page.locator(".menu .title").all()) {
-      if (await title.isDisabled()) continue;
-      await title.click();
-      assert.deepEqual(await page.evaluate(layoutProblems), []);
-    }
-    assert.deepEqual(problems, []);
-    await page.close();
-  });
+      // The menus of the toolbar open under their titles, their tools captioned too.
+      for (const title of await page.locator(".menu .title").all()) {
+        if (await title.isDisabled()) continue;
+        await title.click();
+        assert.deepEqual(await page.evaluate(layoutProblems), []);
+      }
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
 }
 
-test("requests without the token, or with another one, are refused", async () => {
-  const bare = `http://${address.host}/`;
-  for (const target of [bare, bare + "app.js", bare + "?token=" + "0".repeat(64)]) {
-    const r = await fetch(target);
-    assert.equal(r.status, 403, target);
-    assert.match(await r.text(), /^refused: the session token is (missing|wrong)/);
-  }
-  const page = await browser.newPage();
-  const response = await page.goto(bare);
-  assert.equal(response.status(), 403);
-  assert.match(await page.textContent("body"), /refused: the session token is missing/);
-  // From the page of another origin, even the right token opens no socket.
-  const other = await fetch(address.href, { headers: { Origin: "http://evil.example" } });
-  assert.equal(other.status, 403);
-  assert.match(await other.text(), /another origin/);
-  await page.close();
-});
+// The token and the trace, once for the server.
+function serverTests() {
+  test("requests without the token, or with another one, are refused", async () => {
+    const bare = `http://${address.host}/`;
+    for (const target of [bare, bare + "app.js", bare + "?token=" + "0".repeat(64)]) {
+      const r = await fetch(target);
+      assert.equal(r.status, 403, target);
+      assert.match(await r.text(), /^refused: the session token is (missing|wrong)/);
+    }
+    const page = await browser.newPage();
+    const response = await page.goto(bare);
+    assert.equal(response.status(), 403);
+    assert.match(await page.textContent("body"), /refused: the session token is missing/);
+    // From the page of another origin, even the right token opens no socket.
+    const other = await fetch(address.href, { headers: { Origin: "http://evil.example" } });
+    assert.equal(other.status, 403);
+    assert.match(await other.text(), /another origin/);
+    await page.close();
+  });
 
-test("the trace holds the refusals and the forms opened, never the token", async () => {
-  // The server writes its trace on the forms' thread: give it a moment.
-  let trace = "";
-  for (const deadline = Date.now() + WAIT; Date.now() < deadline; await new Promise((r) => setTimeout(r, 100))) {
-    trace = sql("SELECT des_trace FROM SY_TRACE ORDER BY prg_trace");
-    if (forms.every((f) => trace.includes(`opened ${f.code} `)) && trace.includes("another origin")) break;
-  }
-  assert.match(trace, /orvhost serve: refused GET \/: the session token is missing/);
-  for (const f of forms) assert.match(trace, new RegExp(`orvhost serve: opened ${f.code} `));
-  assert.equal(trace.includes(address.searchParams.get("token")), false);
-});
+  test("the trace holds the refusals and the forms opened, never the token", async () => {
+    // The server writes its trace on the forms' thread: give it a moment.
+    let trace = "";
+    for (const deadline = Date.now() + WAIT; Date.now() < deadline; await new Promise((r) => setTimeout(r, 100))) {
+      trace = sql("SELECT des_trace FROM SY_TRACE ORDER BY prg_trace");
+      if (forms.every((f) => trace.includes(`opened ${f.code} `)) && trace.includes("another origin")) break;
+    }
+    assert.match(trace, /orvhost serve: refused GET \/: the session token is missing/);
+    for (const f of forms) assert.match(trace, new RegExp(`orvhost serve: opened ${f.code} `));
+    assert.equal(trace.includes(address.searchParams.get("token")), false);
+  });
+}

@@ -28,8 +28,10 @@ function ownEnvironment() {
 // serverEnv: more of the server's environment.
 export async function startServer({ items = [], denied = [], fileLimit, serverEnv = {} } = {}) {
   const dir = mkdtempSync(path.join(tmpdir(), "orv-browser-"));
+  // The exports and reports of the forms go to the test's own folder.
   const env = { ...ownEnvironment(), ORV_REGISTRY: path.join(dir, "registry"),
-                ORV_DATABASE: "sqlite:" + path.join(dir, "company.db"), ORV_UTENTE: user };
+                ORV_DATABASE: "sqlite:" + path.join(dir, "company.db"), ORV_UTENTE: user,
+                ORV_EXPORT_DIR: path.join(dir, "export"), ORV_REPORT_DIR: path.join(dir, "reports") };
   const sql = (text) => execFileSync("sqlite3", [path.join(dir, "company.db"), text], { encoding: "utf8" });
   execFileSync(orvhost, ["register"], { env, stdio: "ignore" });
   execFileSync(orvhost, ["init"], { env, stdio: "ignore" });

@@ -589,12 +589,14 @@ TEST_P(IncomeTransferForm, LookupLinesOfOrvhostFormChooseTheSubjectRange) {
                           R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})", R"({"input":"close"})"},
                          {{"ORV_AZIENDA", "A1"}, {"ORV_TIPO_SESSIONE", "8"}});
     ASSERT_EQ(r.rc, 1) << r.out << r.err;  // the two refused lookups
-    EXPECT_THAT(r.out, HasSubstr(R"({"messageBox":{"kind":"lookup","title":"CA_ANAGRAFICHE","text":"1: A1\n2: B2\n3: C3"}})"));
+    EXPECT_THAT(r.out, HasSubstr(R"({"messageBox":{"kind":"lookup","title":"Anagrafiche","text":"1: A1 - Alfa Spa\n2: B2 - Beta Srl\n3: C3 - Gamma Snc"}})"));
     EXPECT_THAT(r.out, HasSubstr(R"({"control":"txtdes_azienda_da","set":{"text":"Beta Srl"}})"));
     EXPECT_THAT(r.out, HasSubstr(R"({"control":"txtdes_azienda_a","set":{"text":"Gamma Snc"}})"));
     EXPECT_THAT(r.out, HasSubstr(R"({"ok":false,"number":5,"error":"txtdes_azienda_da is disabled"})"));
     EXPECT_THAT(r.out, HasSubstr(R"({"ok":false,"number":5,"error":"txtperiodo_anno has no lookup"})"));
     EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda B2 | periodo 2014"), HasSubstr("azienda C3 | periodo 2014")));
+    // The run that listed nothing says that it ended, in the reply's notices and the status bar.
+    EXPECT_THAT(r.out, HasSubstr(R"("kind":"notice","title":"Trasferimento dati redditi","text":"Elaborazione terminata.")"));
 }
 
 // A Null under a check box's key in the controls bag counts as the empty text:

@@ -77,6 +77,12 @@ protected:
         for (const auto& q : forms::answers().asked()) out.push_back(q.text);
         return out;
     }
+    // The texts of the notices made since the last clear.
+    static std::vector<std::string> noticeTexts() {
+        std::vector<std::string> out;
+        for (const auto& q : forms::answers().notices()) out.push_back(q.text);
+        return out;
+    }
 
     Variant libraries_, entry_, opzioni_, formVar_ = Variant::nothing(), caller_ = Variant::nothing();
     int32_t codQuery_ = 0;  // the user query the entry starts on

@@ -350,6 +350,10 @@ TEST_P(PrintJobGrids, TheGridToolsWithoutACompanyGrid) {
         if (c.errorBox) forms::answers().script(Variant(forms::mb::OK));
         bar().click("mnbGriglia", c.tool);
         EXPECT_EQ(asked().size(), c.errorBox ? 1u : 0u);
+        // A row tool tells the person that the window has no grid.
+        if (!c.errorBox) {
+            EXPECT_THAT(noticeTexts(), ElementsAre(HasSubstr(": nessuna griglia in questa finestra.")));
+        }
     }
 }
 
@@ -369,18 +373,41 @@ TEST_P(PrintJobGrids, TheGridToolsActOnTheCompanyGrid) {
             fs::remove_all(dir, ec);
         }
     } unset{dir};
+    forms::answers().clear();
     for (const char* t : {"expCSV", "mnuConfLayoutAzi", "mnuResetLayoutAsVista", "mnuSalvaLayoutPro", "mnuTrovaGriglia"})
         bar().click("mnbGriglia", t);
     EXPECT_THAT(asked(), IsEmpty());
     EXPECT_THAT(grid.chiamate, ElementsAre("PersonalizzaLayOut(2)", "SetLayout(5)", "SalvaLayoutCorrente(1)", "ApriBoxTrova()"));
-    EXPECT_EQ(slurp(dir / "cvdetMultiAzi.csv"),
-              "cod_azienda;des_azienda;flg_flag;flg_sogg_agg\r\nA1;Azienda A1;1;0\r\nA2;Azienda A2;1;0\r\n");
+    const std::string written = "cod_azienda;des_azienda;flg_flag;flg_sogg_agg\r\nA1;Azienda A1;1;0\r\nA2;Azienda A2;1;0\r\n";
+    EXPECT_EQ(slurp(dir / "cvdetMultiAzi.csv"), written);
+    // The export names its file; the windows the grid cannot open here say so.
+    EXPECT_THAT(noticeTexts(), ElementsAre("Griglia esportata in " + (dir / "cvdetMultiAzi.csv").string() + ".",
+                                           "Configurazione del layout: funzione non disponibile in questa installazione.",
+                                           "Ripristino del layout: funzione non disponibile in questa installazione.",
+                                           "Salvataggio del layout: funzione non disponibile in questa installazione.",
+                                           "Trova: funzione non disponibile in questa installazione."));
     bar().click("mnbGriglia", "mnuInserisciRiga");
     EXPECT_EQ(grid.RowCount(), 3);
+    // Exporting again asks before the file is replaced: No keeps it, Yes writes the rows shown now.
+    forms::answers().clear();
+    forms::answers().script(Variant(forms::mb::No));
+    bar().click("mnbGriglia", "expCSV");
+    EXPECT_THAT(asked(), ElementsAre("Il file " + (dir / "cvdetMultiAzi.csv").string() + " esiste già. Sostituirlo?"));
+    EXPECT_EQ(slurp(dir / "cvdetMultiAzi.csv"), written);
+    EXPECT_THAT(noticeTexts(), IsEmpty());
+    forms::answers().script(Variant(forms::mb::Yes));
+    bar().click("mnbGriglia", "expCSV");
+    EXPECT_EQ(slurp(dir / "cvdetMultiAzi.csv"), written + ";;;\r\n");
+    EXPECT_THAT(noticeTexts(), ElementsAre(HasSubstr("Griglia esportata in ")));
     grid.dataSource->MoveFirst();
     bar().click("mnbGriglia", "mnuEliminaRiga");
     EXPECT_EQ(grid.RowCount(), 2);
-    for (const char* t : {"miHAbout", "mnuSommario", "mnuGuidaInLinea"}) bar().click("mnbHelp", t);
+    forms::answers().clear();
+    for (const char* t : {"miHAbout", "mnuSommario", "mnuGuidaInLinea", "mnuHomePage"}) bar().click("mnbHelp", t);
+    EXPECT_THAT(noticeTexts(), ElementsAre("Informazioni su: funzione non disponibile in questa installazione.",
+                                           "Sommario della guida: funzione non disponibile in questa installazione.",
+                                           "Guida in linea: funzione non disponibile in questa installazione.",
+                                           "Home page: funzione non disponibile in questa installazione."));
     EXPECT_THAT(vb::CStr(getProperty(pj().service("ORVClient_clsClient"), "Chiamate")), HasSubstr("VisualizzaAbout("));
     const std::string help = vb::CStr(getProperty(pj().service("ORVClientApp_clsHelpMTS"), "Chiamate"));
     EXPECT_THAT(help, HasSubstr("VisualizzaSommario("));

@@ -25,6 +25,7 @@ namespace orv::test {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::_;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -73,11 +74,18 @@ TEST_P(PrintJobWired, TheTestCaseCommandsSaveAndReadBackTheFieldsWhileTheUsersSw
     option("SY_OPZIONI_UTENTE", "salva_impostazioni_stampe_elab", "1");
     start();
     box("txtdes_nota").setText("nota salvata");
+    forms::answers().clear();
     forms::answers().script(Variant("caso1"));  // the test-case dialog names the case
     click("mnbMain", "mnuTCSalva");
     EXPECT_EQ(form()->caption(), "Stampa anticipi - TestCase: caso1");
     const fs::path file = testCases() / "caso1";
     ASSERT_TRUE(fs::exists(file));
+    // The dialog is titled after its command and opens empty; the save is told.
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_EQ(forms::answers().asked()[0].title, "Salva test case");
+    EXPECT_EQ(forms::answers().asked()[0].label, "Nome del test case");
+    EXPECT_EQ(forms::answers().asked()[0].text, "");
+    EXPECT_THAT(noticeTexts(), ElementsAre("Test case \"caso1\" salvato."));
     EXPECT_THAT(slurpFile(file), HasSubstr("nota salvata"));
 
     // With a name set, saving asks nothing; opening asks for the case and puts its values back.
@@ -91,9 +99,14 @@ TEST_P(PrintJobWired, TheTestCaseCommandsSaveAndReadBackTheFieldsWhileTheUsersSw
     click("mnbMain", "mnuTCApri");
     EXPECT_EQ(box("txtdes_nota").text(), "altro");
 
-    // A cancelled dialog keeps the name, the values and the caption's case.
+    // "Save as" opens on the name in use; a cancelled dialog keeps the name, the
+    // values and the caption's case.
+    forms::answers().clear();
     forms::answers().script(Variant(""));
     click("mnbMain", "mnuTCSalvaConNome");
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_EQ(forms::answers().asked()[0].title, "Salva test case con nome");
+    EXPECT_EQ(forms::answers().asked()[0].text, "caso1");
     EXPECT_EQ(form()->caption(), "Stampa anticipi - TestCase: caso1");
 
     // The dialog's delete removes the named case.
@@ -106,9 +119,12 @@ TEST_P(PrintJobWired, TheTestCaseCommandsSaveAndReadBackTheFieldsWhileTheUsersSw
 TEST_P(PrintJobWired, WithTheSwitchOffTheSettingsAreNeitherWrittenNorRead) {
     start();
     box("txtdes_nota").setText("non salvata");
+    forms::answers().clear();
     forms::answers().script(Variant("caso2"));
     click("mnbMain", "mnuTCSalva");
     EXPECT_FALSE(fs::exists(testCases() / "caso2"));
+    // The person is told why nothing was written.
+    EXPECT_THAT(noticeTexts(), ElementsAre(HasSubstr("Test case non salvato: il salvataggio delle impostazioni")));
     fs::create_directories(testCases());
     std::ofstream(testCases() / "caso2")
         << R"(<IMPOSTAZIONI><CLASSI_VISUALI><txtdes_nota Tipo="clsEdit" Valore="dal file"/></CLASSI_VISUALI></IMPOSTAZIONI>)";
@@ -144,7 +160,7 @@ TEST_P(PrintJobWired, ARefusedFileIsNamedInAMessageAndLeavesTheFormAndTheFileAsT
         forms::answers().script(Variant(c.testCase));
         forms::answers().script(Variant(forms::mb::OK));
         click("mnbMain", "mnuTCApri");
-        EXPECT_THAT(asked(), ElementsAre("mnuTCApri", HasSubstr(c.message)));
+        EXPECT_THAT(asked(), ElementsAre(_, HasSubstr(c.message)));
         EXPECT_EQ(box("txtdes_nota").text(), "come prima");
         if (!c.content.empty()) {
             EXPECT_EQ(slurpFile(file), c.content);

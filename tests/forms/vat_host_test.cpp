@@ -77,7 +77,8 @@ TEST_P(VatHost, ALookupLineOpensTheFieldsListAndThePickedRowGoesThroughTheFields
     Outcome r = form({}, {text("txtcod_iva", "4"), text("txtdes_iva", "Iva 4%"), text("txtprc_iva", "4"), focus("txtdes_iva_agg"),
                           text("txtcod_iva_vent", "2"), lookup("txtcod_iva_vent"), answer(1), click("mnuSalva"), click("mnuChiudi")});
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find(R"({"messageBox":{"kind":"lookup","title":"CA_IVA","text":"1: 22"}})"), std::string::npos) << r.out;
+    // The list is titled with the table's caption and gives each code its description.
+    EXPECT_NE(r.out.find(R"({"messageBox":{"kind":"lookup","title":"Codici IVA","text":"1: 22 - Iva 22%"}})"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(R"({"control":"txtdes_iva_vent","set":{"text":"Iva 22%"}})"), std::string::npos) << r.out;
     EXPECT_EQ(vb::textOf(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '4'")), "22");
 
@@ -86,7 +87,7 @@ TEST_P(VatHost, ALookupLineOpensTheFieldsListAndThePickedRowGoesThroughTheFields
     r = form({"CAGSIVA", "4"}, {lookup("txtcod_iva_vent"), answer(0), text("txtcod_iva_vent", "!2"), lookup("txtcod_iva_vent"), answer(0)});
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(R"("text":"the filter \"!2\" has an operator outside =, <>, <, >, <=, >=")"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(R"("text":"1: 10\n2: 22\n3: 4"})"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"("text":"1: 10 - Iva 10%\n2: 22 - Iva 22%\n3: 4 - Iva 4%"})"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("operator outside"), r.out.rfind("operator outside")) << r.out;  // told once
     EXPECT_EQ(vb::textOf(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '4'")), "22");
 }

@@ -262,7 +262,8 @@ TEST_P(VatGiro, ACompanyCodeDecodesASearchTextSearchesAndAnyOtherUnknownCodeIsNa
               (std::vector<int16_t>{forms::operazione::Griglia, forms::operazione::Campo}));
     ASSERT_EQ(forms::answers().asked().size(), 1u);
     EXPECT_EQ(forms::answers().asked()[0].kind, "lookup");
-    EXPECT_THAT(forms::answers().asked()[0].text, HasSubstr("1: B2\n2: B3"));
+    EXPECT_EQ(forms::answers().asked()[0].title, "Aziende");
+    EXPECT_THAT(forms::answers().asked()[0].text, HasSubstr("1: B2 - Beta Srl\n2: B3 - Gamma Snc"));
     EXPECT_EQ(textOf("txtcod_azienda_da"), "B2");
     EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
     // A company that is not the user's, and a code no company has, are named as not decoded with the

@@ -17,10 +17,13 @@
   let shift = 0;         // twips between the window's client top and the top of its topmost control
   let dirty = false;     // the person changed something since the form opened
 
-  function notice(text) {
+  // The notice line: what went wrong, or (info) what a command did or why it
+  // cannot do it here.
+  function notice(text, info) {
     const n = $("notice");
     n.textContent = text;
     n.hidden = !text;
+    n.classList.toggle("info", !!info);
   }
 
   function send(message) {
@@ -86,6 +89,7 @@
     el.style.top = px(c.top - (view.onSurface ? shift : 0));
     el.style.width = px(c.width);
     el.style.height = px(c.height);
+    makeRoom(view);
   }
 
   function element(c) {
@@ -188,6 +192,49 @@
     return { ctl: c, el: el, input: inputEl };
   }
 
+  // ---- room for what the design's font gave room to --------------------------
+  // A field's lookup button stands beside the box, which keeps its whole width
+  // for its value: a control that starts where the box ends, on its line and
+  // in its container, gives up the button's room at its left.
+  const LOOKUP = 17; // px: the button and the gap before it
+  function lookupRoom() {
+    for (const v of views.values()) delete v.push;
+    for (const v of views.values()) {
+      const c = v.ctl;
+      if (c.class !== "TextBox" || !c.lookup) continue;
+      const right = c.left + c.width;
+      for (const n of views.values()) {
+        const o = n.ctl;
+        if (o === c || DOCKED[o.class] || o.container !== c.container || o.page !== c.page) continue;
+        if (o.top >= c.top + c.height || o.top + o.height <= c.top) continue;
+        if (o.left < right - 15 || o.left >= right + LOOKUP * 15) continue;
+        n.push = Math.max(n.push || 0, Math.ceil((right + LOOKUP * 15 - o.left) / 15));
+      }
+    }
+  }
+  function makeRoom(view) {
+    if (!view.push) return;
+    const c = view.ctl;
+    view.el.style.left = Math.round(c.left / 15) + view.push + "px";
+    view.el.style.width = Math.max(0, Math.round(c.width / 15) - view.push) + "px";
+  }
+
+  // A caption wider than its box in the page's font takes the narrow face,
+  // then a smaller size, until it fits: the design's font was narrower.
+  function fitCaptions() {
+    for (const v of views.values()) {
+      const c = v.ctl;
+      const el = c.class === "CheckBox" ? v.el.lastChild : c.class === "Frame" ? v.el.firstChild
+        : ["Label", "CommandButton"].includes(c.class) ? v.el : null;
+      if (!el || !el.getClientRects().length) continue;
+      el.classList.remove("narrow");
+      el.style.fontSize = "";
+      if (el.scrollWidth <= el.clientWidth) continue;
+      el.classList.add("narrow");
+      for (let size = 11; el.scrollWidth > el.clientWidth && size > 8; size -= 0.5) el.style.fontSize = size + "px";
+    }
+  }
+
   function lookup(name) {
     const v = views.get(name);
     if (v && v.input && v.input.dataset.dirty) {
@@ -277,10 +324,12 @@
       }
     }
     $("desk").replaceChildren(win);
+    lookupRoom();
     updateForm();
     for (const c of model.controls) update(views.get(c.name));
     for (const v of views.values()) if (v.label) update(v);
     sizeArea();
+    fitCaptions();
   }
 
   // The window is as high as its design, its working area what the caption
@@ -345,11 +394,11 @@
   function grid(view, c, usable) {
     const table = document.createElement("table");
     const head = table.createTHead().insertRow();
-    for (const col of c.columns) {
+    c.columns.forEach((col, i) => {
       const th = document.createElement("th");
-      th.textContent = col;
+      th.textContent = (c.headings || [])[i] || col;
       head.append(th);
-    }
+    });
     const body = table.createTBody();
     c.rows.forEach((row, r) => {
       const tr = body.insertRow();
@@ -499,6 +548,7 @@
     updateForm();
     for (const name of touched) update(views.get(name));
     sizeArea();
+    fitCaptions();
     restoreFocus();
   }
 
@@ -524,7 +574,8 @@
   const DIALOGS = {
     file: (q) => ({ title: q.text === "save" ? "Salva con nome" : "Apri", label: "Nome del file" }),
     printer: () => ({ title: "Stampante", label: "Stampante" }),
-    schedule: () => ({ title: "Pianificazione", label: "Pianificazione (XML)", multiline: true }),
+    schedule: () => ({ title: "Pianificazione", label: "Data e ora di esecuzione" }),
+    testcase: () => ({ title: "Test case", label: "Nome del test case" }),
   };
   let boxKeys = null;
 
@@ -586,24 +637,25 @@
       enter = () => answer(Number(list.value));
       escape = () => answer(0);
     } else {
-      // A file, printer or schedule dialog: the text the person confirms.
-      const d = (DIALOGS[q.kind] || (() => ({ title: q.kind, label: "" })))(q);
-      cap.textContent = d.title;
+      // A file, printer, schedule or test-case dialog: the text the person confirms.
+      // The question's own title, caption and hint go before the kind's.
+      const d = (DIALOGS[q.kind] || (() => ({ title: "", label: "" })))(q);
+      cap.textContent = (q.kind !== "file" && q.title) || d.title || (model && model.caption) || "";
       const label = document.createElement("label");
       label.className = "field-label";
-      label.textContent = d.label;
+      label.textContent = q.label || d.label;
       label.htmlFor = "box-field";
-      const field = document.createElement(d.multiline ? "textarea" : "input");
+      const field = document.createElement("input");
       field.id = "box-field";
-      if (!d.multiline) field.type = "text";
+      field.type = "text";
       if (q.kind !== "file") field.value = q.text || "";
+      if (q.hint) field.placeholder = q.hint;
       box.append(cap, label, field);
       first = field;
       button("OK", () => field.value);
       button("Annulla", null);
       enter = () => answer(field.value);
       escape = () => answer(null);
-      if (d.multiline) enter = null; // Enter makes a new line in the schedule's text
     }
     box.setAttribute("aria-labelledby", "box-caption");
     box.append(row);
@@ -675,7 +727,7 @@
     if (m.ok !== undefined && pending > 0) pending--;
     if (m.ok === true) {
       // A message that only informs (a notice) shows in the notice line.
-      notice((m.notices || []).map((n) => n.text).join("\n"));
+      notice((m.notices || []).map((n) => n.text).join("\n"), true);
       return model && applyChanges(m.changes);
     }
     if (m.ok === false) {

@@ -462,7 +462,7 @@ TEST_P(VatFields, ALookupBindsItsFiltersAndTheChosenCodeGoesThroughTheFieldsChec
         return Variant(int32_t{2});
     });
     EXPECT_EQ(vb::CInt(callWith(revcha, "LookUp", {})), 1);
-    EXPECT_EQ(listed, "1: R2 0\n2: RC 0");  // only the codes with prc_iva "= 0"
+    EXPECT_EQ(listed, "1: R2 - Iva R2 - 0\n2: RC - Iva RC - 0");  // only the codes with prc_iva "= 0", described
     EXPECT_EQ(textOf("txtcod_iva_revcha"), "RC");
     EXPECT_EQ(textOf("txtdes_iva_revcha"), "Iva RC");
     EXPECT_EQ(f().activeControl()->name(), "txtcod_iva_revcha");
@@ -497,7 +497,10 @@ TEST_P(VatFields, LookupFiltersAreBoundAndOnlyAFixedSetOfLeadingOperatorsIsRecog
         std::string listed;
         forms::answers().script([&](const forms::Question& q) {
             const SafeArray lines = vb::Split(q.text, "\n");
-            for (const auto& line : lines.data()) listed += (listed.empty() ? "" : " ") + vb::CStr(line).substr(3);
+            for (const auto& line : lines.data()) {
+                const std::string row = vb::CStr(line).substr(3);  // "N: code - description"
+                listed += (listed.empty() ? "" : " ") + row.substr(0, row.find(" - "));
+            }
             return Variant(int32_t{0});
         });
         EXPECT_EQ(vb::CInt(callWith(lookup, "Esegui", {})), 0);
