@@ -331,7 +331,9 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
         } catch (...) {  // the first error is the one the caller needs
         }
         // A key another row holds is named with the row's key; the engine's
-        // own text follows, for the trace.
+        // own text follows, for the trace. The text is read under a statement
+        // savepoint, so that a failed read leaves the caller's transaction usable.
+        conn.statementSavepoints(true);
         if (writing && conn.refusedDuplicate()) {
             const ComError e = currentError();
             if (e.number() == dberr::Integrity)
