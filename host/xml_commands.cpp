@@ -360,8 +360,10 @@ int runDelete(std::span<const std::string> args) {
                                Variant::byRef(warning), Variant(false), Variant(true)};
         const bool ok = call(corr, "DeleteFromXml", a).asBool();
         out << file << ": " << (ok ? "deleted" : "not deleted") << "\n";
-        printEntries(out, errori, "error", false);
-        printEntries(out, warning, "warning", false);
+        Traced traced;
+        printEntries(out, errori, "error", false, &traced);
+        printEntries(out, warning, "warning", false, &traced);
+        writeTrace(s, "orvhost delete " + file, traced);
         return ok;
     });
     return failed == 0 ? 0 : 1;

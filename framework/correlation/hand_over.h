@@ -74,8 +74,8 @@ struct HandOver {
     // The end of a call that stopped on its lists: an own transaction rolled back.
     void stop(CorrelationFrame& f) {
         if (owned) {
-            owned = false;
             db->TerminaTransazione(tr, false);
+            owned = false;
             close();
             f.voteAbort();
         } else {
@@ -83,10 +83,13 @@ struct HandOver {
             f.voteComplete();
         }
     }
+    // The end of a call that went through: an own transaction committed. A
+    // refused commit leaves `owned` set, so that the failure path votes no,
+    // as for any other step that fails.
     void end(CorrelationFrame& f) {
         if (owned) {
-            owned = false;
             db->TerminaTransazione(tr, true);
+            owned = false;
         }
         close();
         f.voteComplete();
@@ -104,13 +107,17 @@ struct HandOver {
             util->AggiungiErrore(errori, e.number(), text, e.source(), "", row, Variant(int32_t{0}));
         } catch (...) {
         }
-        try {
-            if (owned) {
-                owned = false;
+        if (owned) {
+            owned = false;
+            try {
+                // A commit that failed has rolled back already: nothing is left to end.
                 db->TerminaTransazione(tr, false);
-                f.voteAbort();
+            } catch (...) {
             }
-        } catch (...) {
+            try {
+                f.voteAbort();
+            } catch (...) {
+            }
         }
         try {
             close();

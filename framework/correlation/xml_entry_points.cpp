@@ -176,10 +176,15 @@ public:
         db_.TerminaTransazione(tr_, false);
         begin();
     }
-    // Keeps what the document wrote, or undoes it.
+    // Keeps what the document wrote, or undoes it. Under a savepoint the
+    // references its rows make are checked first, as its own commit would: a
+    // refused one raises, and the savepoint's scope undoes the document alone.
     void end(bool keep) {
         if (!own_) {
-            if (keep) savepoint_.keep();
+            if (keep) {
+                db_.CheckReferences(tr_);
+                savepoint_.keep();
+            }
             return;
         }
         own_ = false;
@@ -396,8 +401,8 @@ bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::st
     try {
         unit->end(written);
     } catch (const ComError& e) {
-        // The database refused the commit (a reference left pointing at
-        // nothing): nothing was written, and the report line says so.
+        // The database refused the document's rows (a reference left pointing
+        // at nothing): nothing of it was written, and the report line says so.
         addError(errori, e.number(), e.description(), e.source());
         if (written) reportNotSaved(warning);
         ok = false;

@@ -10,6 +10,7 @@
 
 #include "platform/ado/cell.h"
 #include "platform/com/vb.h"
+#include "suite/db/message_text.h"
 
 namespace orv::db {
 namespace {
@@ -187,11 +188,14 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
     const CatalogueColumn* version = plan.version;
     auto isVersion = [&](const Column& c) { return c.meta == version; };
 
-    auto keyText = [&](const ado::Cell* values) {
+    auto keyValues = [&](const ado::Cell* values) {
         std::string t;
         for (const auto& k : key) t += (t.empty() ? "" : ", ") + k.meta->name + "=" + shown(values[k.field].value());
-        return table->name + " (" + t + ")";
+        return t;
     };
+    auto keyText = [&](const ado::Cell* values) { return table->name + " (" + keyValues(values) + ")"; };
+    // The refusals' texts come from the message catalogue, read on this connection.
+    Connection& conn = *session.connection;
 
     // Widths first, so an overlong value refuses the batch before anything is written.
     for (const auto& row : pending) {
@@ -200,9 +204,10 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
             const auto text = textOf(row.current[c.field]);
             if (text && characters(*text) > static_cast<size_t>(c.meta->type.width))
                 throw ComError(dberr::TooLong,
-                               "the value of " + table->name + "." + c.meta->name + " is longer than its " +
-                                   std::to_string(c.meta->type.width) + " characters: \"" + std::string(*text) +
-                                   "\" in the row " + keyText(row.current),
+                               messageText(msg::TooLong,
+                                           {table->name + "." + c.meta->name, std::to_string(c.meta->type.width)},
+                                           &conn) +
+                                   ": \"" + std::string(*text) + "\", " + keyText(row.current),
                                "ORVDB.clsDB");
         }
     }
@@ -221,17 +226,16 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
             const auto fits = text ? fitsDecimal(*text, t.precision, t.scale) : std::nullopt;
             if (fits && *fits) continue;
             const std::string type = "NUMERIC(" + std::to_string(t.precision) + "," + std::to_string(t.scale) + ")";
+            const std::string column = table->name + "." + c.meta->name, value = text ? *text : shown(v);
             throw ComError(dberr::TooLong,
-                           "the value " + (text ? *text : shown(v)) + " of " + table->name + "." + c.meta->name +
-                               (fits ? " does not fit its " + type + ": at most " +
-                                           std::to_string(t.precision - t.scale) + " digits before the point"
-                                     : " is not a finite number, as its " + type + " needs") +
-                               ", in the row " + keyText(row.current),
+                           (fits ? messageText(msg::DoesNotFit,
+                                               {column, value, type, std::to_string(t.precision - t.scale)}, &conn)
+                                 : messageText(msg::NotFinite, {column, value, type}, &conn)) +
+                               ", " + keyText(row.current),
                            "ORVDB.clsDB");
         }
     }
 
-    Connection& conn = *session.connection;
     bool own = !conn.inTransaction();
     const std::string sp = "orv_batch";
     // One INSERT happens whole or not at all by itself (under the statement's
@@ -246,9 +250,11 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
         ~Restore() { c.statementSavepoints(true); }
     } restore{conn};
     std::string mask;
+    const ado::Cell* writing = nullptr;  // the row of the statement at work
     try {
         for (const auto& row : pending) {
             const ado::Cell* cur = row.current;
+            writing = cur;
             std::string sql;
             std::vector<Variant> params;
             if (row.status == ado::adRecNew) {
@@ -312,6 +318,7 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
                                "ORVDB.clsDB");
             }
         }
+        writing = nullptr;
         if (own) conn.commit();
         else if (guarded) conn.release(sp);
     } catch (...) {
@@ -322,6 +329,18 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
                 conn.release(sp);
             }
         } catch (...) {  // the first error is the one the caller needs
+        }
+        // A key another row holds is named with the row's key; the engine's
+        // own text follows, for the trace. The text is read under a statement
+        // savepoint, so that a failed read leaves the caller's transaction usable.
+        conn.statementSavepoints(true);
+        if (writing && conn.refusedDuplicate()) {
+            const ComError e = currentError();
+            if (e.number() == dberr::Integrity)
+                throw ComError(e.number(),
+                               messageText(msg::DuplicateKey, {table->name, keyValues(writing)}, &conn) + "\n" +
+                                   e.description(),
+                               e.source());
         }
         throw;
     }

@@ -415,6 +415,12 @@ void clsDB::EndSavepoint(Variant& transazione, const std::string& nome, bool kee
     if (!keep) s.reads.transactionChanged();
 }
 
+void clsDB::CheckReferences(Variant& transazione) {
+    Session& s = transactionOf(transazione).session();
+    if (!s.connection || !s.transactionOpen) return;
+    s.connection->checkReferences();
+}
+
 const ClassInfo& clsDB::classInfo() {
     using T = clsDB;
     // Each operation is one lambda, registered under every name the callers use;
@@ -500,6 +506,8 @@ const ClassInfo& clsDB::classInfo() {
                     {trans(), param("a_strNome", VarType::String), param("a_blnMantieni", VarType::Boolean)},
                     VarType::Empty,
                     [](T& o, CallArgs& a) { o.EndSavepoint(a[0], a[1].asString(), a[2].asBool()); return Variant(); })
+            .method("CheckReferences", {trans()}, VarType::Empty,
+                    [](T& o, CallArgs& a) { o.CheckReferences(a[0]); return Variant(); })
             .build();
     return info;
 }

@@ -35,6 +35,7 @@ public:
     void TransazioneDaToken(Variant& transazione, const std::string& token) override;
     bool Savepoint(Variant& transazione, const std::string& nome) override;
     void EndSavepoint(Variant& transazione, const std::string& nome, bool keep) override;
+    void CheckReferences(Variant& transazione) override;
 };
 
 // The values of a parameter argument: an array's elements in order, one

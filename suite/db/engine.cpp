@@ -28,6 +28,12 @@ std::string_view reportedText(std::string_view description) {
 
 void Connection::countStatement(std::string_view sql) {
     if (watch_) watch_(sql);
+    if (!wrote_) {
+        const size_t at = sql.find_first_not_of(" \t\r\n(");
+        const std::string_view head = at == std::string_view::npos ? std::string_view() : sql.substr(at, 6);
+        wrote_ = !(head.size() == 6 && (head[0] == 'S' || head[0] == 's') &&
+                   (head.substr(1) == "ELECT" || head.substr(1) == "elect"));
+    }
     if (failAt_ > 0 && --failAt_ == 0) throw engineError(dberr::Command, "injected statement failure", sql);
 }
 

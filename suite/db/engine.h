@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/com/safe_array.h"
@@ -93,6 +94,11 @@ public:
     virtual void savepoint(const std::string& name) = 0;
     virtual void release(const std::string& name) = 0;
     virtual void rollbackTo(const std::string& name) = 0;
+    // Checks now the references that the deferred foreign keys check at
+    // commit, as a unit of work inside the transaction ends: raises the
+    // refusal of the first one that rows of the transaction leave pointing at
+    // nothing (ComError Integrity naming the two tables).
+    virtual void checkReferences() {}
 
     // Runs one statement; the count of rows changed.
     virtual int64_t execute(std::string_view sql, std::span<const Variant> params) = 0;
@@ -141,6 +147,9 @@ public:
     // Test hook: the k-th statement from now (1 = the next) fails as the engine would.
     void failStatement(int k) { failAt_ = k; }
 
+    // Whether the last statement that failed met a row of the same key.
+    bool refusedDuplicate() const noexcept { return duplicate_; }
+
     // Whether it was opened read-only (readOnlyRequested).
     bool readOnly() const noexcept { return readOnly_; }
 
@@ -149,12 +158,17 @@ protected:
 
     // Called before each statement; raises the injected failure when due.
     void countStatement(std::string_view sql);
+    // Set by the engine when a statement fails: whether a key or unique index refused its row.
+    bool duplicate_ = false;
+    // Whether a statement other than a plain read ran since the last call.
+    bool wroteSinceAsked() noexcept { return std::exchange(wrote_, false); }
     // Whether an injected failure is due within the next `statements` statements.
     bool failureDue(int statements) const noexcept { return failAt_ > 0 && failAt_ <= statements; }
 
 private:
     int failAt_ = 0;
     bool statementSavepoints_ = true;
+    bool wrote_ = false;
     std::function<void(std::string_view)> watch_;
 };
 

@@ -65,6 +65,12 @@ std::string messageOf(const PGresult* r, PGconn* c) {
     return m;
 }
 
+// A key or unique index that refused the row (unique_violation).
+bool uniqueViolation(const PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && std::string_view(state) == "23505";
+}
+
 ColumnType typeOf(Oid oid, int mod) {
     ColumnType t;
     switch (oid) {
@@ -187,6 +193,14 @@ public:
     void savepoint(const std::string& n) override { inside("SAVEPOINT " + n); }
     void release(const std::string& n) override { inside("RELEASE SAVEPOINT " + n); }
     void rollbackTo(const std::string& n) override { inside("ROLLBACK TO SAVEPOINT " + n); }
+    // The deferred checks due so far run now, in one exchange: a refused one
+    // fails the transaction until the caller rolls back to its savepoint.
+    void checkReferences() override {
+        if (beginPending_ || !inTransaction() || PQtransactionStatus(conn_.get()) == PQTRANS_INERROR ||
+            !wroteSinceAsked())
+            return;
+        run("SET CONSTRAINTS ALL IMMEDIATE; SET CONSTRAINTS ALL DEFERRED");
+    }
 
     int64_t execute(std::string_view sql, std::span<const Variant> params) override {
         return changedBy(guarded(sql, params));
@@ -217,6 +231,7 @@ public:
         if (!succeeded(r.get())) {
             // The write failed and the read was skipped: as a failing execute.
             auto err = engineError(numberOf(r.get(), conn_.get()), messageOf(r.get(), conn_.get()), sql);
+            duplicate_ = uniqueViolation(r.get());
             try {
                 run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");
             } catch (...) {
@@ -400,6 +415,7 @@ private:
                 return r;
             }
             auto err = engineError(numberOf(r.get(), conn_.get()), messageOf(r.get(), conn_.get()), sql);
+            duplicate_ = uniqueViolation(r.get());
             if (sp) {
                 try {
                     run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");

@@ -15,6 +15,7 @@
 #include "suite/db/engine.h"
 #include "suite/db/sql_rewriter.h"
 #include "suite/db/sql_text_hash.h"
+#include "suite/db/sqlite_references.h"
 #include "suite/db/sqlite_settings.h"
 #include "suite/schema/catalogue.h"
 
@@ -116,6 +117,7 @@ public:
         run("PRAGMA synchronous=NORMAL");
     }
     ~SqliteConnection() override {
+        references_.reset();  // its hook goes before the handle
         inUse_.clear();
         lru_.clear();
         slots_.clear();
@@ -126,7 +128,10 @@ public:
     bool inTransaction() const noexcept override { return sqlite3_get_autocommit(db_.get()) == 0; }
 
     // A writer takes the write lock at once; a read-only connection never takes it.
-    void begin() override { run(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE"); }
+    void begin() override {
+        run(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
+        references().begin();
+    }
     void commit() override {
         try {
             run("COMMIT");
@@ -136,11 +141,33 @@ public:
             if (sqlite3_extended_errcode(db_.get()) != SQLITE_CONSTRAINT_FOREIGNKEY) throw;
             throw refusedReference();
         }
+        references().clear();
     }
-    void rollback() override { run("ROLLBACK"); }
-    void savepoint(const std::string& n) override { run("SAVEPOINT " + n); }
-    void release(const std::string& n) override { run("RELEASE " + n); }
-    void rollbackTo(const std::string& n) override { run("ROLLBACK TO " + n); }
+    void rollback() override {
+        references().clear();
+        run("ROLLBACK");
+    }
+    void savepoint(const std::string& n) override {
+        run("SAVEPOINT " + n);
+        references().savepoint(n);
+    }
+    void release(const std::string& n) override {
+        run("RELEASE " + n);
+        references().release(n);
+    }
+    void rollbackTo(const std::string& n) override {
+        run("ROLLBACK TO " + n);
+        references().rollbackTo(n);
+    }
+    void checkReferences() override {
+        if (!inTransaction() || !references().unresolved()) {
+            references().settle();
+            return;
+        }
+        // Refused only for a reference that rows of this transaction broke.
+        if (const schema::Reference* r = references().broken())
+            throw ComError(dberr::Integrity, schema::referenceRefused(r->table, r->parent), "ORVDB.clsDB");
+    }
 
     int64_t execute(std::string_view sql, std::span<const Variant> params) override {
         countStatement(sql);
@@ -262,7 +289,8 @@ private:
 
     // The error of a failed step: a database that stayed locked by another
     // connection past the busy wait is named as busy, not as the statement's fault.
-    ComError failure(int rc, std::string_view sql) const {
+    ComError failure(int rc, std::string_view sql) {
+        duplicate_ = rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE;
         if ((rc & 0xff) == SQLITE_READONLY && readOnly_)
             return engineError(dberr::Command,
                                "the database \"" + path_ + "\" is open read-only, for a command that only reads: " +
@@ -279,6 +307,10 @@ private:
     // The error of a commit that a foreign key refused, naming the table
     // that holds the reference and the table it refers to.
     ComError refusedReference() {
+        // The reference that a row the transaction wrote broke; the first row
+        // the database itself finds at fault when none of them did.
+        if (const schema::Reference* r = references().broken())
+            return ComError(dberr::Integrity, schema::referenceRefused(r->table, r->parent), "ORVDB.clsDB");
         std::string table, parent;
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(db_.get(), "PRAGMA foreign_key_check", -1, &raw, nullptr) == SQLITE_OK) {
@@ -295,9 +327,17 @@ private:
         return ComError(dberr::Integrity, schema::referenceRefused(table, parent), "ORVDB.clsDB");
     }
 
+    // The log of the rows the catalogue's references concern, kept from the
+    // connection's first transaction on.
+    ReferenceLog& references() {
+        if (!references_) references_ = std::make_unique<ReferenceLog>(db_.get());
+        return *references_;
+    }
+
     std::string path_;
     int busyMs_;
     bool utf8_ = false;
+    std::unique_ptr<ReferenceLog> references_;
 
     static bool textIsUtf8(sqlite3* db) {
         sqlite3_stmt* raw = nullptr;

@@ -63,6 +63,12 @@ struct IclsDB : IDispatch {
     // what they return is kept for those calls. A read of another kind, or one
     // that fails, is left to ApriRecordset, which reports its failure.
     virtual void ReadAhead(Variant& transazione, std::span<const std::string> sqls) = 0;
+    // Checks now, inside the open transaction, the references that its rows
+    // make (what its commit would check): one left pointing at nothing is
+    // refused with its text (0x80040E2F, naming the two tables), and the
+    // transaction stays usable once the caller rolls back to a savepoint set
+    // before those rows. Nothing is done without an open transaction.
+    virtual void CheckReferences(Variant& transazione) = 0;
 
 protected:
     ~IclsDB() = default;

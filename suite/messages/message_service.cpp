@@ -2,41 +2,19 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
-#include "suite/db/engine.h"
+#include "suite/db/message_text.h"
 
 namespace orv {
 namespace {
 
 std::mutex answerMutex;
 AnswerSource answerSource;
-
-// The catalogue text of a message number; nothing when there is no database,
-// no such number or no readable table. A failed look-up must not
-// hide the error whose text is being asked for, so it falls back to the defaults.
-std::optional<std::string> catalogueText(int32_t numero) {
-    // The company database in force; a SQLite file that is not there is not created.
-    const std::string setting = db::databaseSetting();
-    constexpr std::string_view kSqlite = "sqlite:";
-    if (setting.starts_with(kSqlite) && !std::filesystem::exists(setting.substr(kSqlite.size()))) return std::nullopt;
-    try {
-        auto cn = db::connect(setting);
-        std::vector<Variant> params{Variant(numero)};
-        auto rows = cn->query("SELECT des_messaggio FROM SY_MESSAGGI WHERE num_messaggio = ?", params);
-        if (!rows->next()) return std::nullopt;
-        Variant v = rows->value(0);
-        if (v.isNull() || v.isEmpty()) return std::nullopt;
-        return vb::CStr(v);
-    } catch (const ComError&) {
-        return std::nullopt;
-    }
-}
 
 // The title of a message shown by its number: "Messaggio 0x80041DCD".
 std::string titleOf(int32_t numero) {
@@ -56,7 +34,8 @@ void MessageService<Kind>::setAnswerSource(AnswerSource source) {
 template <int Kind>
 Variant MessageService<Kind>::TestoMessaggio(int32_t& numero, const std::string& testo1, const std::string& testo2,
                                              const std::string& testo3, const std::string& testo4) {
-    if (auto text = catalogueText(numero)) return Variant(*text);
+    // A failed look-up must not hide the error whose text is asked for: the defaults stand in.
+    if (auto text = db::catalogueText(numero)) return Variant(*text);
     for (const std::string* t : std::array{&testo1, &testo2, &testo3, &testo4})
         if (!t->empty()) return Variant(*t);
     return Variant(std::string());

@@ -57,6 +57,18 @@ seed SY_MESSAGGI num_messaggio=-2147210748 des_messaggio="Impostazioni salvate d
 seed SY_MESSAGGI num_messaggio=-2147157500 des_messaggio="%1: il valore non e' un numero"
 seed SY_MESSAGGI num_messaggio=-2147157499 des_messaggio="%1: valore fuori dall'intervallo ammesso"
 seed SY_MESSAGGI num_messaggio=-2147157498 des_messaggio="%1: data non valida"
+# 0x8004FA10-0x8004FA18: a value or a row refused on its way in (an XML document's value the column
+# cannot take, a batch write's amount or text that does not fit, a key already taken); the error keeps
+# its own number and takes this text: the column first, then the value, the width or the type
+seed SY_MESSAGGI num_messaggio=-2147157488 des_messaggio="Il valore del campo %1 supera la lunghezza massima di %2 caratteri"
+seed SY_MESSAGGI num_messaggio=-2147157487 des_messaggio="Il valore '%2' del campo %1 non è una data nella forma AAAA-MM-GG HH:MM:SS"
+seed SY_MESSAGGI num_messaggio=-2147157486 des_messaggio="Il valore '%2' del campo %1 non è un numero"
+seed SY_MESSAGGI num_messaggio=-2147157485 des_messaggio="Il valore '%2' del campo %1 non è un numero intero"
+seed SY_MESSAGGI num_messaggio=-2147157484 des_messaggio="Il valore '%2' del campo %1 è fuori dall'intervallo ammesso"
+seed SY_MESSAGGI num_messaggio=-2147157483 des_messaggio="Il valore '%2' del campo %1 non è un valore logico: true o false"
+seed SY_MESSAGGI num_messaggio=-2147157482 des_messaggio="Il valore %2 del campo %1 non rientra nel tipo %3: al massimo %4 cifre prima della virgola"
+seed SY_MESSAGGI num_messaggio=-2147157481 des_messaggio="Il valore %2 del campo %1 non è un numero finito, come richiede il tipo %3"
+seed SY_MESSAGGI num_messaggio=-2147157480 des_messaggio="Chiave duplicata: la tabella %1 ha già una riga con %2"
 )";
 
 }  // namespace orv::schema::data

@@ -8,6 +8,7 @@
 #include "platform/ado/data_type.h"
 #include "platform/com/names.h"
 #include "platform/com/vb.h"
+#include "suite/db/message_text.h"
 #include "suite/interfaces/xml_manager.h"
 
 namespace orv::xmlmanager {
@@ -78,16 +79,17 @@ bool isDateType(ado::DataType t) {
     return t == DataType::Date || t == DataType::DBDate || t == DataType::DBTime || t == DataType::DBTimeStamp;
 }
 
-[[noreturn]] void refuse(const std::string& text, const ado::FieldInfo& field, const char* what) {
-    throw ComError(kBadValue, "The value \"" + text + "\" of column " + field.name + " is not " + what, kSource);
+// A value the column cannot take, by the catalogue's message `why` (column, value).
+[[noreturn]] void refuse(const std::string& text, const ado::FieldInfo& field, int32_t why) {
+    throw ComError(kBadValue, db::messageText(why, {field.name, text}), kSource);
 }
 
 // The stored form of a value already of the right kind (ranges checked by the recordset's rules).
-Variant stored(const Variant& v, const std::string& text, const ado::FieldInfo& field, const char* what) {
+Variant stored(const Variant& v, const std::string& text, const ado::FieldInfo& field, int32_t why) {
     try {
         return ado::coerce(v, field.type);
     } catch (const ComError&) {
-        refuse(text, field, what);
+        refuse(text, field, why);
     }
 }
 
@@ -142,8 +144,7 @@ Variant valueFromText(const std::string& text, const ado::FieldInfo& field) {
     if (ado::isTextType(t)) {
         if (field.definedSize > 0 && vb::Len(text) > field.definedSize)
             throw ComError(kBadValue,
-                           "The value of column " + field.name + " is longer than its " +
-                               std::to_string(field.definedSize) + " characters",
+                           db::messageText(db::msg::TooLong, {field.name, std::to_string(field.definedSize)}),
                            kSource);
         return Variant(text);
     }
@@ -151,31 +152,31 @@ Variant valueFromText(const std::string& text, const ado::FieldInfo& field) {
     if (s.empty()) return Variant(Null{});
     if (isIntegerType(t)) {
         auto v = wholeNumber(s);
-        if (!v) refuse(text, field, "a whole number");
-        if (*v < INT32_MIN || *v > INT32_MAX) refuse(text, field, "a whole number in range");
-        return stored(Variant(static_cast<int32_t>(*v)), text, field, "a whole number in range");
+        if (!v) refuse(text, field, db::msg::NotAWhole);
+        if (*v < INT32_MIN || *v > INT32_MAX) refuse(text, field, db::msg::OutOfRange);
+        return stored(Variant(static_cast<int32_t>(*v)), text, field, db::msg::OutOfRange);
     }
     if (isDecimalType(t)) {
         if (t == ado::DataType::Currency) {
-            if (!decimalNumber(s)) refuse(text, field, "a number");
-            return stored(Variant(std::string(s)), text, field, "a number in range");
+            if (!decimalNumber(s)) refuse(text, field, db::msg::NotANumber);
+            return stored(Variant(std::string(s)), text, field, db::msg::OutOfRange);
         }
         auto v = decimalNumber(s);
-        if (!v) refuse(text, field, "a number");
-        return stored(Variant(*v), text, field, "a number in range");
+        if (!v) refuse(text, field, db::msg::NotANumber);
+        return stored(Variant(*v), text, field, db::msg::OutOfRange);
     }
     if (isDateType(t)) {
         auto d = parseDate(s);
-        if (!d) refuse(text, field, "a date (YYYY-MM-DD HH:MM:SS)");
+        if (!d) refuse(text, field, db::msg::NotADate);
         return Variant(*d);
     }
     if (t == ado::DataType::Boolean) {
         std::string l = vb::LCase(s);
         if (l == "true" || l == "1" || l == "-1") return Variant(true);
         if (l == "false" || l == "0") return Variant(false);
-        refuse(text, field, "a Boolean (true or false)");
+        refuse(text, field, db::msg::NotABoolean);
     }
-    return stored(Variant(text), text, field, "a value of its type");
+    return stored(Variant(text), text, field, db::msg::OutOfRange);
 }
 
 std::optional<std::string> textOfValue(const Variant& value) {

@@ -7,6 +7,7 @@
 #include "platform/com/names.h"
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
+#include "suite/db/message_text.h"
 #include "suite/interfaces/xml_node.h"
 #include "suite/xmlmanager/row_element.h"
 
@@ -50,9 +51,9 @@ struct KeyColumn {
     Variant key;  // Empty when the key value is blank
 };
 
-[[noreturn]] void badKey(const std::string& column, const Variant& key, const char* what) {
-    throw ComError(kBadValue, "The key value \"" + vb::CStr(key) + "\" of column " + column + " is not " + what,
-                   kSource);
+// A key value the column cannot take, by the catalogue's message `why` (column, value).
+[[noreturn]] void badKey(const std::string& column, const Variant& key, int32_t why) {
+    throw ComError(kBadValue, db::messageText(why, {column, vb::CStr(key)}), kSource);
 }
 
 // The key value, or a field value, in comparable form; Empty when blank.
@@ -67,7 +68,7 @@ Variant comparable(const Variant& v, char code, bool isKey, const std::string& c
         if (x.isString()) {
             auto n = wholeNumber(vb::Trim(x.asString()));
             if (n && *n >= INT32_MIN && *n <= INT32_MAX) return Variant(static_cast<int32_t>(*n));
-            if (isKey) badKey(column, x, "a whole number");
+            if (isKey) badKey(column, x, db::msg::NotAWhole);
         }
         return Variant(vb::CLng(x));
     case 'D':
@@ -75,7 +76,7 @@ Variant comparable(const Variant& v, char code, bool isKey, const std::string& c
         if (x.isString()) {
             if (auto d = parseDate(trimmedText(x))) return Variant(*d);
             if (!isKey) return Variant(vb::CDate(x));
-            badKey(column, x, "a date (YYYY-MM-DD)");
+            badKey(column, x, db::msg::NotADate);
         }
         return Variant(vb::CDate(x));
     }

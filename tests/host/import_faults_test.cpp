@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/com/vb.h"
@@ -240,10 +241,12 @@ TEST_P(HostFaults, AStatementTheEngineRefusesIsReportedByItsMessageAndTracedWhol
     Outcome r = orvhost({"import", write("again.xml", again)});
     EXPECT_EQ(r.rc, 1) << r.out;
     EXPECT_NE(r.out.find("NON IMPORTATO"), std::string::npos) << r.out;
-    // The report names the refusal and the table, and no statement.
-    const char* refusal = engine() == Engine::SQLite ? "UNIQUE constraint failed: CA_ANAGRAFICHE.cod_anagra"
-                                                     : "duplicate key value violates unique constraint";
-    EXPECT_NE(r.out.find(refusal), std::string::npos) << r.out;
+    // The report names the refusal, the table and the key in Italian, and no statement.
+    EXPECT_NE(r.out.find("error 0x80040E2F: Chiave duplicata: la tabella CA_ANAGRAFICHE ha già una riga con "
+                         "cod_anagra=D00001"),
+              std::string::npos)
+        << r.out;
+    for (const char* english : {"UNIQUE", "duplicate key"}) EXPECT_EQ(r.out.find(english), std::string::npos) << r.out;
     EXPECT_NE(vb::UCase(r.out).find("CA_ANAGRAFICHE"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("INSERT INTO"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("[SQL"), std::string::npos) << r.out;
@@ -295,6 +298,36 @@ private:
     std::vector<pid_t> pids_;
 };
 
+// A value its column cannot take reaches the user with the catalogue's
+// Italian text naming the column; nothing of the document is written.
+TEST_P(HostFaults, AValueItsColumnCannotTakeIsRefusedInItalianNamingTheColumn) {
+    struct Case {
+        const char* what;
+        const char* element;
+        const char* report;
+    } cases[] = {
+        {"longer than its column", "<ind_sesso>MF</ind_sesso>",
+         "error 0x80040E21: Il valore del campo ind_sesso supera la lunghezza massima di 1 caratteri"},
+        {"not a date", "<dat_nasc>31/12/1975</dat_nasc>",
+         "error 0x80040E21: Il valore '31/12/1975' del campo dat_nasc non è una data"},
+        {"not a number", "<prg_inv_del_intra>tre</prg_inv_del_intra>",
+         "error 0x80040E21: Il valore 'tre' del campo prg_inv_del_intra non è un numero"},
+        {"an amount with more digits than its type holds", "<val_campo_libero7>123456789012345</val_campo_libero7>",
+         "error 0x80040E57: Il valore 123456789012345 del campo CA_ANAGRAFICHE.val_campo_libero7 non rientra nel "
+         "tipo NUMERIC(15,4): al massimo 11 cifre prima della virgola"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string doc = subject("V00001", "Valori");
+        doc.insert(doc.find("</CA_ANAGRAFICHE>"), c.element);
+        Outcome r = orvhost({"import", write("value.xml", doc)});
+        EXPECT_EQ(r.rc, 1) << r.out;
+        EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("The value"), std::string::npos) << r.out;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CA_ANAGRAFICHE WHERE cod_anagra = 'V00001'"), 0);
+    }
+}
+
 TEST_P(HostFaults, FourImportersOfTheSameCodesApplyEveryUpdateInsert) {
     // Each writer puts its mark in a column all share and in a column of its
     // own: every row must end with the mark of one writer in the first and
@@ -329,7 +362,7 @@ TEST_P(HostFaults, FourImportersOfTheSameCodesApplyEveryUpdateInsert) {
         const std::string out = slurp(dir_ / ("writer" + std::to_string(w) + ".out"));
         EXPECT_EQ(rc[w], 0) << "writer " << w << (rc[w] == -1 ? " did not end in time" : "") << "\n"
                             << out.substr(0, 4000);
-        for (const char* refused : {"NON IMPORTATO", "UNIQUE", "duplicate key", "error"})
+        for (const char* refused : {"NON IMPORTATO", "UNIQUE", "duplicate key", "Chiave duplicata", "error"})
             EXPECT_EQ(out.find(refused), std::string::npos) << "writer " << w << ": " << refused << "\n"
                                                             << out.substr(0, 4000);
     }

@@ -8,6 +8,7 @@
 // that holds the reference, with nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,7 @@
 
 #include "platform/com/vb.h"
 #include "suite/schema/catalogue.h"
+#include "suite/schema/ddl.h"
 #include "suite/schema/stored_value.h"
 #include "tests/host/sample_import.h"
 
@@ -237,6 +239,66 @@ TEST_P(RoundTrip, TheReferencesBetweenRecordsHoldOnImportAndDelete) {
         EXPECT_EQ(rows(c.holder), 1);
         for (const char* t : {c.holder, "CA_ANAGRAFICHE"}) raw().execute(std::string("DELETE FROM ") + t, {});
     }
+}
+
+// On a database that keeps an orphan row from before its references were
+// declared (as an upgrade keeps them), each refusal names the reference its
+// own rows broke: a site without its subject, a subject still used by its
+// site and customer. The delete's report line carries no statement.
+TEST_P(RoundTrip, EachRefusalNamesTheReferenceItsRowsBrokeNotAKeptOrphan) {
+    // The history row of a subject that is gone, kept unchecked.
+    const schema::Reference* history = schema::findReference("CA_ANAGRAFICHE_STO_FK1");
+    ASSERT_TRUE(history);
+    const std::string keep = "INSERT INTO CA_ANAGRAFICHE_STO (cod_anagra, dat_iniz_validita) VALUES ('000888', ?)";
+    const std::vector<Variant> day{Variant(Date{45000})};
+    if (engine() == Engine::SQLite) {
+        raw().execute("PRAGMA foreign_keys=OFF", {});
+        raw().execute(keep, day);
+        raw().execute("PRAGMA foreign_keys=ON", {});
+    } else {
+        raw().execute("ALTER TABLE CA_ANAGRAFICHE_STO DROP CONSTRAINT " + history->name, {});
+        raw().execute(keep, day);
+        raw().execute(schema::referenceStatement(*history, true), {});
+    }
+    ASSERT_EQ(import("subjects").rc, 0);
+    ASSERT_EQ(import("customers").rc, 0);
+    ASSERT_EQ(import("sites").rc, 0);
+
+    auto write = [&](const char* name, const std::string& text) {
+        const fs::path f = file(name);
+        std::ofstream(f) << text;
+        return f.string();
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<const char*> holders;  // the table the refusal names: one of these
+    } cases[] = {
+        {"a site of a subject that does not exist",
+         {"import", write("orphan-site.xml",
+                          "<Record operation=\"Insert\"><CA_SEDI><cod_anagra_sede>000999</cod_anagra_sede>"
+                          "<ind_sede>D</ind_sede><cdn_sede>1</cdn_sede><des_sede>Nessuno</des_sede></CA_SEDI>"
+                          "</Record>")},
+         {"CA_SEDI"}},
+        // Subject 000101 of the samples, whose site and customer the samples hold.
+        {"a subject its site and customer still use",
+         {"delete", write("delete-subject.xml", "<Record owner=\"ORVBGAnag.clsCrAnagrafiche\" cod_anagra=\"000101\"/>")},
+         {"CA_SEDI", "CO_CLIFOR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome r = orvhost(c.args);
+        EXPECT_EQ(r.rc, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("Riferimento non valido: la tabella "), std::string::npos) << r.out;
+        EXPECT_TRUE(std::any_of(c.holders.begin(), c.holders.end(), [&](const char* t) {
+            return r.out.find(std::string("la tabella ") + t + " ") != std::string::npos;
+        })) << r.out;
+        EXPECT_EQ(r.out.find("CA_ANAGRAFICHE_STO"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("[SQL"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(rows("CA_SEDI", "cod_anagra_sede = '000999'"), 0);
+    EXPECT_EQ(rows("CA_ANAGRAFICHE", "cod_anagra = '000101'"), 1);
+    EXPECT_EQ(rows("CA_ANAGRAFICHE_STO", "cod_anagra = '000888'"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoundTrip, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

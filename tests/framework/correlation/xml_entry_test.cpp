@@ -15,6 +15,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 #include "suite/db/transaction.h"
+#include "suite/interfaces/database_service.h"
 #include "suite/interfaces/utility_service.h"
 #include "tests/framework/correlation/correlation_fixture.h"
 
@@ -243,6 +244,42 @@ TEST_P(XmlEntry, TheAnswerCountsRealWarningsAndTheWordFollowsTheWrite) {
     EXPECT_EQ(entryCount(e3), 0);
     EXPECT_EQ(entryCount(w3), 1);
     EXPECT_EQ(ragsoc("000001"), "Neri");
+}
+
+// The save protocol's outcomes for documents sent inside a transaction the
+// caller owns: a good document, then a bad one that fails after its rows are
+// written, then the caller's commit. The bad one is undone at its own
+// savepoint; the good one is stored with the caller's commit.
+TEST_P(XmlEntry, InTheCallersTransactionOnlyTheBadDocumentIsUndone) {
+    struct Case {
+        const char* what;
+        HookAction afterSave;
+        int32_t error;
+        const char* good;  // the good document's new subject
+    } cases[] = {
+        {"the after-save hook adds an error", HookAction::Error, PlugInScript::kError, "000010"},
+        {"the after-save hook raises", HookAction::Raise, PlugInScript::kRaised, "000011"},
+    };
+    auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlugInScript::current().reset();
+        int32_t modo = db->ApriCn(tx_, "");
+        db->IniziaTransazione(tx_);
+        Variant errori, warning;
+        EXPECT_TRUE(saveXml(subjectDoc("Insert", c.good, "Buono"), errori, warning));
+        EXPECT_EQ(entryCount(errori), 0);
+        PlugInScript::current().actions["DopoSalva"] = c.afterSave;
+        Variant badErrors, badWarnings;
+        EXPECT_FALSE(saveXml(subjectDoc("Update", "000001", "Cattivo"), badErrors, badWarnings));
+        ASSERT_GE(entryCount(badErrors), 1);
+        EXPECT_EQ(entryValue(badErrors, 0, 0).asLong(), c.error);
+        EXPECT_NO_THROW(db->TerminaTransazione(tx_, true));
+        db->ChiudiCn(tx_, modo);
+        EXPECT_EQ(ragsoc(c.good), "Buono");
+        EXPECT_EQ(count("CA_ANAGRAFICHE_STO", "cod_anagra = '" + std::string(c.good) + "'"), 1);  // its history row
+        EXPECT_EQ(ragsoc("000001"), "Rossi");
+    }
 }
 
 // A specializer whose before-save hook raises.

@@ -338,6 +338,31 @@ TEST_P(CustomerCreation, ACustomerForAnExistingSubject) {
     }
 }
 
+// A hand-over whose own commit is refused goes the failure road of any other
+// failing step: one entry, the transaction rolled back, a vote to abort. The
+// refusal comes from a reference the database checks at commit, which a
+// trigger of the test breaks with each new customer.
+TEST_P(CustomerCreation, ARefusedCommitOfTheHandOverVotesAbort) {
+    addSubject("000001");
+    exec("CREATE TABLE T_GUARD (cod_anagra VARCHAR(20) REFERENCES CA_ANAGRAFICHE (cod_anagra) "
+         "DEFERRABLE INITIALLY DEFERRED)");
+    if (engine() == Engine::SQLite) {
+        exec("CREATE TRIGGER T_GUARD_INS AFTER INSERT ON CO_CLIFOR BEGIN INSERT INTO T_GUARD VALUES ('NESSUNO'); END");
+    } else {
+        exec("CREATE FUNCTION t_guard() RETURNS trigger AS $$ BEGIN INSERT INTO T_GUARD VALUES ('NESSUNO'); "
+             "RETURN NEW; END $$ LANGUAGE plpgsql");
+        exec("CREATE TRIGGER T_GUARD_INS AFTER INSERT ON CO_CLIFOR FOR EACH ROW EXECUTE FUNCTION t_guard()");
+    }
+    Variant errori, warning;
+    complus::clearVoteLog();
+    createCustomer(incomingSubject(Variant("000001")), errori, warning);
+    ASSERT_EQ(entryCount(errori), 1) << entries(errori);
+    EXPECT_EQ(entryValue(errori, 0, 0).asLong(), static_cast<int32_t>(0x80040E2F)) << entries(errori);
+    ASSERT_FALSE(customerVotes().empty());
+    EXPECT_EQ(customerVotes().back(), "SetAbort");
+    EXPECT_EQ(customers("000001") + count("CO_CLIFOR_PIACONT", "cod_clifor = '000001'") + count("T_GUARD"), 0);
+}
+
 TEST_P(CustomerCreation, TheFreeFieldsOfAProspectReachItsCustomer) {
     addCustomer("000001");
     exec("UPDATE CO_CLIFOR SET des_campo_libero1 = 'prima', val_campo_libero7 = 3, cod_zona = 'Z1' "

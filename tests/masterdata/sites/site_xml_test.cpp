@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/com/dispatch.h"
+#include "suite/interfaces/database_service.h"
 #include "tests/masterdata/sites/site_fixture.h"
 
 namespace orv::test {
@@ -149,6 +150,41 @@ TEST_P(SiteXml, ADocumentTheFillerCannotWriteSavesNothing) {
         EXPECT_EQ(vb::textOf(stored("CA_SEDI", "des_sede", "000001", "D", 1)), "Sede principale");
         EXPECT_EQ(count("CA_SEDI") + count("CO_SEDI_AGE"), 2);
     }
+}
+
+// Documents sent inside a transaction the caller owns: a good one, then one
+// of a subject that does not exist, which writes its site row and then fails
+// at its own savepoint, naming the reference, and is undone there. The
+// caller's commit keeps the good one, and the caller may go on after it.
+TEST_P(SiteXml, InTheCallersTransactionABadDocumentLeavesNothingAndTheGoodOneCommits) {
+    auto doc = [](const char* subject, const char* number, const char* name) {
+        return std::string("<Record operation=\"Insert\"><CA_SEDI><cod_anagra_sede>") + subject +
+               "</cod_anagra_sede><ind_sede>D</ind_sede><cdn_sede>" + number + "</cdn_sede><des_sede>" + name +
+               "</des_sede><cod_naz>IT</cod_naz></CA_SEDI></Record>";
+    };
+    auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
+    int32_t modo = db->ApriCn(tx_, "");
+    db->IniziaTransazione(tx_);
+    Variant errori, warning;
+    EXPECT_TRUE(saveXml(doc("000001", "5", "Buona"), errori, warning));
+    EXPECT_EQ(entryCount(errori), 0);
+    Variant badErrors, badWarnings;
+    EXPECT_FALSE(saveXml(doc("999999", "1", "Orfana"), badErrors, badWarnings));
+    ASSERT_EQ(entryCount(badErrors), 1);
+    EXPECT_EQ(entryValue(badErrors, 0, 0).asLong(), static_cast<int32_t>(0x80040E2F));
+    for (const char* n : {"Riferimento non valido", "CA_SEDI", "CA_ANAGRAFICHE"})
+        EXPECT_NE(entryText(badErrors, 0).find(n), std::string::npos) << entryText(badErrors, 0);
+    ASSERT_EQ(entryCount(badWarnings), 1);
+    EXPECT_EQ(entryText(badWarnings, 0), " NON IMPORTATO Sede: 999999 D 1");
+    // The transaction goes on: a third document after the refused one is kept too.
+    Variant afterErrors, afterWarnings;
+    EXPECT_TRUE(saveXml(doc("000001", "6", "Dopo"), afterErrors, afterWarnings));
+    EXPECT_EQ(entryCount(afterErrors), 0);
+    EXPECT_NO_THROW(db->TerminaTransazione(tx_, true));
+    db->ChiudiCn(tx_, modo);
+    EXPECT_EQ(vb::textOf(stored("CA_SEDI", "des_sede", "000001", "D", 5)), "Buona");
+    EXPECT_EQ(vb::textOf(stored("CA_SEDI", "des_sede", "000001", "D", 6)), "Dopo");
+    EXPECT_EQ(count("CA_SEDI", "cod_anagra_sede = '999999'") + count("CO_SEDI_AGE", "cod_anagra_sede = '999999'"), 0);
 }
 
 TEST_P(SiteXml, ASiteGoesToXmlAndIsDeletedByTheKeyOfTheRoot) {

@@ -567,7 +567,7 @@ TEST_P(DbService, AnOverlongValueIsRefusedAndNothingIsWritten) {
     rs->Update();
     Variant rsv(rs);
     expectError([&] { run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})}); }, anyNumber,
-                AllOf(HasSubstr("CO_VETTORI.cod_vettore"), HasSubstr("20 characters")));
+                AllOf(HasSubstr("CO_VETTORI.cod_vettore"), HasSubstr("20 caratteri")));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 0);
 }
 
