@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/table/words.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/events.h"
 #include "platform/com/vb.h"
@@ -68,6 +69,8 @@ void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
         if (it == data_.elements.end()) return;
         Ref<ado::Recordset> target = entry(it->entry);
         if (!target) throw vbError(vberr::ObjectVariableNotSet, "recordset " + std::to_string(it->entry));
+        // A clone shares the rows and has no filter.
+        if (it->allRows) target = target->Clone(-1);
         Variant bookmark = it->currentRow ? entry(0)->Bookmark() : Variant(Null{});
         if (operation_ == xmlmanager::kInsert && it->firstIntoNewRow) {
             if (auto taken = newRowTaken_.begin() + (it - data_.elements.begin()); !*taken) {
@@ -78,13 +81,26 @@ void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
             }
         } else if (operation_ != xmlmanager::kInsert) {
             Variant columns{SafeArray(VarType::String)}, types{SafeArray(VarType::String)};
-            std::vector<Variant> args{Variant(tagName), Variant::byRef(columns), Variant::byRef(types)};
-            call(owner_, "CampiPerFiltroDettagliDocumento", args);
+            if (!it->key.empty()) {
+                columns = Variant(SafeArray::ofStrings(words(it->key)));
+                types = Variant(SafeArray::ofStrings(words(it->keyTypes)));
+            } else {
+                std::vector<Variant> args{Variant(tagName), Variant::byRef(columns), Variant::byRef(types)};
+                call(owner_, "CampiPerFiltroDettagliDocumento", args);
+            }
             Variant keys = utility_->GetKeyValues(columns, row);
             bookmark = utility_->FindRow(columns, keys, types, target);
         }
         utility_->WriteRow(target, bookmark, row, tagName);
-        if (it->written) it->written(*target);
+        if (it->written) {
+            Variant working;
+            if (!it->working.empty()) {
+                const Variant values =
+                    utility_->GetKeyValues(Variant(SafeArray::ofStrings({std::string(it->working)})), row);
+                working = values.asArray().at(values.asArray().lbound());
+            }
+            it->written(*target, working);
+        }
     } catch (const ComError& e) {
         // Only this element is lost; the parse goes on with the next one.
         parser_->AddError(e.number(), e.description(), e.source());

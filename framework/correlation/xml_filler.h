@@ -40,9 +40,20 @@ struct FillerElement {
     // On an insertion the first such element fills the new row the owner's
     // new record already holds, rather than adding another.
     bool firstIntoNewRow = false;
+    // A working column of no table that the element may carry (the writer
+    // leaves it to the hook below): its value in the element, Empty when the
+    // element lacks it, reaches `written`.
+    std::string_view working = {};
     // Run on the row just written from the element (its current row), for
     // working columns that follow the stored ones.
-    void (*written)(ado::Recordset& row) = nullptr;
+    void (*written)(ado::Recordset& row, const Variant& working) = nullptr;
+    // The row's own key columns (blank-separated) and their value-type codes,
+    // by which an update finds it; when empty, the owner's filter keys.
+    std::string_view key = {};
+    std::string_view keyTypes = {};
+    // The element's row is looked up and written among all the rows of its
+    // recordset, whatever filter the owner's read left on it.
+    bool allRows = false;
 };
 
 struct FillerData {

@@ -169,4 +169,20 @@ void CustomerFrame::allineaBancaPrincipale(ado::Recordset& master, ado::Recordse
     if (noBank) row->Delete();
 }
 
+void CustomerFrame::refuseUnkeptMainBank(ado::Recordset& master, ado::Recordset& banche, Variant& errori) {
+    if (showsNoRow(master)) return;
+    for (const auto& [own, copy] : kCompared)
+        if (!vb::textOf(field(master, own)).empty()) return;
+    // The row the alignment takes: the first main bank, whatever the filter.
+    Ref<ado::Recordset> row = banche.Clone(-1);
+    row->setFilter(Variant("flg_banca_princ = '1'"));
+    if (showsNoRow(*row) || (row->Status() & ado::adRecNew) == 0) return;
+    util().AggiungiErrore(errori, vberr::InvalidCall,
+                          "La banca principale " + vb::textOf(field(*row, "guid_banche")) +
+                              " non puo' essere salvata: il cliente/fornitore non ha banca principale "
+                              "(cod_banca1, cod_agenzia1 e sig_ccbanc1 vuoti)",
+                          std::string(descriptor().progId), "flg_banca_princ", Variant(int32_t{-1}),
+                          Variant(int32_t{0}));
+}
+
 }  // namespace orv::masterdata

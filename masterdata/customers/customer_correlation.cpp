@@ -129,6 +129,7 @@ void CustomerFrame::prepareBeforeChecks(SaveState& s) {
 
     scomponiContoEstero(*required(rsAt(s.working, kMaster)), "sig_iban1", "sig_bban1", s.own);
     scomponiContoEstero(*required(rsAt(s.working, kBanche)), "sig_iban", "sig_bban", s.own);
+    refuseUnkeptMainBank(*required(rsAt(s.working, kMaster)), *required(rsAt(s.working, kBanche)), s.own);
 
     if (!s.bag.holdsObject()) s.bag = validator().NuovoObjectParam(s.tr, s.info);
     Ref<IclsParametriManager> b = s.bag.optionalObject<IclsParametriManager>();

@@ -52,6 +52,9 @@ public:
     void ricostruisciSaldi(Variant& tr, Variant& recordsets);
     // The main-bank row among the bank rows made to mirror the record's main bank.
     void allineaBancaPrincipale(ado::Recordset& master, ado::Recordset& banche);
+    // A main-bank row the caller added to a record without a main bank, which
+    // the alignment would drop unsaved, is an entry of `errori` instead.
+    void refuseUnkeptMainBank(ado::Recordset& master, ado::Recordset& banche, Variant& errori);
     // The accounting module's object, made on first use and kept for the object's life.
     Variant allineamentoCoGes();
     // The linked CRM prospect of the record on the master's current row kept

@@ -1,18 +1,26 @@
 #include "masterdata/customers/customer_filler.h"
 
+#include "framework/correlation/record_fields.h"
 #include "masterdata/details/foreign_account.h"
+#include "platform/com/vb.h"
 
 namespace orv::masterdata {
 namespace {
-// A document carries the foreign account number as its two stored parts (the
-// whole is a working column of no table): the whole follows the parts, so the
-// save stores what the document holds.
-void accountFromParts(ado::Recordset& row) {
-    if (foreign_account::isForeign(row)) foreign_account::compose(row, "sig_iban1", "sig_bban1");
+// The whole foreign account number is a working column of no table: a
+// document that carries it has it split by the save; one that carries only
+// the two stored parts has the whole rebuilt from them, so the save stores
+// what the document holds either way.
+void foreignAccount(ado::Recordset& row, const Variant& whole, std::string_view iban, std::string_view bban) {
+    if (!vb::textOf(whole).empty())
+        setField(row, "cod_conto_estero", whole);
+    else if (foreign_account::isForeign(row))
+        foreign_account::compose(row, iban, bban);
 }
+void recordAccount(ado::Recordset& row, const Variant& whole) { foreignAccount(row, whole, "sig_iban1", "sig_bban1"); }
+void bankAccount(ado::Recordset& row, const Variant& whole) { foreignAccount(row, whole, "sig_iban", "sig_bban"); }
 
 constexpr FillerElement kCustomerElements[] = {
-    {"CO_CLIFOR", 0, true, false, accountFromParts},
+    {"CO_CLIFOR", 0, true, false, "cod_conto_estero", recordAccount},
     {"CO_CLIFOR_PIACONT", 1, false},
     {"CO_CLIFOR_SALDI_V", 2, false},
     {"CO_CLIFOR_ESER", 3, false},
@@ -20,6 +28,9 @@ constexpr FillerElement kCustomerElements[] = {
     // it instead of adding a second row of the same key.
     {"CO_CLIFOR_PROG", 4, false, true},
     {"CO_DICH_INT", 5, false},
+    // The bank rows, the main bank's among them, keep their own keys: an
+    // update finds each by it, also the main bank's that the read hides.
+    {"CO_CLIFOR_BANCHE", 6, false, false, "cod_conto_estero", bankAccount, "guid_banche", "G", true},
 };
 }  // namespace
 

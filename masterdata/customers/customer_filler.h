@@ -3,7 +3,9 @@
 // balance, turnover, progressive-totals and declaration elements into rows of
 // their tables (on an update the row with the same key, else a new one; the
 // totals element of an insertion fills the totals row the new record already
-// holds). Bank rows are never filled from XML.
+// holds), and the bank rows by their own key, the main bank's included. The
+// whole foreign account number the document carries is split by the save; a
+// document without it keeps the two parts it carries.
 #pragma once
 
 #include "framework/correlation/xml_filler.h"

@@ -1,8 +1,9 @@
 // Every record kind that orvhost exports and imports, on both engines: a
 // record whose tables have every column filled to its width with a value of
-// its kind (made from the catalogue) is exported, deleted with the exported
-// document and imported from it again, and reads back equal column by
-// column. And the references between the records hold on that road: a row
+// its kind (made from the catalogue), a customer with its main bank and a
+// second bank account, is exported, deleted with the exported document and
+// imported from it again, and reads back equal row by row and column by
+// column in every table the export writes. And the references between the records hold on that road: a row
 // that refers to a record that does not exist is refused, and so is the
 // delete of a record that other rows still refer to, each naming the table
 // that holds the reference, with nothing written.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/com/vb.h"
+#include "platform/xml/dom_document.h"
 #include "suite/schema/catalogue.h"
 #include "suite/schema/ddl.h"
 #include "suite/schema/stored_value.h"
@@ -88,13 +90,31 @@ struct Lookup {
     std::vector<std::pair<const char*, const char*>> columns;  // look-up column, "TABLE.column" of the record
 };
 
+// One more row of a table, with the values that set it apart from the full row.
+struct ExtraRow {
+    const char* table;
+    std::vector<std::pair<const char*, const char*>> columns;  // column, value or "TABLE.column" of the record
+};
+
 struct Kind {
     const char* what;
     const char* progId;
-    std::vector<const char*> tables;     // the master table first
+    std::vector<const char*> tables;     // the master table first: every table the export writes
     std::vector<const char*> keyValues;  // the master key, as orvhost export takes it
     const char* where;                   // the record's rows in each of its tables
     std::vector<Lookup> lookups = {};
+    std::vector<ExtraRow> rows = {};     // rows in place of a table's one full row
+};
+
+// The main bank: the record's own main bank on its bank row.
+const std::vector<std::pair<const char*, const char*>> kMainBank = {
+    {"guid_banche", "{B0000000-0000-0000-0000-000000000001}"},
+    {"flg_banca_princ", "1"},
+    {"cod_banca", "CO_CLIFOR.cod_banca1"},
+    {"cod_agenzia", "CO_CLIFOR.cod_agenzia1"},
+    {"sig_ccbanc", "CO_CLIFOR.sig_ccbanc1"},
+    {"sig_iban", "CO_CLIFOR.sig_iban1"},
+    {"sig_bban", "CO_CLIFOR.sig_bban1"},
 };
 
 // The value insertFull gives a column of a table.
@@ -109,20 +129,25 @@ const Kind kKinds[] = {
     {"site", "ORVBGAnag.clsCrSedi", {"CA_SEDI", "CO_SEDI_AGE"}, {kSubject, "D", "1"}, "cod_anagra_sede = '000777'"},
     {"customer",
      "ORVBGAnag.clsCrCliFor",
-     {"CO_CLIFOR", "CO_CLIFOR_PIACONT", "CO_CLIFOR_SALDI_V", "CO_CLIFOR_ESER", "CO_CLIFOR_PROG", "CO_DICH_INT"},
+     {"CO_CLIFOR", "CO_CLIFOR_PIACONT", "CO_CLIFOR_SALDI_V", "CO_CLIFOR_ESER", "CO_CLIFOR_PROG", "CO_DICH_INT",
+      "CO_CLIFOR_BANCHE"},
      {"C", kSubject},
      "cod_clifor = '000777'",
      {{"CO_PIACONT", {{"cod_piacont", "CO_CLIFOR_PIACONT.cod_piacont"}}},
       {"CO_ATTIVITA_CONT",
        {{"cod_attivita_cont", "CO_CLIFOR_ESER.cod_attivita_cont"}, {"num_esercizio", "CO_CLIFOR_ESER.num_esercizio"}}},
-      {"CO_ATTIVITA", {{"cod_attivita", "CO_CLIFOR_ESER.cod_attivita_cont"}}}}},
+      {"CO_ATTIVITA", {{"cod_attivita", "CO_CLIFOR_ESER.cod_attivita_cont"}}}},
+     // The main bank and a second foreign account of the customer's.
+     {{"CO_CLIFOR_BANCHE", kMainBank},
+      {"CO_CLIFOR_BANCHE",
+       {{"guid_banche", "{B0000000-0000-0000-0000-000000000002}"}, {"flg_banca_princ", "0"}, {"flg_default", "0"}}}}},
     {"carrier", "ORVBGAnag.clsCrVettori", {"CO_VETTORI", "CO_VETTORI_MEZ"}, {kCarrier}, "cod_vettore = 'V77'"},
 };
 
 class RoundTrip : public HostSamples {
 protected:
-    // One row of `table` with every column filled.
-    void insertFull(const schema::Table& t) {
+    // One row of `table` with every column filled, `own` values in place of some.
+    void insertFull(const schema::Table& t, const std::vector<std::pair<const char*, const char*>>& own = {}) {
         std::string names, marks;
         std::vector<Variant> values;
         for (size_t i = 0; i < t.columns.size(); ++i) {
@@ -130,7 +155,15 @@ protected:
             if (c.name == "prg_net") continue;
             names += (names.empty() ? "" : ", ") + c.name;
             marks += marks.empty() ? "?" : ", ?";
-            values.emplace_back(schema::encode(c, valueOf(t, c.name)));
+            std::string value = valueOf(t, c.name);
+            for (const auto& [column, v] : own) {
+                if (c.name != column) continue;
+                const std::string_view from(v);
+                value = from.find('.') == std::string_view::npos
+                            ? std::string(from)
+                            : valueOf(schema::table(from.substr(0, from.find('.'))), from.substr(from.find('.') + 1));
+            }
+            values.emplace_back(schema::encode(c, value));
         }
         raw().execute("INSERT INTO " + t.name + " (" + names + ") VALUES (" + marks + ")", values);
     }
@@ -176,15 +209,34 @@ TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.what);
         if (k.tables.front() != std::string("CA_ANAGRAFICHE"))
-            for (const char* name : k.tables) insertFull(schema::table(name));
+            for (const char* name : k.tables) {
+                bool own = false;
+                for (const ExtraRow& r : k.rows)
+                    if (r.table == std::string(name)) {
+                        insertFull(schema::table(name), r.columns);
+                        own = true;
+                    }
+                if (!own) insertFull(schema::table(name));
+            }
         for (const Lookup& l : k.lookups) insertLookup(l);
         const auto before = snapshot(k);
-        for (const auto& [table, rows] : before) ASSERT_EQ(rows.size(), 1u) << table;
+        for (const auto& [table, rows] : before) {
+            const auto own =
+                std::count_if(k.rows.begin(), k.rows.end(), [&](const ExtraRow& r) { return r.table == table; });
+            ASSERT_EQ(rows.size(), static_cast<size_t>(std::max<std::ptrdiff_t>(own, 1))) << table;
+        }
 
         std::vector<std::string> args{"export", k.progId};
         for (const char* v : k.keyValues) args.emplace_back(v);
         Outcome e = orvhost(args);
         ASSERT_EQ(e.rc, 0) << e.err;
+        // The test covers every table the export writes a row of.
+        Ref<xml::DomDocument> written = xml::DomDocument::create();
+        ASSERT_TRUE(written->loadXML(e.out, xml::kRecordDocumentLimits)) << e.out;
+        for (const xml::Node& n : written->firstChild().childNodes()) {
+            if (n.nodeType() != xml::NodeType::Element) continue;
+            EXPECT_NE(std::find(k.tables.begin(), k.tables.end(), n.nodeName()), k.tables.end()) << n.nodeName();
+        }
         const fs::path doc = file(std::string(k.what) + ".xml");
         std::ofstream(doc) << e.out;
         Outcome d = orvhost({"delete", doc.string()});
@@ -197,10 +249,11 @@ TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
         for (const auto& [table, rowsBefore] : before) {
             const std::vector<Row>& rowsAfter = after.at(table);
             ASSERT_EQ(rowsAfter.size(), rowsBefore.size()) << table;
-            for (const auto& [column, value] : rowsBefore[0]) {
-                if (setBySave(table, column)) continue;
-                EXPECT_EQ(rowsAfter[0].at(column), value) << table << "." << column;
-            }
+            for (size_t r = 0; r < rowsBefore.size(); ++r)
+                for (const auto& [column, value] : rowsBefore[r]) {
+                    if (setBySave(table, column)) continue;
+                    EXPECT_EQ(rowsAfter[r].at(column), value) << table << " row " << r << "." << column;
+                }
         }
     }
 }

@@ -3,7 +3,8 @@
 // Update, UpdateInsert against a customer present and absent, an unknown
 // operation), the detail elements (an account row found by its key or added,
 // the totals element of an insertion filling the new record's totals row, the
-// bank element ignored) and the report line of the import.
+// bank rows by their own key), the whole foreign account number, and the
+// report line of the import.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,17 +95,27 @@ TEST_P(CustomerXml, TheOperationDecidesBetweenANewCustomerAndTheStoredOne) {
 
 TEST_P(CustomerXml, DetailElementsGoToTheRowOfTheirKeyOrANewOne) {
     const std::string account = accountElement("C01", "0") + accountElement("C02", "1");
-    // A bank element is never filled: the stored bank rows stay as they are.
-    const std::string bank = "<CO_CLIFOR_BANCHE><ind_clifor>C</ind_clifor><cod_clifor>000001</cod_clifor>"
-                             "<guid_banche>{B0000000-0000-0000-0000-000000000009}</guid_banche>"
-                             "<cod_banca>99999</cod_banca></CO_CLIFOR_BANCHE>";
+    // Bank rows by their own key: the main bank's, which the read hides, and
+    // the other stored one are updated, an unknown key is a new row.
+    auto bank = [](const char* last, const char* main, const char* banca) {
+        return std::string("<CO_CLIFOR_BANCHE><ind_clifor>C</ind_clifor><cod_clifor>000001</cod_clifor>"
+                           "<guid_banche>{B0000000-0000-0000-0000-000001") + last + "}</guid_banche><flg_banca_princ>" +
+               main + "</flg_banca_princ><cod_banca>" + banca + "</cod_banca><cod_agenzia>01</cod_agenzia>"
+               "<sig_ccbanc>1000</sig_ccbanc><cod_tipo_pag>" + banca + "</cod_tipo_pag></CO_CLIFOR_BANCHE>";
+    };
+    const std::string banks =
+        bank("000001", "1", "03069") + bank("000002", "0", "05035") + bank("000009", "0", "99999");
     Variant errori, warning;
-    ASSERT_TRUE(saveXml(customerDoc("Update", "000001", account + bank), errori, warning)) << entries(errori);
+    ASSERT_TRUE(saveXml(customerDoc("Update", "000001", account + banks), errori, warning)) << entries(errori);
     EXPECT_EQ(count("CO_CLIFOR_PIACONT", "cod_clifor = '000001'"), 2);
     EXPECT_EQ(str(scalar("SELECT flg_default FROM CO_CLIFOR_PIACONT WHERE cod_piacont = 'C01'")), "0");
     EXPECT_EQ(str(scalar("SELECT flg_default FROM CO_CLIFOR_PIACONT WHERE cod_piacont = 'C02'")), "1");
-    EXPECT_EQ(count("CO_CLIFOR_BANCHE"), 2);
-    EXPECT_EQ(count("CO_CLIFOR_BANCHE", "cod_banca = '99999'"), 0);
+    EXPECT_EQ(count("CO_CLIFOR_BANCHE"), 3);
+    EXPECT_EQ(count("CO_CLIFOR_BANCHE", "guid_banche LIKE '%000001000001}' AND flg_banca_princ = '1' AND "
+                                        "cod_banca = '03069' AND cod_tipo_pag = '03069'"),
+              1);
+    EXPECT_EQ(count("CO_CLIFOR_BANCHE", "guid_banche LIKE '%000001000002}' AND cod_banca = '05035'"), 1);
+    EXPECT_EQ(count("CO_CLIFOR_BANCHE", "guid_banche LIKE '%000001000009}' AND cod_banca = '99999'"), 1);
 
     // An insertion's totals element fills the totals row of the new record: one row, with its values.
     errori = Variant();
@@ -114,6 +125,84 @@ TEST_P(CustomerXml, DetailElementsGoToTheRowOfTheirKeyOrANewOne) {
     ASSERT_TRUE(saveXml(customerDoc("Insert", "000002", totals), errori, warning)) << entries(errori);
     EXPECT_EQ(count("CO_CLIFOR_PROG", "cod_clifor = '000002'"), 1);
     EXPECT_EQ(vb::CLng(scalar("SELECT num_insoluti FROM CO_CLIFOR_PROG WHERE cod_clifor = '000002'")), 3);
+}
+
+// The whole foreign account number a document carries is split over its two
+// stored parts, on an insertion and on an update, in the record and in a bank
+// row; a document without it keeps the parts it carries, or the stored ones.
+TEST_P(CustomerXml, TheWholeForeignNumberADocumentCarriesIsStoredSplit) {
+    const std::string whole = "DE89370400440532013000ABCDEFGHIJKLMNOPQR";  // 40 characters: 34 and 6
+    const std::string iban = whole.substr(0, 34), bban = whole.substr(34);
+    struct Case {
+        const char* what;
+        const char* operation;
+        const char* code;
+        std::string whole;       // the element's cod_conto_estero, when not empty
+        const char* parts[2];    // the element's IBAN and BBAN parts, when not null
+        std::string iban, bban;  // stored afterwards
+    } cases[] = {
+        {"an insertion with the whole number", "Insert", "000002", whole, {}, iban, bban},
+        {"an update with the whole number alone", "Update", "000001", whole, {}, iban, bban},
+        {"an update with the two parts alone", "Update", "000001", "", {"NEWIBAN", "NEWBBAN"}, "NEWIBAN", "NEWBBAN"},
+        {"an update with neither", "Update", "000001", "", {}, "OLDIBAN", "OLDBBAN"},
+    };
+    // The account columns of an element; `suffix` tells the record's apart.
+    auto columns = [](const Case& c, const std::string& suffix) {
+        std::string out;
+        if (!c.whole.empty()) out += "<cod_conto_estero>" + c.whole + "</cod_conto_estero>";
+        if (c.parts[0])
+            out += "<sig_iban" + suffix + ">" + c.parts[0] + "</sig_iban" + suffix + "><sig_bban" + suffix + ">" +
+                   c.parts[1] + "</sig_bban" + suffix + ">";
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* t : {"CO_CLIFOR_BANCHE", "CO_CLIFOR_PROG", "CO_CLIFOR"})
+            exec(std::string("DELETE FROM ") + t + " WHERE cod_clifor = '000002'");
+        exec("UPDATE CO_CLIFOR SET flg_cc_estero = '1', sig_iban1 = 'OLDIBAN', sig_bban1 = 'OLDBBAN'");
+        exec("DELETE FROM CO_CLIFOR_BANCHE WHERE guid_banche = '{B0000000-0000-0000-0000-000000000077}'");
+        exec("INSERT INTO CO_CLIFOR_BANCHE (guid_banche, ind_clifor, cod_clifor, flg_banca_princ, flg_default, "
+             "cod_banca, flg_cc_estero, sig_iban, sig_bban, prg_net) VALUES "
+             "('{B0000000-0000-0000-0000-000000000077}', 'C', '000001', '0', '0', 'E1', '1', 'OLDIBAN', 'OLDBBAN', 1)");
+        const std::string doc =
+            std::string("<Record operation=\"") + c.operation + "\"><CO_CLIFOR><ind_clifor>C</ind_clifor><cod_clifor>" +
+            c.code + "</cod_clifor><flg_cc_estero>1</flg_cc_estero>" + columns(c, "1") +
+            "</CO_CLIFOR><CO_CLIFOR_BANCHE>"
+            "<guid_banche>{B0000000-0000-0000-0000-0000000000" + (c.code == std::string("000001") ? "77" : "88") +
+            "}</guid_banche><ind_clifor>C</ind_clifor><cod_clifor>" + c.code + "</cod_clifor><flg_banca_princ>0"
+            "</flg_banca_princ><cod_banca>E1</cod_banca><flg_cc_estero>1</flg_cc_estero>" + columns(c, "") +
+            "</CO_CLIFOR_BANCHE></Record>";
+        Variant errori, warning;
+        ASSERT_TRUE(saveXml(doc, errori, warning)) << entries(errori);
+        const Variant code(std::string(c.code));
+        EXPECT_EQ(str(scalar("SELECT flg_cc_estero FROM CO_CLIFOR WHERE cod_clifor = ?", {code})), "1");
+        EXPECT_EQ(str(scalar("SELECT sig_iban1 FROM CO_CLIFOR WHERE cod_clifor = ?", {code})), c.iban);
+        EXPECT_EQ(str(scalar("SELECT sig_bban1 FROM CO_CLIFOR WHERE cod_clifor = ?", {code})), c.bban);
+        const std::string bank = " FROM CO_CLIFOR_BANCHE WHERE cod_clifor = ? AND cod_banca = 'E1'";
+        EXPECT_EQ(str(scalar("SELECT sig_iban" + bank, {code})), c.iban);
+        EXPECT_EQ(str(scalar("SELECT sig_bban" + bank, {code})), c.bban);
+    }
+}
+
+// A main-bank row that the document adds to a record without a main bank
+// cannot be kept (the record's main bank decides it): the document is
+// refused with an entry that names the row, and nothing is written.
+TEST_P(CustomerXml, AMainBankRowTheRecordCannotKeepRefusesTheDocument) {
+    const std::string doc =
+        "<Record operation=\"Insert\"><CO_CLIFOR><ind_clifor>C</ind_clifor><cod_clifor>000002</cod_clifor>"
+        "<flg_cc_estero>0</flg_cc_estero></CO_CLIFOR><CO_CLIFOR_BANCHE><guid_banche>"
+        "{B0000000-0000-0000-0000-000000000066}</guid_banche><ind_clifor>C</ind_clifor><cod_clifor>000002"
+        "</cod_clifor><flg_banca_princ>1</flg_banca_princ><sig_iban>IT60X0542811101000000123456</sig_iban>"
+        "</CO_CLIFOR_BANCHE></Record>";
+    Variant errori, warning;
+    EXPECT_FALSE(saveXml(doc, errori, warning));
+    ASSERT_EQ(entryCount(errori), 1) << entries(errori);
+    EXPECT_NE(str(entryValue(errori, 1, 0)).find("{B0000000-0000-0000-0000-000000000066}"), std::string::npos)
+        << entries(errori);
+    EXPECT_EQ(str(entryValue(errori, 3, 0)), "flg_banca_princ");
+    ASSERT_GE(entryCount(warning), 1);
+    EXPECT_EQ(str(entryValue(warning, 1, entryCount(warning) - 1)), " NON IMPORTATO Cliente/Fornitore: 000002");
+    EXPECT_EQ(count("CO_CLIFOR", "cod_clifor = '000002'") + count("CO_CLIFOR_BANCHE", "cod_clifor = '000002'"), 0);
 }
 
 TEST_P(CustomerXml, AnElementTheFillerCannotWriteSavesNothing) {
