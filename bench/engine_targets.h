@@ -231,7 +231,7 @@ public:
         }
         for (const auto& t : targets) {
             auto e = t.engine == db::Engine::SQLite ? schema::Engine::SQLite : schema::Engine::PostgreSQL;
-            auto c = db::connect(t.setting);
+            auto c = db::connect(t.setting, db::Open::Create);
             for (auto table : tables) c->execute(schema::createStatement(schema::table(table), e), {});
             if (tables.size() == 0) {
                 auto plan = schema::upgradePlan(schema::DbState{}, e);

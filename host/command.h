@@ -30,6 +30,7 @@ std::vector<Command> commands();
 inline constexpr int kExitOk = 0;       // everything was done
 inline constexpr int kExitFailed = 1;   // something was refused, not found or failed
 inline constexpr int kExitUsage = 2;    // wrong use of the command line
+inline constexpr int kExitUnavailable = 3;  // orvhost jobs --drain: the database stayed out of use
 
 // Wrong use of a command: prints its usage to stderr and gives exit status 2.
 int usageError(const Command& command, std::string_view problem);

@@ -77,7 +77,7 @@ int64_t sampleCompany(db::Connection& conn) {
 int runInit(std::span<const std::string> args) {
     if (args.size() > 1) return usageError(*findCommand("init"), "too many arguments");
     std::string setting = args.empty() ? db::databaseSetting() : args[0];
-    auto conn = db::connect(setting);
+    auto conn = db::connect(setting, db::Open::Create);
     auto engine = conn->engine() == db::Engine::SQLite ? schema::Engine::SQLite : schema::Engine::PostgreSQL;
 
     schema::DbState now;

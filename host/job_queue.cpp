@@ -1,24 +1,52 @@
 #include "host/job_queue.h"
 
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "platform/com/vb.h"
+#include "suite/background/schedule_time.h"
 
 namespace orv::host {
 
+constexpr int64_t kLatest = std::numeric_limits<int64_t>::max();
+
 int64_t nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    const char* file = std::getenv("ORV_JOBS_CLOCK");
+    if (!file || !*file)
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int64_t now = 0;
+    const char* end = text.data() + text.size();
+    while (end > text.data() && (end[-1] == '\n' || end[-1] == ' ')) --end;
+    const auto [at, ec] = std::from_chars(text.data(), end, now);
+    if (!in || ec != std::errc() || at != end || now < 0)
+        throw ComError(vberr::InvalidCall,
+                       std::string("the job server's clock ") + file +
+                           " (ORV_JOBS_CLOCK) does not hold a number of seconds since 1970",
+                       "orvhost");
+    return now;
 }
 
-int64_t longestLease() { return std::numeric_limits<int32_t>::max() - nowSeconds(); }
+int64_t longestLease() { return kLatest - nowSeconds(); }
+
+int64_t leaseEnd(int64_t now, int64_t lease) { return lease > kLatest - now ? kLatest : now + lease; }
 
 namespace {
 
-// A time in seconds as the lease column holds it; the lease is bounded by longestLease.
-Variant seconds(int64_t s) { return Variant(static_cast<int32_t>(s)); }
+// A time in seconds as the lease column holds it: 64 bits, carried as text
+// into a CAST (the values of the database service are 32-bit integers).
+Variant seconds(int64_t s) { return Variant(std::to_string(s)); }
+constexpr const char* kSeconds = "CAST(? AS BIGINT)";
+
+// The time before which a scheduled job is not run: now, in UTC as schedules are kept.
+Variant dueBy(int64_t now) { return Variant(background::utcDate(now)); }
 
 // The run of this worker: its job, its name and the run's number.
 constexpr const char* kOwnRun = "prg_elab = ? AND cod_worker = ? AND num_tentativi = ?";
@@ -41,7 +69,8 @@ std::vector<int32_t> failExhausted(db::Connection& c, const QueueSettings& s) {
     // On PostgreSQL a row that a worker holds locked (its work committing) is left alone, not waited for.
     auto rows = c.query(std::string("UPDATE SY_CODA_ELAB SET ind_stato = 'F', des_esito = ?, dat_fine = ?, "
                                     "cod_worker = NULL WHERE prg_elab IN (SELECT prg_elab FROM SY_CODA_ELAB WHERE "
-                                    "ind_stato = 'R' AND num_scadenza < ? AND num_tentativi >= ?") +
+                                    "ind_stato = 'R' AND num_scadenza < ") +
+                            kSeconds + " AND num_tentativi >= ?" +
                             (pg ? " FOR UPDATE SKIP LOCKED" : "") + ") RETURNING prg_elab",
                         p);
     std::vector<int32_t> failed;
@@ -54,15 +83,18 @@ std::vector<int32_t> failExhausted(db::Connection& c, const QueueSettings& s) {
 std::optional<ClaimedJob> claim(db::Connection& c, const QueueSettings& s) {
     const int64_t now = nowSeconds();
     const bool pg = c.engine() == db::Engine::PostgreSQL;
+    // A job whose lease expired is taken again only while it has runs left
+    // (failExhausted fails the others): the claim never begins a run past the limit.
     const std::string pick = std::string(
                                  "SELECT prg_elab FROM SY_CODA_ELAB WHERE (ind_stato = 'Q' AND (dat_pianificata IS "
-                                 "NULL OR dat_pianificata <= ?)) OR (ind_stato = 'R' AND num_scadenza < ?) ORDER BY "
-                                 "prg_elab LIMIT 1") +
+                                 "NULL OR dat_pianificata <= ?)) OR (ind_stato = 'R' AND num_scadenza < ") +
+                             kSeconds + " AND num_tentativi < ?) ORDER BY prg_elab LIMIT 1" +
                              (pg ? " FOR UPDATE SKIP LOCKED" : "");
-    const std::vector<Variant> p{Variant(s.worker), seconds(now + s.leaseSeconds), Variant(vb::Now()), seconds(now)};
+    const std::vector<Variant> p{Variant(s.worker), seconds(leaseEnd(now, s.leaseSeconds)), dueBy(now), seconds(now),
+                                 Variant(s.maxRuns)};
     auto rows = c.query(
-        "UPDATE SY_CODA_ELAB SET ind_stato = 'R', cod_worker = ?, num_scadenza = ?, "
-        "num_tentativi = num_tentativi + 1 WHERE prg_elab = (" +
+        std::string("UPDATE SY_CODA_ELAB SET ind_stato = 'R', cod_worker = ?, num_scadenza = ") + kSeconds +
+            ", num_tentativi = num_tentativi + 1 WHERE prg_elab = (" +
             pick + ") RETURNING prg_elab, cod_classe_elabora, num_tentativi",
         p);
     if (!rows->next()) return std::nullopt;
@@ -73,8 +105,9 @@ std::optional<ClaimedJob> claim(db::Connection& c, const QueueSettings& s) {
 }
 
 bool renew(db::Connection& c, const QueueSettings& s, const ClaimedJob& job) {
-    return c.execute(std::string("UPDATE SY_CODA_ELAB SET num_scadenza = ? WHERE ") + kOwnRun + " AND ind_stato = 'R'",
-                     with({seconds(nowSeconds() + s.leaseSeconds)}, ownRun(s, job))) == 1;
+    return c.execute(std::string("UPDATE SY_CODA_ELAB SET num_scadenza = ") + kSeconds + " WHERE " + kOwnRun +
+                         " AND ind_stato = 'R'",
+                     with({seconds(leaseEnd(nowSeconds(), s.leaseSeconds))}, ownRun(s, job))) == 1;
 }
 
 bool finish(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, bool done, const std::string& esito) {
@@ -116,11 +149,22 @@ void recordFailure(db::Connection& c, int32_t id, const std::string& why) {
 bool anyDueOrRunning(db::Connection& c) {
     auto rows = c.query("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'R' OR (ind_stato = 'Q' AND "
                         "(dat_pianificata IS NULL OR dat_pianificata <= ?))",
-                        std::vector<Variant>{Variant(vb::Now())});
+                        std::vector<Variant>{dueBy(nowSeconds())});
     const bool any = rows->next() && vb::CLng(rows->value(0)) > 0;
     while (rows->next()) {
     }
     return any;
+}
+
+std::optional<ScheduledJob> nextScheduled(db::Connection& c) {
+    auto rows = c.query("SELECT prg_elab, dat_pianificata FROM SY_CODA_ELAB WHERE ind_stato = 'Q' AND "
+                        "dat_pianificata IS NOT NULL ORDER BY dat_pianificata, prg_elab LIMIT 1",
+                        {});
+    std::optional<ScheduledJob> next;
+    if (rows->next()) next = ScheduledJob{vb::CLng(rows->value(0)), vb::CDate(rows->value(1))};
+    while (rows->next()) {
+    }
+    return next;
 }
 
 }  // namespace orv::host

@@ -1,6 +1,7 @@
 // The job queue of the company database (SY_CODA_ELAB) as the background
 // server works it. A worker claims the oldest job that is due (queued with no
-// time or a time that has come), or running under a lease that has expired,
+// time or a time that has come, in UTC), or running under a lease that has
+// expired while it has runs left,
 // in one statement (on PostgreSQL the row is taken with FOR UPDATE SKIP
 // LOCKED, so workers never wait for one another and never take the same job;
 // on SQLite the statement holds the database's write lock). A claim sets the
@@ -9,7 +10,8 @@
 // The job's work commits under the run's hold (holdCondition): the commit
 // marks the job done in the same transaction, and is refused once another
 // worker took the job over, so the work of a job commits once. A job whose
-// lease expired too often is marked failed instead of being run again.
+// lease expired in its last allowed run is marked failed instead of being run
+// again. Lease ends are seconds since 1970 in 64 bits.
 #pragma once
 
 #include <cstdint>
@@ -29,14 +31,19 @@ struct ClaimedJob {
 
 struct QueueSettings {
     std::string worker;    // this worker's name: host and process
-    int32_t leaseSeconds = 60;
+    int64_t leaseSeconds = 60;
     int32_t maxRuns = 3;   // runs begun before a job whose lease keeps expiring is failed
 };
 
-// Seconds since 1970, as the lease column holds them.
+// The job server's notion of now: seconds since 1970 (UTC), as the lease
+// column holds them. When ORV_JOBS_CLOCK names a file, the number that file
+// holds instead of the system clock (a test sets the time the server sees).
 int64_t nowSeconds();
 // The longest lease whose end, from now, the lease column can hold.
 int64_t longestLease();
+// The end of a lease of `lease` seconds that begins at `now`; the latest time
+// the column holds when the sum is beyond it.
+int64_t leaseEnd(int64_t now, int64_t lease);
 
 // Fails the jobs whose lease expired after their last allowed run, each with a
 // status record that says why; the numbers of the jobs failed.
@@ -61,5 +68,12 @@ db::CommitCondition holdCondition(const QueueSettings& s, const ClaimedJob& job)
 void recordFailure(db::Connection& c, int32_t id, const std::string& why);
 // Whether a job is due or running: what a draining server still waits for.
 bool anyDueOrRunning(db::Connection& c);
+
+struct ScheduledJob {
+    int32_t id = 0;
+    Date due{};  // UTC, as the queue keeps it
+};
+// The queued job that is due next by its schedule, if any.
+std::optional<ScheduledJob> nextScheduled(db::Connection& c);
 
 }  // namespace orv::host

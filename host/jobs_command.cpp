@@ -7,62 +7,46 @@
 // and that commit marks the job done (job_queue.h), so a server that dies or
 // pauses never gets a job's work committed twice. A job whose frame cannot be
 // created or fails gets a status record and a trace line that say why; the
-// server goes on with the next job. A database that is busy or lost does not
-// end the server: it says so on stderr, waits (longer each time, up to a
-// bound) and connects again; a run that it stopped goes back to the queue
-// while the job has runs left. On a terminal a status line shows the
-// progress. SIGTERM or SIGINT ends the server after the job in hand. --drain
-// ends it when no job is due or running (a job scheduled later stays queued)
-// and gives exit status 1 when a job failed. Several servers may work one
+// server goes on with the next job. A database that is busy, lost or missing
+// (a SQLite file moved away: nothing is created in its place), at start as
+// later on, does not end the server: it says so on stderr, waits (longer each
+// time, up to a bound) and connects again; a run that it stopped goes back to
+// the queue while the job has runs left. On a terminal a status line shows
+// the progress. SIGTERM or SIGINT ends the server after the job in hand.
+// --drain ends it when no job is due or running (a job scheduled later stays
+// queued, and the next one is named with its due time in local time) and
+// gives exit status 1 when a job failed, 3 when the database
+// stayed out of use for 30 s of waiting. Several servers may work one
 // PostgreSQL database; on SQLite one is enough (each claim holds the
 // database's write lock).
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <type_traits>
 
 #include "host/command.h"
 #include "host/job_queue.h"
+#include "host/job_run.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
+#include "suite/background/schedule_time.h"
 
 namespace orv::host {
 namespace {
 
-constexpr int32_t kDaServer = 0x100;
-
 std::atomic<bool> stopRequested{false};
 extern "C" void onStop(int) { stopRequested = true; }
-
-// A database that is busy past its wait, or whose connection cannot be made or was lost.
-bool databaseTrouble(int32_t number) { return number == db::dberr::Connection; }
-
-struct Outcome {
-    bool ok = false;
-    std::string esito;
-    bool recorded = false;  // the frame ran and recorded the job's status itself
-    bool trouble = false;   // it stopped for a busy or lost database
-};
-
-// "number text" of the first entry of an error list, "" without entries;
-// `trouble` tells whether an entry says the database was busy or lost.
-std::string firstError(const Variant& errori, bool& trouble) {
-    const Variant& e = errori.deref();
-    if (!e.isArray() || !e.asArray().allocated() || e.asArray().dims() != 2) return {};
-    const SafeArray& a = e.asArray();
-    for (int32_t i = a.lbound(2); i <= a.ubound(2); ++i) {
-        const Variant& n = a.at(0, i);
-        if (vb::IsNumeric(n) && databaseTrouble(vb::CLng(n))) trouble = true;
-    }
-    const int32_t first = a.lbound(2);
-    return vb::CStr(a.at(0, first)) + " " + vb::CStr(a.at(1, first));
-}
 
 // One trace line through the database service.
 void trace(const std::string& text) {
@@ -76,40 +60,16 @@ void trace(const std::string& text) {
     }
 }
 
-// The job's frame, created from its stored ProgID, run as the background
-// server runs it; the work commits only under `hold`.
-Outcome runJob(const ClaimedJob& job, const db::CommitCondition& hold) {
-    Variant frame;
-    try {
-        frame = createComponent(job.progId);
-    } catch (const ComError& e) {
-        return {false, "the job's class " + job.progId + " cannot be created: " + e.description()};
-    }
-    try {
-        Variant opzioni = createComponent("ORVSystem.clsElabOpzioni");
-        letProperty(opzioni, "IdElaborazione", Variant(job.id));
-        Variant transazione = createComponent("ORVTransazione.clsTransazione");
-        transazione.asObject<db::ITransactionState>()->state().commitCondition = hold;
-        Variant controlli = Variant::nothing(), formule, parametri, azione(kDaServer), errori, warning, where(""),
-                gestVal = Variant::nothing(), info = Variant::nothing(), elabSystem = Variant::nothing(), sql(""),
-                attiva(false), bloccanti(false), objectParam = Variant::nothing(), pianifica = Variant::nothing();
-        std::array<Variant*, 17> slots{&controlli, &formule,  &parametri, &transazione, &azione,   &errori,
-                                       &warning,   &where,    &gestVal,   &info,        &opzioni,  &elabSystem,
-                                       &sql,       &attiva,   &bloccanti, &objectParam, &pianifica};
-        std::array<Variant, 17> args;
-        for (size_t i = 0; i < slots.size(); ++i) args[i] = Variant::byRef(*slots[i]);
-        args[13] = Variant(false);  // by value
-        const bool ok = vb::CBool(call(frame, "AvviaElabora", args));
-        Outcome out{ok, {}, true};
-        out.esito = firstError(errori, out.trouble);
-        if (!ok && out.esito.empty()) out.esito = "the job did not go through";
-        return out;
-    } catch (const ComError& e) {
-        return {false, e.description(), false, databaseTrouble(e.number())};
-    }
+// A connection to the database in force, made again when it was lost or,
+// on SQLite, when its file is no longer the one at the path (moved away or
+// replaced): work goes on only on the file everyone else sees.
+void reconnect(std::unique_ptr<db::Connection>& c) {
+    if (c && c->fileReplaced()) c.reset();
+    if (!c) c = db::connect(db::databaseSetting());
 }
 
-// Renews the lease of the job in hand every third of the lease, on a connection of its own.
+// Renews the lease of the job in hand every third of the lease (at most
+// hourly), on a connection of its own.
 class Heartbeat {
 public:
     Heartbeat(const QueueSettings& s, const ClaimedJob& job) : thread_([this, s, job] { beat(s, job); }) {}
@@ -125,11 +85,13 @@ public:
 private:
     void beat(const QueueSettings& s, const ClaimedJob& job) {
         std::unique_ptr<db::Connection> c;
-        const auto every = std::chrono::milliseconds(std::max<int64_t>(200, int64_t{s.leaseSeconds} * 1000 / 3));
+        constexpr int64_t kHourMs = 3600 * 1000;
+        const auto every = std::chrono::milliseconds(
+            std::clamp<int64_t>(s.leaseSeconds > kHourMs ? kHourMs : s.leaseSeconds * 1000 / 3, 200, kHourMs));
         std::unique_lock l(m_);
         while (!cv_.wait_for(l, every, [this] { return done_; })) {
             try {
-                if (!c) c = db::connect(db::databaseSetting());
+                reconnect(c);
                 renew(*c, s, job);
             } catch (const ComError& e) {
                 std::cerr << "orvhost jobs: lease of job " << job.id << " not renewed: " << e.description() << "\n";
@@ -145,36 +107,60 @@ private:
 
 // The waits between attempts while the database is busy or lost: half a
 // second, doubled each time up to eight seconds; stopped early by SIGTERM.
+// `waited` adds up the waits since the database last let a step through.
 class Backoff {
 public:
-    void wait(const ComError& e) {
-        std::cerr << "orvhost jobs: the database cannot be used now (" << e.description() << "); trying again in "
+    void wait(const std::string& why) {
+        std::cerr << "orvhost jobs: the database cannot be used now (" << why << "); trying again in "
                   << delayMs_ / 1000.0 << " s\n";
         for (int64_t waited = 0; waited < delayMs_ && !stopRequested; waited += 50)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waitedMs_ += delayMs_;
         delayMs_ = std::min<int64_t>(delayMs_ * 2, kMaxMs);
     }
-    void reset() { delayMs_ = kFirstMs; }
+    void reset() {
+        delayMs_ = kFirstMs;
+        waitedMs_ = 0;
+    }
+    int64_t waitedMs() const { return waitedMs_; }
 
 private:
     static constexpr int64_t kFirstMs = 500, kMaxMs = 8000;
     int64_t delayMs_ = kFirstMs;
+    int64_t waitedMs_ = 0;
 };
+
+// A draining server whose database stays out of use this long ends with kExitUnavailable.
+constexpr int64_t kDrainGivesUpMs = 30 * 1000;
+
+// A UTC time as the user reads it: local time, "YYYY-MM-DD HH:MM:SS".
+std::string localText(Date utc) {
+    const Variant local(background::localOfUtc(utc));
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", vb::Year(local), vb::Month(local),
+                  vb::Day(local), vb::Hour(local), vb::Minute(local), vb::Second(local));
+    return text;
+}
+
+// A whole number from `text` in [1, most]; nullopt otherwise.
+std::optional<int64_t> wholeNumber(const std::string& text, int64_t most) {
+    int64_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n <= 0 || n > most) return std::nullopt;
+    return n;
+}
 
 int runJobs(std::span<const std::string> args) {
     const Command& self = *findCommand("jobs");
     bool drain = false;
-    int32_t pollMs = 500;
+    int64_t pollMs = 500;
     QueueSettings s;
     for (size_t i = 0; i < args.size(); ++i) {
-        auto number = [&](int32_t& out, int64_t most) {
+        auto number = [&](auto& out, int64_t most) {
             if (i + 1 >= args.size()) return false;
-            try {
-                out = vb::CLng(Variant(args[++i]));
-            } catch (const ComError&) {
-                return false;
-            }
-            return out > 0 && out <= most;
+            const auto n = wholeNumber(args[++i], most);
+            if (n) out = static_cast<std::remove_reference_t<decltype(out)>>(*n);
+            return n.has_value();
         };
         constexpr int64_t kAny = std::numeric_limits<int32_t>::max();
         if (args[i] == "--drain") drain = true;
@@ -182,7 +168,7 @@ int runJobs(std::span<const std::string> args) {
             const int64_t most = longestLease();
             if (!number(s.leaseSeconds, most))
                 return usageError(self, "--lease needs a number of seconds above 0 and at most " + std::to_string(most) +
-                                            " (a lease's end is kept in seconds since 1970, in 32 bits)");
+                                            " (a lease's end is kept in seconds since 1970, in 64 bits)");
         } else if (args[i] == "--poll") {
             if (!number(pollMs, kAny)) return usageError(self, "--poll needs a number of milliseconds above 0");
         } else if (args[i] == "--max-runs") {
@@ -190,7 +176,6 @@ int runJobs(std::span<const std::string> args) {
         } else
             return usageError(self, "unknown argument " + args[i]);
     }
-    requireDatabase();
     std::signal(SIGTERM, onStop);
     std::signal(SIGINT, onStop);
     char host[256] = {};
@@ -203,14 +188,18 @@ int runJobs(std::span<const std::string> args) {
         else std::cout << line << "\n" << std::flush;
     };
     auto counts = [&] { return std::to_string(done) + " done, " + std::to_string(failed) + " failed"; };
-    std::unique_ptr<db::Connection> conn = db::connect(db::databaseSetting());
+    // The first connection is made by the first step: a database that is
+    // down, missing or locked at start is waited for as later on.
+    std::unique_ptr<db::Connection> conn;
     Backoff backoff;
+    bool unavailable = false;
     // Runs `step` on the server's connection until the database lets it
-    // through; false when the server was stopped first.
+    // through; false when the server was stopped first, or when a draining
+    // server gave the database up.
     auto withDatabase = [&](auto&& step) {
         while (true) {
             try {
-                if (!conn) conn = db::connect(db::databaseSetting());
+                reconnect(conn);
                 step(*conn);
                 backoff.reset();
                 return true;
@@ -218,7 +207,13 @@ int runJobs(std::span<const std::string> args) {
                 if (!databaseTrouble(e.number())) throw;
                 conn.reset();
                 if (stopRequested) return false;
-                backoff.wait(e);
+                if (drain && backoff.waitedMs() >= kDrainGivesUpMs) {
+                    std::cerr << "orvhost jobs: the database could not be used for " << backoff.waitedMs() / 1000
+                              << " s (" << e.description() << "); the draining server gives up\n";
+                    unavailable = true;
+                    return false;
+                }
+                backoff.wait(e.description());
             }
         }
     };
@@ -240,7 +235,7 @@ int runJobs(std::span<const std::string> args) {
             break;
         if (idle) break;
         if (!job) {
-            for (int waited = 0; waited < pollMs && !stopRequested; waited += 50)
+            for (int64_t waited = 0; waited < pollMs && !stopRequested; waited += 50)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
@@ -252,7 +247,8 @@ int runJobs(std::span<const std::string> args) {
             out = runJob(*job, holdCondition(s, *job));
         }
         // A run that the database stopped goes back to the queue while the job has runs left; one
-        // whose work had committed before the trouble is done.
+        // whose work had committed before the trouble is done. The next claim waits as after any
+        // trouble, so that a database out of use does not spend the job's runs at once.
         if (!out.ok && out.trouble) {
             std::string state;
             if (!withDatabase([&](db::Connection& c) { state = stateOf(c, s, *job); })) break;
@@ -264,6 +260,7 @@ int runJobs(std::span<const std::string> args) {
                 std::cerr << "orvhost jobs: job " << job->id << " stopped for the database (" << out.esito
                           << "); it goes back to the queue\n";
                 status("jobs: job " + std::to_string(job->id) + " back in the queue; " + counts());
+                backoff.wait(out.esito);
                 continue;
             }
             if (state == "D") {
@@ -293,7 +290,19 @@ int runJobs(std::span<const std::string> args) {
         status("jobs: job " + std::to_string(job->id) + (out.ok ? " done" : " failed: " + out.esito) + "; " + counts());
     }
     if (tty) std::cout << "\n";
-    std::cout << "jobs: " << counts() << (stopRequested ? " (stopped)" : "") << "\n";
+    // A draining server that leaves a scheduled job says when it is due, in local time.
+    if (drain && !unavailable) {
+        std::optional<ScheduledJob> next;
+        try {
+            reconnect(conn);
+            next = nextScheduled(*conn);
+        } catch (const ComError&) {  // the summary goes without it
+        }
+        if (next) std::cout << "jobs: job " << next->id << " is scheduled for " << localText(next->due) << "\n";
+    }
+    std::cout << "jobs: " << counts() << (stopRequested ? " (stopped)" : unavailable ? " (database unavailable)" : "")
+              << "\n";
+    if (unavailable) return kExitUnavailable;
     return drain && failed > 0 ? kExitFailed : kExitOk;
 }
 

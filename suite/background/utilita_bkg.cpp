@@ -3,6 +3,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/background/saved_settings_writer.h"
+#include "suite/background/schedule_time.h"
 #include "suite/interfaces/database_service.h"
 #include "suite/params/parameter_bag.h"
 #include "suite/print/report_printer.h"
@@ -286,7 +287,9 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                             {Variant(job.classeElabora), Variant(vb::CLng(jobBag->Valore("Azione"))),
                              Variant(opts->CodiceSubvoce()), Variant(make<clsInfoSystem>()->CodUtente()),
                              Variant(opts->XmlElabOpzioni()), Variant(info), Variant(vb::Now()),
-                             job.pianificata.serial == 0 ? Variant(Null{}) : Variant(job.pianificata)}));
+                             // The schedule, given in local time, is kept in UTC.
+                             job.pianificata.serial == 0 ? Variant(Null{})
+                                                         : Variant(background::utcOfLocal(job.pianificata))}));
                         auto rs = database()->ApriRecordsetLettura(
                             a[1],
                             "INSERT INTO SY_CODA_ELAB (ind_stato, cod_classe_elabora, num_azione, cod_subvoce, "

@@ -5,8 +5,9 @@
 //                        run options (DatiElaborazione); the caller that queues
 //                        a job calls it first
 //   AccodaElaborazione   one row of SY_CODA_ELAB, state "Q", with the run
-//                        options and the system information as XML; the
-//                        row's number goes to IdElaborazione
+//                        options and the system information as XML and
+//                        the schedule's time, if any, in UTC; the row's
+//                        number goes to IdElaborazione
 //   RicaricaElaborazione the job's arguments from its row, the action word
 //                        with elabDaServerBKG; a damaged row raises, naming it
 //   RegistraStato, ChiudiConErrori  one row of SY_STATO_ELAB per record (the

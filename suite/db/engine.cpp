@@ -1,15 +1,13 @@
 // Engine-neutral parts of the engine layer: the setting, errors, the fault hook.
 #include "suite/db/engine.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 
 namespace orv::db {
 
-std::unique_ptr<Connection> openSqlite(const std::string& path);
+std::unique_ptr<Connection> openSqlite(const std::string& path, Open how);
 std::unique_ptr<Connection> openPostgres(const std::string& uri);
 
 ComError engineError(int32_t number, std::string_view message, std::string_view sql) {
@@ -47,12 +45,12 @@ bool readOnlyRequested() {
     return v && std::string_view(v) == "1";
 }
 
-std::unique_ptr<Connection> connect(std::string_view setting) {
+std::unique_ptr<Connection> connect(std::string_view setting, Open how) {
     std::string s(setting);
     if (s.rfind("sqlite:", 0) == 0) {
         std::string path = s.substr(7);
         if (path.empty()) throw ComError(dberr::Connection, "the database setting \"sqlite:\" names no file", "ORVDB.clsDB");
-        return openSqlite(path);
+        return openSqlite(path, how);
     }
     if (s.rfind("postgresql:", 0) == 0 || s.rfind("postgres:", 0) == 0) return openPostgres(s);
     throw ComError(dberr::Connection,
@@ -64,8 +62,6 @@ namespace {
 struct Kept {
     std::string setting;  // with the open mode: a read-only connection serves only read-only opens
     std::unique_ptr<Connection> connection;
-    ino_t inode = 0;  // SQLite: the file the connection was opened on
-    dev_t device = 0;
 };
 struct Pool {
     std::mutex mutex;
@@ -76,16 +72,6 @@ Pool& pool() {
     return p;
 }
 constexpr size_t kKept = 4;
-
-// The file of a SQLite setting as it stands now (false when there is none).
-bool fileOf(std::string_view setting, ino_t& inode, dev_t& device) {
-    if (setting.rfind("sqlite:", 0) != 0) return true;
-    struct stat st {};
-    if (::stat(std::string(setting.substr(7)).c_str(), &st) != 0) return false;
-    inode = st.st_ino;
-    device = st.st_dev;
-    return true;
-}
 
 std::string poolKey(std::string_view setting, bool readOnly) {
     return std::string(setting) + (readOnly ? "\n(read-only)" : "");
@@ -100,10 +86,7 @@ std::unique_ptr<Connection> reuse(std::string_view setting) {
         std::lock_guard lock(p.mutex);
         for (auto it = p.kept.rbegin(); it != p.kept.rend(); ++it) {
             if (it->setting != key) continue;
-            ino_t inode = 0;
-            dev_t device = 0;
-            const bool same = fileOf(setting, inode, device) && inode == it->inode && device == it->device;
-            if (same) found = std::move(it->connection);
+            if (!it->connection->fileReplaced()) found = std::move(it->connection);
             p.kept.erase(std::next(it).base());
             break;
         }
@@ -115,10 +98,9 @@ std::unique_ptr<Connection> reuse(std::string_view setting) {
 }
 
 void keep(std::string_view setting, std::unique_ptr<Connection> connection) noexcept {
-    if (!connection || connection->inTransaction()) return;
+    if (!connection || connection->inTransaction() || connection->fileReplaced()) return;
     try {
         Kept k{poolKey(setting, connection->readOnly()), std::move(connection)};
-        if (!fileOf(setting, k.inode, k.device)) return;
         std::deque<Kept> closing;
         Pool& p = pool();
         std::lock_guard lock(p.mutex);

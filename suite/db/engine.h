@@ -83,6 +83,10 @@ class Connection {
 public:
     virtual ~Connection() = default;
     virtual Engine engine() const noexcept = 0;
+    // SQLite: whether the file at the connection's path is no longer the one
+    // it opened (moved away, removed or replaced); the connection would go on
+    // working on a file nobody else sees. False on PostgreSQL.
+    virtual bool fileReplaced() const noexcept { return false; }
 
     virtual void begin() = 0;
     virtual void commit() = 0;
@@ -172,9 +176,15 @@ private:
     std::function<void(std::string_view)> watch_;
 };
 
+// How a connection opens a SQLite file. A connection for work never creates
+// a database: a file that is missing or empty is the Connection error that
+// says so (transient trouble for a server, which waits for the file to come
+// back). Only `orvhost init` and the set-up of a test create one.
+enum class Open { Existing, Create };
+
 // Opens the connection a setting names: "sqlite:PATH" or a postgresql:// URI
 // (or "postgres://"). Raises on failure.
-std::unique_ptr<Connection> connect(std::string_view setting);
+std::unique_ptr<Connection> connect(std::string_view setting, Open how = Open::Existing);
 
 // Connections a transaction object closed, kept for the next open of the same
 // database (a connect, and on SQLite the parse of the schema, cost more than

@@ -1,6 +1,5 @@
 #include "suite/db/message_text.h"
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,11 +41,8 @@ std::optional<std::string> read(Connection& c, int32_t number) {
 std::optional<std::string> catalogueText(int32_t number, Connection* connection) {
     try {
         if (connection) return read(*connection, number);
-        const std::string setting = databaseSetting();
-        constexpr std::string_view kSqlite = "sqlite:";
-        if (setting.starts_with(kSqlite) && !std::filesystem::exists(setting.substr(kSqlite.size())))
-            return std::nullopt;
-        std::unique_ptr<Connection> c = connect(setting);
+        // A look-up never creates a missing database: connect refuses it.
+        std::unique_ptr<Connection> c = connect(databaseSetting());
         return read(*c, number);
     } catch (const ComError&) {
         return std::nullopt;

@@ -1,6 +1,7 @@
 // The SQLite engine: one sqlite3 handle per connection, prepared statements
 // kept in a small cache, WAL journal so readers never wait for a writer.
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,21 +92,35 @@ std::string readOnlyUri(const std::string& path) {
 
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(const std::string& path) : path_(path), busyMs_(busyTimeoutMs()) {
+    SqliteConnection(const std::string& path, Open how) : path_(path), busyMs_(busyTimeoutMs()) {
         readOnly_ = readOnlyRequested();
+        const bool create = how == Open::Create && !readOnly_;
+        // Work never creates a database, nor takes an empty file for one.
+        struct stat st {};
+        if (!create && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+            throw ComError(dberr::Connection,
+                           "the SQLite database \"" + path + "\" is empty (orvhost init creates it)", "ORVDB.clsDB");
         sqlite3* db = nullptr;
         const std::string name = readOnly_ ? readOnlyUri(path) : path;
         const int flags = (readOnly_ ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
-                                     : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                                     : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) |
                           SQLITE_OPEN_NOMUTEX;
         configureSqliteProcess();
         int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
         db_.reset(db);
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_OK) {
+            const bool missing = ::stat(path.c_str(), &st) != 0;
             throw ComError(dberr::Connection,
                            "cannot open the SQLite database \"" + path + "\": " +
-                               (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
+                               (missing ? std::string("it does not exist (orvhost init creates it)")
+                                        : std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))),
                            "ORVDB.clsDB");
+        }
+        // The file opened, to tell later whether the path still names it.
+        if (::stat(path.c_str(), &st) == 0) {
+            inode_ = st.st_ino;
+            device_ = st.st_dev;
+        }
         sqlite3_busy_timeout(db, busyMs_);
         sqlite3_extended_result_codes(db, 1);
         utf8_ = textIsUtf8(db);
@@ -125,6 +140,10 @@ public:
     }
 
     Engine engine() const noexcept override { return Engine::SQLite; }
+    bool fileReplaced() const noexcept override {
+        struct stat st {};
+        return ::stat(path_.c_str(), &st) != 0 || st.st_ino != inode_ || st.st_dev != device_;
+    }
     bool inTransaction() const noexcept override { return sqlite3_get_autocommit(db_.get()) == 0; }
 
     // A writer takes the write lock at once; a read-only connection never takes it.
@@ -336,6 +355,8 @@ private:
 
     std::string path_;
     int busyMs_;
+    ino_t inode_ = 0;  // the file opened (fileReplaced)
+    dev_t device_ = 0;
     bool utf8_ = false;
     std::unique_ptr<ReferenceLog> references_;
 
@@ -589,6 +610,8 @@ void SqliteRows::decode(size_t i, Out& out) {
 
 }  // namespace
 
-std::unique_ptr<Connection> openSqlite(const std::string& path) { return std::make_unique<SqliteConnection>(path); }
+std::unique_ptr<Connection> openSqlite(const std::string& path, Open how) {
+    return std::make_unique<SqliteConnection>(path, how);
+}
 
 }  // namespace orv::db

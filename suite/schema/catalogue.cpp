@@ -84,7 +84,7 @@ Column fromRules(std::string_view name) {
     throw bad("no kind for column " + std::string(name));
 }
 
-// "name" or "name:kind" with kind date, int, memo, identity, text(N), dec(P,S).
+// "name" or "name:kind" with kind date, int, int64, memo, identity, text(N), dec(P,S).
 Column parseColumn(std::string_view token) {
     auto colon = token.find(':');
     std::string_view name = token.substr(0, colon);
@@ -96,6 +96,7 @@ Column parseColumn(std::string_view token) {
     int a = 0, b = 0;
     if (k == "date") c.kind = Kind::Date;
     else if (k == "int") c.kind = Kind::Integer;
+    else if (k == "int64") { c.kind = Kind::Integer; c.wide = true; }
     else if (k == "identity") { c.kind = Kind::Integer; c.identity = true; }
     else if (k == "memo") c.kind = Kind::Text;
     else if (std::sscanf(std::string(k).c_str(), "text(%d)", &a) == 1 && a > 0) { c.kind = Kind::Text; c.width = a; }

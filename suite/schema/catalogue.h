@@ -14,7 +14,7 @@
 namespace orv::schema {
 
 // How a column stores its value. Text: characters up to `width` (0: unbounded).
-// Integer: 32-bit. Decimal: exact, `precision` digits of which `scale` after the
+// Integer: 32-bit, 64-bit when `wide`. Decimal: exact, `precision` digits of which `scale` after the
 // point. Date: date and time in the canonical text "YYYY-MM-DD HH:MM:SS".
 enum class Kind : uint8_t { Text, Integer, Decimal, Date };
 
@@ -24,6 +24,7 @@ struct Column {
     int32_t width = 0;                // Text: characters; 0 unbounded
     int32_t precision = 0;            // Decimal only
     int32_t scale = 0;                // Decimal only
+    bool wide = false;                // Integer only: 64-bit
     bool nullable = true;             // key columns are not
     bool identity = false;            // numbered by the engine when inserted without a value
     bool listed = true;               // in the table object's column list (false: prg_net, added audit columns)

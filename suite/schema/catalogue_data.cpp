@@ -3,8 +3,8 @@
 //   table NAME key COL[,COL...] [noaudit]   a table and its key columns, in key order
 //     COL COL ...                           columns in the components' order; prg_net at
 //                                           its select position; NAME:KIND overrides the
-//                                           kind from the prefix (date, int, memo,
-//                                           text(N), dec(P,S), identity)
+//                                           kind from the prefix (date, int, int64,
+//                                           memo, text(N), dec(P,S), identity)
 //   view NAME                               a view, its columns, then
 //     as SELECT ...                         its definition
 //   seed NAME COL=VALUE ...                 a row the database must hold ("..." for blanks)

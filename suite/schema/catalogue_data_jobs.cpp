@@ -10,11 +10,11 @@ constexpr std::string_view kJobs = R"(
 # A queued job: its state (Q queued, R running, D done, F failed), the frame's
 # ProgID, the action word, the stored job (run options and system information
 # as XML), the worker holding it and the end of its lease (seconds since
-# 1970), the number of runs begun, the outcome and the time before which the
-# job is not run (its schedule; none: at once).
+# 1970, 64-bit), the number of runs begun, the outcome and the time before which the
+# job is not run (its schedule, in UTC; none: at once).
 table SY_CODA_ELAB key prg_elab
   prg_elab:identity ind_stato cod_classe_elabora:text(80) num_azione cod_subvoce:text(40) cod_utente
-  cod_worker:text(80) num_scadenza num_tentativi des_opzioni:memo des_infosystem:memo des_esito:memo
+  cod_worker:text(80) num_scadenza:int64 num_tentativi des_opzioni:memo des_infosystem:memo des_esito:memo
   dat_accodata dat_fine dat_pianificata
 # The status records of the jobs: one per phase, with the two codes.
 table SY_STATO_ELAB key prg_stato

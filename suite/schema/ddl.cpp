@@ -63,6 +63,16 @@ void addReferences(UpgradePlan& plan, const DbState& now, Engine e) {
     plan.schema.push_back({"PRAGMA writable_schema = OFF", {}});
 }
 
+// PostgreSQL: the 64-bit columns that an existing table holds as 32-bit
+// integers are widened in place (SQLite's integers hold 64 bits already).
+void widenColumns(UpgradePlan& plan, const DbState& now, Engine e) {
+    if (e != Engine::PostgreSQL) return;
+    for (const auto& t : tables())
+        for (const auto& c : t.columns)
+            if (c.wide && now.hasColumn(t.name, c.name) && !now.hasColumn("#bigint", t.name + "." + c.name))
+                plan.schema.push_back({"ALTER TABLE " + t.name + " ALTER COLUMN " + c.name + " TYPE BIGINT", {}});
+}
+
 }  // namespace
 
 std::string sqlType(const Column& c, Engine e) {
@@ -70,7 +80,8 @@ std::string sqlType(const Column& c, Engine e) {
     case Kind::Text:
         return c.width > 0 ? "VARCHAR(" + std::to_string(c.width) + ")" : "TEXT";
     case Kind::Integer:
-        return "INTEGER";
+        // SQLite: an INTEGER holds 64 bits.
+        return c.wide && e == Engine::PostgreSQL ? "BIGINT" : "INTEGER";
     case Kind::Decimal:
         return "NUMERIC(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
     case Kind::Date:
@@ -156,6 +167,8 @@ std::string inspectionQuery(Engine e) {
                "UNION ALL SELECT '#schema_version', CAST(schema_version AS TEXT) FROM pragma_schema_version";
     return "SELECT CAST(table_name AS TEXT), CAST(column_name AS TEXT) FROM information_schema.columns "
            "WHERE table_schema = current_schema() "
+           "UNION ALL SELECT '#bigint', CAST(table_name AS TEXT) || '.' || CAST(column_name AS TEXT) "
+           "FROM information_schema.columns WHERE table_schema = current_schema() AND data_type = 'bigint' "
            "UNION ALL SELECT CAST(indexname AS TEXT), '' FROM pg_indexes WHERE schemaname = current_schema() "
            "UNION ALL SELECT CAST(c.relname AS TEXT) || '>' || CAST(p.relname AS TEXT), '' FROM pg_constraint AS k "
            "JOIN pg_class AS c ON c.oid = k.conrelid JOIN pg_class AS p ON p.oid = k.confrelid "
@@ -200,6 +213,7 @@ UpgradePlan upgradePlan(const DbState& now, Engine e) {
             indexes();
         }
     }
+    widenColumns(plan, now, e);
     addReferences(plan, now, e);
     for (const auto& t : tables()) {
         for (const auto& row : t.seeds) {

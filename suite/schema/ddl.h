@@ -1,6 +1,7 @@
 // DDL for SQLite and PostgreSQL from the catalogue, and the upgrade plan that
 // brings a database in line with it: missing tables and views are created,
-// missing columns and secondary indexes added, seed rows inserted unless
+// missing columns and secondary indexes added, 64-bit columns held as 32-bit
+// integers widened, seed rows inserted unless
 // present. Primary keys, the catalogue's secondary indexes and its references
 // as foreign keys checked at commit (deferred, so that the order in which a
 // transaction writes or deletes rows does not matter); a reference added to a
@@ -65,7 +66,8 @@ private:
 
 // A query whose rows are (table or view name, column name) for every table and
 // view of the database, (index name, "") for every index, (table ">" parent,
-// "") for every foreign key and, on SQLite, ("#schema_version", its number);
+// "") for every foreign key, on SQLite ("#schema_version", its number) and on
+// PostgreSQL ("#bigint", "table.column") for every 64-bit integer column;
 // feed each row to DbState::add.
 std::string inspectionQuery(Engine e);
 

@@ -10,16 +10,20 @@
 #include <signal.h>
 
 #include <chrono>
-#include <iostream>
 #include <algorithm>
+#include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 #include <random>
 #include <thread>
 
+#include "host/job_queue.h"
+#include "host/job_run.h"
 #include "platform/com/vb.h"
 #include "tests/host/host_run.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/job_clock.h"
 
 namespace orv::test {
 namespace {
@@ -81,6 +85,15 @@ protected:
                           std::vector<Variant>{Variant(id)});
     }
     std::string state(int32_t id) { return vb::CStr(scalar("SELECT ind_stato FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)})); }
+    // Waits until the server's output holds `text`; false after `limit` (a guard against hangs).
+    static bool says(const Server& s, const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (s.output().find(text) == std::string::npos)
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            else ::usleep(20000);
+        return true;
+    }
+    std::string text(const std::string& sql, std::initializer_list<Variant> p = {}) { return vb::CStr(scalar(sql, p)); }
     // Waits until job `id` is running; false after `limit`.
     bool running(int32_t id, std::chrono::seconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -308,25 +321,173 @@ TEST_P(JobsCommand, AJobFailedForItsExpiredLeaseIsCountedRecordedAndTraced) {
     EXPECT_TRUE(procedures().empty());
 }
 
+// The queue's central guarantee, step by step on a clock the test sets: a
+// worker claims a job; its lease expires and a second worker claims the job;
+// the first run then commits its work under its hold, as a server that was
+// paused past its lease would. That commit is refused and leaves none of the
+// work's rows; the second run's work commits once and the job is done; only
+// the second worker may record the outcome.
+TEST_P(JobsCommand, ARunWhoseJobAnotherWorkerTookOverCommitsNoneOfItsWork) {
+    const int32_t id = queue("flg_utilita_mag");
+    JobClock clock(dir() / "clock", 2'000'000'000);
+    const host::QueueSettings first{"first:1", 60, 3}, second{"second:2", 60, 3};
+    auto c = db::connect(setting());
+    const auto paused = host::claim(*c, first);
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(paused->id, id);
+    EXPECT_FALSE(host::claim(*c, second)) << "the first run's lease still holds";
+    clock.advance(61);
+    const auto taken = host::claim(*c, second);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->id, id);
+    EXPECT_EQ(taken->runs, 2);
+
+    const host::Outcome late = host::runJob(*paused, host::holdCondition(first, *paused));
+    EXPECT_FALSE(late.ok);
+    EXPECT_THAT(late.esito, HasSubstr("another worker took it over")) << late.esito;
+    EXPECT_TRUE(procedures().empty());
+    EXPECT_EQ(state(id), "R");
+
+    const host::Outcome own = host::runJob(*taken, host::holdCondition(second, *taken));
+    EXPECT_TRUE(own.ok) << own.esito;
+    EXPECT_EQ(state(id), "D");
+    EXPECT_THAT(procedures(), ::testing::ElementsAre("P_RICOSTRUISCI()", "P_GEN_CANC_ANAG_PART()"));
+    EXPECT_FALSE(host::finish(*c, first, *paused, false, late.esito));
+    EXPECT_TRUE(host::finish(*c, second, *taken, true, ""));
+    EXPECT_EQ(state(id), "D");
+}
+
+// A job whose lease expired is claimed again only while it has runs left:
+// with one run allowed, no claim begins a second, even before the job is
+// failed for its expired lease.
+TEST_P(JobsCommand, AClaimNeverBeginsARunPastTheLimit) {
+    const int32_t id = queue("flg_utilita_mag");
+    JobClock clock(dir() / "clock", 2'000'000'000);
+    const host::QueueSettings once{"once:1", 60, 1}, twice{"twice:2", 60, 2};
+    auto c = db::connect(setting());
+    ASSERT_TRUE(host::claim(*c, once));
+    clock.advance(61);
+    EXPECT_FALSE(host::claim(*c, once));
+    EXPECT_EQ(count("SELECT num_tentativi FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)}), 1);
+    const auto again = host::claim(*c, twice);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->runs, 2);
+}
+
+// Lease ends are 64-bit seconds: a lease past 19 January 2038, or as long as
+// the column holds, is stored whole, and one longer is refused at the command
+// line. On PostgreSQL `orvhost init` widens the column of a database that
+// holds it in 32 bits.
+TEST_P(JobsCommand, LeaseEndsAreKeptInSixtyFourBits) {
+    if (engine() == Engine::PostgreSQL) {
+        raw().execute("ALTER TABLE SY_CODA_ELAB ALTER COLUMN num_scadenza TYPE INTEGER", {});
+        Outcome init = orvhost({"init"});
+        ASSERT_EQ(init.rc, 0) << init.out << init.err;
+        EXPECT_EQ(text("SELECT CAST(data_type AS TEXT) FROM information_schema.columns WHERE table_schema = "
+                       "current_schema() AND table_name = 'sy_coda_elab' AND column_name = 'num_scadenza'"),
+                  "bigint");
+        EXPECT_THAT(orvhost({"init"}).out, HasSubstr("is up to date"));
+    }
+    constexpr int64_t kPast2038 = int64_t{1} << 31;  // 19 January 2038, 03:14:08 UTC
+    constexpr int64_t kLatest = std::numeric_limits<int64_t>::max();
+    JobClock clock(dir() / "clock", kPast2038 + 1000);
+    struct Case {
+        int64_t lease;
+        std::string stored;
+    };
+    for (const Case& c : {Case{60, std::to_string(kPast2038 + 1060)},
+                          Case{349983061, std::to_string(kPast2038 + 1000 + 349983061)},
+                          Case{kLatest - clock.now(), std::to_string(kLatest)}}) {
+        SCOPED_TRACE(c.lease);
+        const int32_t id = queue("flg_utilita_mag");
+        Server s({"jobs", "--drain", "--poll", "50", "--lease", std::to_string(c.lease)}, dir() / "jobs.out");
+        EXPECT_EQ(s.wait(std::chrono::seconds(120)), 0) << s.output();
+        EXPECT_EQ(state(id), "D");
+        EXPECT_EQ(text("SELECT CAST(num_scadenza AS TEXT) FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)}),
+                  c.stored);
+    }
+    Outcome tooLong = orvhost({"jobs", "--drain", "--lease", std::to_string(kLatest - clock.now() + 1)});
+    EXPECT_EQ(tooLong.rc, 2);
+    EXPECT_THAT(tooLong.err, HasSubstr("--lease needs a number of seconds above 0 and at most"));
+}
+
+// A database that is missing (SQLite: its file moved away with its -wal and
+// -shm; PostgreSQL: a server that does not answer) at start or later on is
+// waited for, and nothing is created in its place: not by the server, not by
+// a job's run. Once the file is back the server goes on and runs the job
+// once; a draining server whose database never comes ends after its bounded
+// wait with exit status 3.
+TEST_P(JobsCommand, AServerWaitsForAMissingDatabaseAndCreatesNone) {
+    if (engine() == Engine::SQLite) {
+        const fs::path file = setting().substr(7), aside = dir() / "aside.db";
+        const auto away = [&] {
+            for (const char* end : {"", "-wal", "-shm"})
+                if (fs::exists(file.string() + end)) fs::rename(file.string() + end, aside.string() + end);
+        };
+        const auto back = [&] {
+            for (const char* end : {"-wal", "-shm", ""})
+                if (fs::exists(aside.string() + end)) fs::rename(aside.string() + end, file.string() + end);
+        };
+        raw().execute("DELETE FROM SY_TRACE", {});
+        away();
+        Server s({"jobs", "--poll", "50"}, dir() / "jobs.out");
+        EXPECT_TRUE(says(s, "the database cannot be used now")) << s.output();
+        EXPECT_THAT(s.output(), HasSubstr("does not exist"));
+        // A job's run in another process creates nothing either.
+        Outcome run = orvhost({"utilities", "flg_utilita_mag"});
+        EXPECT_NE(run.rc, 0);
+        EXPECT_FALSE(fs::exists(file));
+        back();
+        const int32_t id = queue("flg_utilita_mag");
+        for (int i = 0; i < 1200 && state(id) != "D"; ++i) ::usleep(50000);
+        EXPECT_EQ(state(id), "D") << s.output();
+        // Moved away while the server waits for work, then back.
+        const size_t told = s.output().size();
+        away();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (s.output().find("the database cannot be used now", told) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            ::usleep(20000);
+        EXPECT_FALSE(fs::exists(file));
+        back();
+        const int32_t next = queue("flg_utilita_mag");
+        for (int i = 0; i < 1200 && state(next) != "D"; ++i) ::usleep(50000);
+        EXPECT_EQ(state(next), "D") << s.output();
+        s.signal(SIGTERM);
+        EXPECT_EQ(s.wait(std::chrono::seconds(60)), 0) << s.output();
+        EXPECT_THAT(s.output(), HasSubstr("2 done, 0 failed"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = 'P_RICOSTRUISCI()'"), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato <> 'D'"), 0);
+    }
+    // The database that never comes.
+    const std::string never = engine() == Engine::SQLite ? "sqlite:" + (dir() / "never.db").string()
+                                                          : std::string("postgresql://127.0.0.1:1/orv_none");
+    ::setenv("ORV_DATABASE", never.c_str(), 1);
+    Server s({"jobs", "--drain"}, dir() / "never.out");
+    ::setenv("ORV_DATABASE", setting().c_str(), 1);
+    EXPECT_EQ(s.wait(std::chrono::seconds(300)), 3) << s.output();
+    EXPECT_THAT(s.output(), HasSubstr("the database cannot be used now"));
+    EXPECT_THAT(s.output(), HasSubstr("the draining server gives up"));
+    EXPECT_THAT(s.output(), HasSubstr("0 done, 0 failed (database unavailable)"));
+    EXPECT_FALSE(fs::exists(dir() / "never.db"));
+}
+
 // A database that is busy (SQLite: another connection holds the write lock
-// past the busy wait) or lost (PostgreSQL: the server's connections are
-// ended) does not end the server nor fail the job: it says so, waits,
-// connects again and runs the job once.
+// past the busy wait, from before the server starts) or lost (PostgreSQL: the
+// server's connections are ended) does not end the server nor fail the job:
+// it says so, waits, connects again and runs the job once.
 TEST_P(JobsCommand, AServerRidesOutABusyOrLostDatabase) {
     if (engine() == Engine::SQLite) {
         const int32_t id = queue("flg_utilita_mag");
+        raw().begin();
+        raw().execute("UPDATE SY_CODA_ELAB SET cod_utente = cod_utente", {});
         ::setenv("ORV_BUSY_TIMEOUT_MS", "200", 1);
         Server s({"jobs", "--drain", "--poll", "50"}, dir() / "jobs.out");
         ::unsetenv("ORV_BUSY_TIMEOUT_MS");
-        // The write lock, taken while the server's first run loads its components, held for two seconds.
-        ASSERT_TRUE(running(id, std::chrono::seconds(30))) << s.output();
-        raw().begin();
-        raw().execute("UPDATE SY_CODA_ELAB SET cod_utente = cod_utente", {});
-        ::sleep(2);
+        EXPECT_TRUE(says(s, "the database cannot be used now")) << s.output();
         raw().commit();
         EXPECT_EQ(s.wait(std::chrono::seconds(60)), 0) << s.output();
         EXPECT_THAT(s.output(), HasSubstr("1 done, 0 failed"));
-        EXPECT_THAT(s.output(), HasSubstr("the database cannot be used now"));
         EXPECT_EQ(state(id), "D");
     } else {
         const std::string app = "orvjobs" + std::to_string(::getpid());
@@ -379,32 +540,47 @@ TEST_P(JobsServers, SigtermEndsTheServerAfterTheJobInHand) {
     raw().execute("LOCK TABLE SY_TRACE IN EXCLUSIVE MODE", {});
     Server s({"jobs"}, dir() / "jobs.out");
     ASSERT_TRUE(running(id, std::chrono::seconds(30))) << s.output();
+    // The signal is pending before the lock goes, so the server has it before the job can end.
     s.signal(SIGTERM);
-    ::usleep(300000);
     raw().commit();
     EXPECT_EQ(s.wait(std::chrono::seconds(60)), 0) << s.output();
     EXPECT_THAT(s.output(), HasSubstr("1 done, 0 failed (stopped)"));
     EXPECT_EQ(state(id), "D");
 }
 
+// On a clock the test sets: the lease of a living server is renewed as the
+// clock moves on; once the server is killed, its job is left alone while the
+// lease holds and runs again in another server once it has expired.
 TEST_P(JobsServers, AKilledServersJobRunsAgainInAnotherAfterTheLease) {
     const int32_t id = queue("flg_utilita_mag");
+    JobClock clock(dir() / "clock", 2'000'000'000);
+    const auto leaseEnd = [&] {
+        return text("SELECT CAST(num_scadenza AS TEXT) FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)});
+    };
     raw().begin();
     raw().execute("LOCK TABLE SY_TRACE IN EXCLUSIVE MODE", {});
     {
         Server killed({"jobs", "--lease", "2"}, dir() / "killed.out");
         ASSERT_TRUE(running(id, std::chrono::seconds(30))) << killed.output();
+        EXPECT_EQ(leaseEnd(), std::to_string(clock.now() + 2));
         // The lease is renewed while the server lives.
-        ::sleep(3);
+        clock.advance(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (leaseEnd() != std::to_string(clock.now() + 2) && std::chrono::steady_clock::now() < deadline)
+            ::usleep(20000);
+        EXPECT_EQ(leaseEnd(), std::to_string(clock.now() + 2));
         EXPECT_EQ(state(id), "R");
         killed.signal(SIGKILL);
         EXPECT_EQ(killed.wait(std::chrono::seconds(10)), -1);
     }
     raw().commit();
-    const auto before = std::chrono::steady_clock::now();
-    Server other({"jobs", "--drain", "--lease", "2", "--poll", "100"}, dir() / "other.out");
+    // While the dead server's lease holds, a draining server waits for the running job.
+    Server other({"jobs", "--drain", "--lease", "2", "--poll", "50"}, dir() / "other.out");
+    EXPECT_TRUE(says(other, "waiting")) << other.output();
+    EXPECT_EQ(other.wait(std::chrono::milliseconds(0)), -1) << other.output();
+    EXPECT_EQ(state(id), "R");
+    clock.advance(3);
     EXPECT_EQ(other.wait(std::chrono::seconds(60)), 0) << other.output();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
     EXPECT_EQ(state(id), "D");
     EXPECT_EQ(count("SELECT num_tentativi FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)}), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = 'P_RICOSTRUISCI()'"), 1);

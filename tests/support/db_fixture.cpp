@@ -51,7 +51,7 @@ fs::path catalogueTemplate() {
     fs::create_directories(dir, ec);
     const fs::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
     {
-        auto c = db::connect("sqlite:" + tmp.string());
+        auto c = db::connect("sqlite:" + tmp.string(), db::Open::Create);
         runCatalogue(*c);
     }
     for (const auto& e : fs::directory_iterator(dir, ec)) {
@@ -65,7 +65,7 @@ fs::path catalogueTemplate() {
 // The fixture's own connection arranges and clears rows in any order, the
 // catalogue's references unchecked; the components' connections check them.
 std::unique_ptr<db::Connection> fixtureConnection(const std::string& setting, Engine e) {
-    auto c = db::connect(setting);
+    auto c = db::connect(setting, db::Open::Create);
     c->execute(e == Engine::SQLite ? "PRAGMA foreign_keys=OFF" : "SET session_replication_role = replica", {});
     return c;
 }

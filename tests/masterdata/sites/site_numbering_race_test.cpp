@@ -83,7 +83,7 @@ TEST_P(SiteNumbering, TwoProcessesAddingSitesToOneSubjectNeverShareANumber) {
             file = std::filesystem::temp_directory_path() / ("orv-sites-" + std::to_string(::getpid()) + ".db");
             std::filesystem::remove(file);
             setting = "sqlite:" + file.string();
-            auto c = db::connect(setting);
+            auto c = db::connect(setting, db::Open::Create);
             const schema::UpgradePlan plan = schema::upgradePlan(schema::DbState{}, schema::Engine::SQLite);
             for (const auto* part : {&plan.schema, &plan.seeds})
                 for (const auto& st : *part) {

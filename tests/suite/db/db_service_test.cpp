@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
@@ -143,6 +144,50 @@ TEST_P(DbService, TextsReadBackExactly) {
     close(mode);
 }
 
+// A connection for work never creates a SQLite database nor takes an empty
+// file for one: each is a Connection error that names the file, and nothing
+// is written. Only a connection that creates (orvhost init) makes the file.
+// A connection knows when its file was moved away or replaced under it.
+TEST(SqliteFiles, WorkNeverCreatesADatabaseAndAConnectionKnowsItsFileWasReplaced) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("orv-files-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Remove {
+        fs::path d;
+        ~Remove() { fs::remove_all(d); }
+    } remove{dir};
+    const fs::path file = dir / "company.db", moved = dir / "moved.db";
+    const std::string setting = "sqlite:" + file.string();
+    auto refused = [&](const char* says) {
+        try {
+            db::connect(setting);
+            ADD_FAILURE() << "opened";
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.number(), db::dberr::Connection);
+            EXPECT_THAT(e.description(), AllOf(HasSubstr(file.string()), HasSubstr(says)));
+        }
+    };
+    refused("it does not exist (orvhost init creates it)");
+    EXPECT_FALSE(fs::exists(file));
+    { std::ofstream empty(file); }
+    refused("is empty (orvhost init creates it)");
+    EXPECT_EQ(fs::file_size(file), 0u);
+    fs::remove(file);
+
+    auto made = db::connect(setting, db::Open::Create);
+    made->execute("CREATE TABLE t (k INTEGER)", {});
+    auto work = db::connect(setting);
+    EXPECT_FALSE(work->fileReplaced());
+    fs::rename(file, moved);
+    EXPECT_TRUE(work->fileReplaced());
+    refused("it does not exist");
+    fs::rename(moved, file);
+    EXPECT_FALSE(work->fileReplaced());
+    fs::copy_file(file, moved);
+    fs::rename(moved, file);
+    EXPECT_TRUE(work->fileReplaced());
+}
+
 // A SQLite file that keeps its texts in UTF-16 reads the same texts, on the
 // connection that made it so and on a later one.
 TEST(SqliteTexts, AUtf16FileReadsTheSameTexts) {
@@ -154,7 +199,7 @@ TEST(SqliteTexts, AUtf16FileReadsTheSameTexts) {
             for (const char* end : {"", "-wal", "-shm"}) fs::remove(f.string() + end);
         }
     } remove{file};
-    auto made = db::connect("sqlite:" + file.string());
+    auto made = db::connect("sqlite:" + file.string(), db::Open::Create);
     made->execute("PRAGMA encoding = 'UTF-16le'", {});
     made->execute("CREATE TABLE t (k INTEGER, x TEXT)", {});
     for (size_t i = 0; i < kTexts.size(); ++i)

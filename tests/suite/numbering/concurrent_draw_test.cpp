@@ -86,7 +86,7 @@ TEST_P(ConcurrentDraws, TwoProcessesOnOneCounterNeverGetTheSameNumber) {
         // connection must not be carried across fork.
         file = std::filesystem::temp_directory_path() / ("orv-draws-" + std::to_string(::getpid()) + ".db");
         setting = "sqlite:" + file.string();
-        auto c = db::connect(setting);
+        auto c = db::connect(setting, db::Open::Create);
         c->execute(schema::createStatement(schema::table("CO_PROGNUM"), schema::Engine::SQLite), {});
     }
 
