@@ -568,7 +568,7 @@ void Server::Impl::accept() {
             return;
         }
         if (live >= maxConnections && !evictIdle()) {
-            trace("refused a connection: " + std::to_string(live) + " connections are open");
+            trace("refused a connection: " + std::to_string(live.load()) + " connections are open");
             beast::error_code ignored;
             socket.close(ignored);
         } else {
