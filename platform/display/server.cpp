@@ -508,7 +508,7 @@ private:
     void full() {
         const std::string n = std::to_string(server_.maxPages);
         server_.trace("refused a page: " + n + " pages are open, as many as are served at once");
-        reply(http::status::service_unavailable, "text/html",
+        reply(http::status::service_unavailable, "text/html; charset=utf-8",
               "<!DOCTYPE html>\n<html lang=\"it\"><head><meta charset=\"utf-8\"><title>Server occupato</title></head>"
               "<body><h1>Server occupato</h1><p>Sono aperte " + n +
                   " pagine, quante il server ne serve insieme. Chiudere una pagina non più in uso e riprovare "

@@ -8,9 +8,6 @@
 // page it serves open, a new client is told in Italian that the desk is full,
 // and served once a page has gone. A flood of refusals leaves the company's
 // trace with at most its lines a minute, each cut and valid UTF-8.
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -23,6 +20,11 @@
 #include <optional>
 #include <regex>
 #include <thread>
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 
 #include "tests/host/host_run.h"
 #include "tests/support/db_fixture.h"
@@ -185,9 +187,10 @@ TEST_P(ServeLimits, ALowFileLimitAtStartKeepsTheBoundBelowItAndAGoodRequestIsAns
     });
     const std::regex address(R"(http://127\.0\.0\.1:(\d+)/\?token=[0-9a-f]+)");
     std::smatch m;
+    std::string text;  // what m points into
     for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(50ms)) {
-        const std::string text = server_->output();
+        text = server_->output();
         if (std::regex_search(text, m, address)) break;
         ASSERT_EQ(server_->wait(0ms), -1) << "orvhost serve ended before it listened:\n" << text;
     }
