@@ -1,7 +1,11 @@
 // orvhost init: creates the company database, or brings it up to the
 // catalogue (missing tables, views and columns; seed rows that are absent),
 // on the database that ORV_DATABASE (or --database) names. All of it runs in
-// one transaction; a second run finds nothing to do and changes nothing.
+// one transaction, planned after the write lock is taken: a second run, at
+// once or later, finds nothing to do and changes nothing. A lock another
+// connection holds is waited for ORV_BUSY_TIMEOUT_MS at most, and the refusal
+// names the table (or the database) it was for. When references are added to
+// tables that hold rows, the rows that refer to nothing are kept and counted.
 // The user that orvhost runs as (ORV_UTENTE, else USER) gets every right on
 // the function codes of the XML import and of the menu's forms, unless a row
 // for that user and code already says otherwise. A database without any
@@ -9,6 +13,8 @@
 // user may work on it.
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <regex>
 #include <vector>
 
 #include "host/command.h"
@@ -74,43 +80,107 @@ int64_t sampleCompany(db::Connection& conn) {
     return added + conn.execute("INSERT INTO SY_UTEAZI (cod_utente, cod_azienda) VALUES (?, ?)", key);
 }
 
+// The database as it is: its tables, views, columns, indexes and references.
+schema::DbState inspect(db::Connection& conn, schema::Engine engine) {
+    schema::DbState now;
+    auto rows = conn.query(schema::inspectionQuery(engine), {});
+    while (rows->next()) {
+        Variant table = rows->value(0), column = rows->value(1);
+        now.add(table.isString() ? table.asString() : "", column.isString() ? column.asString() : "");
+    }
+    return now;
+}
+
+// Opens the upgrade's transaction with the database's write lock held, so
+// that an init run meanwhile waits and then finds this one's result. SQLite's
+// BEGIN IMMEDIATE takes the lock; on PostgreSQL the inits of one schema take
+// a lock of their own, and no wait for a lock lasts longer than SQLite's.
+void beginUpgrade(db::Connection& conn) {
+    conn.begin();
+    if (conn.engine() != db::Engine::PostgreSQL) return;
+    conn.execute("SET LOCAL lock_timeout = " + std::to_string(db::busyTimeoutMs()), {});
+    conn.query("SELECT pg_advisory_xact_lock(hashtext('orvhost init ' || COALESCE(current_schema(), '')))", {});
+}
+
+// The tables a statement of the upgrade works on, as it names them ("" for none).
+std::string tablesOf(const std::string& sql) {
+    static const std::regex head(R"(^(?:ALTER TABLE|INSERT INTO|UPDATE|DELETE FROM|CREATE TABLE IF NOT EXISTS|)"
+                                 R"(CREATE VIEW(?: IF NOT EXISTS)?|DROP VIEW|CREATE INDEX IF NOT EXISTS \w+ ON) (\w+))");
+    static const std::regex parent(R"( REFERENCES (\w+))");
+    std::smatch m;
+    if (!std::regex_search(sql, m, head)) return {};
+    std::string names = "table " + m[1].str();
+    if (std::regex_search(sql, m, parent)) names += " or " + m[1].str();
+    return names;
+}
+
+// The rows that existing tables keep against the references the upgrade
+// added to them, one line per table that keeps any.
+std::vector<std::string> keptRows(db::Connection& conn, const schema::UpgradePlan& plan) {
+    std::map<std::string, std::pair<int64_t, std::string>> byTable;  // table -> (rows, per reference)
+    for (const schema::Reference* r : plan.kept) {
+        auto rows = conn.query(schema::keptRowsQuery(*r), {});
+        const int64_t n = rows->next() ? vb::CLng(rows->value(0)) : 0;
+        if (n == 0) continue;
+        auto& [total, detail] = byTable[r->table];
+        total += n;
+        detail += (detail.empty() ? "" : ", ") + std::to_string(n) + " to " + r->parent + " (" + r->name + ")";
+    }
+    std::vector<std::string> lines;
+    for (const auto& [t, counted] : byTable)
+        lines.push_back(t + " keeps rows that refer to nothing: " + counted.second);
+    return lines;
+}
+
 int runInit(std::span<const std::string> args) {
     if (args.size() > 1) return usageError(*findCommand("init"), "too many arguments");
     std::string setting = args.empty() ? db::databaseSetting() : args[0];
     auto conn = db::connect(setting, db::Open::Create);
     auto engine = conn->engine() == db::Engine::SQLite ? schema::Engine::SQLite : schema::Engine::PostgreSQL;
 
-    schema::DbState now;
-    auto rows = conn->query(schema::inspectionQuery(engine), {});
-    while (rows->next()) {
-        Variant table = rows->value(0), column = rows->value(1);
-        now.add(table.isString() ? table.asString() : "", column.isString() ? column.asString() : "");
-    }
-    rows.reset();
-    auto plan = schema::upgradePlan(now, engine);
-
     auto values = [](const schema::Statement& s) {
         std::vector<Variant> v;
         for (const auto& p : s.params) v.push_back(p ? Variant(*p) : Variant(Null{}));
         return v;
     };
+    std::string inHand;  // the statement running, to name what a lock wait was for
+    conn->watchStatements([&](std::string_view sql) { inHand = sql; });
+    schema::UpgradePlan plan;
+    std::vector<std::string> kept;
     int64_t seeded = 0;
-    conn->begin();
     try {
+        beginUpgrade(*conn);
+        plan = schema::upgradePlan(inspect(*conn, engine), engine);
         for (const auto& s : plan.schema) conn->execute(s.sql, values(s));
         for (const auto& s : plan.seeds) seeded += conn->execute(s.sql, values(s));
         seeded += grantHostUser(*conn);
         seeded += sampleCompany(*conn);
+        kept = keptRows(*conn, plan);
         conn->commit();
-    } catch (...) {
-        conn->rollback();
-        throw;
+    } catch (const ComError& e) {
+        const bool busy = conn->refusedBusy();
+        if (conn->inTransaction()) {
+            try {
+                conn->rollback();
+            } catch (const ComError&) {
+            }
+        }
+        if (!busy) throw;
+        const std::string what = inHand.empty() ? std::string() : tablesOf(inHand);
+        throw ComError(db::dberr::Connection,
+                       "init: nothing was changed: " + (what.empty() ? std::string("the database") : what) +
+                           " is busy: another connection kept it locked for " + std::to_string(db::busyTimeoutMs()) +
+                           " ms (ORV_BUSY_TIMEOUT_MS)",
+                       e.source());
     }
     if (plan.schema.empty() && seeded == 0) std::cout << "init: " << setting << " is up to date\n";
     else
         std::cout << "init: " << setting << ": " << plan.schema.size() << " schema statement"
                   << (plan.schema.size() == 1 ? "" : "s") << ", " << seeded << " seed row" << (seeded == 1 ? "" : "s")
                   << " inserted\n";
+    // Rows written before the references were declared stay as they are, and
+    // are checked only when they are written again.
+    for (const std::string& line : kept) std::cout << "init: " << line << "\n";
     return 0;
 }
 

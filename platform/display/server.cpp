@@ -1,11 +1,15 @@
 #include "platform/display/server.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <list>
 #include <mutex>
@@ -33,27 +37,119 @@ constexpr size_t kBodyLimit = 16 * 1024;
 // A message up to this size is read (in pieces) and refused as too large;
 // beyond it the connection itself is closed as too big.
 constexpr size_t kHardMessageLimit = 16 * 1024 * 1024;
-constexpr auto kRequestTimeout = std::chrono::seconds(30);
-// At most this many connections at once (pages and requests together). At the
-// bound, or when the process has no file left, the connection that has waited
-// longest without sending a request makes room for the new one.
-constexpr size_t kMaxConnections = 64;
+// Connections for requests beside the pages, at most.
+constexpr size_t kSpareConnections = 16;
+// Files the process keeps for the rest of its work (the database, the
+// libraries of the forms, the trace) below its file limit.
+constexpr size_t kFilesKept = 16;
 // What may wait to be sent to one page; a page that reads nothing while more
 // is queued has its connection closed.
 constexpr size_t kMaxQueued = 4 * 1024 * 1024;
 // Messages of one page waiting for the forms.
 constexpr size_t kMaxUnanswered = 32;
-// Refusals written to the trace per minute; the others are only counted.
-constexpr int kRefusalsTraced = 20;
+// How long a client told that the desk is full waits before it tries again.
+constexpr int kRetryAfterSeconds = 30;
 constexpr size_t kShownText = 100;
+// A whole trace line, at most (the desk's lines quote what pages sent).
+constexpr size_t kTracedLine = 400;
+// Starts a line that the network thread has passed through the trace's
+// limit already, on its way through the inbox to the forms' thread.
+constexpr char kAdmitted = '\x1e';
 
-// At most kShownText bytes of a text from outside, cut on a character boundary.
-std::string shown(std::string_view s) {
-    if (s.size() <= kShownText) return std::string(s);
-    size_t n = kShownText;
+// The bytes of `s` as valid UTF-8: each byte that starts no well-formed
+// sequence becomes U+FFFD.
+std::string validUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+        const unsigned char c = b(0);
+        size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+        bool ok = n > 0 && i + n <= s.size();
+        for (size_t k = 1; ok && k < n; ++k) ok = (b(k) & 0xC0) == 0x80;
+        // No overlong form, no surrogate, nothing past U+10FFFF.
+        if (ok && n == 3) ok = !(c == 0xE0 && b(1) < 0xA0) && !(c == 0xED && b(1) >= 0xA0);
+        if (ok && n == 4) ok = !(c == 0xF0 && b(1) < 0x90) && !(c == 0xF4 && b(1) >= 0x90);
+        if (!ok) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        out.append(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+// At most `limit` bytes of a text, cut on a character boundary, with its length when cut.
+std::string cut(std::string_view s, size_t limit) {
+    if (s.size() <= limit) return std::string(s);
+    size_t n = limit;
     while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
     return std::string(s.substr(0, n)) + "… (" + std::to_string(s.size()) + " bytes)";
 }
+
+// At most kShownText bytes of a text from outside.
+std::string shown(std::string_view s) { return cut(s, kShownText); }
+
+// The files the process has open now.
+size_t filesOpen() {
+    size_t n = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) ++n;
+    return n > 0 ? n - 1 : 0;  // less the listing's own
+}
+
+// The one limit of the trace: at most `perMinute` lines a minute; the others
+// are counted, and the count is written before the first line of a later
+// minute. Any thread.
+class TraceLimit {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    TraceLimit(int perMinute, Clock clock) : perMinute_(perMinute), clock_(std::move(clock)) {}
+
+    // The lines to write for `line`, made valid and cut: none over the limit.
+    std::vector<std::string> admit(std::string_view line) {
+        std::lock_guard lock(m_);
+        std::vector<std::string> out;
+        const auto now = clock_();
+        if (!started_ || now - minute_ >= std::chrono::minutes(1)) {
+            if (auto r = restLocked()) out.push_back(std::move(*r));
+            minute_ = now;
+            started_ = true;
+            written_ = 0;
+        }
+        if (written_ < perMinute_) {
+            ++written_;
+            out.push_back(validUtf8(cut(line, kTracedLine)));
+        } else {
+            ++left_;
+        }
+        return out;
+    }
+    // The count of the lines left out, once.
+    std::optional<std::string> rest() {
+        std::lock_guard lock(m_);
+        return restLocked();
+    }
+
+private:
+    std::optional<std::string> restLocked() {
+        if (left_ == 0) return std::nullopt;
+        std::string line = std::to_string(left_) + " more lines were not written to the trace (at most " +
+                           std::to_string(perMinute_) + " a minute)";
+        left_ = 0;
+        return line;
+    }
+
+    std::mutex m_;
+    const int perMinute_;
+    Clock clock_;
+    std::chrono::steady_clock::time_point minute_{};
+    bool started_ = false;
+    int written_ = 0;
+    long left_ = 0;
+};
 
 // The value of `name` in the query of `target` ("" when absent).
 std::string_view queryValue(std::string_view target, std::string_view name) {
@@ -79,10 +175,13 @@ struct Server::Impl {
     Options options;
     Host host;
     std::string token;
-    // Network thread only: the connections alive, those waiting for a request
-    // (oldest first), and the refusals of the current minute. Before the I/O
-    // context, which ends the sessions still open when it goes.
-    size_t live = 0;
+    // The connections alive (pages and requests) and the pages among them;
+    // counted down from the forms' thread too, where a page's last reference goes.
+    std::atomic<size_t> live{0}, pages{0};
+    // The bounds, set at start below the process's file limit.
+    size_t maxConnections = 0, maxPages = 0;
+    // Network thread only: the connections waiting for a request (oldest
+    // first). Before the I/O context, which ends the sessions still open when it goes.
     std::list<std::weak_ptr<void>> idle;
     std::function<void(const std::shared_ptr<void>&)> drop;
     net::io_context ioc{1};
@@ -92,11 +191,11 @@ struct Server::Impl {
     std::atomic<uint64_t> nextPage{1};
     std::atomic<bool> stopped{false};
     net::steady_timer retry{ioc};
-    std::chrono::steady_clock::time_point minute{};
-    int refusals = 0, unrecorded = 0;
+    TraceLimit limit;
     std::chrono::steady_clock::time_point lastAcceptError{};
 
-    Impl(Options o, Host h) : options(std::move(o)), host(std::move(h)) {
+    Impl(Options o, Host h)
+        : options(std::move(o)), host(std::move(h)), limit(options.tracedPerMinute, options.clock) {
         token = options.token.empty() ? makeToken() : options.token;
         tcp::endpoint at(net::ip::make_address("127.0.0.1"), options.port);
         beast::error_code ec;
@@ -108,22 +207,43 @@ struct Server::Impl {
             throw ComError(vberr::InvalidCall,
                            "cannot listen on 127.0.0.1:" + std::to_string(options.port) + ": " + ec.message(), "display");
         port = acceptor.local_endpoint().port();
+        bound();
     }
 
-    void trace(std::string line) { inbox.push({Event::Kind::Trace, 0, nullptr, std::move(line)}); }
-
-    // A refusal's trace line, at most kRefusalsTraced a minute: a flood of bad
-    // requests cannot grow the company's trace.
-    void traceRefusal(std::string line) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - minute >= std::chrono::minutes(1)) {
-            if (unrecorded > 0)
-                trace(std::to_string(unrecorded) + " more refusals in the minute before were not written to the trace");
-            minute = now;
-            refusals = unrecorded = 0;
+    // Pages and requests together stay below the files the process may open,
+    // less those it has and those it keeps for its other work.
+    void bound() {
+        const size_t wanted = std::max<size_t>(options.maxPages, 1) + kSpareConnections;
+        size_t room = wanted;
+        rlimit files{};
+        if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+            const size_t have = filesOpen() + kFilesKept;
+            room = files.rlim_cur > have ? static_cast<size_t>(files.rlim_cur) - have : 0;
         }
-        if (refusals++ < kRefusalsTraced) trace(std::move(line));
-        else ++unrecorded;
+        maxConnections = std::max<size_t>(std::min(wanted, room), 2);
+        const size_t spare = std::min(kSpareConnections, std::max<size_t>(maxConnections / 4, 1));
+        maxPages = std::min(std::max<size_t>(options.maxPages, 1), maxConnections - spare);
+        if (maxPages < options.maxPages)
+            std::cerr << "serve: the file limit of " << files.rlim_cur << " leaves room for " << maxPages
+                      << " pages and " << maxConnections << " connections at once\n";
+    }
+
+    // A trace line from the network thread: passed through the limit here, so
+    // that a flood of refusals grows neither the inbox nor the trace.
+    void trace(std::string_view line) {
+        for (std::string& l : limit.admit(line))
+            inbox.push({Event::Kind::Trace, 0, nullptr, kAdmitted + std::move(l)});
+    }
+
+    // Writes a trace line on the forms' thread: the network thread's as it
+    // passed, the desk's through the limit.
+    void write(const std::string& line) {
+        if (!line.empty() && line[0] == kAdmitted) return out(line.substr(1));
+        for (const std::string& l : limit.admit(line)) out(l);
+    }
+    void out(const std::string& line) {
+        if (host.trace) host.trace(line);
+        else std::cerr << "serve: " << line << "\n";
     }
 
     // Closes the connection that has waited longest for its request; false when none waits.
@@ -166,8 +286,9 @@ public:
     WsSession(Server::Impl& s, tcp::socket socket, uint64_t page)
         : server_(s), ws_(std::move(socket)), page_(page) {
         ++server_.live;
+        ++server_.pages;
     }
-    ~WsSession() override { --server_.live; }
+    ~WsSession() override { leave(); }
 
     void start(http::request<http::string_body> req) {
         // A page that answers no ping for the idle time is gone: its connection closes.
@@ -181,6 +302,7 @@ public:
         });
     }
 
+    // A reply of the forms: it answers one of the messages handed to them.
     void send(std::string text) override {
         net::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
             if (self->done_) return;
@@ -189,23 +311,35 @@ public:
                 self->paused_ = false;
                 self->read();
             }
-            self->queued_ += text.size();
-            if (self->queued_ > kMaxQueued) {
-                self->server_.traceRefusal("closed the connection of page " + std::to_string(self->page_) +
-                                           ": it reads none of the " + std::to_string(self->queued_) +
-                                           " bytes waiting for it");
-                self->outbox_.clear();
-                self->queued_ = 0;
-                beast::error_code ec;
-                beast::get_lowest_layer(self->ws_).socket().close(ec);
-                return;
-            }
-            self->outbox_.push_back(std::move(text));
-            if (self->outbox_.size() == 1) self->write();
+            self->queue(std::move(text));
         });
     }
 
 private:
+    // Network thread: a text for the page, after those waiting.
+    void queue(std::string text) {
+        queued_ += text.size();
+        if (queued_ > kMaxQueued) {
+            server_.trace("closed the connection of page " + std::to_string(page_) + ": it reads none of the " +
+                          std::to_string(queued_) + " bytes waiting for it");
+            outbox_.clear();
+            queued_ = 0;
+            beast::error_code ec;
+            beast::get_lowest_layer(ws_).socket().close(ec);
+            return;
+        }
+        outbox_.push_back(std::move(text));
+        if (outbox_.size() == 1) write();
+    }
+
+    // The connection no longer counts among those open (once).
+    void leave() {
+        if (left_) return;
+        left_ = true;
+        --server_.live;
+        --server_.pages;
+    }
+
     void read() {
         ws_.async_read_some(buffer_, 64 * 1024, [self = shared_from_this()](beast::error_code ec, size_t n) {
             self->piece(ec, n);
@@ -220,14 +354,15 @@ private:
         if (total_ > server_.options.maxMessage) {
             std::string why = "the message of " + std::to_string(total_) + " bytes is larger than the bound of " +
                               std::to_string(server_.options.maxMessage) + " bytes";
-            server_.traceRefusal("refused for page " + std::to_string(page_) + ": " + why);
+            server_.trace("refused for page " + std::to_string(page_) + ": " + why);
             forms::Json o = forms::Json::object();
             o.set("ok", false);
             o.set("error", why);
-            send(o.dump());
+            // The server's own answer: the message never reached the forms, nor counts among theirs.
+            queue(o.dump());
         } else if (!ws_.got_text()) {
-            server_.traceRefusal("refused for page " + std::to_string(page_) + ": a binary message");
-            send(R"({"ok":false,"error":"the page speaks in text messages"})");
+            server_.trace("refused for page " + std::to_string(page_) + ": a binary message");
+            queue(R"({"ok":false,"error":"the page speaks in text messages"})");
         } else {
             server_.inbox.push({Event::Kind::Message, page_, shared_from_this(), beast::buffers_to_string(buffer_.data())});
             ++unanswered_;
@@ -262,6 +397,10 @@ private:
         done_ = true;
         if (ec != websocket::error::closed && ec != net::error::operation_aborted)
             server_.trace("the connection of page " + std::to_string(page_) + " ended: " + ec.message());
+        // Its file goes now, though the forms may hold the session a while longer.
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+        leave();
         server_.inbox.push({Event::Kind::Closed, page_, nullptr, {}});
     }
 
@@ -272,11 +411,13 @@ private:
     size_t total_ = 0;
     std::deque<std::string> outbox_;
     size_t queued_ = 0;  // bytes in the outbox
-    // Messages handed to the forms less the replies sent (each message has one,
-    // or more); reading pauses at the bound.
+    // Messages handed to the forms less the replies they sent (each message
+    // has one, or more); reading pauses at the bound. The server's own
+    // refusals of messages that never reached the forms count neither way.
     size_t unanswered_ = 0;
     bool paused_ = false;
     bool done_ = false;
+    bool left_ = false;
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
@@ -303,7 +444,8 @@ public:
         parser_.emplace();
         parser_->header_limit(kHeaderLimit);
         parser_->body_limit(kBodyLimit);
-        stream_.expires_after(kRequestTimeout);
+        // A connection that stays silent past the deadline is closed: its file is not kept.
+        stream_.expires_after(server_.options.requestDeadline);
         http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
             self->onRead(ec);
         });
@@ -323,18 +465,21 @@ private:
             (ec && !parser_->got_some()))
             return close();
         if (ec) {
-            server_.traceRefusal("refused a request that could not be read: " + ec.message());
+            server_.trace("refused a request that could not be read: " + ec.message());
             return reply(http::status::bad_request, "text/plain", "refused: " + ec.message() + "\n", false);
         }
         request_ = parser_->release();
         const std::string why = server_.refusal(request_);
         const std::string path(pathOf(std::string_view(request_.target().data(), request_.target().size())));
         if (!why.empty()) {
-            server_.traceRefusal("refused " + std::string(request_.method_string()) + " " + shown(path) + ": " + why);
+            server_.trace("refused " + shown(std::string_view(request_.method_string().data(),
+                                                              request_.method_string().size())) +
+                          " " + shown(path) + ": " + why);
             return reply(http::status::forbidden, "text/plain", "refused: " + why + "\n", false);
         }
         if (websocket::is_upgrade(request_)) {
             if (path != "/ws") return reply(http::status::not_found, "text/plain", "refused: no such socket\n", false);
+            if (server_.pages >= server_.maxPages) return full();
             stream_.expires_never();
             const uint64_t page = server_.nextPage++;
             std::make_shared<WsSession>(server_, stream_.release_socket(), page)->start(std::move(request_));
@@ -345,10 +490,11 @@ private:
                          request_.keep_alive());
         const Asset* a = findAsset(path);
         if (!a) {
-            server_.traceRefusal("refused GET " + shown(path) + ": no such file");
+            server_.trace("refused GET " + shown(path) + ": no such file");
             return reply(http::status::not_found, "text/plain", "refused: no such file " + shown(path) + "\n",
                          request_.keep_alive());
         }
+        if (a->type == "text/html" && server_.pages >= server_.maxPages) return full();
         std::string body(a->body);
         if (a->type == "text/html") {
             // The page takes the token along into its asset and socket addresses.
@@ -357,8 +503,22 @@ private:
         reply(http::status::ok, std::string(a->type) + "; charset=utf-8", std::move(body), request_.keep_alive());
     }
 
-    void reply(http::status status, std::string type, std::string body, bool keepAlive) {
+    // Every page the server may keep open at once is open: the client is told
+    // so, in the user's language, and when to try again.
+    void full() {
+        const std::string n = std::to_string(server_.maxPages);
+        server_.trace("refused a page: " + n + " pages are open, as many as are served at once");
+        reply(http::status::service_unavailable, "text/html; charset=utf-8",
+              "<!DOCTYPE html>\n<html lang=\"it\"><head><meta charset=\"utf-8\"><title>Server occupato</title></head>"
+              "<body><h1>Server occupato</h1><p>Sono aperte " + n +
+                  " pagine, quante il server ne serve insieme. Chiudere una pagina non più in uso e riprovare "
+                  "tra qualche istante.</p></body></html>\n",
+              false, kRetryAfterSeconds);
+    }
+
+    void reply(http::status status, std::string type, std::string body, bool keepAlive, int retryAfter = 0) {
         auto res = std::make_shared<http::response<http::string_body>>(status, 11);
+        if (retryAfter > 0) res->set(http::field::retry_after, std::to_string(retryAfter));
         res->set(http::field::content_type, type);
         res->set(http::field::cache_control, "no-store");
         res->set("Referrer-Policy", "no-referrer");
@@ -407,8 +567,8 @@ void Server::Impl::accept() {
             });
             return;
         }
-        if (live >= kMaxConnections && !evictIdle()) {
-            traceRefusal("refused a connection: " + std::to_string(live) + " connections are open");
+        if (live >= maxConnections && !evictIdle()) {
+            trace("refused a connection: " + std::to_string(live.load()) + " connections are open");
             beast::error_code ignored;
             socket.close(ignored);
         } else {
@@ -439,7 +599,17 @@ void Server::run() {
             t.join();
         }
     } join{*impl_, network};
-    Desk(impl_->host, impl_->inbox).run();
+    // The desk's lines pass the trace's one limit too.
+    Host desk = impl_->host;
+    desk.trace = [this](const std::string& line) { impl_->write(line); };
+    Desk(desk, impl_->inbox).run();
+    if (auto rest = impl_->limit.rest()) {
+        try {
+            impl_->out(*rest);
+        } catch (const std::exception& e) {
+            std::cerr << "serve: the trace line was not written (" << e.what() << "): " << *rest << "\n";
+        }
+    }
 }
 
 void Server::stop() {

@@ -7,12 +7,15 @@
 // Every request carries the session token (?token=…) and a request whose
 // Origin is not this server's is refused, so that neither another local user
 // nor another site in the person's browser can drive the forms. Refusals are
-// answered with a clear text and written to the trace.
+// answered with a clear text and written to the trace. Every line the server
+// writes to the trace (its own and the desk's) passes one per-minute limit,
+// is made valid UTF-8 and has what came from outside cut short.
 //
 // Network work runs on a thread of its own; the forms run on the thread that
 // calls run(), one event at a time, as the form model requires (desk.h).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,6 +59,17 @@ struct Options {
     uint16_t port = 0;               // 0: a free one
     std::string token;               // empty: a random one (makeToken)
     size_t maxMessage = 64 * 1024;   // a larger WebSocket message is refused
+    // Pages open at once; a client beyond them is answered 503 (the page that
+    // says the desk is full). Lowered at start so that pages and requests
+    // together stay below the files the process may open.
+    size_t maxPages = 64;
+    // A connection that has sent no request for this long is closed.
+    std::chrono::milliseconds requestDeadline{10000};
+    // Trace lines written per minute; the others are counted, and the count
+    // is written with the next line of a later minute (or at the end).
+    int tracedPerMinute = 20;
+    // The clock of that minute (a test sets its own).
+    std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
 };
 
 class Server {

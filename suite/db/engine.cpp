@@ -35,6 +35,14 @@ void Connection::countStatement(std::string_view sql) {
     if (failAt_ > 0 && --failAt_ == 0) throw engineError(dberr::Command, "injected statement failure", sql);
 }
 
+int busyTimeoutMs() {
+    const char* v = std::getenv("ORV_BUSY_TIMEOUT_MS");
+    if (!v || !*v) return 5000;
+    char* end = nullptr;
+    const long ms = std::strtol(v, &end, 10);
+    return end && !*end && ms >= 0 && ms <= INT32_MAX ? static_cast<int>(ms) : 5000;
+}
+
 std::string databaseSetting() {
     const char* s = std::getenv("ORV_DATABASE");
     return s && *s ? std::string(s) : std::string("sqlite:./company.db");

@@ -153,6 +153,9 @@ public:
 
     // Whether the last statement that failed met a row of the same key.
     bool refusedDuplicate() const noexcept { return duplicate_; }
+    // Whether the last statement that failed gave up waiting for a lock that
+    // another connection held (SQLite's busy wait, PostgreSQL's lock_timeout).
+    bool refusedBusy() const noexcept { return busy_; }
 
     // Whether it was opened read-only (readOnlyRequested).
     bool readOnly() const noexcept { return readOnly_; }
@@ -164,6 +167,8 @@ protected:
     void countStatement(std::string_view sql);
     // Set by the engine when a statement fails: whether a key or unique index refused its row.
     bool duplicate_ = false;
+    // Set by the engine when a statement fails: whether it gave up waiting for a lock.
+    bool busy_ = false;
     // Whether a statement other than a plain read ran since the last call.
     bool wroteSinceAsked() noexcept { return std::exchange(wrote_, false); }
     // Whether an injected failure is due within the next `statements` statements.
@@ -193,6 +198,11 @@ std::unique_ptr<Connection> connect(std::string_view setting, Open how = Open::E
 // first; a kept SQLite connection whose file was replaced is closed instead.
 std::unique_ptr<Connection> reuse(std::string_view setting);
 void keep(std::string_view setting, std::unique_ptr<Connection> connection) noexcept;
+
+// How long a statement waits for a lock another connection holds (SQLite's
+// write lock; PostgreSQL where the caller sets lock_timeout):
+// ORV_BUSY_TIMEOUT_MS, 5000 when unset or not a number.
+int busyTimeoutMs();
 
 // The setting in force: ORV_DATABASE, else "sqlite:./company.db".
 std::string databaseSetting();

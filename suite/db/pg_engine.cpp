@@ -65,6 +65,12 @@ std::string messageOf(const PGresult* r, PGconn* c) {
     return m;
 }
 
+// A lock that another connection held past lock_timeout (lock_not_available).
+bool lockNotGranted(const PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && std::string_view(state) == "55P03";
+}
+
 // A key or unique index that refused the row (unique_violation).
 bool uniqueViolation(const PGresult* r) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
@@ -232,6 +238,7 @@ public:
             // The write failed and the read was skipped: as a failing execute.
             auto err = engineError(numberOf(r.get(), conn_.get()), messageOf(r.get(), conn_.get()), sql);
             duplicate_ = uniqueViolation(r.get());
+            busy_ = lockNotGranted(r.get());
             try {
                 run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");
             } catch (...) {
@@ -416,6 +423,7 @@ private:
             }
             auto err = engineError(numberOf(r.get(), conn_.get()), messageOf(r.get(), conn_.get()), sql);
             duplicate_ = uniqueViolation(r.get());
+            busy_ = lockNotGranted(r.get());
             if (sp) {
                 try {
                     run("ROLLBACK TO SAVEPOINT orv_stmt; RELEASE SAVEPOINT orv_stmt");

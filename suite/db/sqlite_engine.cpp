@@ -57,16 +57,6 @@ private:
     bool stepped_ = true;  // the first step's row is still to be handed out
 };
 
-// How long a statement waits for another connection's write lock:
-// ORV_BUSY_TIMEOUT_MS, 5000 when unset or not a number.
-int busyTimeoutMs() {
-    const char* v = std::getenv("ORV_BUSY_TIMEOUT_MS");
-    if (!v || !*v) return 5000;
-    char* end = nullptr;
-    const long ms = std::strtol(v, &end, 10);
-    return end && !*end && ms >= 0 && ms <= INT32_MAX ? static_cast<int>(ms) : 5000;
-}
-
 // The URI of a file opened read-only. In a folder where the WAL index beside
 // the file can be neither found nor made (a read-only folder), the file is
 // read as immutable: no writer can be at work on it there, since a writer in
@@ -310,6 +300,7 @@ private:
     // connection past the busy wait is named as busy, not as the statement's fault.
     ComError failure(int rc, std::string_view sql) {
         duplicate_ = rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE;
+        busy_ = (rc & 0xff) == SQLITE_BUSY;
         if ((rc & 0xff) == SQLITE_READONLY && readOnly_)
             return engineError(dberr::Command,
                                "the database \"" + path_ + "\" is open read-only, for a command that only reads: " +

@@ -47,6 +47,7 @@ void addReferences(UpgradePlan& plan, const DbState& now, Engine e) {
     for (const auto& r : references()) {
         if (now.hasReference(r.table, r.parent)) continue;
         const bool existed = now.hasTable(r.table);
+        if (existed) plan.kept.push_back(&r);
         if (e == Engine::PostgreSQL) plan.schema.push_back({referenceStatement(r, existed), {}});
         else if (existed) clauses[r.table] += ", " + referenceClause(r);
     }
@@ -71,6 +72,63 @@ void widenColumns(UpgradePlan& plan, const DbState& now, Engine e) {
         for (const auto& c : t.columns)
             if (c.wide && now.hasColumn(t.name, c.name) && !now.hasColumn("#bigint", t.name + "." + c.name))
                 plan.schema.push_back({"ALTER TABLE " + t.name + " ALTER COLUMN " + c.name + " TYPE BIGINT", {}});
+}
+
+// Missing tables and views (tables first, so that a view finds the tables it
+// reads), missing columns of existing tables, and missing secondary indexes.
+void addTables(UpgradePlan& plan, const DbState& now, Engine e) {
+    for (bool views : {false, true}) {
+        for (const auto& t : tables()) {
+            if (t.view != views) continue;
+            // A table's secondary indexes follow it, the missing ones of an existing table too.
+            const auto indexes = [&] {
+                for (size_t i = 0; i < t.indexes.size(); ++i)
+                    if (!now.hasIndex(indexName(t, i))) plan.schema.push_back({createIndexStatement(t, i), {}});
+            };
+            if (!now.hasTable(t.name)) {
+                plan.schema.push_back({createStatement(t, e, true), {}});
+                indexes();
+                continue;
+            }
+            if (t.view) {
+                const auto* have = now.columnsOf(t.name);
+                bool same = have->size() == t.columns.size() &&
+                            std::all_of(t.columns.begin(), t.columns.end(),
+                                        [&](const Column& c) { return have->count(lower(c.name)) > 0; });
+                if (!same) {
+                    plan.schema.push_back({"DROP VIEW " + t.name, {}});
+                    plan.schema.push_back({createStatement(t, e), {}});
+                }
+                continue;
+            }
+            for (const auto& c : t.columns) {
+                if (now.hasColumn(t.name, c.name)) continue;
+                if (!c.nullable || c.identity)
+                    throw ComError(vberr::InvalidCall,
+                                   "Cannot upgrade " + t.name + ": key column " + c.name + " is missing",
+                                   "orv.schema");
+                plan.schema.push_back({addColumnStatement(t, c, e), {}});
+            }
+            indexes();
+        }
+    }
+}
+
+// The seed rows, each inserted unless its key is present.
+void addSeeds(UpgradePlan& plan) {
+    for (const auto& t : tables()) {
+        for (const auto& row : t.seeds) {
+            Statement s;
+            std::string names, marks;
+            for (const auto& [col, value] : row.values) {
+                names += (names.empty() ? "" : ", ") + col;
+                marks += marks.empty() ? "?" : ", ?";
+                s.params.emplace_back(value);
+            }
+            s.sql = "INSERT INTO " + t.name + " (" + names + ") VALUES (" + marks + ") ON CONFLICT DO NOTHING";
+            plan.seeds.push_back(std::move(s));
+        }
+    }
 }
 
 }  // namespace
@@ -175,60 +233,25 @@ std::string inspectionQuery(Engine e) {
            "WHERE k.contype = 'f' AND k.connamespace = CAST(current_schema() AS regnamespace)";
 }
 
+// Each step adds what the database lacks, in this order.
 UpgradePlan upgradePlan(const DbState& now, Engine e) {
     UpgradePlan plan;
-    // Tables before views, so that a view finds the tables it reads.
-    for (bool views : {false, true}) {
-        for (const auto& t : tables()) {
-            if (t.view != views) continue;
-            // A table's secondary indexes follow it, the missing ones of an existing table too.
-            const auto indexes = [&] {
-                for (size_t i = 0; i < t.indexes.size(); ++i)
-                    if (!now.hasIndex(indexName(t, i))) plan.schema.push_back({createIndexStatement(t, i), {}});
-            };
-            if (!now.hasTable(t.name)) {
-                plan.schema.push_back({createStatement(t, e, true), {}});
-                indexes();
-                continue;
-            }
-            if (t.view) {
-                const auto* have = now.columnsOf(t.name);
-                bool same = have->size() == t.columns.size() &&
-                            std::all_of(t.columns.begin(), t.columns.end(),
-                                        [&](const Column& c) { return have->count(lower(c.name)) > 0; });
-                if (!same) {
-                    plan.schema.push_back({"DROP VIEW " + t.name, {}});
-                    plan.schema.push_back({createStatement(t, e), {}});
-                }
-                continue;
-            }
-            for (const auto& c : t.columns) {
-                if (now.hasColumn(t.name, c.name)) continue;
-                if (!c.nullable || c.identity)
-                    throw ComError(vberr::InvalidCall,
-                                   "Cannot upgrade " + t.name + ": key column " + c.name + " is missing",
-                                   "orv.schema");
-                plan.schema.push_back({addColumnStatement(t, c, e), {}});
-            }
-            indexes();
-        }
-    }
+    addTables(plan, now, e);
     widenColumns(plan, now, e);
     addReferences(plan, now, e);
-    for (const auto& t : tables()) {
-        for (const auto& row : t.seeds) {
-            Statement s;
-            std::string names, marks;
-            for (const auto& [col, value] : row.values) {
-                names += (names.empty() ? "" : ", ") + col;
-                marks += marks.empty() ? "?" : ", ?";
-                s.params.emplace_back(value);
-            }
-            s.sql = "INSERT INTO " + t.name + " (" + names + ") VALUES (" + marks + ") ON CONFLICT DO NOTHING";
-            plan.seeds.push_back(std::move(s));
-        }
-    }
+    addSeeds(plan);
     return plan;
+}
+
+std::string keptRowsQuery(const Reference& r) {
+    const Table& parent = table(r.parent);
+    std::string filled, match;
+    for (size_t i = 0; i < r.columns.size(); ++i) {
+        filled += "c." + r.columns[i] + " IS NOT NULL AND ";
+        match += (i ? " AND p." : "p.") + parent.keys[i] + " = c." + r.columns[i];
+    }
+    return "SELECT COUNT(*) FROM " + r.table + " AS c WHERE " + filled + "NOT EXISTS (SELECT 1 FROM " + r.parent +
+           " AS p WHERE " + match + ")";
 }
 
 }  // namespace orv::schema

@@ -74,10 +74,20 @@ std::string inspectionQuery(Engine e);
 struct UpgradePlan {
     std::vector<Statement> schema;  // empty when the database already matches
     std::vector<Statement> seeds;   // inserts that change nothing when the row is present
+    // References added to tables that existed: the rows those hold are kept
+    // unchecked (keptRowsQuery counts the ones that refer to nothing).
+    std::vector<const Reference*> kept;
 };
 
-// What brings a database in the state `now` up to the catalogue. A key column
-// missing from an existing table cannot be added: ComError 5 names it.
+// What brings a database in the state `now` up to the catalogue, made of
+// steps that each add what the database lacks of one kind. Run it in the
+// transaction that inspected `now`, with the write lock held, so that no one
+// changes the database between the two. A key column missing from an
+// existing table cannot be added: ComError 5 names it.
 UpgradePlan upgradePlan(const DbState& now, Engine e);
+
+// A query whose one value is the number of rows of the reference's table
+// whose columns are all filled and find no row of the table referred to.
+std::string keptRowsQuery(const Reference& r);
 
 }  // namespace orv::schema

@@ -1,8 +1,13 @@
-// orvhost serve in a child process whose file limit is lowered, once it
-// listens, to a few files above those it holds: a burst of connections that
-// send nothing uses up its files, so accepting fails for want of one; the
-// server makes room by closing the connection that waited longest and goes on
-// accepting, so a good request is answered, and SIGTERM still ends it cleanly.
+// orvhost serve in a child process under its limits. Its file limit lowered,
+// once it listens, to a few files above those it holds: a burst of
+// connections that send nothing uses up its files, so accepting fails for
+// want of one; the server makes room by closing the connection that waited
+// longest and goes on accepting, so a good request is answered, and SIGTERM
+// still ends it cleanly. Its file limit low from the start: the bound it
+// keeps stays below it, so a burst never meets a refused accept. With every
+// page it serves open, a new client is told in Italian that the desk is full,
+// and served once a page has gone. A flood of refusals leaves the company's
+// trace with at most its lines a minute, each cut and valid UTF-8.
 #include <gmock/gmock.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -15,6 +20,11 @@
 #include <optional>
 #include <regex>
 #include <thread>
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 
 #include "tests/host/host_run.h"
 #include "tests/support/db_fixture.h"
@@ -42,11 +52,10 @@ int connectTo(uint16_t port) {
     return s;
 }
 
-// The reply to one GET of `target`, as far as it came before the server closed or went quiet.
-std::string get(uint16_t port, const std::string& target) {
+// The reply to a request sent as it stands, as far as it came before the server closed.
+std::string sendRaw(uint16_t port, const std::string& request) {
     const int s = connectTo(port);
     if (s < 0) return {};
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     std::string reply;
     if (::send(s, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
         char buffer[4096];
@@ -54,6 +63,11 @@ std::string get(uint16_t port, const std::string& target) {
     }
     ::close(s);
     return reply;
+}
+
+// The reply to one GET of `target`, as far as it came before the server closed or went quiet.
+std::string get(uint16_t port, const std::string& target) {
+    return sendRaw(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
 }
 
 size_t openFiles(pid_t pid) {
@@ -140,6 +154,154 @@ TEST_P(ServeLimits, ConnectionsPastTheFileLimitLeaveTheServerAcceptingAndAGoodRe
     sockets_.clear();
     server_->signal(SIGTERM);
     EXPECT_EQ(server_->wait(10s), 0) << server_->output();
+}
+
+// A page's WebSocket handshake; its socket (open while the server keeps the
+// page) and the status line of the reply.
+std::pair<int, std::string> openPage(uint16_t port, const std::string& token) {
+    const int s = connectTo(port);
+    if (s < 0) return {-1, {}};
+    const std::string request = "GET /ws?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    std::string reply;
+    if (::send(s, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char c;
+        while (reply.find("\r\n\r\n") == std::string::npos && ::recv(s, &c, 1, 0) == 1) reply += c;
+    }
+    return {s, reply.substr(0, reply.find("\r\n"))};
+}
+
+void lowFileLimit() {
+    const rlimit low{48, 48};
+    ::setrlimit(RLIMIT_NOFILE, &low);
+}
+
+TEST_P(ServeLimits, ALowFileLimitAtStartKeepsTheBoundBelowItAndAGoodRequestIsAnsweredAfterABurst) {
+    out_ = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "serve.out";
+    fs::remove(out_);
+    server_.emplace(std::vector<std::string>{"serve"}, out_, [] {
+        ::setenv("ORV_SERVE_PORT", "0", 1);
+        ::setenv("ORV_UTENTE", "tester", 1);
+        lowFileLimit();
+    });
+    const std::regex address(R"(http://127\.0\.0\.1:(\d+)/\?token=[0-9a-f]+)");
+    std::smatch m;
+    std::string text;  // what m points into
+    for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        text = server_->output();
+        if (std::regex_search(text, m, address)) break;
+        ASSERT_EQ(server_->wait(0ms), -1) << "orvhost serve ended before it listened:\n" << text;
+    }
+    ASSERT_FALSE(m.empty()) << server_->output();
+    port_ = static_cast<uint16_t>(std::stoi(m[1]));
+    const std::string target = m[0].str().substr(m[0].str().find('/', 7));
+    EXPECT_THAT(server_->output(), ::testing::ContainsRegex("serve: the file limit of 48 leaves room for [0-9]+ pages"));
+
+    // Three hundred connections that send nothing: each past the bound makes
+    // the one waiting longest give way, and no accept fails for want of a file.
+    for (int i = 0; i < 300; ++i) {
+        const int s = connectTo(port_);
+        ASSERT_GE(s, 0);
+        sockets_.push_back(s);
+    }
+    EXPECT_THAT(get(port_, target), ::testing::StartsWith("HTTP/1.1 200"));
+    EXPECT_THAT(server_->output(), ::testing::Not(::testing::HasSubstr("could not accept a connection")));
+    server_->signal(SIGTERM);
+    EXPECT_EQ(server_->wait(30s), 0) << server_->output();
+}
+
+TEST_P(ServeLimits, WithEveryPageOpenANewClientIsToldTheDeskIsFullAndServedOnceAPageHasGone) {
+    const std::string address = start();
+    ASSERT_FALSE(address.empty());
+    const std::string token = address.substr(address.find("token=") + 6);
+    for (int i = 0; i < 64; ++i) {
+        auto [s, status] = openPage(port_, token);
+        ASSERT_GE(s, 0);
+        sockets_.push_back(s);
+        ASSERT_EQ(status, "HTTP/1.1 101 Switching Protocols") << i;
+    }
+    // The 65th page's socket, and the page itself, are refused with a time to try again.
+    auto [s, status] = openPage(port_, token);
+    if (s >= 0) ::close(s);
+    EXPECT_EQ(status, "HTTP/1.1 503 Service Unavailable");
+    const std::string page = get(port_, address.substr(address.find('/', 7)));
+    EXPECT_THAT(page, ::testing::StartsWith("HTTP/1.1 503"));
+    EXPECT_THAT(page, ::testing::HasSubstr("Retry-After: 30\r\n"));
+    EXPECT_THAT(page, ::testing::HasSubstr("Content-Type: text/html; charset=utf-8"));
+    EXPECT_THAT(page, ::testing::HasSubstr("Sono aperte 64 pagine, quante il server ne serve insieme."));
+    // A page goes: the next one is served once the server has seen it go.
+    ::close(sockets_.back());
+    sockets_.pop_back();
+    std::string next;
+    for (auto deadline = std::chrono::steady_clock::now() + 30s;
+         next != "HTTP/1.1 101 Switching Protocols" && std::chrono::steady_clock::now() < deadline;) {
+        auto [again, line] = openPage(port_, token);
+        if (again >= 0) sockets_.push_back(again);
+        next = line;
+    }
+    EXPECT_EQ(next, "HTTP/1.1 101 Switching Protocols");
+    EXPECT_THAT(server_->output(), ::testing::HasSubstr("refused a page: 64 pages are open, as many as are served at once"));
+    for (int fd : sockets_) ::close(fd);
+    sockets_.clear();
+    server_->signal(SIGTERM);
+    EXPECT_EQ(server_->wait(30s), 0) << server_->output();
+}
+
+TEST_P(ServeLimits, AFloodOfRefusalsLeavesTheTraceItsLinesAMinuteEachCutAndValid) {
+    namespace beast = boost::beast;
+    namespace net = boost::asio;
+    const auto began = std::chrono::steady_clock::now();
+    const std::string address = start();
+    ASSERT_FALSE(address.empty());
+    const std::string token = address.substr(address.find("token=") + 6);
+    // First, an origin whose bytes are not UTF-8 (with the token), and a method of 7,000 letters (without).
+    EXPECT_THAT(sendRaw(port_, "GET /?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://\xff\xfe\r\n"
+                            "Connection: close\r\n\r\n"),
+                ::testing::StartsWith("HTTP/1.1 403"));
+    EXPECT_THAT(sendRaw(port_, std::string(7000, 'X') + " / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"),
+                ::testing::StartsWith("HTTP/1.1 403"));
+    // Then pages with the token: sub-items of 60,000 letters, messages that
+    // are not JSON, binary messages, and pages gone without a closing handshake.
+    net::io_context ioc;
+    for (int page = 0; page < 5; ++page) {
+        beast::websocket::stream<net::ip::tcp::socket> ws(ioc);
+        ws.next_layer().connect({net::ip::make_address("127.0.0.1"), port_});
+        timeval t{30, 0};
+        ::setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+        ws.handshake("127.0.0.1:" + std::to_string(port_), "/ws?token=" + token);
+        for (int i = 0; i < 20; ++i) {
+            for (const std::string& m : {R"({"open":")" + std::string(60000, 'Z') + "\"}", std::string("not json")}) {
+                ws.text(true);
+                ws.write(net::buffer(m));
+                beast::flat_buffer b;
+                ws.read(b);
+                EXPECT_THAT(beast::buffers_to_string(b.data()), ::testing::HasSubstr(R"("ok":false)"));
+            }
+            ws.binary(true);
+            ws.write(net::buffer(std::string("\x01")));
+            beast::flat_buffer b;
+            ws.read(b);
+        }
+        beast::error_code ec;
+        ws.next_layer().close(ec);
+    }
+    server_->signal(SIGTERM);
+    ASSERT_EQ(server_->wait(30s), 0) << server_->output();
+
+    // At most the limit in each minute the server ran, and the count of the rest.
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - began);
+    const int64_t windows = minutes.count() + 1;
+    const std::vector<std::string> lines = traces("orvhost serve: %");
+    EXPECT_LE(static_cast<int64_t>(lines.size()), 21 * windows);
+    EXPECT_GE(lines.size(), 20u);
+    EXPECT_THAT(lines, ::testing::Contains(::testing::MatchesRegex("orvhost serve: [0-9]+ more lines were not written to the trace "
+                                                      "\\(at most 20 a minute\\)")));
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 450u) << line.substr(0, 200);
+    EXPECT_EQ(lines.front(),
+              "orvhost serve: refused GET /: requests from another origin (http://\xEF\xBF\xBD\xEF\xBF\xBD) are not served");
+    EXPECT_EQ(lines[1], "orvhost serve: refused " + std::string(100, 'X') + "… (7000 bytes) /: the session token is missing");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServeLimits, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

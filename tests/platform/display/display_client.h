@@ -121,6 +121,11 @@ public:
         ws_.handshake("127.0.0.1:" + std::to_string(port), "/ws" + query);
     }
     void send(const std::string& text) { ws_.write(net::buffer(text)); }
+    void sendBinary(const std::string& bytes) {
+        ws_.binary(true);
+        ws_.write(net::buffer(bytes));
+        ws_.text(true);
+    }
     std::string receive() {
         beast::flat_buffer b;
         ws_.read(b);

@@ -2,10 +2,15 @@
 // through, the test form opened from the menu and driven over the WebSocket,
 // and bad input (unknown sub-item or control, oversized and malformed
 // messages, a page gone while a message box was open) refused or cleaned up
-// with the form unchanged and the server still serving.
+// with the form unchanged and the server still serving. The limits: one
+// per-minute limit over every trace line (on a clock the test sets), the
+// read pause of a page whose messages wait for the forms, and the deadline of
+// a connection that sends no request.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <sstream>
 
@@ -206,6 +211,151 @@ TEST_F(Display, APageGoneWhileAMessageBoxIsOpenIsCleanedUp) {
     EXPECT_TRUE(run.traced("the page of PROVA (frmProva) went away while the msgbox \"Confermi il lancio?\" was open: "
                            "dismissed with the answer 7"));
     EXPECT_TRUE(run.traced("closed PROVA (frmProva), its page went away"));
+}
+
+// The reply to a request sent as it stands (a method or header no client library would send).
+Reply rawRequest(uint16_t port, const std::string& text) {
+    net::io_context ioc;
+    tcp::socket s(ioc);
+    s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    boundReads(s);
+    net::write(s, net::buffer(text));
+    beast::flat_buffer b;
+    http::response<http::string_body> res;
+    http::read(s, b, res);
+    return {res.result_int(), std::string(res[http::field::content_type]), res.body()};
+}
+
+// Whether a text is well-formed UTF-8.
+bool wellFormed(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (n == 0 || i + n > s.size() || (n == 2 && c < 0xC2)) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+TEST(DisplayLimits, EveryTraceLineOfTheServerPassesOneLimitValidAndCut) {
+    // The minute of the limit is the test's: it moves only when the test says.
+    static std::atomic<int64_t> seconds{0};
+    Options o;
+    o.tracedPerMinute = 5;
+    o.clock = [] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds.load())); };
+    Running run(o);
+    const std::string q = "?token=" + run.token();
+
+    // A page gone without a closing handshake.
+    Page(run.port(), q).drop();
+    for (int i = 0; i < 1000 && !run.traced("ended"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(run.traced("the connection of page 1 ended"));
+    // Without the token, a method of 4,000 letters; with it, an origin that is not UTF-8.
+    EXPECT_EQ(rawRequest(run.port(), std::string(4000, 'X') + " / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").status, 403u);
+    EXPECT_EQ(rawRequest(run.port(), "GET /" + q + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://\xff\xfe\r\n\r\n").status,
+              403u);
+    // Then a flood from a page with the token: sub-items of 60,000 letters,
+    // messages that are not JSON, binary messages; each refused.
+    Page p(run.port(), q);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FALSE(p.ask(R"({"open":")" + std::string(60000, 'Z') + "\"}").get("ok")->asBool());
+        EXPECT_FALSE(p.ask("not json").get("ok")->asBool());
+        p.sendBinary("\x01\x02");
+        EXPECT_FALSE(Json::parse(p.receive()).get("ok")->asBool());
+    }
+    std::vector<std::string> lines = run.traces();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "refused " + std::string(100, 'X') + "… (4000 bytes) /: the session token is missing");
+    EXPECT_EQ(lines[2], "refused GET /: requests from another origin (http://\xEF\xBF\xBD\xEF\xBF\xBD) are not served");
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 450u) << line.substr(0, 200);
+        EXPECT_TRUE(wellFormed(line)) << line;
+    }
+
+    // A minute on, the count of the lines left out comes before the next line.
+    seconds += 60;
+    EXPECT_EQ(get(run.port(), "/").status, 403u);
+    // The network thread's lines reach the trace through the forms' thread: wait for them.
+    for (int i = 0; i < 1000 && run.traces().size() < 7; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    lines = run.traces();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[5], "28 more lines were not written to the trace (at most 5 a minute)");
+    EXPECT_EQ(lines[6], "refused GET /: the session token is missing");
+}
+
+// A page whose messages the forms have not answered waits before its next is
+// read; the messages the server refuses itself (binary ones) never reach the
+// forms and count neither way, so they cannot lift the pause.
+TEST(DisplayLimits, TheReadPauseCountsOnlyTheMessagesHandedToTheForms) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool go = false;
+    Host h;
+    h.menu = [&] {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return go; });
+        return std::vector<MenuItem>{};
+    };
+    h.trace = [](const std::string&) {};
+    Server server(Options{}, h);
+    std::thread forms([&] { server.run(); });
+    struct Join {
+        Server& s;
+        std::thread& t;
+        std::mutex& m;
+        std::condition_variable& cv;
+        bool& go;
+        ~Join() {
+            {
+                std::lock_guard lock(m);
+                go = true;
+            }
+            cv.notify_all();
+            s.stop();
+            t.join();
+        }
+    } join{server, forms, m, cv, go};
+
+    Page p(server.port(), "?token=" + server.token());
+    p.send(R"({"menu":true})");  // the forms wait in the menu from now on
+    for (int i = 0; i < 40; ++i) {
+        p.sendBinary("x");
+        p.send(R"({"menu":true})");
+    }
+    // 32 menus are read, the 31 binary messages between them refused; then the page waits.
+    const std::string binary = R"({"ok":false,"error":"the page speaks in text messages"})";
+    for (int i = 0; i < 31; ++i) ASSERT_EQ(p.receive(), binary) << i;
+    {
+        std::lock_guard lock(m);
+        go = true;
+    }
+    cv.notify_all();
+    // The forms answer; reading goes on only once their answers have come.
+    int menus = 0, refusals = 0;
+    EXPECT_EQ(p.receive(), R"({"menu":[]})");
+    for (++menus; menus + refusals < 41 + 9;) (p.receive() == binary ? refusals : menus)++;
+    EXPECT_EQ(menus, 41);
+    EXPECT_EQ(refusals, 9);
+}
+
+TEST(DisplayLimits, AConnectionThatSendsNoRequestIsClosedAtItsDeadline) {
+    Options o;
+    o.requestDeadline = std::chrono::milliseconds(200);
+    Running run(o);
+    net::io_context ioc;
+    for (const std::string sent : {"", "GET / HTTP/1.1\r\nHost:"}) {
+        tcp::socket s(ioc);
+        s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), run.port()));
+        boundReads(s);
+        if (!sent.empty()) net::write(s, net::buffer(sent));
+        char c;
+        beast::error_code ec;
+        s.read_some(net::buffer(&c, 1), ec);
+        EXPECT_EQ(ec, net::error::eof) << "\"" << sent << "\": " << ec.message();
+    }
+    EXPECT_EQ(get(run.port(), "/?token=" + run.token()).status, 200u);
 }
 
 }  // namespace
