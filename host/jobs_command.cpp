@@ -36,6 +36,7 @@ namespace orv::host {
 namespace {
 
 constexpr int32_t kDaServer = 0x100;
+constexpr int32_t kPollMs = 500;  // how often an idle server looks for due jobs, unless --poll says
 
 std::atomic<bool> stopRequested{false};
 extern "C" void onStop(int) { stopRequested = true; }
@@ -164,7 +165,7 @@ private:
 int runJobs(std::span<const std::string> args) {
     const Command& self = *findCommand("jobs");
     bool drain = false;
-    int32_t pollMs = 500;
+    int32_t pollMs = kPollMs;
     QueueSettings s;
     for (size_t i = 0; i < args.size(); ++i) {
         auto number = [&](int32_t& out, int64_t most) {
@@ -299,7 +300,18 @@ int runJobs(std::span<const std::string> args) {
 
 const bool added = addCommand({"jobs", "jobs [--drain] [--lease SECONDS] [--poll MS] [--max-runs N]",
                                "the background server: runs the queued jobs of the company database when they are due",
-                               &runJobs});
+                               &runJobs, [] {
+                                   const QueueSettings d;
+                                   return detailLine("--drain", "end when no job is due or running; exit 1 when a "
+                                                                "job failed") +
+                                          detailLine("--lease SECONDS", "how long a job stays this server's between "
+                                                                        "renewals (default " +
+                                                                            std::to_string(d.leaseSeconds) + ")") +
+                                          detailLine("--poll MS", "how often an idle server looks for due jobs "
+                                                                  "(default " + std::to_string(kPollMs) + ")") +
+                                          detailLine("--max-runs N", "the runs a job gets before it is failed "
+                                                                     "(default " + std::to_string(d.maxRuns) + ")");
+                               }});
 
 }  // namespace
 }  // namespace orv::host
