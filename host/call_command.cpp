@@ -19,7 +19,14 @@ int runCall(std::span<const std::string> args) {
     const Command& self = *findCommand("call");
     if (args.size() < 2) return usageError(self, "a ProgID and a member are needed");
     std::vector<Variant> values;
-    for (size_t i = 2; i < args.size(); ++i) values.push_back(parseValue(args[i]));
+    // Every argument is read before the object is made: one that does not read is wrong use.
+    for (size_t i = 2; i < args.size(); ++i) {
+        try {
+            values.push_back(parseValue(args[i]));
+        } catch (const ComError& e) {
+            return usageError(self, "argument " + std::to_string(i - 1) + ": " + e.description());
+        }
+    }
     std::vector<Variant> slots;
     for (Variant& v : values) slots.push_back(Variant::byRef(v));
 
@@ -36,9 +43,17 @@ int runCall(std::span<const std::string> args) {
     return 0;
 }
 
+std::string details() {
+    return detailLine("PROGID", "the class to create, as registered (ORVSystem.clsInfoSystem)") +
+           detailLine("MEMBER", "the method or property to call") +
+           detailLine("ARGS", "one word per parameter, passed by reference: 42 or -7 a Long; 3.5 or 1e3 a Double; "
+                              "\"text\" a String (quote it for the shell: '\"000101\"' keeps the zeros; \\\" and \\\\ "
+                              "inside); Null, Empty, Missing (left out), Nothing; [a,b,...] an array; any other word text");
+}
+
 const bool added = addCommand({"call", "call PROGID MEMBER [ARGS...]",
                                "late-bound call; prints the result and the by-reference arguments after it",
-                               &runCall});
+                               &runCall, &details});
 
 }  // namespace
 }  // namespace orv::host

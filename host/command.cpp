@@ -41,7 +41,20 @@ std::vector<Command> commands() {
 
 int usageError(const Command& command, std::string_view problem) {
     std::cerr << "orvhost " << command.name << ": " << problem << "\nusage: orvhost " << command.usage << "\n";
+    if (command.details)
+        std::cerr << "'orvhost " << command.name << " --help' lists its flags and arguments.\n";
     return kExitUsage;
+}
+
+void printCommandHelp(std::ostream& out, const Command& command) {
+    out << "usage: orvhost " << command.usage << "\n\n" << command.summary << "\n";
+    if (command.details) out << "\n" << command.details();
+}
+
+std::string detailLine(std::string_view word, std::string_view text, size_t column) {
+    std::string line = "  " + std::string(word);
+    line += line.size() + 2 <= column ? std::string(column - line.size(), ' ') : "  ";
+    return line + std::string(text) + "\n";
 }
 
 std::string loginName() {
@@ -58,14 +71,24 @@ Variant createComponent(const std::string& progId) {
         std::error_code ec;
         const auto status = fs::status(file, ec);
         std::string problem;
-        if (!fs::exists(status)) problem = "does not exist";
-        else if (!fs::is_regular_file(status)) problem = "is not a file";
-        else if (fs::file_size(file, ec) == 0 && !ec) problem = "is empty";
-        if (problem.empty()) throw;
-        throw ComError(e.number(),
-                       "can't create object " + progId + ": the registry file " + file.string() + " " + problem +
-                           " (ORV_REGISTRY names it); orvhost register fills it",
-                       "orvhost");
+        if (!fs::exists(status)) problem = "non esiste";
+        else if (!fs::is_regular_file(status)) problem = "non e' un file";
+        else if (fs::file_size(file, ec) == 0 && !ec) problem = "e' vuoto";
+        if (!problem.empty())
+            throw ComError(e.number(),
+                           "impossibile creare l'oggetto " + progId + ": il file del registro " + file.string() + " " +
+                               problem + " (lo indica ORV_REGISTRY); orvhost register lo riempie",
+                           "orvhost");
+        // A class the registry names but cannot provide keeps its own reason (the library, its constructor).
+        try {
+            clsidFromProgId(progId);
+        } catch (const ComError&) {
+            throw ComError(e.number(),
+                           "impossibile creare l'oggetto " + progId + ": nessuna classe registrata ha questo ProgID "
+                           "(orvhost register registra le librerie dei componenti)",
+                           "orvhost");
+        }
+        throw;
     }
 }
 

@@ -1,10 +1,11 @@
 // The command table of orvhost. Each command lives in its own source file and
 // adds itself to the table when the program loads:
-//   static const bool added = orv::host::addCommand({"name", "name ARGS…", "what it does", &run});
+//   static const bool added = orv::host::addCommand({"name", "name ARGS…", "what it does", &run, &details});
 // A command gets the words after its name and returns the exit status; a
 // ComError it raises is printed by main as "error 0x…: description (source)".
 #pragma once
 
+#include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ struct Command {
     std::string_view usage;
     std::string_view summary;
     int (*run)(std::span<const std::string> args);
+    // The command's flags and arguments for `orvhost COMMAND --help`, one
+    // "  WORD  what it is" line each; nullptr for a command that takes none.
+    std::string (*details)() = nullptr;
 };
 
 bool addCommand(const Command& command);
@@ -34,6 +38,12 @@ inline constexpr int kExitUnavailable = 3;  // orvhost jobs --drain: the databas
 
 // Wrong use of a command: prints its usage to stderr and gives exit status 2.
 int usageError(const Command& command, std::string_view problem);
+
+// The help of one command: its usage, what it does and its flags and arguments.
+void printCommandHelp(std::ostream& out, const Command& command);
+
+// A line of a command's details: "  WORD" padded to `column`, then the text.
+std::string detailLine(std::string_view word, std::string_view text, size_t column = 20);
 
 // The login name from the system's user database (the effective user), "" when it has none.
 std::string loginName();

@@ -89,7 +89,17 @@ int runForm(std::span<const std::string> args) {
 const bool added = addCommand({"form", "form PROGID [SUBITEM [KEY...]]",
                                "opens a component's form (a user component on KEY..., else on a new record), prints its "
                                "description and takes input lines from stdin",
-                               &runForm});
+                               &runForm, [] {
+                                   return detailLine("PROGID", "a form's class, or a user component's entry class "
+                                                               "(ORVURIva.clsUrIva, ORVURUtilitaAzi.clsUrUtilitaAzi, "
+                                                               "ORVURGenGiroIva.clsUrGenGiroIva, ORVURTfRedditi.clsUrTfRedditi)") +
+                                          detailLine("SUBITEM", "a user component's menu sub-item (SY_SUBVOCE); without it "
+                                                                "the sub-item that opens that component") +
+                                          detailLine("KEY", "the key values of the record a maintenance opens on; "
+                                                            "without them a new record") +
+                                          detailLine("stdin", "one JSON input line at a time, each answered by one line "
+                                                              "({\"input\":\"describe\"}; the inputs are listed in README.md)");
+                               }});
 
 }  // namespace
 }  // namespace orv::host

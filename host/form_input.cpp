@@ -71,7 +71,9 @@ void FormInput::cell(const forms::Input& in) {
     if (!c->effectiveEnabled()) refuse(c->name() + " is disabled");
     if (in.row < 1 || in.column.empty()) refuse("a cell names its \"row\" (from 1) and its \"column\"");
     Variant grid(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(c))));
-    if (in.row > vb::CLng(getProperty(grid, "RowCount"))) refuse(c->name() + " has no row " + std::to_string(in.row));
+    // The grid says, for the rows its description shows, whether it takes the edit.
+    std::vector<Variant> where{Variant(in.row), Variant(in.column)};
+    if (const std::string why = vb::CStr(call(grid, "RifiutoCella", where)); !why.empty()) refuse(c->name() + " " + why);
     if (c->focusable()) form.setFocus(*c);
     if (form.loaded()) {
         std::vector<Variant> args{Variant(in.row), Variant(in.column), in.value};

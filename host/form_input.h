@@ -12,7 +12,8 @@
 // "column":"flg_flag","value":"0"}, is edited as the user edits it: the row
 // becomes the grid's current row, the column takes the value and the grid
 // raises its column event; refused the same way, and for a control that is
-// no grid or a row or column the grid lacks.
+// no grid, a row or column the grid lacks, or a row the grid shows for
+// reading only (its second recordset, before it has a data source).
 #pragma once
 
 #include <string>

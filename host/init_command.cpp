@@ -20,6 +20,7 @@
 #include "host/command.h"
 #include "platform/com/vb.h"
 #include "suite/db/engine.h"
+#include "suite/db/setting.h"
 #include "suite/schema/ddl.h"
 
 namespace orv::host {
@@ -133,8 +134,11 @@ std::vector<std::string> keptRows(db::Connection& conn, const schema::UpgradePla
 }
 
 int runInit(std::span<const std::string> args) {
-    if (args.size() > 1) return usageError(*findCommand("init"), "too many arguments");
+    const Command& self = *findCommand("init");
+    if (args.size() > 1) return usageError(self, "one database setting at most");
     std::string setting = args.empty() ? db::databaseSetting() : args[0];
+    if (const std::string problem = db::settingProblem(setting); !args.empty() && !problem.empty())
+        return usageError(self, problem);
     auto conn = db::connect(setting, db::Open::Create);
     auto engine = conn->engine() == db::Engine::SQLite ? schema::Engine::SQLite : schema::Engine::PostgreSQL;
 
@@ -184,9 +188,15 @@ int runInit(std::span<const std::string> args) {
     return 0;
 }
 
+std::string details() {
+    return detailLine("SETTING", "the database to create or upgrade: sqlite:PATH (the file is created) or a "
+                                 "postgresql:// URI (the database must exist); without it the one --database or "
+                                 "ORV_DATABASE names, else sqlite:./company.db");
+}
+
 const bool added = addCommand({"init", "init [SETTING]",
                                "creates or upgrades the company database (ORV_DATABASE, default sqlite:./company.db)",
-                               &runInit});
+                               &runInit, &details});
 
 }  // namespace
 }  // namespace orv::host

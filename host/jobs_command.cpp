@@ -45,6 +45,8 @@
 namespace orv::host {
 namespace {
 
+constexpr int64_t kPollMs = 500;  // how often an idle server looks for due jobs, unless --poll says
+
 std::atomic<bool> stopRequested{false};
 extern "C" void onStop(int) { stopRequested = true; }
 
@@ -153,7 +155,7 @@ std::optional<int64_t> wholeNumber(const std::string& text, int64_t most) {
 int runJobs(std::span<const std::string> args) {
     const Command& self = *findCommand("jobs");
     bool drain = false;
-    int64_t pollMs = 500;
+    int64_t pollMs = kPollMs;
     QueueSettings s;
     for (size_t i = 0; i < args.size(); ++i) {
         auto number = [&](auto& out, int64_t most) {
@@ -308,7 +310,18 @@ int runJobs(std::span<const std::string> args) {
 
 const bool added = addCommand({"jobs", "jobs [--drain] [--lease SECONDS] [--poll MS] [--max-runs N]",
                                "the background server: runs the queued jobs of the company database when they are due",
-                               &runJobs});
+                               &runJobs, [] {
+                                   const QueueSettings d;
+                                   return detailLine("--drain", "end when no job is due or running; exit 1 when a "
+                                                                "job failed") +
+                                          detailLine("--lease SECONDS", "how long a job stays this server's between "
+                                                                        "renewals (default " +
+                                                                            std::to_string(d.leaseSeconds) + ")") +
+                                          detailLine("--poll MS", "how often an idle server looks for due jobs "
+                                                                  "(default " + std::to_string(kPollMs) + ")") +
+                                          detailLine("--max-runs N", "the runs a job gets before it is failed "
+                                                                     "(default " + std::to_string(d.maxRuns) + ")");
+                               }});
 
 }  // namespace
 }  // namespace orv::host

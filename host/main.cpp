@@ -16,6 +16,7 @@
 
 #include "host/command.h"
 #include "platform/com/com_error.h"
+#include "suite/db/setting.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ void printUsage(std::ostream& out) {
            "a record not found, an error)\n  2  wrong use of the command line\n";
 }
 
-void printCommandUsage(const orv::host::Command& c) {
-    std::cout << "usage: orvhost " << c.usage << "\n\n" << c.summary << "\n";
-}
-
 int unknownCommand(const std::string& name) {
     std::cerr << "orvhost: unknown command " << name << "\n";
     printUsage(std::cerr);
@@ -39,6 +36,17 @@ int unknownCommand(const std::string& name) {
 }
 
 bool isHelp(std::string_view word) { return word == "--help" || word == "-h"; }
+
+// --database VALUE: a setting of either form becomes ORV_DATABASE; another is wrong use, said here.
+bool databaseOption(const std::string& value) {
+    if (const std::string problem = orv::db::settingProblem(value); !problem.empty()) {
+        std::cerr << "orvhost: --database: " << problem << "\n";
+        printUsage(std::cerr);
+        return false;
+    }
+    ::setenv("ORV_DATABASE", value.c_str(), 1);
+    return true;
+}
 
 }  // namespace
 
@@ -66,10 +74,10 @@ int main(int argc, char** argv) {
                 printUsage(std::cerr);
                 return orv::host::kExitUsage;
             }
-            ::setenv("ORV_DATABASE", words[i + 1].c_str(), 1);
+            if (!databaseOption(words[i + 1])) return orv::host::kExitUsage;
             i += 2;
         } else if (opt.rfind("--database=", 0) == 0) {
-            ::setenv("ORV_DATABASE", opt.substr(11).c_str(), 1);
+            if (!databaseOption(opt.substr(11))) return orv::host::kExitUsage;
             ++i;
         } else {
             std::cerr << "orvhost: unknown option " << opt << "\n";
@@ -88,7 +96,12 @@ int main(int argc, char** argv) {
         }
         const orv::host::Command* c = orv::host::findCommand(words[i + 1]);
         if (!c) return unknownCommand(words[i + 1]);
-        printCommandUsage(*c);
+        if (i + 2 < words.size()) {
+            std::cerr << "orvhost help: one command at most\n";
+            printUsage(std::cerr);
+            return orv::host::kExitUsage;
+        }
+        orv::host::printCommandHelp(std::cout, *c);
         return orv::host::kExitOk;
     }
     const orv::host::Command* command = orv::host::findCommand(words[i]);
@@ -96,7 +109,7 @@ int main(int argc, char** argv) {
     const auto args = std::span<const std::string>(words).subspan(i + 1);
     // A command's own help comes before any of its work; a call's arguments are values, so only its first counts.
     if (command->name == "call" ? !args.empty() && isHelp(args[0]) : std::ranges::any_of(args, isHelp)) {
-        printCommandUsage(*command);
+        orv::host::printCommandHelp(std::cout, *command);
         return orv::host::kExitOk;
     }
     try {

@@ -57,12 +57,25 @@ int runOver(std::span<const std::string> args, bool doRegister) {
 int runRegister(std::span<const std::string> args) { return runOver(args, true); }
 int runUnregister(std::span<const std::string> args) { return runOver(args, false); }
 
+std::string registerDetails() {
+    return detailLine("LIB", "a component library (a lib*.so file) to register; without any, every component "
+                             "library of the build (the lib folder beside the bin folder of orvhost)") +
+           detailLine("", "the registry file is ORV_REGISTRY, else $XDG_CONFIG_HOME/orv/registry or "
+                          "~/.config/orv/registry");
+}
+
+std::string unregisterDetails() {
+    return detailLine("LIB", "a component library (a lib*.so file) whose classes to remove; without any, every "
+                             "component library of the build") +
+           detailLine("", "a library that does not exist stops the command before anything is removed");
+}
+
 const bool added = addCommand({"register", "register [LIB...]",
                                "self-registers the named component libraries, or every one of the build",
-                               &runRegister}) &&
+                               &runRegister, &registerDetails}) &&
                    addCommand({"unregister", "unregister [LIB...]",
                                "removes the registration of the named component libraries, or of every one",
-                               &runUnregister});
+                               &runUnregister, &unregisterDetails});
 
 }  // namespace
 }  // namespace orv::host

@@ -132,7 +132,10 @@ int runServe(std::span<const std::string> args) {
 const bool added = addCommand({"serve", "serve",
                                "shows the forms in a browser: prints the page's address with its session token "
                                "(port from ORV_SERVE_PORT) and serves until interrupted",
-                               &runServe});
+                               &runServe, [] {
+                                   return detailLine("(none)", "it takes no arguments; ORV_SERVE_PORT sets the port "
+                                                               "(0 to 65535, default 0: a free one)");
+                               }});
 
 }  // namespace
 }  // namespace orv::host

@@ -39,7 +39,10 @@ int runTypelib(std::span<const std::string> args) {
 
 const bool added = addCommand({"typelib", "typelib PROGID",
                                "lists the members of a class with DISPIDs, parameters, types and defaults",
-                               &runTypelib});
+                               &runTypelib, [] {
+                                   return detailLine("PROGID", "the class whose members to list, as registered "
+                                                               "(ORVSystem.clsInfoSystem); the object is not created");
+                               }});
 
 }  // namespace
 }  // namespace orv::host

@@ -143,7 +143,18 @@ int runUtilities(std::span<const std::string> args) {
 
 const bool added = addCommand({"utilities", "utilities [--queue] FLAG...",
                                "runs the company utilities named by their flags, or queues them for orvhost jobs",
-                               &runUtilities});
+                               &runUtilities, [] {
+                                   std::string out = detailLine("--queue", "validate the run and queue it for "
+                                                                           "orvhost jobs instead of running it now") +
+                                                     detailLine("FLAG", "a utility to run, by its flag; one or more of:");
+                                   size_t widest = 0;
+                                   for (const companyutilities::Utility& u : companyutilities::kUtilities)
+                                       widest = std::max(widest, u.key.size());
+                                   for (const companyutilities::Utility& u : companyutilities::kUtilities)
+                                       if (u.visible)
+                                           out += detailLine("  " + std::string(u.key), u.caption, widest + 6);
+                                   return out;
+                               }});
 
 }  // namespace
 }  // namespace orv::host

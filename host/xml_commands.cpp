@@ -307,12 +307,46 @@ std::vector<std::string> masterKeyColumns(Session& s, const Variant& corr) {
     return out;
 }
 
+// The classes whose records orvhost carries as XML, for a text that names them.
+std::string xmlClasses() {
+    std::string out;
+    for (const Owner& o : kOwners) out += (out.empty() ? "" : ", ") + std::string(o.progId);
+    return out;
+}
+
+// The correlations' error for a key that reads no master row. Its source names
+// another record kind, so the command line says what it means instead.
+constexpr int32_t kNoMasterRow = static_cast<int32_t>(0x80042296);
+
+// Each entry of `errori` that says no master row was read gets a text that
+// names the class and the key asked for.
+void nameMissingRecord(Variant& errori, const std::string& progId, const std::vector<std::string>& columns,
+                       const std::vector<std::string>& keys) {
+    Variant& l = errori.deref();
+    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return;
+    SafeArray& a = l.asArray();
+    std::string key;
+    for (size_t i = 0; i < columns.size() && i < keys.size(); ++i)
+        key += (key.empty() ? "" : " ") + columns[i] + "=" + keys[i];
+    const int32_t first = a.lbound(1);
+    for (int32_t i = a.lbound(2); i <= a.ubound(2); ++i) {
+        if (vb::CLng(a.at(first, i)) != kNoMasterRow) continue;
+        a.set(first + 1, i, Variant("nessun record con " + key));
+        a.set(first + 2, i, Variant(progId));
+    }
+}
+
 int exportRecord(std::span<const std::string> args) {
     Session s;
-    Variant corr = correlationFor(args[0], "export");
+    Variant corr = createComponent(args[0]);
+    // Only a correlation with the XML entry points writes a record as XML.
+    const ClassInfo* info = corr.isObject() ? require<IDispatch>(corr.asUnknown())->typeInfo() : nullptr;
+    if (!info || info->idOfName("ReadToXml") == kDispIdUnknown)
+        return usageError(*findCommand("export"), args[0] + " non ha l'export XML; ce l'hanno " + xmlClasses());
     std::vector<std::string> keys(args.begin() + 1, args.end());
+    const std::vector<std::string> columns = masterKeyColumns(s, corr);
     // One value per key column, before anything is read.
-    if (const std::vector<std::string> columns = masterKeyColumns(s, corr); keys.size() != columns.size()) {
+    if (keys.size() != columns.size()) {
         std::string names;
         for (const std::string& c : columns) names += (names.empty() ? "" : " ") + c;
         return usageError(*findCommand("export"),
@@ -328,6 +362,7 @@ int exportRecord(std::span<const std::string> args) {
     const bool ok = call(corr, "ReadToXml", a).asBool();
     if (!ok) {
         std::cerr << "export: the record was not read\n";
+        nameMissingRecord(errori, args[0], columns, keys);
         printEntries(std::cerr, errori, "error", false);
         printEntries(std::cerr, warning, "warning", false);
         return 1;
@@ -369,16 +404,35 @@ int runDelete(std::span<const std::string> args) {
     return failed == 0 ? 0 : 1;
 }
 
+std::string importDetails() {
+    std::string elements;
+    for (const Owner& o : kOwners) elements += (elements.empty() ? "" : ", ") + std::string(o.element);
+    return detailLine("FILE", "an XML record document (examples/subjects/); its master row element (" + elements +
+                                  ") picks the correlation; each document is saved in a transaction of its own");
+}
+
+std::string exportDetails() {
+    return detailLine("PROGID", "the correlation of the record kind: " + xmlClasses()) +
+           detailLine("KEY", "one value per key column of its master table, in key order (a subject: cod_anagra; a "
+                             "site: cod_anagra_sede ind_sede cdn_sede; a customer or supplier: ind_clifor cod_clifor; "
+                             "a carrier: cod_vettore)");
+}
+
+std::string deleteDetails() {
+    return detailLine("FILE", "an XML delete document (examples/delete/): its root element holds the record's key "
+                              "and may name the correlation (owner)");
+}
+
 const bool added = addCommand({"import", "import FILE...",
                                "saves each XML record document through its correlation's SaveFromXml; "
                                "exit 1 when any was not imported",
-                               &runImport}) &&
+                               &runImport, &importDetails}) &&
                    addCommand({"export", "export PROGID KEY...",
                                "writes the record of the key values (the master key columns in order) as XML",
-                               &runExport}) &&
+                               &runExport, &exportDetails}) &&
                    addCommand({"delete", "delete FILE...",
                                "deletes the record each XML document names (the key on its root element)",
-                               &runDelete});
+                               &runDelete, &deleteDetails});
 
 }  // namespace
 }  // namespace orv::host

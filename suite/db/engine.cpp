@@ -1,5 +1,6 @@
 // Engine-neutral parts of the engine layer: the setting, errors, the fault hook.
 #include "suite/db/engine.h"
+#include "suite/db/setting.h"
 
 #include <cstdlib>
 #include <deque>
@@ -53,17 +54,19 @@ bool readOnlyRequested() {
     return v && std::string_view(v) == "1";
 }
 
+std::string settingProblem(std::string_view setting) {
+    if (setting.starts_with("sqlite:"))
+        return setting.size() > 7 ? std::string() : "the database setting \"sqlite:\" names no file";
+    if (setting.starts_with("postgresql:") || setting.starts_with("postgres:")) return {};
+    return "unknown database setting \"" + std::string(setting) + "\" (expected sqlite:PATH or a postgresql:// URI)";
+}
+
 std::unique_ptr<Connection> connect(std::string_view setting, Open how) {
+    if (std::string problem = settingProblem(setting); !problem.empty())
+        throw ComError(dberr::Connection, problem, "ORVDB.clsDB");
     std::string s(setting);
-    if (s.rfind("sqlite:", 0) == 0) {
-        std::string path = s.substr(7);
-        if (path.empty()) throw ComError(dberr::Connection, "the database setting \"sqlite:\" names no file", "ORVDB.clsDB");
-        return openSqlite(path, how);
-    }
-    if (s.rfind("postgresql:", 0) == 0 || s.rfind("postgres:", 0) == 0) return openPostgres(s);
-    throw ComError(dberr::Connection,
-                   "unknown database setting \"" + s + "\" (expected sqlite:PATH or a postgresql:// URI)",
-                   "ORVDB.clsDB");
+    if (s.starts_with("sqlite:")) return openSqlite(s.substr(7), how);
+    return openPostgres(s);
 }
 
 namespace {

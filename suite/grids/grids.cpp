@@ -488,12 +488,25 @@ void clsGridDettWeb::ModificaCella(const std::string& colonna, const Variant& va
     raise(gridev::ColonnaModificata, args);
 }
 
+namespace {
+// Why the user's edit of row `riga` (from 1, among the rows the grid shows)
+// and `colonna` would be refused ("has no row 2", "shows row 1 for reading
+// only: ..."), "" when it would be taken. The second recordset's rows are
+// there to be read: only a data source takes edits.
+std::string cellRefusal(const clsGridDettWeb& g, int32_t riga, const std::string& colonna) {
+    const Ref<ado::Recordset> shown = g.mostrato();
+    const int32_t rows = shown && shown->State() != 0 ? shown->RecordCount() : 0;
+    if (riga < 1 || riga > rows) return "has no row " + std::to_string(riga);
+    if (!g.dataSource) return "shows row " + std::to_string(riga) + " for reading only: its cells cannot be edited";
+    for (int32_t i = 0; i < g.dataSource->Fields().Count(); ++i)
+        if (vb::UCase(g.dataSource->Fields(Variant(i)).Name()) == vb::UCase(colonna)) return {};
+    return "has no column \"" + colonna + "\"";
+}
+}  // namespace
+
 void clsGridDettWeb::ModificaCella(int32_t riga, const std::string& colonna, const Variant& valore) {
-    if (riga < 1 || riga > RowCount()) throw vbError(vberr::InvalidCall, "the grid has no row " + std::to_string(riga));
-    bool known = false;
-    for (int32_t i = 0; i < dataSource->Fields().Count(); ++i)
-        if (vb::UCase(dataSource->Fields(Variant(i)).Name()) == vb::UCase(colonna)) known = true;
-    if (!known) throw vbError(vberr::InvalidCall, "the grid has no column \"" + colonna + "\"");
+    if (const std::string why = cellRefusal(*this, riga, colonna); !why.empty())
+        throw vbError(vberr::InvalidCall, "the grid " + why);
     dataSource->setAbsolutePosition(riga);
     ModificaCella(colonna, valore);
 }
@@ -589,6 +602,11 @@ const ClassInfo& clsGridDettWeb::own() const {
                      static_cast<T&>(o).ModificaCella(a[0].asLong(), a[1].asString(), a[2].deref());
                      return Variant();
                  }, kFirst + 15);
+        // Why that edit would be refused, "" when it would be taken: a front end asks before the focus moves.
+        m.method("RifiutoCella", {param("a_lngRiga", VarType::Long), param("a_strColonna", VarType::String)},
+                 VarType::String, [](GridControl& o, CallArgs& a) {
+                     return Variant(cellRefusal(static_cast<T&>(o), a[0].asLong(), a[1].asString()));
+                 }, kFirst + 18);
         m.get("RowCount", {}, VarType::Long, [](GridControl& o, CallArgs&) { return Variant(static_cast<T&>(o).RowCount()); },
               kFirst + 2);
         // The component, sub-item and session services; the grid never keeps the form.

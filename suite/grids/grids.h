@@ -185,7 +185,7 @@ public:
     // The user's edit of a cell: `colonna` of the current row takes `valore`, then
     // ColonnaModificata is raised with the column's name. 5 without a current row.
     void ModificaCella(const std::string& colonna, const Variant& valore);
-    // The same on row `riga` (from 1), made the current row first; 5 for a row or column the grid lacks.
+    // The same on row `riga` (from 1), made the current row first; 5 for a row or column it lacks, or a read-only row.
     void ModificaCella(int32_t riga, const std::string& colonna, const Variant& valore);
     void Termina();  // drops the data source, the second recordset and the session values
 

@@ -327,7 +327,9 @@ TEST_P(VatGiro, InputLinesOfOrvhostFormPostTheGiroEntries) {
 
 // In a multi-company session an input line edits the company grid's selection
 // column as the user does: the posting then runs for the ticked companies
-// only; a cell the grid lacks is refused and changes nothing.
+// only; a cell the grid lacks is refused and changes nothing, and so is a
+// cell of the rows the grid shows for reading before the companies are
+// searched, with a text about that row.
 TEST_P(VatGiro, InputLinesOfOrvhostFormTickTheCompaniesOfAMultiCompanyPosting) {
     raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, des_subvoce, cod_userservice, ind_tipo_elab) VALUES (?, ?, ?, 'B')",
                   std::vector<Variant>{Variant(kSubVoce), Variant("Giroconti liquidazione IVA"), Variant(kEntry)});
@@ -335,15 +337,16 @@ TEST_P(VatGiro, InputLinesOfOrvhostFormTickTheCompaniesOfAMultiCompanyPosting) {
         return std::string(R"({"input":"cell","control":"cvdetMultiAzi","row":)") + std::to_string(row) + R"(,"column":")" +
                column + R"(","value":")" + value + R"("})";
     };
-    Outcome r = hostForm({R"({"input":"tab","control":"tabStampaElab","value":4})",
+    Outcome r = hostForm({R"({"input":"tab","control":"tabStampaElab","value":4})", cell(1, "flg_flag", "1"),
                           R"({"input":"click","control":"cmdRicercaAziende"})", cell(1, "flg_flag", "1"), cell(2, "flg_flag", "0"),
                           cell(3, "flg_flag", "1"), cell(1, "nessuna", "1"), R"({"input":"tab","control":"tabStampaElab","value":0})",
                           R"({"input":"choose","control":"cboind_period_iva","value":1})",
                           R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})", R"({"input":"close"})"},
                          {{"ORV_AZIENDA", "A1"}, {"ORV_TIPO_SESSIONE", "8"}});
-    ASSERT_EQ(r.rc, 1) << r.out << r.err;  // the two refused lines
+    ASSERT_EQ(r.rc, 1) << r.out << r.err;  // the three refused lines
+    EXPECT_THAT(r.out, HasSubstr("cvdetMultiAzi shows row 1 for reading only: its cells cannot be edited"));
     EXPECT_THAT(r.out, HasSubstr("cvdetMultiAzi has no row 3"));
-    EXPECT_THAT(r.out, HasSubstr(R"(the grid has no column \"nessuna\")"));
+    EXPECT_THAT(r.out, HasSubstr(R"(cvdetMultiAzi has no column \"nessuna\")"));
     EXPECT_THAT(giro(), ElementsAre(HasSubstr("azienda A1")));
 }
 

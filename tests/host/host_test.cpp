@@ -132,7 +132,6 @@ TEST_F(HostTest, ErrorsPrintNumberDescriptionAndSourceAndExitNonZero) {
         {{"call", "ORVTest.clsEcho", "Solleva", "-2147221503", "\"from the callee\""}, "error 0x80040001: ",
          "from the callee (ORVTest.clsEcho)"},
         {{"typelib", "ORVTest.clsNobody"}, "error 0x000001AD: ", "ORVTest.clsNobody"},
-        {{"call", "ORVTest.clsEcho", "Cresci", "[1,2"}, "error 0x00000005: ", "[1,2"},
         // A library missing from the list stops the removal before any of it.
         {{"unregister", component(), "/nonexistent/libNone.so"}, "error 0x000001AD: ", "nothing was unregistered"},
     };
@@ -160,6 +159,17 @@ TEST_F(HostTest, HelpVersionAndWrongUseComeBeforeAnyWork) {
             EXPECT_EQ(r.rc, 0) << r.err;
             EXPECT_EQ(r.out.rfind("usage: orvhost " + std::string(verb), 0), 0u) << r.out;
             EXPECT_EQ(r.err, "");
+            // Each flag and argument of the usage line has a line of its own: "  WORD  what it is"
+            // (a flag's value goes on the flag's line).
+            std::istringstream usage(r.out.substr(0, r.out.find('\n')));
+            std::string raw, previous;
+            for (usage >> raw >> raw >> raw; usage >> raw; previous = raw) {
+                std::string word = raw;
+                std::erase_if(word, [](char ch) { return ch == '[' || ch == ']'; });
+                if (word.ends_with("...")) word.resize(word.size() - 3);
+                if (previous.starts_with("[--") && !previous.ends_with("]")) continue;  // "[--lease SECONDS]"
+                EXPECT_NE(r.out.find("\n  " + word + " "), std::string::npos) << word << " in:\n" << r.out;
+            }
         }
     // Neither registration nor its removal happened.
     EXPECT_TRUE(settings::RegistryStore::current().hasKey("HKEY_CLASSES_ROOT\\ORVTest.clsEcho"));
@@ -188,6 +198,58 @@ TEST_F(HostTest, HelpVersionAndWrongUseComeBeforeAnyWork) {
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     }
+}
+
+// Wrong use of every command exits 2 with the command's usage on stderr,
+// before anything is opened or created: the database named stays absent.
+TEST_F(HostTest, WrongUseOfEveryCommandExitsTwoBeforeAnyWork) {
+    const fs::path db = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "never.db";
+    ::setenv("ORV_DATABASE", ("sqlite:" + db.string()).c_str(), 1);
+    struct Unset {
+        ~Unset() { ::unsetenv("ORV_DATABASE"); }
+    } unset;
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;  // a text stderr must hold
+    };
+    const Case cases[] = {
+        {{"call", "ORVTest.clsEcho", "Cresci", "\"abc"}, "argument 1: "},
+        {{"call", "ORVTest.clsEcho", "Cresci", "[1,2"}, "unbalanced ["},
+        {{"call", "ORVTest.clsEcho"}, "a ProgID and a member are needed"},
+        {{"init", "BOGUS"}, "unknown database setting \"BOGUS\""},
+        {{"init", "sqlite:"}, "names no file"},
+        {{"init", "sqlite:a.db", "sqlite:b.db"}, "one database setting at most"},
+        {{"--database", "bogus:", "init"}, "unknown database setting \"bogus:\""},
+        {{"--database=bogus:", "import", "x.xml"}, "unknown database setting"},
+        {{"help", "jobs", "serve"}, "one command at most"},
+        {{"typelib"}, "one ProgID is needed"},
+        {{"typelib", "ORVTest.clsEcho", "ORVTest.clsEcho"}, "one ProgID is needed"},
+        {{"form"}, "a ProgID is needed"},
+        {{"import"}, "at least one file is needed"},
+        {{"delete"}, "at least one file is needed"},
+        {{"export", "ORVBGAnag.clsCrAnagrafiche"}, "a ProgID and the key values are needed"},
+        {{"serve", "now"}, "it takes no arguments"},
+        {{"jobs", "--bogus"}, "unknown argument --bogus"},
+        {{"jobs", "--poll"}, "--poll needs a number"},
+        {{"jobs", "--max-runs", "0"}, "--max-runs needs a number above 0"},
+        {{"utilities"}, "name at least one utility"},
+        {{"utilities", "--queue", "flg_nessuna"}, "unknown utility flg_nessuna; the utilities are:"},
+        {{"utilities", "flg_utilita_cont_chiusi"}, "flg_utilita_cont_chiusi goes only with flg_utilita_cont"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        Outcome r = orvhost(c.args);
+        EXPECT_EQ(r.rc, 2) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("orvhost", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: orvhost "), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(db));
+    }
+    // The help of the company utilities lists the utilities by flag, each with its caption.
+    Outcome help = orvhost({"utilities", "--help"});
+    EXPECT_NE(help.out.find("\n    flg_utilita_cont "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\n  --queue "), std::string::npos) << help.out;
 }
 
 TEST_F(HostTest, UnregisterRemovesTheClasses) {

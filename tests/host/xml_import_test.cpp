@@ -95,7 +95,41 @@ TEST_P(HostXml, ImportExportAndDeleteTheSampleSubjects) {
 
     Outcome gone = orvhost({"export", "ORVBGAnag.clsCrAnagrafiche", "000102"});
     EXPECT_EQ(gone.rc, 1);
-    EXPECT_NE(gone.err.find("Recordset di testata vuoto"), std::string::npos) << gone.err;
+    EXPECT_NE(gone.err.find("error 0x80042296: nessun record con cod_anagra=000102 (ORVBGAnag.clsCrAnagrafiche)"),
+              std::string::npos)
+        << gone.err;
+}
+
+// What export says when it cannot write the record: a class without the XML
+// export is wrong use and the classes with one are named; a key that no record
+// has names the class and key asked for (not another record kind); a ProgID
+// that no class has says so in Italian.
+TEST_P(HostXml, ExportSaysWhyARecordIsNotWritten) {
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"export", "ORVBGIva.clsCrIva", "22"}, 2,
+         "ORVBGIva.clsCrIva non ha l'export XML; ce l'hanno ORVBGAnag.clsCrAnagrafiche, ORVBGAnag.clsCrSedi, "
+         "ORVBGAnag.clsCrCliFor, ORVBGAnag.clsCrVettori"},
+        {{"export", "ORVBGAnag.clsCrAnagrafiche", "999999"}, 1,
+         "error 0x80042296: nessun record con cod_anagra=999999 (ORVBGAnag.clsCrAnagrafiche)"},
+        {{"export", "ORVBGAnag.clsCrSedi", "999999", "D", "1"}, 1,
+         "nessun record con cod_anagra_sede=999999 ind_sede=D cdn_sede=1 (ORVBGAnag.clsCrSedi)"},
+        {{"export", "Nope.clsNope", "1"}, 1,
+         "error 0x000001AD: impossibile creare l'oggetto Nope.clsNope: nessuna classe registrata ha questo ProgID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        Outcome r = orvhost(c.args);
+        EXPECT_EQ(r.rc, c.rc) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("articoli"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("ActiveX"), std::string::npos) << r.err;
+    }
 }
 
 TEST_P(HostXml, DocumentsThatCannotBeImportedAreReportedWithTheirReason) {
