@@ -122,7 +122,7 @@ TEST_P(ReportLaunch, TheFrameHandsTheAdjustedClauseToThePrint) {
     EXPECT_THAT(traces("StampaEsporta%"), ElementsAre("StampaEsporta | plafond.rpt |  1 = 1 "));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ReportLaunch, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ReportLaunch, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace orv::test

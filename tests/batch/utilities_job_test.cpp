@@ -45,11 +45,16 @@ TEST_P(UtilitiesJob, ControlsAndParametersBags) {
         std::array<Variant, 1> key{k};
         EXPECT_EQ(vb::CStr(call(bag, "Valore", key)), "0") << vb::CStr(k);
     }
+    const double before = vb::Now().serial;
     Variant params = call(job, "TornaParametri", a);
     EXPECT_EQ(vb::CLng(getProperty(params, "Conta")), 3);
     EXPECT_EQ(getProperty(params, "ElencoObbligatori").asArray().size(), 0u);
     std::array<Variant, 1> when{Variant("Par_DataSistemaStampa")};
-    EXPECT_LT(std::abs(vb::CDbl(call(params, "Valore", when)) - vb::CDbl(Variant(vb::Now()))), 1.0 / 24 / 60);
+    // The print's system date is the clock's when the parameters were made, to the second.
+    const double printed = vb::CDbl(call(params, "Valore", when));
+    const double after = vb::Now().serial;
+    EXPECT_GE(printed, before - 1.0 / 86400.0);
+    EXPECT_LE(printed, after + 1.0 / 86400.0);
 }
 
 TEST_P(UtilitiesJob, ValidationReportsEachMissingControlByLabel) {

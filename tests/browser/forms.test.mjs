@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
 import path from "node:path";
-import { startServer, build } from "./serve.mjs";
+import { startServer, build, GUARD } from "./serve.mjs";
 
 function which(name) {
   try {
@@ -35,8 +35,7 @@ try {
 // Each form's screenshot, kept for a person to look at.
 const shots = path.join(build, "browser-screenshots");
 
-// The longest wait for a reply or a window: an upper bound on a loaded machine, never a pace.
-const WAIT = 30000;
+const WAIT = GUARD;
 const user = "browser";
 
 // The module sets every form is drawn and driven with: a fresh installation's

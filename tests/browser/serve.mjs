@@ -1,7 +1,9 @@
-// orvhost serve on a fresh SQLite company database, for the browser and server
+// orvhost serve on a fresh company database, for the browser and server
 // tests: registers the components, creates the database, seeds the sub-items
 // asked for (with every right for the test's user) and starts the server.
-//   ORV_BUILD_DIR  the build folder (bin/orvhost, lib/)
+//   ORV_BUILD_DIR    the build folder (bin/orvhost, lib/)
+//   ORV_TEST_ENGINE  "postgresql": the database is a schema of its own on the
+//                    server whose URI is in ORV_TEST_PG_URI; otherwise a SQLite file
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -13,6 +15,9 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const build = process.env.ORV_BUILD_DIR || path.resolve(here, "../../build/test");
 const orvhost = path.join(build, "bin", "orvhost");
 export const user = "browser";
+// The longest a test waits for a reply, a window or a process: only a guard
+// against a hang, never a pace; whatever comes sooner is taken at once.
+export const GUARD = 120000;
 const quote = (s) => "'" + String(s).replaceAll("'", "''") + "'";
 
 // The environment without the system's own variables (ORV_...) that the user's
@@ -23,16 +28,39 @@ function ownEnvironment() {
     !k.startsWith("ORV_") || k.startsWith("ORV_TEST_") || k === "ORV_BUILD_DIR"));
 }
 
+// The company database of a server in `dir`: its setting, a runner of SQL
+// texts that answers as the sqlite3 shell prints (columns split by "|", a row
+// a line) and its removal. On PostgreSQL a schema of its own, as the C++
+// tests' fixture makes it; without ORV_TEST_PG_URI the test fails, never skips.
+function companyDatabase(dir, engine) {
+  if (engine !== "postgresql") {
+    const file = path.join(dir, "company.db");
+    return { setting: "sqlite:" + file, sql: (text) => execFileSync("sqlite3", [file, text], { encoding: "utf8" }),
+             drop() {} };
+  }
+  const uri = process.env.ORV_TEST_PG_URI;
+  if (!uri) throw new Error("ORV_TEST_PG_URI is not set: the PostgreSQL run needs the private server that scripts/test " +
+                            "starts (or scripts/pg-server start DIR)");
+  const psql = (target, text) => execFileSync("psql", ["-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", target, "-c", text],
+                                              { encoding: "utf8" });
+  const schema = `orv_b_${process.pid}_${path.basename(dir).replace(/[^a-z0-9]/gi, "").toLowerCase()}`;
+  psql(uri, `CREATE SCHEMA ${schema}`);
+  const setting = uri + (uri.includes("?") ? "&" : "?") + `options=-csearch_path%3D${schema}`;
+  return { setting, sql: (text) => psql(setting, text), drop: () => psql(uri, `DROP SCHEMA ${schema} CASCADE`) };
+}
+
 // items: [{code, caption, progId, kind}] seeded unless the schema has them;
 // fileLimit: the file limit of the server's process (ulimit -n), when given;
-// serverEnv: more of the server's environment.
-export async function startServer({ items = [], denied = [], fileLimit, serverEnv = {} } = {}) {
+// serverEnv: more of the server's environment; engine: "sqlite" or "postgresql".
+export async function startServer({ items = [], denied = [], fileLimit, serverEnv = {},
+                                    engine = process.env.ORV_TEST_ENGINE || "sqlite" } = {}) {
   const dir = mkdtempSync(path.join(tmpdir(), "orv-browser-"));
+  const company = companyDatabase(dir, engine);
   // The exports and reports of the forms go to the test's own folder.
   const env = { ...ownEnvironment(), ORV_REGISTRY: path.join(dir, "registry"),
-                ORV_DATABASE: "sqlite:" + path.join(dir, "company.db"), ORV_UTENTE: user,
+                ORV_DATABASE: company.setting, ORV_UTENTE: user,
                 ORV_EXPORT_DIR: path.join(dir, "export"), ORV_REPORT_DIR: path.join(dir, "reports") };
-  const sql = (text) => execFileSync("sqlite3", [path.join(dir, "company.db"), text], { encoding: "utf8" });
+  const sql = company.sql;
   execFileSync(orvhost, ["register"], { env, stdio: "ignore" });
   execFileSync(orvhost, ["init"], { env, stdio: "ignore" });
   for (const f of items) {
@@ -60,7 +88,7 @@ export async function startServer({ items = [], denied = [], fileLimit, serverEn
     if (process.env.ORV_SERVE_VERBOSE) process.stderr.write(d);
   });
   const address = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("orvhost serve printed no address")), 60000);
+    const timer = setTimeout(() => reject(new Error("orvhost serve printed no address")), GUARD);
     readline.createInterface({ input: server.stdout }).on("line", (line) => {
       const m = line.match(/(http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+)/);
       if (m) { clearTimeout(timer); resolve(new URL(m[1])); }
@@ -82,6 +110,7 @@ export async function startServer({ items = [], denied = [], fileLimit, serverEn
         server.kill("SIGTERM");
         ({ code } = await exited);
       } else code = server.exitCode;
+      company.drop();
       rmSync(dir, { recursive: true, force: true });
       return code;
     },

@@ -5,9 +5,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import net from "node:net";
-import { startServer } from "./serve.mjs";
+import { startServer, GUARD as WAIT } from "./serve.mjs";
 
-const WAIT = 20000;
 let served, address;
 
 before(async () => {
@@ -31,7 +30,7 @@ async function waitFor(done, what) {
 }
 
 async function pageServed() {
-  const r = await fetch(address.href, { signal: AbortSignal.timeout(5000) });
+  const r = await fetch(address.href, { signal: AbortSignal.timeout(WAIT) });
   return r.status === 200 && (await r.text()).includes("orv-token");
 }
 
@@ -95,7 +94,7 @@ test("a page that never reads its replies is closed, and the server's memory sta
   let closed = false;
   sock.on("close", () => { closed = true; });
   // Once the server has closed the connection, a write fails and the socket closes.
-  for (const deadline = Date.now() + 60000; !closed && Date.now() < deadline;) {
+  for (const deadline = Date.now() + WAIT; !closed && Date.now() < deadline;) {
     if (!sock.write(ask)) await new Promise((r) => setTimeout(r, 100));
   }
   assert.equal(closed, true, "the server closed the connection of the page that reads nothing");

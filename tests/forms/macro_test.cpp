@@ -592,7 +592,7 @@ TEST_P(MacroStarts, EachStartFromAnotherProgramRaisesItsEventWithItsOwnArguments
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, Macros, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, Macros, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, MacroStarts, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST_P(VatArchive, DocumentsThatCannotBeRemovedAfterADeleteAreReported) {
     EXPECT_GE(reported, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, VatArchive, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, VatArchive, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace orv::test

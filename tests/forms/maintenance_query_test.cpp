@@ -169,7 +169,7 @@ TEST_P(VatQuery, TheCustomisationRequestSetsTheToolbarsModeFirst) {
     EXPECT_EQ(query<IDispatch>(bars.asUnknown())->getIdOfName("CustomizeMode"), forms::kDispIdCustomizeMode);
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, VatQuery, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, VatQuery, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace orv::test

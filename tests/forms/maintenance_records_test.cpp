@@ -83,7 +83,7 @@ TEST_P(VatRecords, ANewRecordTakesTheUsersDefaultsOfTheSubItemOnly) {
     EXPECT_EQ(textOf("txtdes_iva"), "Predefinita");
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, VatRecords, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, VatRecords, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace orv::test

@@ -289,7 +289,7 @@ TEST_P(VatSave, ThePrintSettingsAndTheScheduleAreKeptForTheNextStart) {
     EXPECT_DOUBLE_EQ(getProperty(schedule, "DataOra").asDate().serial, 46373.625);
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, VatSave, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, VatSave, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 using VatSaveRoads = MaintenanceTest;
 

@@ -422,7 +422,7 @@ TEST_P(VatForm, AGridsDetailProgramMayNeedAnyNumberOfModules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VatFormEngines, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
-INSTANTIATE_TEST_SUITE_P(SQLite, VatForm, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, VatForm, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace orv::test

@@ -196,7 +196,7 @@ TEST_P(PrintJobCommands, TheLoadSetsTheIconAndTheUnloadClosesTheGroupRows) {
     for (const auto& riga : {prima, seconda}) EXPECT_THAT(riga->chiamate, ::testing::ElementsAre("Chiudi"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PrintJobCommands, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, PrintJobCommands, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace orv::test

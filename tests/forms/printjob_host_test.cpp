@@ -113,6 +113,36 @@ TEST_P(PrintJobHost, ALayoutListQueryRunsReadOnlyAndOneThatWritesIsRefused) {
     }
 }
 
+// What keeps a layout's query from writing is the connection the menu
+// database opens for it: whatever would write there is refused by the engine
+// itself and writes nothing, on SQLite (where no single SELECT writes, so the
+// layout's own road cannot try) as on PostgreSQL; a read on it answers its rows.
+TEST_P(PrintJobHost, TheMenuDatabasesReadOnlyQueryHasEveryWriteRefusedByTheEngine) {
+    Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
+    Variant tr = newTransaction();
+    auto query = [&](const std::string& sql) {
+        return callWith(menu, "ApriRsSolaLettura", {Variant::byRef(tr), Variant(sql)}).asObject<ado::Recordset>();
+    };
+    const std::string key = std::string("'") + kSubVoce + "'";
+    std::vector<std::string> writes{"UPDATE SY_SUBVOCE SET des_subvoce = 'Cambiata' WHERE cod_subvoce = " + key,
+                                    "DELETE FROM SY_SUBVOCE WHERE cod_subvoce = " + key,
+                                    "CREATE TABLE tabella_creata AS SELECT cod_subvoce FROM SY_SUBVOCE"};
+    if (engine() == Engine::PostgreSQL) writes.push_back("SELECT cod_subvoce INTO tabella_creata FROM SY_SUBVOCE");
+    const std::string created = engine() == Engine::SQLite
+                                    ? "SELECT COUNT(*) FROM sqlite_master WHERE name = 'tabella_creata'"
+                                    : "SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'tabella_creata'";
+    for (const std::string& sql : writes) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(query(sql), ComError);
+        EXPECT_EQ(vb::CStr(scalar("SELECT des_subvoce FROM SY_SUBVOCE WHERE cod_subvoce = ?", {Variant(kSubVoce)})),
+                  "Stampa anticipi");
+        EXPECT_EQ(vb::CLng(scalar(created)), 0);
+    }
+    const auto rows = query("SELECT cod_subvoce, des_subvoce FROM SY_SUBVOCE WHERE cod_subvoce = " + key);
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(vb::CStr(rows->Fields(Variant(int32_t{1})).Value()), "Stampa anticipi");
+}
+
 // A layout query that only reads fills the list, in the order it reads the
 // rows, as a shown window lays its user's layout.
 TEST_P(PrintJobHost, ALayoutListQueryThatReadsFillsTheList) {

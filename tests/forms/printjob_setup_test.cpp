@@ -426,7 +426,7 @@ TEST_P(PrintJobSetup, AJobThatIsNotRegisteredFailsTheStartAndLeavesNoWindow) {
     EXPECT_FALSE(vb::CBool(getProperty(opzioni_, "SolaLettura")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PrintJobSetup, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, PrintJobSetup, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace orv::test

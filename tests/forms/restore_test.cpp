@@ -42,7 +42,7 @@ TEST_P(VatRestore, RestoreDiscardsTheChangesOnlyWhenTheUserSaysSo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, VatRestore, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, VatRestore, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace orv::test

@@ -21,6 +21,7 @@
 #include "suite/grids/grids.h"
 #include "suite/indicators/indicator_service.h"
 #include "tests/forms/instance_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace orv::test {
 namespace {
@@ -432,23 +433,25 @@ TEST_P(VatGiro, AMultiCompanyRunTakenOverFromAPausedServerPostsEachCompanyOnce) 
         if (pg) hold();
         Server first(kServe, dir / "first.out");
         std::string seen = "Q";
-        for (int i = 0; i < 20000 && seen == "Q"; ++i) {
-            if (!pg) hold();
-            seen = stato();
-            if (!pg && seen != "R") raw().rollback();
-            if (seen == "Q") ::usleep(500);
-        }
+        eventually(
+            [&] {
+                if (!pg) hold();
+                seen = stato();
+                if (!pg && seen != "R") raw().rollback();
+                return seen != "Q";
+            },
+            std::chrono::microseconds(500));
         if (seen != "R") {
             ASSERT_FALSE(pg) << "job in state " << seen << first.output();
-            ASSERT_EQ(first.wait(std::chrono::seconds(60)), 0) << first.output();
+            ASSERT_EQ(first.wait(kHangGuard), 0) << first.output();
             continue;
         }
         first.signal(SIGSTOP);
         raw().rollback();
         Server second(kServe, dir / "second.out");
-        EXPECT_EQ(second.wait(std::chrono::seconds(60)), 0) << second.output();
+        EXPECT_EQ(second.wait(kHangGuard), 0) << second.output();
         first.signal(SIGCONT);
-        EXPECT_EQ(first.wait(std::chrono::seconds(60)), 0) << first.output();
+        EXPECT_EQ(first.wait(kHangGuard), 0) << first.output();
         EXPECT_EQ(stato(), "D");
         EXPECT_EQ(vb::CLng(scalar("SELECT num_tentativi FROM SY_CODA_ELAB", {})), 2);
         EXPECT_THAT(giro(), ElementsAre(HasSubstr("contabilizza | azienda A1 |"), HasSubstr("contabilizza | azienda B2 |")))

@@ -28,6 +28,7 @@
 #include "tests/host/host_run.h"
 #include "tests/support/components.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace orv::test {
 namespace {
@@ -357,7 +358,7 @@ TEST_P(HostFaults, FourImportersOfTheSameCodesApplyEveryUpdateInsert) {
     }
     Children children;
     for (int w = 0; w < kWriters; ++w) children.start(args[w], dir_ / ("writer" + std::to_string(w) + ".out"));
-    const std::vector<int> rc = children.wait(std::chrono::seconds(120));
+    const std::vector<int> rc = children.wait(kHangGuard);
     for (int w = 0; w < kWriters; ++w) {
         const std::string out = slurp(dir_ / ("writer" + std::to_string(w) + ".out"));
         EXPECT_EQ(rc[w], 0) << "writer " << w << (rc[w] == -1 ? " did not end in time" : "") << "\n"

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -70,6 +71,43 @@ std::unique_ptr<db::Connection> fixtureConnection(const std::string& setting, En
     return c;
 }
 
+// The backends of the shared server that hold a lock on `schema` or on a table
+// of it, other than the asking one: a connection the test left in a
+// transaction (the test's own objects, or a child process) that would make
+// the schema's DROP wait until the run's time-out.
+constexpr const char* kEndLockers =
+    "SELECT COUNT(pg_terminate_backend(pid)) FROM (SELECT DISTINCT l.pid FROM pg_locks l "
+    "JOIN pg_namespace n ON n.nspname = ? LEFT JOIN pg_class c ON c.oid = l.relation "
+    "WHERE l.pid <> pg_backend_pid() AND (c.relnamespace = n.oid OR "
+    "(l.locktype = 'object' AND l.classid = 'pg_namespace'::regclass AND l.objid = n.oid))) lockers";
+
+// Drops a test's schema on the shared server. Whatever the test left behind
+// (a failed test's transaction, a server it started), the DROP ends promptly:
+// it waits for a lock at most a moment, and the connections that hold one are
+// ended before each try. A schema that still cannot be dropped fails the test.
+void dropSchema(const std::string& schema) {
+    try {
+        auto admin = db::connect(std::getenv("ORV_TEST_PG_URI"));
+        admin->execute("SET lock_timeout = '2s'", {});
+        const std::vector<Variant> name{Variant(schema)};
+        for (int attempt = 1;; ++attempt) {
+            auto ended = admin->query(kEndLockers, name);
+            if (ended->next() && vb::CLng(ended->value(0)) > 0)
+                std::fprintf(stderr, "teardown: ended %d connection(s) still holding locks on %s\n",
+                             vb::CLng(ended->value(0)), schema.c_str());
+            ended.reset();
+            try {
+                admin->execute("DROP SCHEMA " + schema + " CASCADE", {});
+                return;
+            } catch (const ComError&) {
+                if (attempt == 30) throw;
+            }
+        }
+    } catch (const ComError& e) {
+        ADD_FAILURE() << "the test's schema " << schema << " could not be dropped: " << e.description();
+    }
+}
+
 void registerOnce() {
     static bool done = [] {
         registerBuiltComponents();
@@ -100,7 +138,10 @@ void DbTest::SetUp() {
         auto admin = db::connect(uri);
         admin->execute("CREATE SCHEMA " + schema_, {});
         std::string base = uri;
-        setting_ = base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
+        // Every connection of the test, its children's too, waits for a lock
+        // two minutes at most: a hang fails the test with the lock's message.
+        setting_ = base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_ +
+                   "%20-clock_timeout%3D120s";
     }
     ::setenv("ORV_DATABASE", setting_.c_str(), 1);
     raw_ = fixtureConnection(setting_, GetParam());
@@ -113,10 +154,7 @@ void DbTest::TearDown() {
         std::error_code ec;
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file_ + suffix, ec);
     }
-    if (!schema_.empty()) {
-        auto admin = db::connect(std::getenv("ORV_TEST_PG_URI"));
-        admin->execute("DROP SCHEMA " + schema_ + " CASCADE", {});
-    }
+    if (!schema_.empty()) dropSchema(schema_);
 }
 
 db::Connection& DbTest::raw() {

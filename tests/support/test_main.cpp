@@ -51,6 +51,11 @@ int main(int argc, char** argv) {
     // Reports that the jobs print and files the forms export land in the test's folder too.
     ::setenv("ORV_REPORT_DIR", (dir / "reports").c_str(), 1);
     ::setenv("ORV_EXPORT_DIR", (dir / "exports").c_str(), 1);
+    // A SQLite connection of the test or of its children waits for another
+    // one's write lock for a minute before it gives up (the system waits 5 s):
+    // on a loaded machine a writer may hold the lock past those seconds, and
+    // only a hang may decide a test. A test of the busy wait sets its own.
+    ::setenv("ORV_BUSY_TIMEOUT_MS", "60000", 1);
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
     std::error_code ec;

@@ -6,13 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/settings/registry_store.h"
 #include "tests/support/components.h"
+#include "tests/support/eventually.h"
 
 namespace orv {
 namespace {
@@ -40,13 +38,8 @@ TEST_F(CreationCost, TwentyThousandCreationsOfOneProgIdLookAtTheFileAHandfulOfTi
 
 TEST_F(CreationCost, AChangeAnotherWriterMakesIsSeenWithoutAnyCallOfOurs) {
     other.set("HKEY_CURRENT_USER\\Software\\ORVTest", "Valore", "nuovo");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::optional<std::string> seen;
-    while (std::chrono::steady_clock::now() < deadline) {
-        seen = RegistryStore::current().get("HKEY_CURRENT_USER\\Software\\ORVTest", "Valore");
-        if (seen) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    test::eventually([&] { return (seen = RegistryStore::current().get("HKEY_CURRENT_USER\\Software\\ORVTest", "Valore")).has_value(); });
     EXPECT_EQ(seen, "nuovo");
 }
 

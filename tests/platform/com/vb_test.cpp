@@ -291,7 +291,9 @@ TEST(VbDates, CDateAndIsDateReadText) {
     EXPECT_EQ(CDate(Variant(45351.5)).serial, 45351.5);
     EXPECT_EQ(errorOf([] { CDate(Variant(1e10)); }), vberr::Overflow);
     EXPECT_FALSE(IsDate(Variant(int32_t{5})));
-    EXPECT_EQ(Today().serial, std::trunc(Now().serial));
+    // Today is the day of Now, asked on either side of it (the day may turn in between).
+    const double before = std::trunc(Now().serial), today = Today().serial, after = std::trunc(Now().serial);
+    EXPECT_TRUE(today == before || today == after) << today;
 }
 
 TEST(VbCompare, VariantRules) {

@@ -20,6 +20,7 @@
 #include "platform/display/server.h"
 #include "platform/forms/json.h"
 #include "tests/support/components.h"
+#include "tests/support/eventually.h"
 
 namespace orv::display::test {
 
@@ -30,8 +31,9 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using forms::Json;
 
+// A reply that never comes ends the read; any reply that comes is waited for.
 inline void boundReads(tcp::socket& s) {
-    timeval t{10, 0};
+    timeval t{orv::test::kHangGuard.count(), 0};
     ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
 }
 

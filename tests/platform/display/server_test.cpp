@@ -17,6 +17,7 @@
 #include "platform/display/token.h"
 #include "platform/forms/form.h"
 #include "tests/platform/display/display_client.h"
+#include "tests/support/eventually.h"
 
 namespace orv::display::test {
 namespace {
@@ -191,8 +192,7 @@ TEST_F(Display, APageGoneWhileAMessageBoxIsOpenIsCleanedUp) {
     p->drop();
     p.reset();
     // The server learns of the drop from its network thread: wait until it has.
-    for (int i = 0; i < 500 && !run.traced("went away while the msgbox"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(orv::test::eventually([&] { return run.traced("went away while the msgbox"); }, std::chrono::milliseconds(10)));
     // The server goes on serving: the other page opens the form and answers its own box.
     EXPECT_EQ(open(other).get("form")->asString(), "frmProva");
     EXPECT_TRUE(other.ask(R"({"input":"tool","control":"tlbMain","band":"tlbStandard","tool":"mnuLancia"})").get("messageBox"));

@@ -4,17 +4,16 @@
 // the errors of bad keys.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/com/safe_array.h"
 #include "platform/settings/registry_store.h"
 #include "platform/settings/settings.h"
 #include "tests/support/error_of.h"
+#include "tests/support/eventually.h"
 
 namespace orv::settings {
 namespace {
@@ -53,11 +52,7 @@ TEST_F(SettingsTest, ASettingAskedAgainFollowsEveryChangeOfTheFile) {
     // (its watch tells it a moment later), a setting asked again answers it.
     const std::string key = sectionKey(kApp, kSection);
     auto storeSees = [&](std::optional<std::string> value) {
-        for (int i = 0; i < 400; ++i) {
-            if (RegistryStore::current().get(key, "FormTop") == value) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return test::eventually([&] { return RegistryStore::current().get(key, "FormTop") == value; });
     };
     RegistryStore other(RegistryStore::current().path());
     other.set(key, "FormTop", "2");

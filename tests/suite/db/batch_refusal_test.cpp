@@ -17,6 +17,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace orv::test {
 namespace {
@@ -115,7 +116,7 @@ TEST_P(BatchRefusal, AnAmountIsCheckedAgainstItsColumnAsPostgreSQLChecksIt) {
 TEST_P(BatchRefusal, AFailedBatchInTheCallersTransactionUndoesItsRowsAndLeavesTheTransactionUsable) {
     insertCarrier("K1", "A");
     insertCarrier("K2", "B");
-    withinTimeLimit(std::chrono::seconds(120), [&] {
+    withinTimeLimit(kHangGuard, [&] {
         Variant mode = run("ApriCn", {Variant("")});
         run("IniziaTransazione", {});
         auto rs = read("SELECT * FROM CO_VETTORI WHERE cod_vettore = 'K1'");

@@ -575,19 +575,20 @@ TEST_P(DbService, AWriteWithTheReadThatFollowsItReadsWhatTheDatabaseHolds) {
     EXPECT_EQ(vb::CLng(back->Fields("prg_net").Value()), 1);  // set by the write, not given by the row
     EXPECT_EQ(vb::CStr(back->Properties("Unique Table")), "");  // two tables joined
 
-    // A read the database refuses, when prepared or only when it runs (a
-    // cast PostgreSQL checks per row): the write stands, the transaction goes on.
+    // A read the database refuses, when prepared or only when it runs, on a
+    // row (a cast PostgreSQL checks per row; on SQLite, which casts any text,
+    // a text read as JSON): the write stands, the transaction goes on.
     struct Wrong {
         const char* plate;
         std::string sql;
-        bool postgresOnly;
     } wrongs[] = {
-        {"M2", "SELECT no_such_column FROM CO_VETTORI_MEZ WHERE cod_vettore = ?", false},
-        {"M3", "SELECT CAST(m.cod_vettore AS INTEGER) AS n FROM CO_VETTORI_MEZ m WHERE m.cod_vettore = ?", true},
+        {"M2", "SELECT no_such_column FROM CO_VETTORI_MEZ WHERE cod_vettore = ?"},
+        {"M3", engine() == Engine::PostgreSQL
+                   ? "SELECT CAST(m.cod_vettore AS INTEGER) AS n FROM CO_VETTORI_MEZ m WHERE m.cod_vettore = ?"
+                   : "SELECT json(m.cod_vettore) AS n FROM CO_VETTORI_MEZ m WHERE m.cod_vettore = ?"},
     };
     int64_t written = 1;
     for (const Wrong& w : wrongs) {
-        if (w.postgresOnly && engine() != Engine::PostgreSQL) continue;
         SCOPED_TRACE(w.sql);
         EXPECT_FALSE(service->WriteThenRead(tx_, newRow(w.plate), "", 0, w.sql, code));
         ++written;

@@ -20,6 +20,7 @@
 #include "suite/schema/catalogue.h"
 #include "suite/schema/ddl.h"
 #include "tests/suite/numbering/numbering_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace orv::test {
 namespace {
@@ -111,9 +112,9 @@ TEST_P(ConcurrentDraws, TwoProcessesOnOneCounterNeverGetTheSameNumber) {
     ::close(go[0]);
     ::close(go[1]);  // both start now
 
-    // The children's output fits in a pipe's buffer: wait for them (at most two
-    // minutes), then read it.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    // The children's output fits in a pipe's buffer: wait for them (a hang is
+    // ended by the guard), then read it.
+    auto deadline = std::chrono::steady_clock::now() + kHangGuard;
     std::vector<int> status(children.size(), -1);
     for (size_t i = 0; i < children.size(); ++i) {
         int st = 0;

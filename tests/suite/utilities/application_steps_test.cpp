@@ -472,12 +472,15 @@ TEST_P(AppSteps, ExtraSelectItemSplicesIntoTheBalanceTexts) {
 }
 
 TEST_P(AppSteps, CurrentDateTimeIsNowToTheSecond) {
+    // Between the clock read just before the call and just after it, to the second.
     const double before = vb::Now().serial;
     Variant now = run("DataOraCorrente", {Variant::nothing()});
+    const double after = vb::Now().serial;
     ASSERT_EQ(now.type(), VarType::Date);
     const double seconds = now.asDate().serial * 86400.0;
     EXPECT_DOUBLE_EQ(seconds, std::round(seconds));
-    EXPECT_NEAR(now.asDate().serial, before, 2.0 / 86400.0);
+    EXPECT_GE(now.asDate().serial, before - 1.0 / 86400.0);
+    EXPECT_LE(now.asDate().serial, after + 1.0 / 86400.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AppSteps, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
