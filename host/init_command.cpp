@@ -118,18 +118,16 @@ std::string tablesOf(const std::string& sql) {
 // The rows that existing tables keep against the references the upgrade
 // added to them, one line per table that keeps any.
 std::vector<std::string> keptRows(db::Connection& conn, const schema::UpgradePlan& plan) {
-    std::map<std::string, std::pair<int64_t, std::string>> byTable;  // table -> (rows, per reference)
+    std::map<std::string, std::string> byTable;  // table -> the count of each reference
     for (const schema::Reference* r : plan.kept) {
         auto rows = conn.query(schema::keptRowsQuery(*r), {});
         const int64_t n = rows->next() ? vb::CLng(rows->value(0)) : 0;
         if (n == 0) continue;
-        auto& [total, detail] = byTable[r->table];
-        total += n;
-        detail += (detail.empty() ? "" : ", ") + std::to_string(n) + " to " + r->parent + " (" + r->name + ")";
+        std::string& counts = byTable[r->table];
+        counts += (counts.empty() ? "" : ", ") + std::to_string(n) + " to " + r->parent + " (" + r->name + ")";
     }
     std::vector<std::string> lines;
-    for (const auto& [t, counted] : byTable)
-        lines.push_back(t + " keeps rows that refer to nothing: " + counted.second);
+    for (const auto& [t, counts] : byTable) lines.push_back(t + " keeps rows that refer to nothing: " + counts);
     return lines;
 }
 

@@ -51,7 +51,7 @@ constexpr size_t kMaxUnanswered = 32;
 constexpr int kRetryAfterSeconds = 30;
 constexpr size_t kShownText = 100;
 // A whole trace line, at most (the desk's lines quote what pages sent).
-constexpr size_t kTracedLine = 400;
+constexpr size_t kTracedLine = 300;
 // Starts a line that the network thread has passed through the trace's
 // limit already, on its way through the inbox to the forms' thread.
 constexpr char kAdmitted = '\x1e';
