@@ -2,8 +2,12 @@
 // engine: the company-utilities job (one utility ticked) run N times through
 // ORVBGUtilitaAzi.clsElabora in this process, against N copies of it queued
 // in SY_CODA_ELAB and drained by an `orvhost jobs --drain` child process
-// (process start, claims, leases, reloads and outcome records included). The
-// last lines print jobs per second of both and their ratio.
+// (process start, claims, leases, reloads and outcome records included), and
+// the same server started on the empty queue, which it leaves at once: its
+// process start and end, paid once per server rather than per job. The last
+// lines print jobs per second of both, their ratio, and the queue's own cost
+// per job without the process start against the job's time in process
+// (target: within 2x).
 // PostgreSQL runs when ORV_TEST_PG_URI names a server.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -113,6 +117,10 @@ void registerRuns(const bench::Target& t) {
             const auto t0 = bench::Clock::now();
             if (drain(t) != 0) st.SkipWithError("orvhost jobs failed");
             bench::totals()["through the queue " + t.name].add(bench::since(t0) / kJobs);
+            // The queue is empty now: a server started on it only starts and ends.
+            const auto t1 = bench::Clock::now();
+            if (drain(t) != 0) st.SkipWithError("orvhost jobs failed on the empty queue");
+            bench::totals()["server start " + t.name].add(bench::since(t1));
         }
     })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -132,9 +140,15 @@ int main(int argc, char** argv) {
     for (const auto& t : env.targets) {
         const double in = bench::totals()["in process " + t.name].mean();
         const double queued = bench::totals()["through the queue " + t.name].mean();
+        const double start = bench::totals()["server start " + t.name].mean();
+        // What the queue adds to each job once the server runs: claim, lease, reload and outcome records.
+        const double own = queued - start / kJobs - in;
         std::cout << "  " << t.name << ": in process " << (in > 0 ? 1 / in : 0) << ", through the queue and orvhost jobs "
                   << (queued > 0 ? 1 / queued : 0) << "; time per job through the queue / in process "
-                  << bench::ratio("through the queue " + t.name, "in process " + t.name) << "x\n";
+                  << bench::ratio("through the queue " + t.name, "in process " + t.name) << "x\n"
+                  << "    the server's start and end " << start * 1000 << " ms once; the queue's own cost per job "
+                  << own * 1000 << " ms against " << in * 1000 << " ms in process: " << (in > 0 ? own / in : 0)
+                  << "x (target 2x)\n";
     }
     return 0;
 }

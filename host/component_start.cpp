@@ -47,7 +47,6 @@ bool hasMember(const Variant& object, const char* name) {
 }
 
 // True when `entry` is a print/processing entry (IUserStampaElabBKG).
-bool isPrintEntry(const Variant& entry) { return hasMember(entry, "frmAvvioStampaElab"); }
 
 // Starts a print/processing entry as the menu does, interactively with the run
 // options of its sub-item (description, processing type and report of SY_SUBVOCE).
@@ -76,6 +75,8 @@ Ref<forms::Form> startPrintJob(Variant& entry, const std::string& subVoce, Varia
 
 }  // namespace
 
+bool isPrintEntry(const Variant& entry) { return hasMember(entry, "frmAvvioStampaElab"); }
+
 bool isUserComponent(const Variant& object) {
     if (!object.holdsObject()) return false;
     return isPrintEntry(object) || hasMember(object, "UserForm");
@@ -90,10 +91,7 @@ Ref<forms::Form> startUserComponent(Variant& entry, const std::string& progId, s
     libraries = createComponent("ORVClientApp.clsLibraries");
     std::vector<Variant> init{Variant::byRef(tr), Variant::byRef(info)};
     call(libraries, "Inizializza", init);
-    if (isPrintEntry(entry)) {
-        if (!keys.empty()) throw ComError(vberr::InvalidCall, progId + " takes no keys", "orvhost");
-        return startPrintJob(entry, subVoce, libraries);
-    }
+    if (isPrintEntry(entry)) return startPrintJob(entry, subVoce, libraries);
     Variant callback = Variant::nothing(), bag = Variant::nothing(), vbaGest = macroDescriptor(libraries, info);
     const Variant none = Variant::nothing(), missing = Variant::missing();
     if (!keys.empty()) {

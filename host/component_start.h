@@ -19,8 +19,12 @@ namespace orv::host {
 // with its UserForm, or a print/processing entry).
 bool isUserComponent(const Variant& object);
 
+// True when `object` is a print/processing entry, which opens on no record's keys.
+bool isPrintEntry(const Variant& object);
+
 // Starts the entry class `entry` of `progId` and gives its form; `libraries`
 // receives the services it was started with, which live as long as the form.
+// A print/processing entry ignores `keys`.
 Ref<forms::Form> startUserComponent(Variant& entry, const std::string& progId, std::string subVoce,
                                     std::span<const std::string> keys, Variant& libraries);
 

@@ -57,8 +57,9 @@ int runForm(std::span<const std::string> args) {
     auto form = query<forms::Form>(object.asUnknown());
     Variant libraries;
     if (!form) {
-        if (!isUserComponent(object))
-            throw ComError(vberr::TypeMismatch, args[0] + " is neither a form nor a user component", "orvhost");
+        if (!isUserComponent(object)) return usageError(self, args[0] + " is neither a form nor a user component");
+        if (isPrintEntry(object) && args.size() > 2)
+            return usageError(self, args[0] + " is a print/processing entry: it takes a sub-item, no keys");
         answerBeforeTheForm([](std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); },
                             [](const std::string& line) { std::cout << line << "\n" << std::flush; });
         struct Quiet {

@@ -47,6 +47,11 @@ TEST_P(UtilitiesHost, InitPutsTheUtilitiesOnTheMenuAndGrantsTheHostUserTheirRigh
     EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_ABILITAZIONI WHERE cod_utente = 'operator' AND cod_funzione = 'UTILAZI' "
                               "AND flg_lettura = '1'")),
               1);
+    // A print/processing entry opens on no record: keys after its sub-item are wrong use, refused before it starts.
+    Outcome keys = orvhost({"form", "ORVURUtilitaAzi.clsUrUtilitaAzi", "UTILAZI", "000101"});
+    EXPECT_EQ(keys.rc, 2) << keys.out << keys.err;
+    EXPECT_EQ(keys.out, "");
+    EXPECT_THAT(keys.err, HasSubstr("is a print/processing entry: it takes a sub-item, no keys"));
 }
 
 TEST_P(UtilitiesHost, InputLinesTickTheUtilitiesAndRunThem) {

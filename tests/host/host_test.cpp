@@ -225,6 +225,7 @@ TEST_F(HostTest, WrongUseOfEveryCommandExitsTwoBeforeAnyWork) {
         {{"typelib"}, "one ProgID is needed"},
         {{"typelib", "ORVTest.clsEcho", "ORVTest.clsEcho"}, "one ProgID is needed"},
         {{"form"}, "a ProgID is needed"},
+        {{"form", "ORVTest.clsEcho"}, "ORVTest.clsEcho is neither a form nor a user component"},
         {{"import"}, "at least one file is needed"},
         {{"delete"}, "at least one file is needed"},
         {{"export", "ORVBGAnag.clsCrAnagrafiche"}, "a ProgID and the key values are needed"},
