@@ -1,9 +1,8 @@
-// A long `orvhost import` runs in bounded memory: the import's own peak memory
-// (its peak less that of the same command line over documents that are not
-// there) at 2,000 documents stays within 1 MiB of that at 200, beside what
-// SQLite's page cache may fill as the database grows. It runs on SQLite, where
-// the sanitized build imports fastest; bench/import gives both engines' figures at 1,000, 10,000
-// and 100,000 documents.
+// A long `orvhost import` runs in bounded memory, on both engines: the
+// import's own peak memory (its peak less that of the same command line over
+// documents that are not there) at 2,000 documents stays within 1 MiB of that
+// at 200, beside what SQLite's page cache may fill as the database grows.
+// bench/import gives both engines' figures at 1,000, 10,000 and 100,000 documents.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,14 +62,17 @@ TEST_P(ImportMemory, PeakMemoryStaysFlatFromTwoHundredToTwoThousandDocuments) {
     EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM CA_ANAGRAFICHE")), 2000);
 
     // SQLite keeps up to cache_size pages (KiB when negative) per connection, each with a header of its own.
-    const long pages = vb::CLng(scalar("PRAGMA cache_size"));
-    long cacheKiB = pages < 0 ? -pages : pages * 4;
-    cacheKiB += cacheKiB / 8;
+    long cacheKiB = 0;
+    if (engine() == Engine::SQLite) {
+        const long pages = vb::CLng(scalar("PRAGMA cache_size"));
+        cacheKiB = pages < 0 ? -pages : pages * 4;
+        cacheKiB += cacheKiB / 8;
+    }
     EXPECT_LT(large - small, 1024 + cacheKiB) << "the import's own peak: " << small << " KiB at 200 documents, "
                                                << large << " KiB at 2,000";
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ImportMemory, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ImportMemory, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace orv::test
