@@ -4,7 +4,8 @@
 // --database sets ORV_DATABASE for the commands that open the company database.
 // Without USER (a service, a cron job, a container) the login name comes from
 // the system's user database, so the components see the user orvhost runs as.
-// Exit statuses: 0 done, 1 something refused, not found or failed, 2 wrong use.
+// Exit statuses: 0 done, 1 something refused, not found or failed, 2 wrong use,
+// 3 (orvhost jobs --drain) the database stayed out of use.
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -26,7 +27,8 @@ void printUsage(std::ostream& out) {
     for (const auto& c : orv::host::commands()) out << "  " << c.usage << "\n      " << c.summary << "\n";
     out << "\n'orvhost COMMAND --help' (or -h) shows one command's use.\n"
            "\nexit status:\n  0  done\n  1  something was refused, not found or failed (a document not imported, "
-           "a record not found, an error)\n  2  wrong use of the command line\n";
+           "a record not found, an error)\n  2  wrong use of the command line\n"
+           "  3  orvhost jobs --drain: the database stayed out of use for 30 s of waiting\n";
 }
 
 int unknownCommand(const std::string& name) {

@@ -5,12 +5,12 @@
 // database recorded.
 #include <gmock/gmock.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
+#include <optional>
 
 #include "tests/forms/instance_fixture.h"
+#include "tests/support/job_clock.h"
 
 namespace orv::test {
 namespace {
@@ -75,30 +75,54 @@ TEST_P(UtilitiesHost, InputLinesTickTheUtilitiesAndRunThem) {
 // "Differita" at once, "Pianificata" for the time the schedule dialog answers.
 // Nothing runs until orvhost jobs drains the queue, and a scheduled run not
 // before its time: the job server leaves it queued until it is due, then the
-// ticked utility runs. A schedule dialog left empty queues nothing and says
+// ticked utility runs. The schedule is given in the user's time zone (Rome)
+// and is due at the same moment for a server in another (Tokyo); the server's
+// clock is the test's. A schedule dialog left empty queues nothing and says
 // nothing.
 TEST_P(UtilitiesHost, ARunDeferredOrScheduledOnTheToolbarIsQueuedAndRunByTheJobServerWhenDue) {
     struct Case {
         const char* name;
         int indice;  // in the combo: Immediata, Differita, Pianificata
-        std::string quando;  // the schedule dialog's answer; "" for a cancelled one, "soon" for a few seconds ahead
+        std::string quando;  // the schedule dialog's answer; "" for a cancelled one, "soon" for half an hour ahead
         bool accodato;
         int attesa;  // seconds until the run is due; -1: not within the test
     };
-    // A time `n` seconds ahead, as the schedule dialog takes it.
-    const auto ahead = [](int n) {
-        const std::time_t t = std::time(nullptr) + n;
+    const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
+    JobClock clock(dir / "clock", static_cast<int64_t>(std::time(nullptr)));
+    // The user's time zone, and the job server's; the test's own comes back at the end.
+    struct Zone {
+        std::optional<std::string> saved = std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
+        ~Zone() {
+            if (saved) ::setenv("TZ", saved->c_str(), 1);
+            else ::unsetenv("TZ");
+            ::tzset();
+        }
+    } zone;
+    const auto inZone = [](const char* tz) {
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    };
+    inZone("Europe/Rome");
+    // A time `n` seconds ahead of the server's clock in the zone in force, as the schedule dialog takes it.
+    const auto ahead = [&](int n) {
+        const std::time_t t = static_cast<std::time_t>(clock.now() + n);
         std::tm tm{};
         ::localtime_r(&t, &tm);
         char text[32];
         std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
         return std::string(text);
     };
+    const auto drainInTokyo = [&] {
+        inZone("Asia/Tokyo");
+        Outcome o = drain();
+        inZone("Europe/Rome");
+        return o;
+    };
     const std::string accodata = R"({"input":"answer","value":1})";  // the "queued" message
     const Case cases[] = {
         {"Differita", 1, "", true, 0},
         {"Pianificata, far ahead", 2, "2099-12-31 23:00", true, -1},
-        {"Pianificata, a few seconds ahead", 2, "soon", true, 5},
+        {"Pianificata, half an hour ahead", 2, "soon", true, 1800},
         {"Pianificata, the schedule cancelled", 2, "", false, 0},
     };
     for (const Case& c : cases) {
@@ -113,7 +137,6 @@ TEST_P(UtilitiesHost, ARunDeferredOrScheduledOnTheToolbarIsQueuedAndRunByTheJobS
             lines.push_back(R"({"input":"answer","value":")" + (c.quando == "soon" ? ahead(c.attesa) : c.quando) + R"("})");
         if (c.accodato) lines.push_back(accodata);
         lines.push_back(R"({"input":"close"})");
-        const auto launched = std::chrono::steady_clock::now();
         Outcome r = form(lines, "COGE|PARTITE");
         ASSERT_EQ(r.rc, 0) << r.err;
         EXPECT_TRUE(procedures().empty());
@@ -123,16 +146,24 @@ TEST_P(UtilitiesHost, ARunDeferredOrScheduledOnTheToolbarIsQueuedAndRunByTheJobS
         EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE dat_pianificata IS NOT NULL")),
                   c.attesa != 0 ? 1 : 0);
         if (c.attesa != 0) {
-            // Not yet due: the server leaves it queued and ends.
-            Outcome early = drain();
+            // Not yet due, a second before its time: the server leaves it queued and ends.
+            if (c.attesa > 0) clock.advance(c.attesa - 1);
+            Outcome early = drainInTokyo();
             ASSERT_EQ(early.rc, 0) << early.out << early.err;
             EXPECT_THAT(early.out, HasSubstr("0 done, 0 failed"));
+            if (c.attesa > 0) {
+                // The server names it with its time in its own zone.
+                inZone("Asia/Tokyo");
+                const std::string inTokyo = ahead(1);
+                inZone("Europe/Rome");
+                EXPECT_THAT(early.out, HasSubstr("is scheduled for " + inTokyo));
+            }
             EXPECT_TRUE(procedures().empty());
             EXPECT_EQ(vb::CStr(scalar("SELECT ind_stato FROM SY_CODA_ELAB")), "Q");
             if (c.attesa < 0) continue;
-            std::this_thread::sleep_until(launched + std::chrono::seconds(c.attesa + 1));
+            clock.advance(1);
         }
-        Outcome jobs = drain();
+        Outcome jobs = drainInTokyo();
         ASSERT_EQ(jobs.rc, 0) << jobs.out << jobs.err;
         if (!c.accodato) continue;
         EXPECT_THAT(jobs.out, HasSubstr("1 done, 0 failed"));

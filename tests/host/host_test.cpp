@@ -189,7 +189,7 @@ TEST_F(HostTest, HelpVersionAndWrongUseComeBeforeAnyWork) {
         {{"--database"}, 2, "", "--database needs a value"},
         {{"--database", "--help"}, 2, "", "--database needs a value"},
         {{"--nosuchoption", "call"}, 2, "", "unknown option --nosuchoption"},
-        {{"jobs", "--lease", "999999999"}, 2, "", "--lease needs a number of seconds above 0 and at most"},
+        {{"jobs", "--lease", "9223372036854775807"}, 2, "", "--lease needs a number of seconds above 0 and at most"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());

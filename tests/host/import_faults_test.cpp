@@ -378,7 +378,7 @@ TEST_P(HostFaults, FourImportersOfTheSameCodesApplyEveryUpdateInsert) {
 TEST_P(HostFaults, HelpNamesTheExitStatuses) {
     Outcome r = orvhost({"--help"});
     EXPECT_EQ(r.rc, 0);
-    for (const char* line : {"exit status", "  0  ", "  1  ", "  2  "})
+    for (const char* line : {"exit status", "  0  ", "  1  ", "  2  ", "  3  orvhost jobs --drain"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
