@@ -54,6 +54,19 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kCompared
 constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kAccountParts = {{
     {"sig_iban1", "sig_iban"}, {"sig_bban1", "sig_bban"}}};
 
+// The main-bank row the alignment takes, current in a clone of `banche`
+// filtered on the main banks (no row when none is flagged): one the caller
+// added, before the stored ones; else the first in order.
+Ref<ado::Recordset> mainBankRow(ado::Recordset& banche) {
+    Ref<ado::Recordset> row = banche.Clone(-1);
+    row->setFilter(Variant("flg_banca_princ = '1'"));
+    if (row->Bof() && row->Eof()) return row;
+    for (row->MoveFirst(); !row->Eof(); row->MoveNext())
+        if ((row->Status() & ado::adRecNew) != 0) return row;
+    row->MoveFirst();
+    return row;
+}
+
 }  // namespace
 
 void CustomerFrame::valorizzaChiaviDettaglio(Variant& recordsets) {
@@ -137,8 +150,18 @@ void CustomerFrame::ricostruisciSaldi(Variant& tr, Variant& recordsets) {
 }
 
 void CustomerFrame::allineaBancaPrincipale(ado::Recordset& master, ado::Recordset& banche) {
-    Ref<ado::Recordset> row = banche.Clone(-1);
-    row->setFilter(Variant("flg_banca_princ = '1'"));
+    Ref<ado::Recordset> row = mainBankRow(banche);
+    if (!showsNoRow(*row) && (row->Status() & ado::adRecNew) != 0) {
+        // A main bank the caller added takes the place of the stored one,
+        // which stays as an ordinary account: one main bank per record.
+        Ref<ado::Recordset> stored = banche.Clone(-1);
+        if (!showsNoRow(*stored))
+            for (stored->MoveFirst(); !stored->Eof(); stored->MoveNext()) {
+                if ((stored->Status() & (ado::adRecNew | ado::adRecDeleted)) != 0) continue;
+                if (vb::textOf(field(*stored, "flg_banca_princ")) == "1")
+                    setField(*stored, "flg_banca_princ", Variant("0"));
+            }
+    }
     if (showsNoRow(*row)) {
         row->AddNew();
         setField(*row, "guid_banche", Variant(util().NuovoGuid()));
@@ -173,9 +196,7 @@ void CustomerFrame::refuseUnkeptMainBank(ado::Recordset& master, ado::Recordset&
     if (showsNoRow(master)) return;
     for (const auto& [own, copy] : kCompared)
         if (!vb::textOf(field(master, own)).empty()) return;
-    // The row the alignment takes: the first main bank, whatever the filter.
-    Ref<ado::Recordset> row = banche.Clone(-1);
-    row->setFilter(Variant("flg_banca_princ = '1'"));
+    Ref<ado::Recordset> row = mainBankRow(banche);
     if (showsNoRow(*row) || (row->Status() & ado::adRecNew) == 0) return;
     util().AggiungiErrore(errori, vberr::InvalidCall,
                           "La banca principale " + vb::textOf(field(*row, "guid_banche")) +

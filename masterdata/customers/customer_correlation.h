@@ -50,7 +50,9 @@ public:
     void numeraDichiarazioniIntento(ado::Recordset& rs, Variant& tr, Variant& errori);
     // The balances of the record rebuilt in the database (P_CG_RICOSTRUISCI).
     void ricostruisciSaldi(Variant& tr, Variant& recordsets);
-    // The main-bank row among the bank rows made to mirror the record's main bank.
+    // The main-bank row among the bank rows made to mirror the record's main
+    // bank; a main-bank row the caller added is that row, and the stored one
+    // becomes an ordinary account.
     void allineaBancaPrincipale(ado::Recordset& master, ado::Recordset& banche);
     // A main-bank row the caller added to a record without a main bank, which
     // the alignment would drop unsaved, is an entry of `errori` instead.

@@ -4,6 +4,11 @@ namespace orv::masterdata {
 namespace {
 constexpr FillerElement kSubjectElements[] = {
     {"CA_ANAGRAFICHE", 0, true},
+    // A contact is found by the owner's keys (subject and guid_contatto).
+    {"CA_CONTATTI", 2, false},
+    // The owner has no key list for delegations: an update finds each by its
+    // own key, so a delegation the record holds is changed, not added twice.
+    {"CA_DELEG_INTRA", 3, false, false, {}, nullptr, "cod_anagra data_invio", "V D"},
 };
 }  // namespace
 

@@ -1,6 +1,8 @@
 // ORVBGAnag.clsCrAnagraficheXML, the subject filler: the document's
-// "CA_ANAGRAFICHE" element goes into the master row of the subject record;
-// contacts, history periods and delegations are never filled from XML.
+// "CA_ANAGRAFICHE" element goes into the master row of the subject record,
+// each contact and delegation into its row (on an update the row with the
+// same key, else a new one). History periods are never filled from XML: the
+// save keeps them itself, from the subject's own start date.
 #pragma once
 
 #include "framework/correlation/xml_filler.h"

@@ -1,7 +1,7 @@
 // Every record kind that orvhost exports and imports, on both engines: a
 // record whose tables have every column filled to its width with a value of
-// its kind (made from the catalogue), a customer with its main bank and a
-// second bank account, is exported, deleted with the exported document and
+// its kind (made from the catalogue), a subject with its contacts and
+// delegations, a customer with its main bank and a second bank account, is exported, deleted with the exported document and
 // imported from it again, and reads back equal row by row and column by
 // column in every table the export writes. And the references between the records hold on that road: a row
 // that refers to a record that does not exist is refused, and so is the
@@ -125,7 +125,23 @@ std::string valueOf(const schema::Table& t, std::string_view column) {
 }
 
 const Kind kKinds[] = {
-    {"subject", "ORVBGAnag.clsCrAnagrafiche", {"CA_ANAGRAFICHE"}, {kSubject}, "cod_anagra = '000777'"},
+    // A subject with two contacts and two delegations; its save gives the
+    // contacts the subject's prospect. Its history is the save's own (the
+    // periods follow the subject's start date), not compared.
+    {"subject",
+     "ORVBGAnag.clsCrAnagrafiche",
+     {"CA_ANAGRAFICHE", "CA_CONTATTI", "CA_DELEG_INTRA"},
+     {kSubject},
+     "cod_anagra = '000777'",
+     {},
+     {{"CA_CONTATTI",
+       {{"guid_contatto", "{C0000000-0000-0000-0000-000000000001}"}, {"guid_prospect", "CA_ANAGRAFICHE.guid_prospect"}}},
+      {"CA_CONTATTI",
+       {{"guid_contatto", "{C0000000-0000-0000-0000-000000000002}"},
+        {"guid_prospect", "CA_ANAGRAFICHE.guid_prospect"},
+        {"des_cogn", "Bruni"}}},
+      {"CA_DELEG_INTRA", {{"data_invio", "2030-01-15 00:00:00"}}},
+      {"CA_DELEG_INTRA", {{"data_invio", "2031-06-30 00:00:00"}, {"num_ult_invio", "4"}}}}},
     {"site", "ORVBGAnag.clsCrSedi", {"CA_SEDI", "CO_SEDI_AGE"}, {kSubject, "D", "1"}, "cod_anagra_sede = '000777'"},
     {"customer",
      "ORVBGAnag.clsCrCliFor",
@@ -208,16 +224,16 @@ TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
     insertFull(schema::table("CA_ANAGRAFICHE"));  // the subject the other records stand on
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.what);
-        if (k.tables.front() != std::string("CA_ANAGRAFICHE"))
-            for (const char* name : k.tables) {
-                bool own = false;
-                for (const ExtraRow& r : k.rows)
-                    if (r.table == std::string(name)) {
-                        insertFull(schema::table(name), r.columns);
-                        own = true;
-                    }
-                if (!own) insertFull(schema::table(name));
-            }
+        for (const char* name : k.tables) {
+            if (name == std::string("CA_ANAGRAFICHE")) continue;  // inserted above
+            bool own = false;
+            for (const ExtraRow& r : k.rows)
+                if (r.table == std::string(name)) {
+                    insertFull(schema::table(name), r.columns);
+                    own = true;
+                }
+            if (!own) insertFull(schema::table(name));
+        }
         for (const Lookup& l : k.lookups) insertLookup(l);
         const auto before = snapshot(k);
         for (const auto& [table, rows] : before) {

@@ -205,6 +205,28 @@ TEST_P(CustomerXml, AMainBankRowTheRecordCannotKeepRefusesTheDocument) {
     EXPECT_EQ(count("CO_CLIFOR", "cod_clifor = '000002'") + count("CO_CLIFOR_BANCHE", "cod_clifor = '000002'"), 0);
 }
 
+// A main-bank row of another key than the stored one (the record exported
+// from another database) becomes the record's main bank; the stored one stays
+// as an ordinary account, so the record keeps one main bank and every row.
+TEST_P(CustomerXml, AMainBankRowOfAnotherKeyTakesThePlaceOfTheStoredOne) {
+    const std::string doc =
+        "<Record operation=\"UpdateInsert\"><CO_CLIFOR><ind_clifor>C</ind_clifor><cod_clifor>000001</cod_clifor>"
+        "<cod_banca1>03069</cod_banca1><cod_agenzia1>01</cod_agenzia1><sig_ccbanc1>1000</sig_ccbanc1>"
+        "<flg_cc_estero>0</flg_cc_estero></CO_CLIFOR><CO_CLIFOR_BANCHE><guid_banche>"
+        "{B0000000-0000-0000-0000-000000000055}</guid_banche><ind_clifor>C</ind_clifor><cod_clifor>000001"
+        "</cod_clifor><flg_banca_princ>1</flg_banca_princ><flg_default>1</flg_default><cod_banca>03069</cod_banca>"
+        "<cod_agenzia>01</cod_agenzia><sig_ccbanc>1000</sig_ccbanc><cod_tipo_pag>RB</cod_tipo_pag>"
+        "<flg_cc_estero>0</flg_cc_estero></CO_CLIFOR_BANCHE></Record>";
+    Variant errori, warning;
+    ASSERT_TRUE(saveXml(doc, errori, warning)) << entries(errori);
+    EXPECT_EQ(count("CO_CLIFOR_BANCHE", "cod_clifor = '000001'"), 3);
+    EXPECT_EQ(count("CO_CLIFOR_BANCHE", "flg_banca_princ = '1'"), 1);
+    EXPECT_EQ(count("CO_CLIFOR_BANCHE", "flg_banca_princ = '1' AND guid_banche = "
+                                        "'{B0000000-0000-0000-0000-000000000055}' AND cod_tipo_pag = 'RB'"),
+              1);
+    EXPECT_EQ(count("CO_CLIFOR_BANCHE", "flg_banca_princ = '0' AND guid_banche LIKE '%000001000001}'"), 1);
+}
+
 TEST_P(CustomerXml, AnElementTheFillerCannotWriteSavesNothing) {
     Variant errori, warning;
     const std::string bad = "<CO_CLIFOR_PIACONT><ind_clifor>C</ind_clifor><cod_clifor>000002</cod_clifor>"

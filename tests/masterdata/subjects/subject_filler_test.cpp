@@ -1,7 +1,8 @@
 // The subject filler, created by ProgID, over real recordsets on both
 // engines: where each operation type puts the master element (current row,
 // a row found by its key, a new row), "UpdateInsert" on a new record without
-// a code filled as an insertion, the elements it ignores, and an element that
+// a code filled as an insertion, contacts and delegations in the rows of
+// their keys, the elements it ignores, and an element that
 // cannot be written reported once while the next one is still written. The
 // owner correlation is a small stand-in that the owner's ProgID names while
 // each test runs; it answers the subject's key lists and counts its instances.
@@ -64,14 +65,23 @@ int32_t entries(const Variant& list) {
 
 const char* const kTables[] = {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA"};
 
-// Elements the subject filler leaves alone, after the master element.
+// Elements the subject filler leaves alone, after the master element: the
+// history, which the save keeps itself, and a name in another case.
 const std::string kIgnored =
-    "<CA_CONTATTI><cod_anagra>A1</cod_anagra><guid_contatto>{11111111-2222-3333-4444-555555555555}</guid_contatto>"
-    "<des_cogn>changed</des_cogn></CA_CONTATTI>"
     "<CA_ANAGRAFICHE_STO><cod_anagra>A1</cod_anagra><dat_iniz_validita>2020-01-01</dat_iniz_validita>"
     "<des_ragsoc>changed</des_ragsoc></CA_ANAGRAFICHE_STO>"
-    "<CA_DELEG_INTRA><cod_anagra>A1</cod_anagra><data_invio>2024-01-01</data_invio></CA_DELEG_INTRA>"
     "<ca_anagrafiche><cod_anagra>A1</cod_anagra><des_ragsoc>changed</des_ragsoc></ca_anagrafiche>";
+
+// A contact and a delegation of A1's, the stored ones' keys, and another of each.
+const std::string kDetails =
+    "<CA_CONTATTI><cod_anagra>A1</cod_anagra><guid_contatto>{11111111-2222-3333-4444-555555555555}</guid_contatto>"
+    "<des_cogn>changed</des_cogn></CA_CONTATTI>"
+    "<CA_CONTATTI><cod_anagra>A1</cod_anagra><guid_contatto>{11111111-2222-3333-4444-666666666666}</guid_contatto>"
+    "<des_cogn>Verdi</des_cogn></CA_CONTATTI>"
+    "<CA_DELEG_INTRA><cod_anagra>A1</cod_anagra><data_invio>2024-01-01</data_invio>"
+    "<num_ult_invio>7</num_ult_invio></CA_DELEG_INTRA>"
+    "<CA_DELEG_INTRA><cod_anagra>A1</cod_anagra><data_invio>2025-01-01</data_invio>"
+    "<num_ult_invio>8</num_ult_invio></CA_DELEG_INTRA>";
 
 class SubjectFiller : public DbTest {
 protected:
@@ -188,7 +198,7 @@ TEST_P(SubjectFiller, EachOperationTypePutsTheMasterElementInItsRow) {
                 EXPECT_EQ(master->Fields("cod_anagra").Value(), Variant(c.code));
             }
         }
-        // Contacts, history periods and delegations are never filled from XML.
+        // The history is never filled from XML; the document has no other detail.
         for (int i = 1; i < 4; ++i) {
             auto rs = entry(record, i);
             EXPECT_EQ(rs->RecordCount(), c.existing ? 1 : 0) << kTables[i];
@@ -197,6 +207,38 @@ TEST_P(SubjectFiller, EachOperationTypePutsTheMasterElementInItsRow) {
                 EXPECT_EQ(rs->RecordCount(), 0) << kTables[i] << " has no change";
             }
         }
+    }
+}
+
+// Contacts and delegations are filled: on an update the stored row of the
+// same key takes the element's values and another key adds a row; on an
+// insertion each element is a new row.
+TEST_P(SubjectFiller, ContactsAndDelegationsGoIntoTheRowsOfTheirKeys) {
+    for (const char* type : {"Update", "UpdateInsert", "Insert"}) {
+        SCOPED_TRACE(type);
+        const bool insert = std::string(type) == "Insert";
+        Variant record = insert ? fresh(Variant(Null{})) : existing();
+        Variant errori;
+        fill(record,
+             document(type, "<CA_ANAGRAFICHE><cod_anagra>A1</cod_anagra></CA_ANAGRAFICHE>" + kDetails + kIgnored),
+             errori);
+        EXPECT_EQ(entries(errori), 0);
+        struct Detail {
+            int entry;
+            const char* column;
+            std::vector<Variant> values;  // in the order of the rows
+        } details[] = {{2, "des_cogn", {Variant("changed"), Variant("Verdi")}},
+                       {3, "num_ult_invio", {Variant(int32_t{7}), Variant(int32_t{8})}}};
+        for (const Detail& d : details) {
+            auto rs = entry(record, d.entry);
+            ASSERT_EQ(rs->RecordCount(), 2) << kTables[d.entry] << " keeps one row per key";
+            rs->MoveFirst();
+            for (const Variant& v : d.values) {
+                EXPECT_EQ(vb::CStr(rs->Fields(d.column).Value()), vb::CStr(v)) << kTables[d.entry];
+                rs->MoveNext();
+            }
+        }
+        EXPECT_EQ(entry(record, 1)->RecordCount(), insert ? 0 : 1) << "the history is not filled";
     }
 }
 
