@@ -2,8 +2,9 @@
 // both engines: a start from the menu lays the controls out with their
 // settings and the correlation's defaults; a launch runs the transfer job of
 // ORVBGTfRedditi for the ticked companies of the subject range, in the
-// foreground and queued for `orvhost jobs`, and asks first when the 770 box
-// is ticked; a start by the external tax product takes its hand-over file
+// foreground and queued for `orvhost jobs` (each company once when another
+// server takes the job over from a killed or paused one), and asks first when
+// the 770 box is ticked; a start by the external tax product takes its hand-over file
 // over; `orvhost form` input lines run a transfer.
 #include <gmock/gmock.h>
 
@@ -85,6 +86,7 @@ protected:
         return us;
     }
     Variant bagValue(const char* key) { return callWith(getProperty(formVar_, "ControlliUser"), "Valore", {Variant(key)}); }
+    void queueTransfer();
 
     std::vector<Ref<forms::clsEdit>> wrappers_;
 };
@@ -441,7 +443,12 @@ TEST_P(IncomeTransferForm, ATransferToThe770AsksFirstAndNoRunsNothing) {
     EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2015 | dichiarazioni ritenute")));
 }
 
-TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServerForEveryTickedCompany) {
+// Queues from a fresh start with the run in the background a transfer of
+// 2016 for the subject range B2 to C3, whose two companies are ticked.
+void IncomeTransferForm::queueTransfer() {
+    close();
+    prepare();
+    forms::answers().clear();
     start("", "1");
     ASSERT_TRUE(vb::CBool(getProperty(formVar_, "BKG")));
     type("txtcod_azienda_da", "B2");
@@ -449,6 +456,11 @@ TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServerForEveryTickedCompa
     type("txtperiodo_anno", "2016");
     forms::answers().script(Variant(forms::mb::OK));  // "queued"
     launch();
+}
+
+TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServerForEveryTickedCompany) {
+    queueTransfer();
+    if (HasFatalFailure()) return;
     EXPECT_THAT(transfers(), IsEmpty());
     const int32_t id = vb::CLng(scalar("SELECT MAX(prg_elab) FROM SY_CODA_ELAB"));
     ASSERT_GT(id, 0);
@@ -459,6 +471,20 @@ TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServerForEveryTickedCompa
     EXPECT_THAT(r.out, HasSubstr("1 done, 0 failed"));
     // The queue keeps no objects: the ticked companies reach the job as text, every one of them.
     EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda B2 | periodo 2016"), HasSubstr("azienda C3 | periodo 2016")));
+}
+
+// A server killed, or paused past its lease, in the middle of a queued
+// transfer of two companies, while another server takes the job over: each
+// company's transfer is written once, with the run that holds the job.
+TEST_P(IncomeTransferForm, AMultiCompanyTransferTakenOverFromAKilledOrPausedServerTransfersEachCompanyOnce) {
+    auto queue = [&] {
+        queueTransfer();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_CODA_ELAB")), 1);
+    };
+    expectTakenOverFromAKilledOrPausedServer(queue, [&] {
+        EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda B2 | periodo 2016"), HasSubstr("azienda C3 | periodo 2016")));
+    });
 }
 
 // The external tax product names its hand-over file in the caller's bag: the

@@ -8,6 +8,12 @@
 // Each test's form is unloaded at its end.
 #pragma once
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,6 +30,8 @@
 #include "suite/grids/grids.h"
 #include "tests/host/host_run.h"
 #include "tests/framework/correlation/correlation_fixture.h"
+#include "tests/support/eventually.h"
+#include "tests/support/job_clock.h"
 
 namespace orv::test {
 
@@ -119,6 +127,76 @@ protected:
     }
     // orvhost jobs --drain: runs every queued job.
     static Outcome drain() { return orvhost({"jobs", "--drain", "--poll", "50"}); }
+
+    // A queued job taken over from a server killed, or paused past its lease,
+    // in the middle of its run: `queue` queues the job (the queue and the trace
+    // are emptied first), `expectDone` checks what the finished run wrote. The
+    // writes of the first server are held back once it has claimed the job
+    // and before its work begins (on PostgreSQL by locking the tables a run
+    // writes first; on SQLite by keeping the write lock, taken again until the
+    // claim is seen); the server is then killed or paused, the job server's
+    // clock moves past the lease, a second server runs the job, and the paused
+    // one is woken. The job ends done, run twice, its work written once.
+    template <class Queue, class Expect>
+    void expectTakenOverFromAKilledOrPausedServer(Queue&& queue, Expect&& expectDone) {
+        const std::vector<std::string> serve{"jobs", "--drain", "--lease", "60", "--poll", "50"};
+        const bool pg = engine() == Engine::PostgreSQL;
+        const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
+        JobClock clock(dir / "clock", static_cast<int64_t>(std::time(nullptr)));
+        auto hold = [&] {
+            raw().begin();
+            raw().execute(pg ? "LOCK TABLE SY_TRACE, SY_STATO_ELAB IN EXCLUSIVE MODE"
+                             : "UPDATE SY_STATO_ELAB SET des_stato = des_stato WHERE 1 = 0",
+                          {});
+        };
+        auto stato = [&] { return vb::CStr(scalar("SELECT MAX(ind_stato) FROM SY_CODA_ELAB")); };
+        for (const int fault : {SIGKILL, SIGSTOP}) {
+            SCOPED_TRACE(fault == SIGKILL ? "killed" : "paused");
+            bool held = false;
+            // On SQLite the first server may run the whole job before the test holds it back: a fresh job then.
+            for (int attempt = 0; attempt < 10 && !held; ++attempt) {
+                SCOPED_TRACE(attempt);
+                raw().execute("DELETE FROM SY_CODA_ELAB", {});
+                raw().execute("DELETE FROM SY_TRACE", {});
+                queue();
+                if (::testing::Test::HasFatalFailure()) return;
+                if (pg) hold();
+                Server first(serve, dir / "first.out");
+                std::string seen = "Q";
+                eventually(
+                    [&] {
+                        if (!pg) hold();
+                        seen = stato();
+                        if (!pg && seen != "R") raw().rollback();
+                        return seen != "Q";
+                    },
+                    std::chrono::microseconds(500));
+                if (seen != "R") {
+                    ASSERT_FALSE(pg) << "job in state " << seen << first.output();
+                    ASSERT_EQ(first.wait(kHangGuard), 0) << first.output();
+                    continue;
+                }
+                held = true;
+                first.signal(fault);
+                raw().rollback();
+                // The first run's lease ends on the server's clock, not by waiting.
+                clock.advance(61);
+                Server second(serve, dir / "second.out");
+                EXPECT_EQ(second.wait(kHangGuard), 0) << second.output();
+                if (fault == SIGSTOP) {
+                    first.signal(SIGCONT);
+                    EXPECT_EQ(first.wait(kHangGuard), 0) << first.output();
+                } else {
+                    EXPECT_EQ(first.wait(std::chrono::seconds(10)), -1);
+                }
+                EXPECT_EQ(stato(), "D");
+                EXPECT_EQ(vb::CLng(scalar("SELECT num_tentativi FROM SY_CODA_ELAB")), 2);
+                SCOPED_TRACE(first.output() + second.output());
+                expectDone();
+            }
+            EXPECT_TRUE(held) << "the first server ran every job before the test could hold it back";
+        }
+    }
 
     printjob::PrintJobForm& printForm() const { return static_cast<printjob::PrintJobForm&>(*form()); }
 

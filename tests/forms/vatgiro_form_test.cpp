@@ -4,13 +4,11 @@
 // ORVBGGenGiroIva for the current company, in the foreground and queued for
 // `orvhost jobs`, whose trace says what it posted; a queued multi-company run
 // posts for the companies it was given, each once when another server takes
-// the run over from a paused one; a start from the VAT settlement takes
+// the run over from a killed or paused one; a start from the VAT settlement takes
 // its period and locks the period fields, a "Periodo" that names no quarter
 // end included; the start by another program reads the sub-item's menu entry
 // and opens the window for it or only prepares the run options; the tab pages.
 #include <gmock/gmock.h>
-
-#include <ctime>
 
 #include "forms/printjob/printjob_form.h"
 #include "forms/vatgiro/giro_rules.h"
@@ -23,8 +21,6 @@
 #include "suite/grids/grids.h"
 #include "suite/indicators/indicator_service.h"
 #include "tests/forms/instance_fixture.h"
-#include "tests/support/eventually.h"
-#include "tests/support/job_clock.h"
 
 namespace orv::test {
 namespace {
@@ -410,71 +406,11 @@ TEST_P(VatGiro, AQueuedMultiCompanyRunPostsForTheCompaniesItWasGiven) {
 
 // A server killed, or paused past its lease, in the middle of a
 // multi-company run, while another server takes the job over: the posting of
-// every company commits once, with the run that holds the job. The test holds
-// the writes of the first server back once it has claimed the job and before
-// its work begins (on PostgreSQL by locking the tables its run writes first;
-// on SQLite by keeping the write lock, taken again until the claim is seen),
-// kills or pauses it, moves the job server's clock past the lease, lets the
-// second server run the job and then wakes the paused one.
+// every company commits once, with the run that holds the job.
 TEST_P(VatGiro, AMultiCompanyRunTakenOverFromAKilledOrPausedServerPostsEachCompanyOnce) {
-    const std::vector<std::string> kServe{"jobs", "--drain", "--lease", "60", "--poll", "50"};
-    const bool pg = engine() == Engine::PostgreSQL;
-    const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
-    JobClock clock(dir / "clock", static_cast<int64_t>(std::time(nullptr)));
-    auto hold = [&] {
-        raw().begin();
-        raw().execute(pg ? "LOCK TABLE SY_TRACE, SY_STATO_ELAB IN EXCLUSIVE MODE"
-                         : "UPDATE SY_STATO_ELAB SET des_stato = des_stato WHERE 1 = 0",
-                      {});
-    };
-    auto stato = [&] { return vb::CStr(scalar("SELECT MAX(ind_stato) FROM SY_CODA_ELAB", {})); };
-    for (const int fault : {SIGKILL, SIGSTOP}) {
-        SCOPED_TRACE(fault == SIGKILL ? "killed" : "paused");
-        bool held = false;
-        // On SQLite the first server may run the whole job before the test holds it back: a fresh job then.
-        for (int attempt = 0; attempt < 10 && !held; ++attempt) {
-            SCOPED_TRACE(attempt);
-            raw().execute("DELETE FROM SY_CODA_ELAB", {});
-            raw().execute("DELETE FROM SY_TRACE", {});
-            queueMultiCompany({"A1", "B2"});
-            if (HasFatalFailure()) return;
-            if (pg) hold();
-            Server first(kServe, dir / "first.out");
-            std::string seen = "Q";
-            eventually(
-                [&] {
-                    if (!pg) hold();
-                    seen = stato();
-                    if (!pg && seen != "R") raw().rollback();
-                    return seen != "Q";
-                },
-                std::chrono::microseconds(500));
-            if (seen != "R") {
-                ASSERT_FALSE(pg) << "job in state " << seen << first.output();
-                ASSERT_EQ(first.wait(kHangGuard), 0) << first.output();
-                continue;
-            }
-            held = true;
-            first.signal(fault);
-            raw().rollback();
-            // The first run's lease ends on the server's clock, not by waiting.
-            clock.advance(61);
-            Server second(kServe, dir / "second.out");
-            EXPECT_EQ(second.wait(kHangGuard), 0) << second.output();
-            if (fault == SIGSTOP) {
-                first.signal(SIGCONT);
-                EXPECT_EQ(first.wait(kHangGuard), 0) << first.output();
-            } else {
-                EXPECT_EQ(first.wait(std::chrono::seconds(10)), -1);
-            }
-            EXPECT_EQ(stato(), "D");
-            EXPECT_EQ(vb::CLng(scalar("SELECT num_tentativi FROM SY_CODA_ELAB", {})), 2);
-            EXPECT_THAT(giro(),
-                        ElementsAre(HasSubstr("contabilizza | azienda A1 |"), HasSubstr("contabilizza | azienda B2 |")))
-                << first.output() << second.output();
-        }
-        EXPECT_TRUE(held) << "the first server ran every job before the test could hold it back";
-    }
+    expectTakenOverFromAKilledOrPausedServer([&] { queueMultiCompany({"A1", "B2"}); }, [&] {
+        EXPECT_THAT(giro(), ElementsAre(HasSubstr("contabilizza | azienda A1 |"), HasSubstr("contabilizza | azienda B2 |")));
+    });
 }
 
 // The menu entry of the giro posting, as another program's processing opens it.
