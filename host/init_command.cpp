@@ -1,7 +1,9 @@
 // orvhost init: creates the company database, or brings it up to the
 // catalogue (missing tables, views and columns; seed rows that are absent),
-// on the database that ORV_DATABASE (or --database) names. All of it runs in
-// one transaction; a second run finds nothing to do and changes nothing.
+// on the database that ORV_DATABASE (or --database) names; an empty text that
+// an earlier version kept in a column of a reference becomes Null, as it is
+// written now. All of it runs in one transaction; a second run finds nothing
+// to do and changes nothing.
 // The user that orvhost runs as (ORV_UTENTE, else USER) gets every right on
 // the function codes of the XML import and of the menu's forms, unless a row
 // for that user and code already says otherwise. A database without any
@@ -74,6 +76,12 @@ int64_t sampleCompany(db::Connection& conn) {
     return added + conn.execute("INSERT INTO SY_UTEAZI (cod_utente, cod_azienda) VALUES (?, ?)", key);
 }
 
+// The report of the empty references that became Null ("" when none).
+std::string emptyReferencesMade(int64_t n) {
+    if (n == 0) return {};
+    return ", " + std::to_string(n) + " empty reference" + (n == 1 ? "" : "s") + " made Null";
+}
+
 int runInit(std::span<const std::string> args) {
     if (args.size() > 1) return usageError(*findCommand("init"), "too many arguments");
     std::string setting = args.empty() ? db::databaseSetting() : args[0];
@@ -94,10 +102,11 @@ int runInit(std::span<const std::string> args) {
         for (const auto& p : s.params) v.push_back(p ? Variant(*p) : Variant(Null{}));
         return v;
     };
-    int64_t seeded = 0;
+    int64_t seeded = 0, mended = 0;
     conn->begin();
     try {
         for (const auto& s : plan.schema) conn->execute(s.sql, values(s));
+        for (const auto& s : plan.mends) mended += conn->execute(s.sql, values(s));
         for (const auto& s : plan.seeds) seeded += conn->execute(s.sql, values(s));
         seeded += grantHostUser(*conn);
         seeded += sampleCompany(*conn);
@@ -106,11 +115,11 @@ int runInit(std::span<const std::string> args) {
         conn->rollback();
         throw;
     }
-    if (plan.schema.empty() && seeded == 0) std::cout << "init: " << setting << " is up to date\n";
+    if (plan.schema.empty() && seeded == 0 && mended == 0) std::cout << "init: " << setting << " is up to date\n";
     else
         std::cout << "init: " << setting << ": " << plan.schema.size() << " schema statement"
                   << (plan.schema.size() == 1 ? "" : "s") << ", " << seeded << " seed row" << (seeded == 1 ? "" : "s")
-                  << " inserted\n";
+                  << " inserted" << emptyReferencesMade(mended) << "\n";
     return 0;
 }
 

@@ -162,6 +162,21 @@ std::string inspectionQuery(Engine e) {
            "WHERE k.contype = 'f' AND k.connamespace = CAST(current_schema() AS regnamespace)";
 }
 
+std::vector<Statement> emptyReferenceMends(const DbState& now) {
+    std::vector<Statement> out;
+    std::set<std::string> done;  // table.column, when two references share a column
+    for (const auto& r : references()) {
+        const Table& t = table(r.table);
+        for (const auto& name : r.columns) {
+            const Column* c = t.column(name);
+            if (!c || !c->nullable || c->kind != Kind::Text || !now.hasColumn(t.name, c->name)) continue;
+            if (!done.insert(lower(t.name + "." + c->name)).second) continue;
+            out.push_back({"UPDATE " + t.name + " SET " + c->name + " = NULL WHERE " + c->name + " = ''", {}});
+        }
+    }
+    return out;
+}
+
 UpgradePlan upgradePlan(const DbState& now, Engine e) {
     UpgradePlan plan;
     // Tables before views, so that a view finds the tables it reads.
@@ -201,6 +216,7 @@ UpgradePlan upgradePlan(const DbState& now, Engine e) {
         }
     }
     addReferences(plan, now, e);
+    plan.mends = emptyReferenceMends(now);
     for (const auto& t : tables()) {
         for (const auto& row : t.seeds) {
             Statement s;

@@ -72,7 +72,13 @@ std::string inspectionQuery(Engine e);
 struct UpgradePlan {
     std::vector<Statement> schema;  // empty when the database already matches
     std::vector<Statement> seeds;   // inserts that change nothing when the row is present
+    std::vector<Statement> mends;   // updates of kept rows, run after `schema`; nothing to change a second time
 };
+
+// The mends of rows kept from an earlier version: an empty text in a column of
+// a reference that may hold Null becomes Null, as it is written now, for it
+// refers to nothing.
+std::vector<Statement> emptyReferenceMends(const DbState& now);
 
 // What brings a database in the state `now` up to the catalogue. A key column
 // missing from an existing table cannot be added: ComError 5 names it.
