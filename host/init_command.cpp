@@ -5,7 +5,9 @@
 // once or later, finds nothing to do and changes nothing. A lock another
 // connection holds is waited for ORV_BUSY_TIMEOUT_MS at most, and the refusal
 // names the table (or the database) it was for. When references are added to
-// tables that hold rows, the rows that refer to nothing are kept and counted.
+// tables that hold rows, the rows that refer to nothing are kept and counted,
+// and an empty text that an earlier version kept in a column of a reference
+// becomes Null, as it is written now.
 // The user that orvhost runs as (ORV_UTENTE, else USER) gets every right on
 // the function codes of the XML import and of the menu's forms, unless a row
 // for that user and code already says otherwise. A database without any
@@ -81,6 +83,12 @@ int64_t sampleCompany(db::Connection& conn) {
     return added + conn.execute("INSERT INTO SY_UTEAZI (cod_utente, cod_azienda) VALUES (?, ?)", key);
 }
 
+// The report of the empty references that became Null ("" when none).
+std::string emptyReferencesMade(int64_t n) {
+    if (n == 0) return {};
+    return ", " + std::to_string(n) + " empty reference" + (n == 1 ? "" : "s") + " made Null";
+}
+
 // The database as it is: its tables, views, columns, indexes and references.
 schema::DbState inspect(db::Connection& conn, schema::Engine engine) {
     schema::DbState now;
@@ -149,11 +157,12 @@ int runInit(std::span<const std::string> args) {
     conn->watchStatements([&](std::string_view sql) { inHand = sql; });
     schema::UpgradePlan plan;
     std::vector<std::string> kept;
-    int64_t seeded = 0;
+    int64_t seeded = 0, mended = 0;
     try {
         beginUpgrade(*conn);
         plan = schema::upgradePlan(inspect(*conn, engine), engine);
         for (const auto& s : plan.schema) conn->execute(s.sql, values(s));
+        for (const auto& s : plan.mends) mended += conn->execute(s.sql, values(s));
         for (const auto& s : plan.seeds) seeded += conn->execute(s.sql, values(s));
         seeded += grantHostUser(*conn);
         seeded += sampleCompany(*conn);
@@ -175,11 +184,11 @@ int runInit(std::span<const std::string> args) {
                            " ms (ORV_BUSY_TIMEOUT_MS)",
                        e.source());
     }
-    if (plan.schema.empty() && seeded == 0) std::cout << "init: " << setting << " is up to date\n";
+    if (plan.schema.empty() && seeded == 0 && mended == 0) std::cout << "init: " << setting << " is up to date\n";
     else
         std::cout << "init: " << setting << ": " << plan.schema.size() << " schema statement"
                   << (plan.schema.size() == 1 ? "" : "s") << ", " << seeded << " seed row" << (seeded == 1 ? "" : "s")
-                  << " inserted\n";
+                  << " inserted" << emptyReferencesMade(mended) << "\n";
     // Rows written before the references were declared stay as they are, and
     // are checked only when they are written again.
     for (const std::string& line : kept) std::cout << "init: " << line << "\n";

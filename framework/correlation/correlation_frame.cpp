@@ -1,5 +1,6 @@
 #include "framework/correlation/correlation_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -304,6 +305,26 @@ Variant CorrelationFrame::newArray(size_t n) {
 void CorrelationFrame::appendCheck(SaveState& s, const Variant& result) {
     if (!result.deref().isArray()) throw vbError(vberr::TypeMismatch, "a check returned no error array");
     util().AccodaErrori(s.own, result);
+}
+
+void CorrelationFrame::deleteRowsOfMaster(Variant& tr, const Variant& copies, std::span<const std::string_view> columns,
+                                          std::span<const std::string_view> tables) {
+    Ref<ado::Recordset> copy = rsAt(copies, 0);
+    if (!copy) return;
+    Ref<ado::Recordset> m = copy->Clone(-1);
+    m->setFilter(ado::adFilterNone);
+    if (showsNoRow(*m)) return;
+    std::string where;
+    for (std::string_view c : columns) where += std::string(where.empty() ? " WHERE " : " AND ") + std::string(c) + " = ?";
+    for (m->MoveFirst(); !m->Eof(); m->MoveNext()) {
+        SafeArray values(0, static_cast<int32_t>(columns.size()) - 1);
+        for (size_t i = 0; i < columns.size(); ++i)
+            values.at(static_cast<int32_t>(i)) = m->Fields(Variant(std::string(columns[i]))).OriginalValue();
+        if (std::any_of(values.data().begin(), values.data().end(), [&](const Variant& v) { return util().ValoreVuoto(v); }))
+            continue;
+        const Variant bound(std::move(values));
+        for (std::string_view t : tables) db().EseguiSQL(tr, "DELETE FROM " + std::string(t) + where, bound);
+    }
 }
 
 bool CorrelationFrame::blocking(const Variant& warning, bool bloccanti) {
@@ -877,6 +898,7 @@ void CorrelationFrame::deleteRecord(DeleteState& d) {
         tables_[k]->Cancella(d.tr, rs, d.errors, d.warning, d.info, d.blockingWarnings, d.bag);
     }
     afterTableDeletes(d.tr, d.copies);
+    if (!util().EsistonoErrori(d.errors) && !blocking(d.warning, d.blockingWarnings)) deleteOwnRows(d.tr, d.copies);
     afterWrite(d.refs, d.errors, d.tr, d.info);
     plugins_->DopoCancella(d.tr, d.info, d.refs, d.attiva, d.errors, d.warning, d.blockingWarnings, d.bag, d.eventi);
     bool archive = true;

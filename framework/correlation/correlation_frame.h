@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -200,6 +201,9 @@ protected:
     // Whether the delete hands table `i`'s rows to its table object.
     virtual bool deletesTable(size_t) const noexcept { return true; }
     virtual void afterTableDeletes(Variant&, Variant&) {}  // the transaction, the copies
+    // Once the table deletes left no error and no blocking warning: the rows
+    // that belong to the record alone and that its recordsets did not hold.
+    virtual void deleteOwnRows(Variant& /*tr*/, Variant& /*copies*/) {}
     // ---- the first Init's text extension, and what the close undoes of it ----
     virtual void extendTexts();
     // Called by the close that brings the Init count to 0: what the first use built for the activation goes.
@@ -224,6 +228,12 @@ protected:
     static void setRsAt(Variant& array, size_t i, const Ref<ado::Recordset>& rs);
     static Variant newArray(size_t n);
     static bool showsNoRow(ado::Recordset& rs) { return rs.Bof() && rs.Eof(); }
+
+    // The rows of `tables` whose `columns` hold the values that a master row of
+    // the copies holds in its columns of the same names, as read: deleted
+    // through the database service in the transaction.
+    void deleteRowsOfMaster(Variant& tr, const Variant& copies, std::span<const std::string_view> columns,
+                            std::span<const std::string_view> tables);
 
     // A check's error list appended to the save's own list.
     void appendCheck(SaveState& s, const Variant& result);

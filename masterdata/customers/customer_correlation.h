@@ -114,6 +114,9 @@ protected:
     bool alignBeforeDelete(Variant& tr, const Variant& info, Variant& copies, Variant& errori,
                            Variant& warning) override;
     void beforeDeleteHook(Variant& recordsets) override;
+    void deleteOwnRows(Variant& tr, Variant& copies) override {
+        deleteRowsOfMaster(tr, copies, customer_data::kOwnKey, customer_data::kOwnTables);
+    }
 
 private:
     ICorrelation& subjects();

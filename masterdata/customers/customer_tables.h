@@ -159,6 +159,15 @@ inline constexpr CorrelationTable kTables[] = {
      {{bank_lookup::kRecordSelect, bank_lookup::kRecordFrom, {}}}, "ind_clifor cod_clifor"},
 };
 
+// The tables whose rows hold a customer's or supplier's key and belong to it
+// alone: the detail tables of the record (whose rows a read can leave out, as
+// its inner joins do) and the details kept by the e-mail and point-of-sale
+// correlations. The delete removes what the recordsets did not hold.
+inline constexpr std::string_view kOwnKey[] = {"ind_clifor", "cod_clifor"};
+inline constexpr std::string_view kOwnTables[] = {"CO_CLIFOR_PIACONT", "CO_CLIFOR_SALDI_V", "CO_CLIFOR_ESER",
+                                                  "CO_CLIFOR_PROG",    "CO_DICH_INT",       "CO_CLIFOR_BANCHE",
+                                                  "DT_CLIFOR_CORR",    "CO_CLIFOR_EMAIL"};
+
 }  // namespace orv::masterdata::customer_data
 
 namespace orv::masterdata {

@@ -18,6 +18,7 @@ namespace orv::masterdata {
 
 namespace detail_data {
 inline constexpr std::string_view kTextKeys[] = {"cod_testo"};
+inline constexpr std::string_view kTextLanguages[] = {"CO_CLIFOR_TESTI_LN"};
 inline constexpr std::string_view kCliForKeys[] = {"cod_clifor", "ind_clifor"};
 }  // namespace detail_data
 
@@ -31,7 +32,9 @@ public:
 
 protected:
     // Every language row of each deleted text, in the delete's transaction.
-    void afterTableDeletes(Variant& tr, Variant& copies) override;
+    void deleteOwnRows(Variant& tr, Variant& copies) override {
+        deleteRowsOfMaster(tr, copies, detail_data::kTextKeys, detail_data::kTextLanguages);
+    }
 };
 
 using clsCrCliForTesti = Correlation<kCliForTesti, TextsFrame>;

@@ -82,6 +82,12 @@ inline constexpr CorrelationTable kSubjectSitesTables[] = {
      " WHERE CO_SEDI_AGE.cod_anagra_sede= ? ", {{{}, {}, {}}}, kSiteKeys},
 };
 
+// The rows that belong to a subject alone besides its sites, as the subject's
+// own delete removes them: its history periods, contacts and delegations. The
+// delete of all its sites removes the subject row, and these with it.
+inline constexpr std::string_view kSubjectKey[] = {"cod_anagra"};
+inline constexpr std::string_view kSubjectOwnTables[] = {"CA_DELEG_INTRA", "CA_CONTATTI", "CA_ANAGRAFICHE_STO"};
+
 }  // namespace orv::masterdata::site_data
 
 namespace orv::masterdata {

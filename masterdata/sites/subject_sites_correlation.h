@@ -6,6 +6,8 @@
 // only, no before-save hook but the agent rows aligned with the pending sites,
 // the sites written without re-read (a blocking warning stops the save
 // there), the agent rows, and with a re-read all the subject's sites read back.
+// Its delete removes the agent rows, the sites and the subject with the rows
+// that belong to the subject alone (history, contacts, delegations).
 #pragma once
 
 #include "framework/correlation/correlation_frame.h"
@@ -35,6 +37,9 @@ protected:
     void writeTables(SaveState& s) override;
     bool callsBeforeSaveHook() const noexcept override { return false; }
     size_t secondPassFrom() const noexcept override { return 1; }
+    void deleteOwnRows(Variant& tr, Variant& copies) override {
+        deleteRowsOfMaster(tr, copies, site_data::kSubjectKey, site_data::kSubjectOwnTables);
+    }
 };
 
 using clsCrSediDiverse = Correlation<kSediDiverse, SubjectSitesFrame>;

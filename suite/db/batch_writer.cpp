@@ -52,11 +52,20 @@ struct Column {
     const CatalogueColumn* meta;  // the table's column
 };
 
+// Whether `v` is the empty text.
+bool emptyText(const Variant& v) { return v.isString() && v.asString().empty(); }
+
 // A criterion "col = ?" or "col IS NULL"; decimals compare at the column's scale.
+// An empty reference text was stored as Null (or kept as read, in a row
+// written before references held): either matches.
 void criterion(std::string& sql, std::vector<Variant>& params, const CatalogueColumn& c, const Variant& original,
                Engine engine) {
     if (original.isNull() || original.isEmpty()) {
         sql += c.name + " IS NULL";
+        return;
+    }
+    if (c.reference && emptyText(original)) {
+        sql += "(" + c.name + " IS NULL OR " + c.name + " = '')";
         return;
     }
     if (engine == Engine::SQLite && c.type.kind == ValueKind::Decimal && c.type.scale >= 0)
@@ -154,6 +163,13 @@ std::optional<std::string_view> textOf(const ado::Cell& c) {
     if (c.isText()) return c.text();
     if (c.kind() == ado::Cell::Kind::Boxed && c.box()->isString()) return std::string_view(c.box()->asString());
     return std::nullopt;
+}
+
+// An empty text in a column of a reference: it refers to nothing and binds as Null.
+bool emptyReference(const CatalogueColumn& c, const ado::Cell& cell) {
+    if (!c.reference) return false;
+    const auto text = textOf(cell);
+    return text && text->empty();
 }
 
 bool isEmptyCell(const ado::Cell& c) {
@@ -272,7 +288,8 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
                 for (size_t i = 0, j = 0; i < cols.size(); ++i) {
                     if (mask[i] != '1') continue;
                     const ado::Cell& cell = cur[cols[i].field];
-                    if (cell.kind() != ado::Cell::Kind::Null) params[j] = cell.value();
+                    if (cell.kind() != ado::Cell::Kind::Null && !emptyReference(*cols[i].meta, cell))
+                        params[j] = cell.value();
                     ++j;
                 }
                 // An unguarded INSERT is the whole batch: the read that follows may go with it.
@@ -290,7 +307,8 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
                 sql = "UPDATE " + table->name + " SET ";
                 for (size_t i = 0; i < changed.size(); ++i) {
                     sql += (i ? ", " : "") + changed[i]->meta->name + " = ?";
-                    params.push_back(cur[changed[i]->field].value());
+                    const ado::Cell& cell = cur[changed[i]->field];
+                    params.push_back(emptyReference(*changed[i]->meta, cell) ? Variant() : cell.value());
                 }
                 if (version) sql += ", " + version->name + " = COALESCE(" + version->name + ", 0) + 1";
             } else {

@@ -2,7 +2,9 @@
 // Table" only, base-table columns only, keyed by the table's key. Inserts,
 // updates and deletes run in one pass under one savepoint (or a transaction of
 // their own when the caller has none): a row changed by another user since it
-// was read, or any failure, undoes the whole batch and raises.
+// was read, or any failure, undoes the whole batch and raises. An empty text
+// in a column of a reference (one that may hold Null) refers to nothing and is
+// written as Null.
 //
 // A read that follows the write (`next`) goes with its one INSERT in the same
 // exchange where the engine can (Connection::executeThenQuery); `next->rows`

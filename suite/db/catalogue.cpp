@@ -26,6 +26,15 @@ ColumnType typeOf(const schema::Column& c) {
     return t;
 }
 
+// Whether column `column` of `table` is among the columns of a reference.
+bool referring(const std::string& table, const std::string& column) {
+    for (const auto& r : schema::references())
+        if (sameName(r.table, table))
+            for (const auto& c : r.columns)
+                if (sameName(c, column)) return true;
+    return false;
+}
+
 struct Converted {
     std::vector<CatalogueTable> tables;
     std::unordered_map<std::string, size_t, NameHash, NameEqual> index;  // name, in any case -> table
@@ -35,7 +44,8 @@ struct Converted {
             CatalogueTable t;
             t.name = s.name;
             t.key = s.keys;
-            for (const auto& c : s.columns) t.columns.push_back({c.name, typeOf(c), s.isKey(c.name)});
+            for (const auto& c : s.columns)
+                t.columns.push_back({c.name, typeOf(c), s.isKey(c.name), c.nullable && referring(s.name, c.name)});
             t.indexColumns();
             index.emplace(s.name, tables.size());
             tables.push_back(std::move(t));

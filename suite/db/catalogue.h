@@ -20,6 +20,9 @@ struct CatalogueColumn {
     std::string name;
     ColumnType type;
     bool key = false;
+    // A column of a reference that may hold Null: an empty text in it refers
+    // to nothing, as Null does, and is stored as Null.
+    bool reference = false;
 };
 
 struct CatalogueTable {

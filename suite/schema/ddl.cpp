@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "platform/com/com_error.h"
 
@@ -233,12 +234,28 @@ std::string inspectionQuery(Engine e) {
            "WHERE k.contype = 'f' AND k.connamespace = CAST(current_schema() AS regnamespace)";
 }
 
+std::vector<Statement> emptyReferenceMends(const DbState& now) {
+    std::vector<Statement> out;
+    std::set<std::string> done;  // table.column, when two references share a column
+    for (const auto& r : references()) {
+        const Table& t = table(r.table);
+        for (const auto& name : r.columns) {
+            const Column* c = t.column(name);
+            if (!c || !c->nullable || c->kind != Kind::Text || !now.hasColumn(t.name, c->name)) continue;
+            if (!done.insert(lower(t.name + "." + c->name)).second) continue;
+            out.push_back({"UPDATE " + t.name + " SET " + c->name + " = NULL WHERE " + c->name + " = ''", {}});
+        }
+    }
+    return out;
+}
+
 // Each step adds what the database lacks, in this order.
 UpgradePlan upgradePlan(const DbState& now, Engine e) {
     UpgradePlan plan;
     addTables(plan, now, e);
     widenColumns(plan, now, e);
     addReferences(plan, now, e);
+    plan.mends = emptyReferenceMends(now);
     addSeeds(plan);
     return plan;
 }

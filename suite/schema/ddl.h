@@ -74,10 +74,16 @@ std::string inspectionQuery(Engine e);
 struct UpgradePlan {
     std::vector<Statement> schema;  // empty when the database already matches
     std::vector<Statement> seeds;   // inserts that change nothing when the row is present
+    std::vector<Statement> mends;   // updates of kept rows, run after `schema`; nothing to change a second time
     // References added to tables that existed: the rows those hold are kept
     // unchecked (keptRowsQuery counts the ones that refer to nothing).
     std::vector<const Reference*> kept;
 };
+
+// The mends of rows kept from an earlier version: an empty text in a column of
+// a reference that may hold Null becomes Null, as it is written now, for it
+// refers to nothing.
+std::vector<Statement> emptyReferenceMends(const DbState& now);
 
 // What brings a database in the state `now` up to the catalogue, made of
 // steps that each add what the database lacks of one kind. Run it in the

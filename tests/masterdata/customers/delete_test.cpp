@@ -2,17 +2,23 @@
 // queries on both engines, through the library loaded by ProgID: every table
 // of the record deleted as one (the subject kept), a refused delete handing
 // the caller its record back through the public member, the accounting
-// module's hook first, the export and delete as XML, the filter keys and the
-// flow of a customer at a date.
+// module's hook first, the export and delete as XML, every delete road taking
+// the rows that are the customer's alone (those its read leaves out and those
+// of the e-mail and point-of-sale correlations), the filter keys and the flow
+// of a customer at a date.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/correlation/xml_entry_points.h"
 #include "suite/interfaces/database_service.h"
 #include "suite/interfaces/utility_service.h"
-#include "tests/masterdata/customers/customer_fixture.h"
+#include "tests/host/host_run.h"
+#include "tests/masterdata/details/detail_fixture.h"
 
 namespace orv::test {
 namespace {
@@ -114,6 +120,138 @@ TEST_P(CustomerDelete, TheRecordGoesToXmlAndIsDeletedByTheKeyOfTheRoot) {
     EXPECT_EQ(recordRows("000001"), 0);
     EXPECT_FALSE(xml->DeleteFromXml(tx_, info_, "<Record", errori, warning, false, true));
 }
+
+// A customer made as the system makes one, with rows that its read leaves
+// out: an account that the chart no longer holds and the turnover of a year
+// that its activity no longer has (both written by the customer's import),
+// and its e-mail address and point-of-sale code saved by their own
+// correlations.
+class CustomerOwnRows : public DetailTest {
+protected:
+    void SetUp() override {
+        DetailTest::SetUp();
+        if (HasFatalFailure()) return;
+        exec("INSERT INTO DT_PUNTO_VENDITA (cod_punto_vendita, des_punto_vendita) VALUES ('PV1', 'Centro')");
+        exec("INSERT INTO CO_PIACONT (cod_piacont, des_piacont) VALUES ('C09', 'Clienti da chiudere')");
+        exec("INSERT INTO CO_ATTIVITA_CONT (cod_attivita_cont, num_esercizio, ind_stato_eserc_cg) VALUES ('A1', 2023, 'C')");
+    }
+    bool importDoc(const char* progId, const std::string& doc) {
+        Variant obj(CreateObject(progId)), errori, warning;
+        std::vector<Variant> a{Variant::byRef(tx_), info_, Variant(doc), Variant::byRef(errori),
+                               Variant::byRef(warning), Variant(false), Variant(true)};
+        const bool ok = call(obj, "SaveFromXml", a).asBool();
+        EXPECT_TRUE(ok) << (entryCount(errori) ? vb::CStr(entryValue(errori, 1, 0)) : "") << doc;
+        return ok;
+    }
+    void importCustomer(const std::string& code) {
+        const std::string key = "<ind_clifor>C</ind_clifor><cod_clifor>" + code + "</cod_clifor>";
+        auto account = [&](const char* a) {
+            return "<CO_CLIFOR_PIACONT>" + key + "<cod_piacont>" + a + "</cod_piacont><flg_default>0</flg_default>"
+                   "</CO_CLIFOR_PIACONT>";
+        };
+        auto turnover = [&](const char* year) {
+            return "<CO_CLIFOR_ESER>" + key + "<cod_attivita_cont>A1</cod_attivita_cont><num_esercizio>" + year +
+                   "</num_esercizio><num_anno>" + year + "</num_anno><num_mese>1</num_mese><val_fatturato>100"
+                   "</val_fatturato></CO_CLIFOR_ESER>";
+        };
+        ASSERT_TRUE(importDoc(kSubjects, "<Record operation=\"Insert\"><CA_ANAGRAFICHE><cod_anagra>" + code +
+                                             "</cod_anagra><des_ragsoc>Neri</des_ragsoc><cod_naz>IT</cod_naz>"
+                                             "<flg_pers_fis>0</flg_pers_fis></CA_ANAGRAFICHE></Record>"));
+        ASSERT_TRUE(importDoc(kCustomers, "<Record operation=\"Insert\"><CO_CLIFOR>" + key +
+                                              "<flg_cc_estero>0</flg_cc_estero><flg_saldi_valuta>0</flg_saldi_valuta>"
+                                              "</CO_CLIFOR>" + account("C01") + account("C09") + turnover("2023") +
+                                              turnover("2024") + "</Record>"));
+        for (const HeaderClass& c : {HeaderClass{kMails, {{"prg_riga", Variant(int32_t{1})}, {"ind_sede", Variant("D")},
+                                                          {"cdn_sede", Variant(int32_t{1})},
+                                                          {"des_email_a", Variant("a@example.com")}}},
+                                     HeaderClass{kPointsOfSale, {{"cod_punto_vendita", Variant("PV1")}}}}) {
+            use(c.progId);
+            Variant errori, warning, gestVal = Variant::nothing();
+            Variant array = readRecord({Variant("C"), Variant(code)}, errori);
+            addRow(rs(array, 1), c.row);
+            activated([&] { corr_->Salva(tx_, array, false, kSaveAll, errori, warning, gestVal, info_, true, bag_); });
+            ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+        }
+        use(kCustomers);
+    }
+    // The customer's rows: its record and each table of its own.
+    int64_t held(const std::string& code) {
+        int64_t n = 0;
+        for (const char* t : {"CO_CLIFOR", "CO_CLIFOR_PIACONT", "CO_CLIFOR_SALDI_V", "CO_CLIFOR_ESER", "CO_CLIFOR_PROG",
+                              "CO_DICH_INT", "CO_CLIFOR_BANCHE", "DT_CLIFOR_CORR", "CO_CLIFOR_EMAIL"})
+            n += count(t, "cod_clifor = '" + code + "'");
+        return n;
+    }
+    struct HeaderClass {
+        const char* progId;
+        std::vector<std::pair<const char*, Variant>> row;
+    };
+};
+
+TEST_P(CustomerOwnRows, EveryDeleteRoadTakesTheRowsThatAreTheCustomersAlone) {
+    enum class Road { LateBound, Xml, Host };
+    struct Case {
+        const char* what;
+        const char* code;
+        Road road;
+    } cases[] = {{"the public delete, late-bound", "000031", Road::LateBound},
+                 {"the delete from XML", "000032", Road::Xml},
+                 {"orvhost delete", "000033", Road::Host}};
+    for (const Case& c : cases) {
+        importCustomer(c.code);
+        if (HasFatalFailure()) return;
+    }
+    // The chart loses the account and the activity its year: the read no longer shows their rows.
+    exec("DELETE FROM CO_PIACONT WHERE cod_piacont = 'C09'");
+    exec("DELETE FROM CO_ATTIVITA_CONT WHERE num_esercizio = 2023");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The record, its totals row, two accounts, two turnover rows, an e-mail row and a code row.
+        ASSERT_EQ(held(c.code), 8);
+        Variant errori, warning;
+        Variant array = readCustomer(c.code, errori);
+        ASSERT_EQ(entryCount(errori), 0);
+        EXPECT_EQ(rs(array, 1)->RecordCount(), 1);
+        EXPECT_EQ(rs(array, 3)->RecordCount(), 1);
+        switch (c.road) {
+            case Road::LateBound: {
+                std::vector<Variant> recordsets(7);
+                for (int32_t i = 0; i < 7; ++i) recordsets[i] = Variant(rs(array, i));
+                std::vector<Variant> args{Variant::byRef(tx_)};
+                for (Variant& r : recordsets) args.push_back(Variant::byRef(r));
+                args.insert(args.end(), {Variant(false), Variant::byRef(errori), Variant::byRef(warning), info_,
+                                         Variant(true), Variant::byRef(bag_)});
+                callPublic("Cancella", args);
+                EXPECT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+                break;
+            }
+            case Road::Xml: {
+                std::vector<Variant> args{Variant::byRef(tx_), info_,
+                                          Variant("<Record owner=\"ORVBGAnag.clsCrCliFor\" ind_clifor=\"C\" cod_clifor=\"" +
+                                                  std::string(c.code) + "\"/>"),
+                                          Variant::byRef(errori), Variant::byRef(warning), Variant(false), Variant(true)};
+                EXPECT_TRUE(callPublic("DeleteFromXml", args).asBool())
+                    << (entryCount(errori) ? vb::CStr(entryValue(errori, 1, 0)) : "");
+                break;
+            }
+            case Road::Host: {
+                namespace fs = std::filesystem;
+                const fs::path doc = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "delete-own-rows.xml";
+                std::ofstream(doc) << "<Record owner=\"ORVBGAnag.clsCrCliFor\" ind_clifor=\"C\" cod_clifor=\"" << c.code
+                                   << "\"/>";
+                ::setenv("ORV_UTENTE", kUser, 1);
+                const Outcome d = orvhost({"delete", doc.string()});
+                ::unsetenv("ORV_UTENTE");
+                EXPECT_EQ(d.rc, 0) << d.out << d.err;
+                break;
+            }
+        }
+        EXPECT_EQ(held(c.code), 0);
+        EXPECT_EQ(count("CA_ANAGRAFICHE", "cod_anagra = '" + std::string(c.code) + "'"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CustomerOwnRows, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 TEST_P(CustomerDelete, FilterKeysByTable) {
     struct Case {

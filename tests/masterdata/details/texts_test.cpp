@@ -1,6 +1,7 @@
 // The standard-text correlation on both engines, through the library loaded
 // by ProgID: the languages joined inner (a row of an unknown language neither
-// read nor re-read, yet deleted with its text), the new record, the text's
+// read nor re-read, yet deleted with its text, and kept with it when blocking
+// warnings refuse the delete), the new record, the text's
 // code reaching its language rows, the metadata's name rules, and the typed
 // read and new raising what a caller without an error list would lose.
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "suite/interfaces/database_service.h"
+#include "suite/interfaces/utility_service.h"
 #include "tests/masterdata/details/detail_fixture.h"
 #include "tests/support/expect_error.h"
 
@@ -89,6 +92,21 @@ TEST_P(Texts, ADeleteLeavesNoLanguageRowBehind) {
     EXPECT_EQ(count("CO_CLIFOR_TESTI", "cod_testo = 'T1'"), 0);
     EXPECT_EQ(count("CO_CLIFOR_TESTI_LN", "cod_testo = 'T1'"), 0);
     EXPECT_EQ(count("CO_CLIFOR_TESTI_LN", "cod_testo = 'T3'"), 3) << "another text keeps its rows";
+
+    // Blocking warnings in the caller's transaction, which then commits: the
+    // text stays, and so does every language row, the hidden one too.
+    Variant warning;
+    CreateObjectAs<IclsUtilitaAppMTS>("ORVUtilitaAppMTS.clsUtilitaAppMTS")
+        ->AggiungiErrore(warning, 1, "attenzione", "test", "", Variant(true), Variant(int32_t{0}));
+    array = readRecord({Variant("T3")}, errori);
+    auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
+    int32_t modo = db->ApriCn(tx_, "");
+    db->IniziaTransazione(tx_);
+    activated([&] { corr_->Cancella(tx_, array, true, errori, warning, info_, true, bag_); });
+    db->TerminaTransazione(tx_, true);
+    db->ChiudiCn(tx_, modo);
+    EXPECT_EQ(count("CO_CLIFOR_TESTI", "cod_testo = 'T3'"), 1);
+    EXPECT_EQ(count("CO_CLIFOR_TESTI_LN", "cod_testo = 'T3'"), 3);
 }
 
 TEST_P(Texts, TableNamesArePlacedWithoutRegardToCaseButNamedExactly) {

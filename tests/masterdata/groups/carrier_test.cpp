@@ -2,7 +2,8 @@
 // ProgID: the read with the carrier's subject and the vehicles' owners, a new
 // carrier with its vehicles saved as one (the detail-key copy and the vehicle
 // rule), checks and re-reads that follow the pending rows whatever filter the
-// caller left, refusals without a header or without a right, the delete and
+// caller left, the outcome by a vehicle's owner (a subject, none, the empty
+// text, a missing subject), refusals without a header or without a right, the delete and
 // the public members' failures, the metadata, and a failing statement
 // anywhere in a save with vehicles.
 #include <gtest/gtest.h>
@@ -111,6 +112,44 @@ TEST_P(CarrierTest, ANewCarrierWithItsVehiclesIsSavedAsOne) {
     EXPECT_EQ(rs1(result)->Status(), 8);
     EXPECT_EQ(ownVotes().back(), "SetComplete");
     EXPECT_EQ(vb::CLng(getProperty(tx_, "LivelloApertura")), 0);
+}
+
+// The save's outcome by the owner a new vehicle names: a subject, no owner
+// (Null, or the empty text, which refers to nothing as Null does and is
+// stored as Null), or a subject that does not exist (refused, naming the
+// vehicles' table, nothing written).
+TEST_P(CarrierTest, AVehiclesOwnerIsASubjectOrNothing) {
+    struct Case {
+        const char* what;
+        const char* plate;
+        Variant owner;
+        bool saved;
+        const char* stored;  // the owner stored; "" for Null
+    } cases[] = {
+        {"an owner that is a subject", "OW001AA", Variant("000202"), true, "000202"},
+        {"no owner", "OW002AA", Variant(Null{}), true, ""},
+        {"an empty owner text", "OW003AA", Variant(""), true, ""},
+        {"an owner that is no subject: refused", "OW004AA", Variant("999999"), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Variant errori;
+        Variant array = readCarrier("000201", errori);
+        ASSERT_EQ(entryCount(errori), 0) << firstError(errori);
+        addRow(rs1(array), {{"sig_targa", Variant(c.plate)}, {"cod_propr", c.owner}});
+        save(array, kSaveAll, errori);
+        const std::string vehicle = "sig_targa = '" + std::string(c.plate) + "'";
+        if (c.saved) {
+            EXPECT_EQ(entryCount(errori), 0) << firstError(errori);
+            EXPECT_EQ(count("CO_VETTORI_MEZ", vehicle + (*c.stored ? " AND cod_propr = '" + std::string(c.stored) + "'"
+                                                                   : " AND cod_propr IS NULL")),
+                      1);
+        } else {
+            ASSERT_GE(entryCount(errori), 1);
+            EXPECT_NE(firstError(errori).find("CO_VETTORI_MEZ"), std::string::npos) << firstError(errori);
+            EXPECT_EQ(count("CO_VETTORI_MEZ", vehicle), 0);
+        }
+    }
 }
 
 TEST_P(CarrierTest, TheVehicleRuleAddsTheCarriersPlateOnlyWhenNoVehicleHoldsIt) {

@@ -2,8 +2,9 @@
 // with its sites (agent columns joined) and agent rows, the new record, the
 // agent rows aligned with the pending sites, the header never written, the
 // re-read of every site, new sites numbered by the validator, a blocking
-// warning of the sites' write undoing the save, and the delete of the agent
-// rows, the sites and the subject.
+// warning of the sites' write undoing the save, the delete of the agent rows,
+// the sites and the subject with its history and contacts, over subjects made
+// by import, and every road that deletes a subject.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +29,9 @@ protected:
         corr_ = typed(obj_);
     }
     Variant readAll(Variant& errori) { return read("000001", errori); }
+    void importSubject(const std::string& code, bool sites);
+    void importDoc(const char* progId, const std::string& doc);
+    std::string held(const std::string& code);
     // The site row of number n in the record's site recordset.
     static Ref<ado::Recordset> siteRow(const Variant& array, int32_t n) {
         auto sites = rs(array, 1);
@@ -190,36 +194,153 @@ TEST_P(SubjectSites, ABlockingWarningWhileTheSitesAreWrittenUndoesTheSave) {
     }
 }
 
-TEST_P(SubjectSites, ADeleteRemovesTheAgentRowsTheSitesAndTheSubject) {
-    const std::string guid = "{00000000-0000-0000-0000-00000000AB03}";
+// A subject made as a user makes one: its import writes its history period,
+// a save through its correlation its contact; with `sites`, two site
+// documents give it two sites, each with its agent row.
+void SubjectSites::importSubject(const std::string& code, bool sites) {
+    grantAll();
+    importDoc(kSubjects, "<Record operation=\"Insert\"><CA_ANAGRAFICHE><cod_anagra>" + code +
+                             "</cod_anagra><des_ragsoc>Bassi</des_ragsoc><cod_naz>IT</cod_naz><flg_pers_fis>0"
+                             "</flg_pers_fis><dat_iniz_validita>2020-03-15</dat_iniz_validita></CA_ANAGRAFICHE>"
+                             "</Record>");
+    Ref<ICorrelation> subject = typed(newCorrelation());
+    Variant errori, warning, gestVal = Variant::nothing();
+    Variant array = subject->Leggi(tx_, keys(code), info_, errori, warning, true, bag_, false);
+    auto contacts = rs(array, 2);
+    ASSERT_TRUE(contacts);
+    contacts->AddNew();
+    set(contacts, "guid_contatto", Variant("{00000000-0000-0000-0000-" + code + "0000C9}"));
+    set(contacts, "des_cogn", Variant("Zeta"));
+    contacts->Update();
+    subject->Salva(tx_, array, false, kFullSave, errori, warning, gestVal, info_, true, bag_);
+    ASSERT_EQ(entryCount(errori), 0) << entryText(errori, 0);
+    if (!sites) return;
+    for (const char* n : {"1", "2"}) {
+        const std::string agent = std::string(n) == "1" ? "<CO_SEDI_AGE><cod_anagra_sede>" + code +
+                                                              "</cod_anagra_sede><ind_sede>D</ind_sede><cdn_sede>1"
+                                                              "</cdn_sede><cod_agente>000001</cod_agente><cod_zona>Z1"
+                                                              "</cod_zona></CO_SEDI_AGE>"
+                                                        : "";
+        importDoc(kSite, "<Record operation=\"Insert\"><CA_SEDI><cod_anagra_sede>" + code +
+                             "</cod_anagra_sede><ind_sede>D</ind_sede><cdn_sede>" + n + "</cdn_sede><des_sede>Sede " + n +
+                             "</des_sede><cod_naz>IT</cod_naz></CA_SEDI>" + agent + "</Record>");
+    }
+}
+
+void SubjectSites::importDoc(const char* progId, const std::string& doc) {
+    Variant obj(CreateObject(progId)), errori, warning;
+    std::vector<Variant> a{Variant::byRef(tx_), info_, Variant(doc), Variant::byRef(errori), Variant::byRef(warning),
+                           Variant(false), Variant(true)};
+    ASSERT_TRUE(call(obj, "SaveFromXml", a).asBool()) << entryText(errori, 0) << doc;
+}
+
+// The subject's rows of each table: subject, history, contacts, sites, agent rows.
+std::string SubjectSites::held(const std::string& code) {
+    const std::string subject = "cod_anagra = '" + code + "'", site = "cod_anagra_sede = '" + code + "'";
+    return std::to_string(count("CA_ANAGRAFICHE", subject)) + std::to_string(count("CA_ANAGRAFICHE_STO", subject)) +
+           std::to_string(count("CA_CONTATTI", subject)) + std::to_string(count("CA_SEDI", site)) +
+           std::to_string(count("CO_SEDI_AGE", site));
+}
+
+TEST_P(SubjectSites, ADeleteRemovesTheAgentRowsTheSitesAndTheSubjectWithItsOwnRows) {
     struct Case {
         const char* what;
+        const char* code;
         bool linked;
         bool bloccanti;
-        int64_t left;  // subject, site and agent rows left
-    } cases[] = {{"every row of the three tables", false, true, 0},
-                 {"the current site linked to a prospect, blocking", true, true, 4},
-                 {"the current site linked to a prospect, not blocking", true, false, 0}};
+        const char* left;  // held() afterwards
+    } cases[] = {{"every row of the three tables, the subject's history and contact with them", "000005", false, true,
+                  "00000"},
+                 {"the current site linked to a prospect, blocking", "000006", true, true, "11122"},
+                 {"the current site linked to a prospect, not blocking", "000007", true, false, "00000"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // The subject goes with its sites: nothing else may still refer to it.
-        for (const char* t : {"CA_SEDI", "CO_SEDI_AGE", "CA_ANAGRAFICHE", "CA_PROSPECT", "CA_ANAGRAFICHE_STO",
-                              "CA_CONTATTI", "CA_DELEG_INTRA"})
-            raw().execute(std::string("DELETE FROM ") + t, {});
-        raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc, prg_net) VALUES ('000001', 'Rossi', 1)", {});
-        addSite("000001", "D", 1, "Sede principale", c.linked ? Variant(guid) : Variant(Null{}));
-        addSite("000001", "D", 2, "Magazzino");
-        addAgent("000001", "D", 1, "000001", "Z1");
-        if (c.linked)
+        importSubject(c.code, true);
+        ASSERT_EQ(held(c.code), "11122");
+        if (c.linked) {
+            // The CRM links the site to its prospect.
+            const std::string guid = "{00000000-0000-0000-0000-" + std::string(c.code) + "00AB03}";
             raw().execute("INSERT INTO CA_PROSPECT (guid_prospect, des_ragsoc) VALUES (?, 'P')",
                           std::vector<Variant>{Variant(guid)});
+            raw().execute("UPDATE CA_SEDI SET guid_prospect = ? WHERE cod_anagra_sede = ? AND cdn_sede = 1",
+                          std::vector<Variant>{Variant(guid), Variant(c.code)});
+        }
         Variant errori, warning;
-        Variant array = readAll(errori);
+        Variant array = read(c.code, errori);
         rs(array, 1)->setFilter(Variant("cdn_sede = 1"));  // one site shown: both go
         corr_->Cancella(tx_, array, false, errori, warning, info_, c.bloccanti, bag_);
         EXPECT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
         EXPECT_EQ(entryCount(warning), c.linked ? 1 : 0);
-        EXPECT_EQ(count("CA_ANAGRAFICHE") + count("CA_SEDI") + count("CO_SEDI_AGE"), c.left);
+        EXPECT_EQ(held(c.code), c.left);
+    }
+    EXPECT_EQ(held("000001"), "12221");  // another subject's rows stay
+}
+
+// Every road that deletes a subject, over a subject made by import: the
+// subject's own delete (through ICorrelation, and from a delete document) removes a
+// subject without sites; the delete of all its sites (late-bound, and through
+// ICorrelation) removes a subject with sites. The subject's own delete leaves
+// the sites alone, so the database refuses it for a subject that has some.
+TEST_P(SubjectSites, ASubjectMadeByImportGoesOnEveryDeleteRoad) {
+    enum class Road { Subject, SubjectXml, SitesLateBound, Sites };
+    struct Case {
+        const char* what;
+        const char* code;
+        Road road;
+        bool sites;
+        const char* left;  // held() afterwards
+        const char* names = "";  // the table the refusal names
+    } cases[] = {
+        {"the subject's delete", "000021", Road::Subject, false, "00000"},
+        {"the subject's delete document", "000022", Road::SubjectXml, false, "00000"},
+        {"the public delete of all its sites", "000023", Road::SitesLateBound, true, "00000"},
+        {"the delete of all its sites", "000024", Road::Sites, true, "00000"},
+        {"the subject's delete of a subject with sites: refused, nothing deleted", "000025", Road::Subject, true,
+         "11122", "CA_SEDI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        importSubject(c.code, c.sites);
+        Variant errori, warning;
+        switch (c.road) {
+            case Road::Subject: {
+                Ref<ICorrelation> subject = typed(newCorrelation());
+                Variant array = subject->Leggi(tx_, keys(c.code), info_, errori, warning, true, bag_, false);
+                ASSERT_EQ(entryCount(errori), 0);
+                subject->Cancella(tx_, array, false, errori, warning, info_, true, bag_);
+                break;
+            }
+            case Road::SubjectXml: {
+                std::vector<Variant> a{Variant::byRef(tx_), info_,
+                                       Variant("<Record owner=\"" + std::string(kSubjects) + "\" cod_anagra=\"" +
+                                               c.code + "\"/>"),
+                                       Variant::byRef(errori), Variant::byRef(warning), Variant(false), Variant(true)};
+                EXPECT_TRUE(call(newCorrelation(), "DeleteFromXml", a).asBool());
+                break;
+            }
+            case Road::SitesLateBound: {
+                Variant array = read(c.code, errori);
+                std::vector<Variant> recordsets{Variant(rs(array, 0)), Variant(rs(array, 1)), Variant(rs(array, 2))};
+                std::vector<Variant> a{Variant::byRef(tx_)};
+                for (Variant& r : recordsets) a.push_back(Variant::byRef(r));
+                a.insert(a.end(), {Variant(false), Variant::byRef(errori), Variant::byRef(warning), info_,
+                                   Variant(true), Variant::byRef(bag_)});
+                callByName(obj_, "Cancella", InvokeKind::Method, a);
+                break;
+            }
+            case Road::Sites: {
+                Variant array = read(c.code, errori);
+                corr_->Cancella(tx_, array, false, errori, warning, info_, true, bag_);
+                break;
+            }
+        }
+        if (*c.names) {
+            ASSERT_GE(entryCount(errori), 1);
+            EXPECT_NE(entryText(errori, 0).find(c.names), std::string::npos) << entryText(errori, 0);
+        } else {
+            EXPECT_EQ(entryCount(errori), 0) << entryText(errori, 0);
+        }
+        EXPECT_EQ(held(c.code), c.left);
     }
 }
 

@@ -465,6 +465,41 @@ TEST_P(DbService, ABatchWritesNewChangedAndDeletedRowsInOnePass) {
     EXPECT_EQ(scalar("SELECT prg_net FROM CO_VETTORI WHERE cod_vettore = 'N1'").asLong(), 1);
 }
 
+// An empty text in a column of a reference (a vehicle's owner) refers to
+// nothing: it is written as Null, and the recordset that still holds it finds
+// its row again. An empty text elsewhere stays as it is.
+TEST_P(DbService, AnEmptyReferenceTextIsWrittenAsNull) {
+    auto rs = read("SELECT * FROM CO_VETTORI_MEZ WHERE 1 = 2");
+    rs->AddNew();
+    rs->Fields("cod_vettore").setValue(Variant("V1"));
+    rs->Fields("sig_targa").setValue(Variant("AA000AA"));
+    rs->Fields("cod_propr").setValue(Variant(""));
+    rs->Update();
+    Variant rsv(rs);
+    auto write = [&] { run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})}); };
+    const std::string owner = "SELECT cod_propr FROM CO_VETTORI_MEZ WHERE sig_targa = 'AA000AA'";
+    write();
+    EXPECT_TRUE(scalar(owner).isNull());
+    for (const char* v : {"S1", ""}) {
+        rs->Fields("cod_propr").setValue(Variant(v));
+        rs->Update();
+        write();
+        EXPECT_EQ(vb::textOf(scalar(owner)), v);
+    }
+    EXPECT_TRUE(scalar(owner).isNull());
+
+    auto carriers = read("SELECT * FROM CO_VETTORI WHERE 1 = 2");
+    carriers->AddNew();
+    carriers->Fields("cod_vettore").setValue(Variant("V1"));
+    carriers->Fields("sig_targa").setValue(Variant(""));
+    carriers->Update();
+    Variant cv(carriers);
+    run("AggiornaBatch", {Variant::byRef(cv), Variant(""), Variant(int16_t{0})});
+    const Variant plate = scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'V1'");
+    ASSERT_TRUE(plate.isString());
+    EXPECT_EQ(plate.asString(), "");
+}
+
 TEST_P(DbService, AnEmptyReadTakesANewRowAndAWriteInALaterCall) {
     auto rs = read("SELECT * FROM CO_VETTORI WHERE 1 = 2");
     EXPECT_TRUE(rs->Bof() && rs->Eof());

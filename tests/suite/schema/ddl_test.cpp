@@ -160,6 +160,28 @@ TEST_P(Schema, AnExistingDatabaseGetsItsReferencesCheckedFromThenOn) {
     EXPECT_EQ(db->run("SELECT cod_anagra FROM CA_ANAGRAFICHE").size(), 1u);
 }
 
+// An empty reference text that an earlier version kept refers to nothing: the
+// upgrade makes it Null, as the database service now writes it, and a second
+// upgrade finds nothing more to mend.
+TEST_P(Schema, AnEmptyReferenceKeptFromBeforeBecomesNull) {
+    for (const char* name : {"CA_ANAGRAFICHE", "CO_VETTORI", "CO_VETTORI_MEZ"})
+        db->run(createStatement(table(name), GetParam()));
+    db->run("INSERT INTO CA_ANAGRAFICHE (cod_anagra) VALUES (?)", {"S1"});
+    const std::string vehicle = "INSERT INTO CO_VETTORI_MEZ (cod_vettore, sig_targa, cod_propr) VALUES (?, ?, ?)";
+    db->run(vehicle, {"V1", "AA000AA", ""});
+    db->run(vehicle, {"V1", "BB111BB", "S1"});
+    long mended = 0;
+    db->upgrade(&mended);
+    EXPECT_EQ(mended, 1);
+    const auto owners = db->run("SELECT sig_targa, cod_propr FROM CO_VETTORI_MEZ ORDER BY sig_targa");
+    ASSERT_EQ(owners.size(), 2u);
+    EXPECT_FALSE(owners[0][1].has_value());
+    EXPECT_EQ(owners[1][1], "S1");
+    mended = 0;
+    EXPECT_EQ(db->upgrade(&mended).first, 0u);
+    EXPECT_EQ(mended, 0);
+}
+
 TEST_P(Schema, AMissingKeyColumnCannotBeAdded) {
     db->run("CREATE TABLE CO_VETTORI (ExtensionId VARCHAR(38))");
     ::orv::test::expectError([&] { upgradePlan(db->state(), GetParam()); }, 5, ::testing::HasSubstr("cod_vettore"));

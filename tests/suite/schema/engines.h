@@ -34,9 +34,14 @@ public:
         return s;
     }
     // Applies the upgrade plan; answers the number of statements and the seed rows written.
-    std::pair<size_t, long> upgrade() {
+    std::pair<size_t, long> upgrade(long* mended = nullptr) {
         auto plan = upgradePlan(state(), engine());
         for (const auto& s : plan.schema) run(s.sql, s.params);
+        for (const auto& s : plan.mends) {
+            long n = 0;
+            run(s.sql, s.params, &n);
+            if (mended) *mended += n;
+        }
         long seeded = 0;
         for (const auto& s : plan.seeds) {
             long n = 0;
