@@ -558,8 +558,13 @@
   function applyChanges(changes) {
     let rebuild = false;
     const touched = [];
+    let all = false;
     for (const ch of changes || []) {
-      if (ch.form) Object.assign(model, ch.form);
+      if (ch.form) {
+        Object.assign(model, ch.form);
+        // The form enabled or disabled (its caller given back its window, say): every control follows.
+        if ("enabled" in ch.form) all = true;
+      }
       if (ch.control) {
         const c = model.controls.find((x) => x.name === ch.control);
         if (c) { Object.assign(c, ch.set); touched.push(c.name); } else { model.controls.push(ch.set); rebuild = true; }
@@ -567,7 +572,7 @@
     }
     if (rebuild) return build();
     updateForm();
-    for (const name of touched) update(views.get(name));
+    for (const name of all ? [...views.keys()] : touched) update(views.get(name));
     sizeArea();
     fitCaptions();
     restoreFocus();
