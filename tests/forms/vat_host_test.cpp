@@ -308,7 +308,7 @@ TEST_P(VatHost, ARelatedProgramIsAWindowAboveItsCallerAndItsSaveIsReadAgainByThe
     grant("CAGSIVACOL", "LMIC");
     const std::string related = R"({"input":"tool","band":"tlbProgCorrelati","tool":"CorCAGSIVACOL"})";
     Outcome r = form({"CAGSIVA", "22"},
-                     {related, text("txtdes_iva", "Aliquota ordinaria"), click("mnuSalva"),
+                     {related, R"({"input":"describe","form":"frmNessuna"})", text("txtdes_iva", "Aliquota ordinaria"), click("mnuSalva"),
                       R"({"input":"text","form":"frmURIva","control":"txtdes_iva","value":"Dal chiamante"})", R"({"input":"close"})",
                       text("txtdes_iva", "Di nuovo mia"), click("mnuSalva"), click("mnuChiudi")});
     EXPECT_EQ(r.rc, 1) << r.out << r.err;  // the caller's line while the program held it was refused
@@ -321,8 +321,9 @@ TEST_P(VatHost, ARelatedProgramIsAWindowAboveItsCallerAndItsSaveIsReadAgainByThe
     EXPECT_NE(lines[2].find(R"("caller":"frmURIva","modal":true})"), std::string::npos) << lines[2];
     EXPECT_NE(lines[2].find(R"("name":"txtcod_iva")"), std::string::npos);
     EXPECT_NE(lines[2].find(R"("text":"22")"), std::string::npos) << lines[2];
-    // Its input goes to the program; the caller, held, refuses its own.
-    EXPECT_NE(lines[5].find(R"("error":"the form frmURIva is disabled")"), std::string::npos) << lines[5];
+    // A line for a window that is not open is refused; the program's input goes to it; the caller, held, refuses its own.
+    EXPECT_EQ(lines[3], R"({"ok":false,"number":5,"error":"no window \"frmNessuna\" is open"})");
+    EXPECT_NE(r.out.find(R"("error":"the form frmURIva is disabled")"), std::string::npos) << r.out;
     // Closed, it is gone; the caller reads the saved code again and takes input.
     const size_t closedAt = r.out.find(R"({"windowClosed":"frmURIva:2"})");
     ASSERT_NE(closedAt, std::string::npos) << r.out;
