@@ -188,8 +188,8 @@ seed SY_INDICATORI cod_colonna=1057 num_ordine=5 cod_valore=13 des_valore="Tredi
 seed SY_SUBVOCE cod_subvoce=CAGSIVA cod_voce=CAGSIVA des_subvoce="Codici IVA" cod_userservice=ORVURIva.clsUrIva ind_tipo_elab=V cod_bs_tab=CA_IVA
 # Sample data: the query of the VAT-code menu item, offered to every user of every company (its
 # key column first, as the lookup of the toolbar's query hands back the row's key).
-seed SY_QUERY_VOCE cdn_query=1 cod_subvoce=CAGSIVA des_query="Codici IVA" flg_pubblico=1 flg_standard=1 txt_querydef="SELECT cod_iva, des_iva, prc_iva FROM CA_IVA ORDER BY cod_iva"
-seed SY_QUERY_UTEAZI cod_voce=CAGSIVA cdn_query=1 des_queryute="Codici IVA" prg_queryute=1 flg_default=1 flg_standard=1
+seed SY_QUERY_VOCE cdn_query=100 cod_subvoce=CAGSIVA des_query="Codici IVA" flg_pubblico=1 flg_standard=1 txt_querydef="SELECT cod_iva, des_iva, prc_iva FROM CA_IVA ORDER BY cod_iva"
+seed SY_QUERY_UTEAZI cod_voce=CAGSIVA cdn_query=100 des_queryute="Codici IVA" prg_queryute=100 flg_default=1 flg_standard=1
 # The company utilities on the menu: a processing without report.
 seed SY_SUBVOCE cod_subvoce=UTILAZI cod_voce=UTILAZI des_subvoce="Utilità Azienda" cod_userservice=ORVURUtilitaAzi.clsUrUtilitaAzi ind_tipo_elab=B
 # The income-data transfer on the menu: a processing without report.

@@ -54,7 +54,7 @@ TEST_P(VatQuery, TheQueryBuilderStartsAsAWizardOnlyForTheExactSetting) {
         EXPECT_NE(calls.find("Avvia()\nInizializza("), std::string::npos) << calls;
         EXPECT_NE(calls.find("|0|CAGSIVA|0|CAGSIVA|"), std::string::npos) << calls;  // the menu row's cod_voce, the sub-item
         // The query chosen in the toolbar's combo: the menu item's sample query.
-        EXPECT_NE(calls.find("|1|" + std::string(c.wizard) + ")\nShow(1)"), std::string::npos) << calls;
+        EXPECT_NE(calls.find("|100|" + std::string(c.wizard) + ")\nShow(1)"), std::string::npos) << calls;
         EXPECT_TRUE(form()->enabled());
         closeForm();
     }
@@ -78,7 +78,7 @@ TEST_P(VatQuery, TheToolbarsQueryRunsThroughTheLookupOnlyForAQueryEntry) {
     auto& combo = bar().tool("tlbStandard", "mnuQueryDisponibili");
     ASSERT_EQ(combo.list.size(), 1u);
     EXPECT_EQ(combo.list[0].text, "Codici IVA");
-    EXPECT_EQ(combo.list[0].itemData, 1);
+    EXPECT_EQ(combo.list[0].itemData, 100);
     EXPECT_EQ(combo.listIndex, 0);
     forms::answers().script(Variant(OK));
     tool("mnuEseguiQuery");  // an entry of no query kind
@@ -107,7 +107,7 @@ TEST_P(VatQuery, TheToolbarsQueryRunsThroughTheLookupOnlyForAQueryEntry) {
     }
 
     // A query without a definition is refused in words; the form is enabled again and stays.
-    combo.list = {{"Aliquote", 1}, {"Esenti", 9}};
+    combo.list = {{"Aliquote", 100}, {"Esenti", 9}};
     bar().choose("tlbStandard", "mnuQueryDisponibili", 1);
     forms::answers().clear();
     forms::answers().script(Variant(OK));

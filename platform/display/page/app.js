@@ -561,9 +561,10 @@
     let all = false;
     for (const ch of changes || []) {
       if (ch.form) {
+        const was = model.enabled;
         Object.assign(model, ch.form);
-        // The form enabled or disabled (its caller given back its window, say): every control follows.
-        if ("enabled" in ch.form) all = true;
+        // The form enabled or disabled (a caller given back its window, say): every control follows.
+        if (model.enabled !== was) all = true;
       }
       if (ch.control) {
         const c = model.controls.find((x) => x.name === ch.control);
