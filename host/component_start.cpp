@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/command.h"
+#include "host/shell_callback.h"
 #include "platform/com/vb.h"
 #include "suite/db/engine.h"
 
@@ -19,6 +20,14 @@ std::string subItemOf(const std::string& progId) {
     auto rows = conn->query("SELECT cod_subvoce FROM SY_SUBVOCE WHERE LOWER(cod_userservice) = LOWER(?) ORDER BY cod_subvoce",
                             params);
     return rows->next() ? vb::CStr(rows->value(0)) : std::string();
+}
+
+// The processing kind of a menu sub-item (SY_SUBVOCE.ind_tipo_elab), "" when it has none.
+std::string indTipoElabOf(const std::string& subVoce) {
+    auto conn = db::connect(db::databaseSetting());
+    const Variant params[] = {Variant(subVoce)};
+    auto rows = conn->query("SELECT ind_tipo_elab FROM SY_SUBVOCE WHERE cod_subvoce = ?", params);
+    return rows->next() ? vb::Trim(vb::textOf(rows->value(0))) : std::string();
 }
 
 // The macro descriptor of the session: with ORV_MACRO_LIBRARY naming a macro
@@ -92,15 +101,19 @@ Ref<forms::Form> startUserComponent(Variant& entry, const std::string& progId, s
     std::vector<Variant> init{Variant::byRef(tr), Variant::byRef(info)};
     call(libraries, "Inizializza", init);
     if (isPrintEntry(entry)) return startPrintJob(entry, subVoce, libraries);
-    Variant callback = Variant::nothing(), bag = Variant::nothing(), vbaGest = macroDescriptor(libraries, info);
+    // The shell is the form's caller: it moves over the sub-item's records, its
+    // current row the record the form opens on.
+    Variant callback = shellCallback(subVoce), bag = Variant::nothing(), vbaGest = macroDescriptor(libraries, info);
     const Variant none = Variant::nothing(), missing = Variant::missing();
+    const Variant tipo(indTipoElabOf(subVoce));
     if (!keys.empty()) {
         Variant chiavi(SafeArray::ofStrings(std::vector<std::string>(keys.begin(), keys.end())));
-        std::vector<Variant> a{Variant::byRef(callback), Variant::byRef(chiavi), Variant(), Variant(subVoce), Variant(""),
+        Variant bookmark = chiavi;
+        std::vector<Variant> a{Variant::byRef(callback), Variant::byRef(chiavi), bookmark, Variant(subVoce), tipo,
                                Variant::byRef(libraries), missing, missing, none, none, Variant::byRef(bag), vbaGest};
         call(entry, "Avvia", a);
     } else {
-        std::vector<Variant> a{Variant::byRef(callback), Variant(subVoce), Variant(""), Variant::byRef(libraries),
+        std::vector<Variant> a{Variant::byRef(callback), Variant(subVoce), tipo, Variant::byRef(libraries),
                                missing, missing, none, none, Variant::byRef(bag), vbaGest};
         call(entry, "AvviaNuovo", a);
     }

@@ -3,8 +3,10 @@
 // over the company database with the session's services: on the keys given,
 // else on a new record, for the menu sub-item given, else for the sub-item of
 // SY_SUBVOCE that opens that component, with the macro project of
-// ORV_MACRO_LIBRARY attached when that names one. A print/processing entry
-// (IUserStampaElabBKG) is started with the run options of its sub-item.
+// ORV_MACRO_LIBRARY attached when that names one, the processing kind of the
+// sub-item's SY_SUBVOCE row, and the shell as its caller (shell_callback.h).
+// A print/processing entry (IUserStampaElabBKG) is started with the run
+// options of its sub-item.
 #pragma once
 
 #include <span>

@@ -4,8 +4,11 @@
 // "click", "tick", "choose", "tab", "focus", "tool", "toolChoose",
 // "customize", "close", "describe", a field's "lookup" (form_input.h);
 // "answer" while a message box is open) and prints the change feed, or the
-// refusal, for each. It ends when the input
-// ends or the form unloads. Exit status 1 when an input line was refused.
+// refusal, for each. A program the form starts is a window of its own above
+// it: its opening, its closing and the changes of the windows below follow
+// the line's answer, and a line goes to the window its "form" names, else to
+// the top one (form_windows.h). It ends when the input ends or the form
+// unloads. Exit status 1 when an input line was refused.
 // A user component's entry class is started as the shell starts it, on the
 // sub-item and keys given (component_start.h).
 #include <functional>
@@ -20,6 +23,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/form_input.h"
 #include "platform/forms/form_session.h"
+#include "platform/forms/form_windows.h"
 
 namespace orv::host {
 
@@ -70,21 +74,40 @@ int runForm(std::span<const std::string> args) {
     } else if (args.size() != 1) {
         return usageError(self, "a form takes no sub-item or keys");
     }
-    forms::FormSession session(form);
-    FormInput input(session);
+    forms::FormWindows windows(form);
     auto read = [](std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); };
     auto write = [](const std::string& line) { std::cout << line << "\n" << std::flush; };
-    session.respondWith(read, write);
+    windows.root().respondWith(read, write);
     struct Quiet {
         ~Quiet() { forms::answers().setResponder({}); }
     } quiet;
+    windows.begin();
     form->Show();
-    write(session.line(R"({"input":"describe"})"));
+    write(windows.root().line(R"({"input":"describe"})"));
+    for (const forms::Json& l : windows.follow(form->name())) write(l.dump());
+    bool refused = false;
     for (std::string line; form->loaded() && read(line);) {
         if (line.empty()) continue;
-        write(input.line(line));
+        windows.begin();
+        forms::FormWindows::Routed to;
+        try {
+            to = windows.route(line);
+        } catch (const ComError& e) {
+            refused = true;
+            forms::Json r = forms::Json::object();
+            r.set("ok", false);
+            r.set("number", static_cast<int64_t>(e.number()));
+            r.set("error", e.description());
+            write(r.dump());
+            continue;
+        }
+        FormInput input(*to.session);
+        write(input.line(to.text));
+        refused = refused || input.refusedAny();
+        if (!form->loaded()) break;
+        for (const forms::Json& l : windows.follow(to.id)) write(l.dump());
     }
-    return input.refusedAny() ? kExitFailed : kExitOk;
+    return refused ? kExitFailed : kExitOk;
 }
 
 const bool added = addCommand({"form", "form PROGID [SUBITEM [KEY...]]",

@@ -384,6 +384,7 @@ void MaintenanceForm::ImpostaBarra(const Variant& contenitore) {
     bar.Configura(Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(i_Stato.get())))), contenitore, "");
     bar.PercorsoBitmap = bitmapPath(service("ORVClientApp_clsClientApp"), service("ParametriAppMTS_clsParametriAppMTS"), tr_);
     bar.CaricaGestioniCorrelate(i_avntGestioniCorrelate);
+    codQueryToolbar = bar.CaricaQuery(info_);
     if (VBAEnabled) bar.AggiungiStrumentiVBA(tr_, service("ORVSystem_clsVbaSystem"), vbaGest_, info_);
     if (ArchiviazioneGestitaEAbilitata()) bar.AggiungiStrumentiArchiviazione();
 }

@@ -81,6 +81,32 @@ void ToolbarWrapper::CaricaGestioniCorrelate(Variant& tabella) {
     tabella.deref() = Variant(std::move(t));
 }
 
+int32_t ToolbarWrapper::CaricaQuery(const Variant& infoSystem) {
+    Tool& combo = bar_.tool(kStandard, "mnuQueryDisponibili");
+    combo.list.clear();
+    combo.listIndex = -1;
+    const Variant utente = optional(infoSystem, "CodUtente", Variant("")), azienda = optional(infoSystem, "CodAzienda", Variant(""));
+    auto rs = menuRows(tr_,
+                       "SELECT SY_QUERY_UTEAZI.cdn_query, SY_QUERY_UTEAZI.des_queryute, SY_QUERY_UTEAZI.flg_default "
+                       "FROM SY_QUERY_UTEAZI INNER JOIN SY_SUBVOCE ON SY_QUERY_UTEAZI.cod_voce = SY_SUBVOCE.cod_voce "
+                       "WHERE SY_SUBVOCE.cod_subvoce = ? AND (SY_QUERY_UTEAZI.cod_utente IS NULL OR SY_QUERY_UTEAZI.cod_utente = '' "
+                       "OR SY_QUERY_UTEAZI.cod_utente = ?) AND (SY_QUERY_UTEAZI.cod_azienda IS NULL OR SY_QUERY_UTEAZI.cod_azienda = '' "
+                       "OR SY_QUERY_UTEAZI.cod_azienda = ?) ORDER BY SY_QUERY_UTEAZI.cdn_query",
+                       {Variant(SubVoce), Variant(vb::textOf(utente)), Variant(vb::textOf(azienda))})
+                  .asObject<ado::Recordset>();
+    int32_t chosen = -1;
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+        const Variant cdn = rs->Fields(Variant("cdn_query")).Value();
+        if (cdn.isNull()) continue;
+        if (chosen < 0 && vb::textOf(rs->Fields(Variant("flg_default")).Value()) == "1") chosen = static_cast<int32_t>(combo.list.size());
+        combo.list.push_back({vb::textOf(rs->Fields(Variant("des_queryute")).Value()), CLng(cdn)});
+    }
+    if (combo.list.empty()) return 0;
+    if (chosen < 0) chosen = 0;
+    combo.listIndex = chosen;
+    return combo.list[static_cast<size_t>(chosen)].itemData;
+}
+
 void ToolbarWrapper::AggiungiStrumentiVBA(Variant& transazione, const Variant& vbaSystem, const Variant&, const Variant&) {
     tr_ = transazione.deref();
     const bool ide = CBool(optional(vbaSystem, "ModalitaIDE", Variant(false)));

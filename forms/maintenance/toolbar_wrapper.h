@@ -52,6 +52,12 @@ public:
     // the table [column, row] (tool "Cor" + sub-item, ProgID, key columns,
     // caption, "1" for a synchronous one); Empty when there are none.
     void CaricaGestioniCorrelate(Variant& tabella);
+    // The user queries of the sub-item's menu item offered to this user and
+    // company (rows without a user or company are offered to all) into the
+    // combo "mnuQueryDisponibili" of the standard band, in query order, each
+    // with its query number; the default one, else the first, is chosen.
+    // Gives the chosen query's number, 0 when there is none.
+    int32_t CaricaQuery(const Variant& infoSystem);
     // The macro list, and in development mode the debugger and the macro editor.
     void AggiungiStrumentiVBA(Variant& transazione, const Variant& vbaSystem, const Variant& vbaGest, const Variant& infoSystem);
     // Shows the archive tools; choosing a document waits for the switch.

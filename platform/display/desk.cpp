@@ -84,7 +84,7 @@ void Desk::handle(const Event& e) {
             c.set("closed", Json(it->second.code));
             it->second.outlet->send(c.dump());
             trace("closed " + formName(it->second));
-            it->second.session.reset();
+            it->second.windows.reset();
             it->second.form = {};
         }
         if (it != pages_.end() && it->second.gone) close(e.page, "its page went away");
@@ -139,11 +139,12 @@ void Desk::open(Page& p, const Json& code) {
     p.code = item->code;
     p.keep = std::move(opened.keep);
     p.form = form;
-    p.session = std::make_unique<forms::FormSession>(form);
+    p.windows = std::make_unique<forms::FormWindows>(form);
     try {
+        p.windows->begin();
         form->Show();
     } catch (...) {
-        p.session.reset();
+        p.windows.reset();
         p.form = {};
         p.keep.clear();
         throw;
@@ -151,18 +152,33 @@ void Desk::open(Page& p, const Json& code) {
     Json out = Json::object();
     out.set("open", item->code);
     out.set("caption", item->caption);
-    out.set("description", Json::parse(p.session->line(R"({"input":"describe"})")));
+    out.set("window", form->name());
+    out.set("description", Json::parse(p.windows->root().line(R"({"input":"describe"})")));
     p.outlet->send(out.dump());
     trace("opened " + formName(p));
+    follow(p, form->name());
+}
+
+// The windows of the page's form that opened, closed or changed meanwhile.
+void Desk::follow(Page& p, const std::string& window) {
+    if (!p.windows || !p.form || !p.form->loaded()) return;
+    for (const Json& line : p.windows->follow(window)) {
+        if (const Json* o = line.get("windowOpened")) trace("opened " + o->get("window")->asString() + " above " + formName(p));
+        if (const Json* c = line.get("windowClosed")) trace("closed " + c->asString() + " above " + formName(p));
+        p.outlet->send(line.dump());
+    }
 }
 
 void Desk::input(Page& p, const std::string& text) {
-    if (!p.session) throw ComError(vberr::InvalidCall, "no form is open: open one from the menu first", "display");
-    std::string reply = host_.line ? host_.line(*p.session, text) : p.session->line(text);
+    if (!p.windows) throw ComError(vberr::InvalidCall, "no form is open: open one from the menu first", "display");
+    p.windows->begin();
+    forms::FormWindows::Routed to = p.windows->route(text);
+    std::string reply = host_.line ? host_.line(*to.session, to.text) : to.session->line(to.text);
     Json r = Json::parse(reply);
     if (const Json* ok = r.get("ok"); ok && ok->isBool() && !ok->asBool())
-        trace("refused input for " + formName(p) + ": " + r.get("error")->asString());
+        trace("refused input for " + formName(p) + (to.id == p.form->name() ? "" : " in " + to.id) + ": " + r.get("error")->asString());
     p.outlet->send(std::move(reply));
+    follow(p, to.id);
 }
 
 void Desk::close(uint64_t page, const std::string& why) {

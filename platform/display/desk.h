@@ -1,7 +1,10 @@
 // The forms' side of the display server. Pages' messages reach it through an
 // inbox, one event at a time, on the one thread that runs the forms; it opens
 // menu sub-items' forms, hands input lines to their form sessions and sends
-// the answers back. While a form's message box is open, the desk waits in the
+// the answers back. A program that a page's form starts is a window of that
+// page above it: the page is told of its opening, its closing and of the
+// changes of the windows below it, and its input goes to the window that the
+// line's "form" names, else to the top one (platform/forms/form_windows.h). While a form's message box is open, the desk waits in the
 // answer source's responder for that page's answer; other pages are told to
 // wait, and a page that goes away meanwhile has its box dismissed (Cancel,
 // else No, Abort or OK; an empty answer for a dialog) so that the form's code
@@ -20,6 +23,7 @@
 #include "platform/forms/answer_source.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_session.h"
+#include "platform/forms/form_windows.h"
 
 namespace orv::display {
 
@@ -65,7 +69,7 @@ private:
         std::string code;
         std::vector<Variant> keep;  // released after the form
         Ref<forms::Form> form;
-        std::unique_ptr<forms::FormSession> session;
+        std::unique_ptr<forms::FormWindows> windows;  // the form and the programs it started
         bool gone = false;  // the connection closed while the page was busy
     };
 
@@ -73,6 +77,7 @@ private:
     void message(Page& p, const std::string& text);
     void open(Page& p, const forms::Json& code);
     void input(Page& p, const std::string& text);
+    void follow(Page& p, const std::string& window);
     void close(uint64_t page, const std::string& why);
     Variant answer(const forms::Question& q);
     void refuse(Outlet& to, const std::string& why, const std::string& context = {});

@@ -23,6 +23,13 @@ int32_t nextHandle() {
     return next += 4;
 }
 
+// The forms on screen, bottom to top; a form leaves it when hidden, unloaded or gone.
+std::vector<Form*>& screen() {
+    static std::vector<Form*> forms;
+    return forms;
+}
+void leaveScreen(Form* f) { std::erase(screen(), f); }
+
 bool sameName(std::string_view a, std::string_view b) { return StrComp(a, b, Compare::Text) == 0; }
 
 const ClassInfo& baseInfo() {
@@ -76,6 +83,7 @@ std::vector<MemberInfo> formMembers() {
 Form::Form(std::string name, std::string caption) : name_(std::move(name)), caption_(std::move(caption)), hwnd_(nextHandle()) {}
 
 Form::~Form() {
+    leaveScreen(this);
     for (auto& c : controls_) {
         c->events().disconnectAll();
         c->form_ = nullptr;
@@ -169,6 +177,8 @@ void Form::Show(int16_t modal) {
     if (!loaded_) return;  // the load unloaded the form
     visible_ = true;
     modal_ = modal != 0;
+    leaveScreen(this);
+    screen().push_back(this);
     if (!shown_) {
         shown_ = true;
         Form_Resize();
@@ -178,6 +188,7 @@ void Form::Show(int16_t modal) {
 }
 
 void Form::Hide() {
+    leaveScreen(this);
     visible_ = false;
     modal_ = false;
 }
@@ -205,6 +216,7 @@ bool Form::Unload(int16_t unloadMode) {
     visible_ = false;
     modal_ = false;
     active_ = nullptr;
+    leaveScreen(this);
     return true;
 }
 
@@ -255,6 +267,12 @@ Json Form::describe() const {
     const Question* q = answers().open();
     o.set("messageBox", q ? q->describe() : Json());
     return o;
+}
+
+std::vector<Ref<Form>> shownForms() {
+    std::vector<Ref<Form>> out;
+    for (Form* f : screen()) out.emplace_back(f);
+    return out;
 }
 
 std::vector<WindowCall>& windowCalls() {

@@ -141,6 +141,10 @@ private:
 // The member rows every form answers by late binding, for a form class's own table.
 std::vector<MemberInfo> formMembers();
 
+// The windows on screen, bottom to top: every form shown and not hidden or
+// unloaded since; a form shown again comes to the top.
+std::vector<Ref<Form>> shownForms();
+
 // What code asked of the window order (bring to the front, top-most and back),
 // which a headless form records instead of doing: the handle and the request.
 struct WindowCall {

@@ -22,6 +22,7 @@
 #include "suite/client/job_launch.h"
 #include "suite/client/printer_settings.h"
 #include "suite/client/save_phase.h"
+#include "suite/lookup/query_lookup.h"
 
 namespace orv::client {
 namespace {
@@ -183,8 +184,6 @@ const RecordingRow kRecordings[] = {
      {"Avvia", "Termina", "IUserStampaElabBKG_Avvia", "IUserStampaElabBKG_Termina"}},
     {"clsUsQueryWizard", "ORVQueryBuilder.clsUsQueryWizard", guid("{802A484D-45F3-4934-A3E9-8E91AA974D7C}"),
      {"Inizializza", "Show"}},
-    {"clsLookUp", "ORVLookUp.clsLookUp", guid("{460BC2C4-2237-485E-9B50-0F273DC1E67A}"),
-     {"Inizializza", "ImpostaQuery", "ImpostaLibraries", "Avvia"}},
 };
 
 template <int Id>
@@ -728,7 +727,7 @@ std::vector<ClassEntry> classEntries() {
             classEntry<clsRegistryUtil>(),   classEntry<clsUtilitaClient>(), classEntry<clsClient>(),
             classEntry<clsUrDefault>(),  classEntry<clsCollection>(),
             classEntry<clsUrVoip>(),         classEntry<Recording<0>>(),  classEntry<Recording<1>>(),
-            classEntry<Recording<2>>(),      printers::classEntry()};
+            classEntry<lookup::clsLookUp>(), printers::classEntry()};
 }
 
 }  // namespace orv::client

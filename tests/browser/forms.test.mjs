@@ -531,3 +531,137 @@ function serverTests() {
     assert.equal(trace.includes(address.searchParams.get("token")), false);
   });
 }
+
+// The stored VAT codes reached in the page on a fresh install, and a program
+// started from the band of related programs drawn as a window of its own above
+// its caller: a server of their own, the VAT codes' sub-item seeded by init
+// with its sample query, and a synchronous related program (the VAT codes
+// again) on the code shown.
+describe("stored VAT codes and a related program's window", () => {
+  let srv;
+  before(async () => {
+    srv = await startServer({ items: [{ code: "CAGSIVA", caption: "Codici IVA", progId: "ORVURIva.clsUrIva" }] });
+    srv.sql("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice, ind_tipo_elab) " +
+            "VALUES ('CAGSIVACOL', 'CAGSIVACOL', 'Codici IVA collegati', 'ORVURIva.clsUrIva', 'V'); " +
+            "INSERT INTO SY_SUBVOCE_CORR (cod_subvoce, cod_subvoce_corr, des_campi_chiave, flg_sincrona) " +
+            "VALUES ('CAGSIVA', 'CAGSIVACOL', 'cod_iva', '1'); " +
+            "INSERT INTO SY_ABILITAZIONI (cod_utente, cod_funzione, flg_lettura, flg_modifica, flg_inserimento, flg_cancellazione) " +
+            `VALUES ('${user}', 'CAGSIVACOL', '1', '1', '1', '1')`);
+  });
+  after(async () => {
+    if (srv) assert.equal(await srv.stop(), 0, "orvhost serve ends cleanly on SIGTERM");
+    srv = null;
+  });
+  const des = (code) => srv.sql(`SELECT des_iva FROM CA_IVA WHERE cod_iva = '${code}'`).trim();
+  const count = (code) => srv.sql(`SELECT count(*) FROM CA_IVA WHERE cod_iva = '${code}'`).trim();
+  async function openVat() {
+    const page = await browser.newPage({ viewport: { width: 1366, height: 768 } });
+    const problems = [];
+    page.on("pageerror", (e) => problems.push(e.message));
+    await page.goto(srv.address.href);
+    await page.click('#items button[data-code="CAGSIVA"]');
+    await page.locator("#form-frmURIva").waitFor({ timeout: WAIT });
+    return { page, problems };
+  }
+  // A new code typed and saved from the toolbar.
+  async function newCode(win, code, text) {
+    await win.locator('[data-tool="mnuNuovo"]').click();
+    await win.page().waitForFunction(() => document.querySelector('#form-frmURIva [data-control="txtcod_iva"]').value === "", null,
+                                     { timeout: WAIT });
+    await win.locator('[data-control="txtcod_iva"]').fill(code);
+    await win.locator('[data-control="txtdes_iva"]').fill(text);
+    await win.locator('[data-control="txtdes_iva_agg"]').click();
+    await win.locator('[data-tool="mnuSalva"]').click();
+    await waitFor(() => des(code) === text, `${code} is saved`);
+  }
+  const codeShown = (page, code, form = "#form-frmURIva") =>
+    page.waitForFunction(([f, c]) => document.querySelector(`${f} [data-control="txtcod_iva"]`)?.value === c, [form, code],
+                         { timeout: WAIT });
+
+  test("CAGSIVA: the navigation tools and the sample query reach the stored codes, to change and delete one", async () => {
+    const { page, problems } = await openVat();
+    const win = page.locator("#form-frmURIva");
+    await newCode(win, "N10", "Iva dieci");
+    await newCode(win, "N20", "Iva venti");
+    await win.locator('[data-tool="mnuNuovo"]').click();
+    // The shell moves over the codes in key order.
+    for (const [tool, code] of [["mnuVaiAPrimo", "N10"], ["mnuSuccessivo", "N20"], ["mnuPrecedente", "N10"], ["mnuVaiAUltimo", "N20"]]) {
+      await win.locator(`[data-tool="${tool}"]`).click();
+      await codeShown(page, code);
+    }
+    // The menu item's sample query is chosen in the combo; its rows open a code.
+    const combo = win.locator('[data-tool="mnuQueryDisponibili"]');
+    assert.equal(await combo.locator("option:checked").textContent(), "Codici IVA");
+    await win.locator('[data-tool="mnuEseguiQuery"]').click();
+    await assertText(page.locator("#box .caption"), "Ricerca: Codici IVA");
+    const rows = await page.locator("#box .list option").allTextContents();
+    const at = rows.findIndex((r) => r.startsWith("N10 - Iva dieci"));
+    assert.ok(at >= 0 && rows.some((r) => r.startsWith("N20 - Iva venti")), rows.join(" | "));
+    await page.locator("#box .list").selectOption({ index: at });
+    await page.keyboard.press("Enter");
+    await codeShown(page, "N10");
+    // Changed and saved, then deleted: the next code is on show.
+    await win.locator('[data-control="txtdes_iva"]').fill("Iva dieci per cento");
+    await win.locator('[data-control="txtdes_iva_agg"]').click();
+    await win.locator('[data-tool="mnuSalva"]').click();
+    await waitFor(() => des("N10") === "Iva dieci per cento", "the change is saved");
+    await win.locator('[data-tool="mnuElimina"]').click();
+    await page.locator("#box .text").waitFor({ timeout: WAIT });
+    await page.keyboard.press("Enter");
+    await waitFor(() => count("N10") === "0", "the code is deleted");
+    await codeShown(page, "N20");
+    // A changed new record left with "No" to the question is left, unsaved.
+    await win.locator('[data-tool="mnuNuovo"]').click();
+    await win.locator('[data-control="txtcod_iva"]').fill("N30");
+    await win.locator('[data-control="txtdes_iva"]').click();
+    await win.locator('[data-tool="mnuVaiAPrimo"]').click();
+    await page.locator("#box .text").waitFor({ timeout: WAIT });
+    await page.click('#box [data-answer="7"]');
+    await codeShown(page, "N20");
+    assert.equal(count("N30"), "0");
+    await win.locator('[data-tool="mnuChiudi"]').click();
+    await win.waitFor({ state: "detached", timeout: WAIT });
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("CAGSIVA: a related program is a window above its caller, and its save is read again by the caller", async () => {
+    const { page, problems } = await openVat();
+    const win = page.locator("#form-frmURIva");
+    await newCode(win, "N40", "Iva quaranta");
+    const band = win.locator('[data-band="tlbProgCorrelati"] .title');
+    if (await band.count()) await band.click();
+    await win.locator('[data-tool="CorCAGSIVACOL"]').click();
+    // The program's own window, above its caller and holding it, on the caller's code.
+    const child = page.locator("#form-frmURIva-2");
+    await child.waitFor({ timeout: WAIT });
+    await codeShown(page, "N40", "#form-frmURIva-2");
+    assert.match(await child.locator(".caption").first().textContent(), /collegata con/);
+    assert.equal(await child.getAttribute("aria-modal"), "true");
+    assert.ok(await win.evaluate((el) => el.classList.contains("covered")), "the caller is held");
+    const box = async (l) => (await l.boundingBox());
+    const [c, w] = [await box(child), await box(win)];
+    assert.ok(c.x > w.x && c.y > w.y, "the program stands above its caller");
+    mkdirSync(shots, { recursive: true });
+    await page.screenshot({ path: path.join(shots, "CAGSIVA-related-program.png") });
+    // Its input goes to it; saved and closed, the caller reads the code again.
+    await child.locator('[data-control="txtdes_iva"]').fill("Dal programma collegato");
+    await child.locator('[data-control="txtdes_iva_agg"]').click();
+    await child.locator('[data-tool="mnuSalva"]').click();
+    await waitFor(() => des("N40") === "Dal programma collegato", "the program saves the code");
+    await child.locator('[data-tool="mnuChiudi"]').click();
+    await child.waitFor({ state: "detached", timeout: WAIT });
+    await page.waitForFunction(() => document.querySelector('#form-frmURIva [data-control="txtdes_iva"]').value === "Dal programma collegato",
+                               null, { timeout: WAIT });
+    assert.ok(!(await win.evaluate((el) => el.classList.contains("covered"))), "the caller takes input again");
+    // And the caller goes on: its own change is saved.
+    await win.locator('[data-control="txtdes_iva"]').fill("Di nuovo dal chiamante");
+    await win.locator('[data-control="txtdes_iva_agg"]').click();
+    await win.locator('[data-tool="mnuSalva"]').click();
+    await waitFor(() => des("N40") === "Di nuovo dal chiamante", "the caller saves again");
+    await win.locator('[data-tool="mnuChiudi"]').click();
+    await win.waitFor({ state: "detached", timeout: WAIT });
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});

@@ -38,7 +38,6 @@ Variant named(const Variant& obj, const char* property, const char* name) {
 }
 
 constexpr const char* kWizard = "ORVQueryBuilder.clsUsQueryWizard";
-constexpr const char* kLookup = "ORVLookUp.clsLookUp";
 
 TEST_P(VatQuery, TheQueryBuilderStartsAsAWizardOnlyForTheExactSetting) {
     struct Case {
@@ -54,7 +53,8 @@ TEST_P(VatQuery, TheQueryBuilderStartsAsAWizardOnlyForTheExactSetting) {
         const std::string calls = since(kWizard, mark);
         EXPECT_NE(calls.find("Avvia()\nInizializza("), std::string::npos) << calls;
         EXPECT_NE(calls.find("|0|CAGSIVA|0|CAGSIVA|"), std::string::npos) << calls;  // the menu row's cod_voce, the sub-item
-        EXPECT_NE(calls.find("|0|" + std::string(c.wizard) + ")\nShow(1)"), std::string::npos) << calls;
+        // The query chosen in the toolbar's combo: the menu item's sample query.
+        EXPECT_NE(calls.find("|100|" + std::string(c.wizard) + ")\nShow(1)"), std::string::npos) << calls;
         EXPECT_TRUE(form()->enabled());
         closeForm();
     }
@@ -74,32 +74,48 @@ TEST_P(VatQuery, WithoutItsMenuRowTheQueryBuilderStartsNothing) {
 
 TEST_P(VatQuery, TheToolbarsQueryRunsThroughTheLookupOnlyForAQueryEntry) {
     startOn("10");
+    // The combo offers the menu item's sample query, chosen.
     auto& combo = bar().tool("tlbStandard", "mnuQueryDisponibili");
-    combo.list = {{"Aliquote", 7}, {"Esenti", 9}};
-    bar().choose("tlbStandard", "mnuQueryDisponibili", 1);
-    const std::string mark = callsOf(kLookup);
+    ASSERT_EQ(combo.list.size(), 1u);
+    EXPECT_EQ(combo.list[0].text, "Codici IVA");
+    EXPECT_EQ(combo.list[0].itemData, 100);
+    EXPECT_EQ(combo.listIndex, 0);
     forms::answers().script(Variant(OK));
     tool("mnuEseguiQuery");  // an entry of no query kind
-    EXPECT_EQ(forms::answers().asked().size(), 1u);
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_EQ(forms::answers().asked()[0].kind, "msgbox");
     EXPECT_TRUE(form()->enabled());
-    EXPECT_EQ(since(kLookup, mark), "");
 
+    // A query entry: the lookup lists the query's rows; the row chosen positions the form.
     letProperty(formVar_, "IndTipoElab", Variant("V"));
-    tool("mnuEseguiQuery");
-    const std::string calls = since(kLookup, mark);
-    EXPECT_NE(calls.find("Inizializza(<object>|<object>|<object>||False|Nothing|Nothing|Nothing|True|False)\n"
-                         "ImpostaQuery(9|<object>||CDNQUERYTOOLBAR|False)\n"
-                         "ImpostaLibraries(True|<object>||False)\nAvvia(0|True||False|False)"),
-              std::string::npos)
-        << calls;
-    EXPECT_FALSE(form()->enabled());  // until the lookup hands its row back
+    struct Case {
+        int32_t row;
+        const char* shown;
+    } cases[] = {{2, "20"}, {0, "20"}, {1, "10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        forms::answers().clear();
+        forms::answers().script(Variant(c.row));
+        tool("mnuEseguiQuery");
+        ASSERT_EQ(forms::answers().asked().size(), 1u);
+        const forms::Question& q = forms::answers().asked()[0];
+        EXPECT_EQ(q.kind, "lookup");
+        EXPECT_EQ(q.title, "Codici IVA");
+        EXPECT_EQ(q.text, "1: 10 - Iva 10% - 22\n2: 20 - Iva 20% - 22");
+        EXPECT_TRUE(form()->enabled());  // given back whether a row was chosen or not
+        EXPECT_EQ(textOf("txtcod_iva"), c.shown);
+    }
 
-    Variant none;
-    forms::windowCalls().clear();
-    callWith(formVar_, "LanciaQueryComboToolbarPost", {Variant(int16_t{0}), Variant::byRef(none)});
+    // A query without a definition is refused in words; the form is enabled again and stays.
+    combo.list = {{"Aliquote", 100}, {"Esenti", 9}};
+    bar().choose("tlbStandard", "mnuQueryDisponibili", 1);
+    forms::answers().clear();
+    forms::answers().script(Variant(OK));
+    tool("mnuEseguiQuery");
+    ASSERT_EQ(forms::answers().asked().size(), 1u);
+    EXPECT_NE(forms::answers().asked()[0].text.find("La query 9 non ha una definizione"), std::string::npos)
+        << forms::answers().asked()[0].text;
     EXPECT_TRUE(form()->enabled());
-    ASSERT_EQ(forms::windowCalls().size(), 1u);
-    EXPECT_EQ(forms::windowCalls()[0].what, "front");
     EXPECT_EQ(textOf("txtcod_iva"), "10");
 }
 

@@ -249,6 +249,9 @@ TEST_P(VatForm, NavigationAsksTheCallerAndMovesItBackAfterAFailure) {
 }
 
 TEST_P(VatForm, PrintHandsTheLauncherTheRecordsQuotedKeyAndTheSubItemsQuery) {
+    // A menu item without the sample query the schema gives a fresh install.
+    raw().execute("DELETE FROM SY_QUERY_UTEAZI WHERE cod_voce = 'CAGSIVA'", {});
+    raw().execute("DELETE FROM SY_QUERY_VOCE WHERE cod_subvoce = 'CAGSIVA'", {});
     addCode("A'B", "Apostrofo");
     startOn("A'B");
     forms::answers().script(Variant(OK));

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 
 #include "tests/forms/vat_host.h"
 
@@ -231,6 +232,106 @@ TEST_P(VatHost, TheAgriculturalPageFollowsTheApplicationParametersAnswer) {
         const std::string page = std::string(R"({"caption":"IVA agricola","enabled":true,"visible":)") + (c.shown ? "true" : "false");
         EXPECT_NE(r.out.find(page), std::string::npos) << r.out.substr(0, 4000);
     }
+}
+
+// The stored codes are reached as a person reaches them on a fresh install:
+// codes saved on new records, then the navigation tools (the shell moves over
+// the codes in key order), and a changed new record left with "No" to the
+// save question is left, unsaved.
+TEST_P(VatHost, TheNavigationToolsMoveOverTheStoredCodesInKeyOrder) {
+    ASSERT_EQ(orvhost({"init"}).rc, 0);
+    const std::string no = R"({"input":"answer","value":7})";
+    auto shows = [](const std::string& line, const char* code) {
+        return std::regex_search(line, std::regex(std::string(R"re("control":"txtcod_iva","set":\{[^}]*"text":")re") + code + "\""));
+    };
+    Outcome r = form({}, {text("txtcod_iva", "R5"), text("txtdes_iva", "Reverse charge"), click("mnuSalva"), click("mnuNuovo"),
+                          text("txtcod_iva", "10"), text("txtdes_iva", "Iva 10%"), text("txtprc_iva", "10"), click("mnuSalva"),
+                          click("mnuNuovo"), click("mnuVaiAPrimo"), click("mnuSuccessivo"), click("mnuSuccessivo"),
+                          click("mnuPrecedente"), click("mnuVaiAUltimo"), click("mnuNuovo"), text("txtcod_iva", "22"),
+                          click("mnuPrecedente"), no, click("mnuChiudi")});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) lines.push_back(r.out.substr(at, end - at));
+    // The description, then one line each; the navigation begins after the two saves (description + 10 lines).
+    ASSERT_GE(lines.size(), 20u) << r.out;
+    EXPECT_TRUE(shows(lines[10], "10")) << lines[10];  // Primo: the first code in key order
+    EXPECT_TRUE(shows(lines[11], "R5")) << lines[11];  // Successivo
+    EXPECT_EQ(lines[12], R"({"ok":true,"changes":[]})");  // Successivo on the last code stays there
+    EXPECT_TRUE(shows(lines[13], "10")) << lines[13];  // Precedente
+    EXPECT_TRUE(shows(lines[14], "R5")) << lines[14];  // Ultimo
+    // Precedente from a changed new record: the question, No, and the record before the shell's row.
+    EXPECT_NE(lines[17].find(R"({"messageBox":)"), std::string::npos) << lines[17];
+    EXPECT_TRUE(shows(lines[18], "10")) << lines[18];
+    EXPECT_EQ(count("CA_IVA"), 2);
+    EXPECT_EQ(count("CA_IVA", "cod_iva = '22'"), 0);
+}
+
+// The menu item's sample query stands in the toolbar's combo on a fresh
+// install; "Esegui query" lists its rows, and the chosen one is opened,
+// changed and deleted, after which the shell's next code is shown.
+TEST_P(VatHost, TheSampleQueryOfTheMenuItemOpensAStoredCodeToChangeAndDelete) {
+    ASSERT_EQ(orvhost({"init"}).rc, 0);
+    addCode("10", "Iva 10%", 10);
+    addCode("22", "Iva 22%", 22);
+    const std::string yes = R"({"input":"answer","value":6})";
+    Outcome r = form({}, {click("mnuEseguiQuery"), R"({"input":"answer","value":1})", text("txtdes_iva", "Aliquota ridotta"),
+                          click("mnuSalva"), click("mnuEseguiQuery"), R"({"input":"answer","value":0})", click("mnuElimina"), yes,
+                          click("mnuChiudi")});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    const std::string first = r.out.substr(0, r.out.find('\n'));
+    EXPECT_NE(first.find(R"("name":"mnuQueryDisponibili","kind":"combo")"), std::string::npos) << first;
+    EXPECT_NE(first.find(R"("Codici IVA")"), std::string::npos) << first;
+    EXPECT_NE(r.out.find(R"({"messageBox":{"kind":"lookup","title":"Codici IVA","text":"1: 10 - Iva 10% - 10\n2: 22 - Iva 22% - 22"}})"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Query non disponibile"), std::string::npos) << r.out;
+    EXPECT_EQ(count("CA_IVA", "cod_iva = '10'"), 0);  // changed, then deleted
+    EXPECT_EQ(des("22"), "Iva 22%");
+    // After the delete the shell's next code is on show.
+    const std::string last = r.out.substr(r.out.rfind(R"({"control":"txtcod_iva","set":{"text":")"), 60);
+    EXPECT_NE(last.find(R"("text":"22")"), std::string::npos) << last;
+}
+
+// A related program of the band is a window of its own above its caller: a
+// synchronous one holds the caller (modal) while input goes to it; the VAT
+// code saved there is read again by its caller when it closes, and the caller
+// takes input again.
+TEST_P(VatHost, ARelatedProgramIsAWindowAboveItsCallerAndItsSaveIsReadAgainByTheCaller) {
+    ASSERT_EQ(orvhost({"init"}).rc, 0);
+    addCode("22", "Iva 22%", 22);
+    raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice, ind_tipo_elab) "
+                  "VALUES ('CAGSIVACOL', 'CAGSIVACOL', 'Codici IVA collegati', 'ORVURIva.clsUrIva', 'V')",
+                  std::vector<Variant>{});
+    raw().execute("INSERT INTO SY_SUBVOCE_CORR (cod_subvoce, cod_subvoce_corr, des_campi_chiave, flg_sincrona) "
+                  "VALUES ('CAGSIVA', 'CAGSIVACOL', 'cod_iva', '1')",
+                  std::vector<Variant>{});
+    grant("CAGSIVACOL", "LMIC");
+    const std::string related = R"({"input":"tool","band":"tlbProgCorrelati","tool":"CorCAGSIVACOL"})";
+    Outcome r = form({"CAGSIVA", "22"},
+                     {related, R"({"input":"describe","form":"frmNessuna"})", text("txtdes_iva", "Aliquota ordinaria"), click("mnuSalva"),
+                      R"({"input":"text","form":"frmURIva","control":"txtdes_iva","value":"Dal chiamante"})", R"({"input":"close"})",
+                      text("txtdes_iva", "Di nuovo mia"), click("mnuSalva"), click("mnuChiudi")});
+    EXPECT_EQ(r.rc, 1) << r.out << r.err;  // the caller's line while the program held it was refused
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) lines.push_back(r.out.substr(at, end - at));
+    ASSERT_GE(lines.size(), 9u) << r.out;
+    // The band's tool: its answer, then the program's own window, modal, on the caller's code.
+    EXPECT_EQ(lines[1].rfind(R"({"ok":true)", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind(R"({"windowOpened":{"window":"frmURIva:2","form":"frmURIva",)", 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find(R"("caller":"frmURIva","modal":true})"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find(R"("name":"txtcod_iva")"), std::string::npos);
+    EXPECT_NE(lines[2].find(R"("text":"22")"), std::string::npos) << lines[2];
+    // A line for a window that is not open is refused; the program's input goes to it; the caller, held, refuses its own.
+    EXPECT_EQ(lines[3], R"({"ok":false,"number":5,"error":"no window \"frmNessuna\" is open"})");
+    EXPECT_NE(r.out.find(R"("error":"the form frmURIva is disabled")"), std::string::npos) << r.out;
+    // Closed, it is gone; the caller reads the saved code again and takes input.
+    const size_t closedAt = r.out.find(R"({"windowClosed":"frmURIva:2"})");
+    ASSERT_NE(closedAt, std::string::npos) << r.out;
+    const size_t changedAt = r.out.find(R"({"windowChanges":{"window":"frmURIva","changes":[)", closedAt);
+    ASSERT_NE(changedAt, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(changedAt, r.out.find('\n', changedAt) - changedAt).find(R"("text":"Aliquota ordinaria")"), std::string::npos)
+        << r.out.substr(changedAt, 2000);
+    EXPECT_EQ(des("22"), "Di nuovo mia");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VatHost, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

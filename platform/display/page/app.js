@@ -3,6 +3,9 @@
 // bottom, and between them the controls placed by their twips geometry inside
 // their frames and tab pages. The person's input goes to the server as the
 // form model's input lines; the change feed updates the drawn controls in place.
+// A program the form starts is a window of its own above its caller (the
+// caller veiled while it is modal): input goes to the top window, naming it
+// by its "form" id, and its caller is drawn again when it closes.
 "use strict";
 (() => {
   const token = document.querySelector('meta[name="orv-token"]').content;
@@ -16,6 +19,11 @@
   let pending = 0;       // inputs sent whose reply has not come back yet
   let shift = 0;         // twips between the window's client top and the top of its topmost control
   let dirty = false;     // the person changed something since the form opened
+  let winEl = null;      // the drawn window of `model`, the top one
+  let winId = null;      // its window id
+  let below = [];        // the windows under the top one, bottom first: {model, views, shift, winEl, winId, depth}
+  let depth = 0;         // how many windows stand under the current one
+  let swapped = false;   // a window under the top one is the current one for a while (inWindow)
 
   // The notice line: what went wrong, or (info) what a command did or why it
   // cannot do it here.
@@ -31,6 +39,8 @@
       notice("La connessione con il server è chiusa: ricaricare la pagina.");
       return;
     }
+    // Input goes to the window on top; the form's own window is the default.
+    if (message.input && message.input !== "answer" && below.length) message = Object.assign({ form: winId }, message);
     socket.send(JSON.stringify(message));
     // Every input but a message box's answer gets one reply ("ok" true or false).
     if (message.input && message.input !== "answer") pending++;
@@ -276,7 +286,8 @@
     views = new Map();
     const win = document.createElement("div");
     win.className = "window";
-    win.id = "form-" + model.form;
+    // A second window of one form is told apart by its number: "frmX:2" is drawn as "form-frmX-2".
+    win.id = "form-" + (depth ? String(winId).replace(/:/g, "-") : model.form);
     win.setAttribute("role", "dialog");
     const cap = document.createElement("div");
     cap.className = "caption";
@@ -323,7 +334,16 @@
         labelled.add(next.name);
       }
     }
-    $("desk").replaceChildren(win);
+    if (winEl && winEl.parentNode) winEl.replaceWith(win);
+    else $("desk").append(win);
+    winEl = win;
+    if (depth) {
+      // A started program stands above its caller, a little lower and to the right.
+      win.classList.add("above");
+      win.style.zIndex = String(10 + depth);
+      win.style.left = px(depth * 300);
+      win.style.top = px(depth * 450);
+    }
     lookupRoom();
     updateForm();
     for (const c of model.controls) update(views.get(c.name));
@@ -336,7 +356,7 @@
   // and the docked bars leave, and never lower than what it holds: toolbar
   // bands that wrap make the window higher.
   function sizeArea() {
-    const win = $("desk").firstChild;
+    const win = winEl;
     if (!win || !model) return;
     const bars = win.querySelector(".bars"), status = win.querySelector(".status"), area = win.querySelector(".area");
     const barsDesign = model.controls.filter((c) => c.class === "ActiveBar" && c.visible)
@@ -351,11 +371,12 @@
   }
 
   function updateForm() {
-    const win = $("desk").firstChild;
+    const win = winEl;
     if (!win || !model) return;
     win.querySelector(".caption").textContent = model.caption;
     win.style.width = px(model.width);
     win.classList.toggle("disabled", !model.enabled);
+    if (swapped) return;
     document.title = model.caption;
     $("title").textContent = model.caption;
   }
@@ -537,8 +558,14 @@
   function applyChanges(changes) {
     let rebuild = false;
     const touched = [];
+    let all = false;
     for (const ch of changes || []) {
-      if (ch.form) Object.assign(model, ch.form);
+      if (ch.form) {
+        const was = model.enabled;
+        Object.assign(model, ch.form);
+        // The form enabled or disabled (a caller given back its window, say): every control follows.
+        if (model.enabled !== was) all = true;
+      }
       if (ch.control) {
         const c = model.controls.find((x) => x.name === ch.control);
         if (c) { Object.assign(c, ch.set); touched.push(c.name); } else { model.controls.push(ch.set); rebuild = true; }
@@ -546,7 +573,7 @@
     }
     if (rebuild) return build();
     updateForm();
-    for (const name of touched) update(views.get(name));
+    for (const name of all ? [...views.keys()] : touched) update(views.get(name));
     sizeArea();
     fitCaptions();
     restoreFocus();
@@ -556,7 +583,7 @@
   // input sent has had its reply: a reply to an older input must not pull the
   // focus back from a field the person has moved on to and is typing in.
   function restoreFocus() {
-    if (pending > 0 || !$("overlay").hidden) return;
+    if (pending > 0 || !$("overlay").hidden || swapped) return;
     const v = model.activeControl && views.get(model.activeControl);
     if (v && v.input && document.activeElement !== v.input && !v.input.disabled) {
       focusing = true;
@@ -702,6 +729,46 @@
     }
   });
 
+  // ---- the windows of the open form ------------------------------------------
+  const STATE = () => ({ model, views, shift, winEl, winId, depth });
+  function restore(w) { ({ model, views, shift, winEl, winId, depth } = w); }
+  // Runs `fn` with the window `id` as the current one (the top one when it is).
+  function inWindow(id, fn) {
+    if (id === winId) return fn();
+    const w = below.find((x) => x.winId === id);
+    if (!w) return;
+    const top = STATE();
+    restore(w);
+    swapped = true;
+    try { fn(); } finally { swapped = false; Object.assign(w, STATE()); restore(top); }
+  }
+  function opened(head, description) {
+    if (winEl) winEl.classList.toggle("covered", !!head.modal);
+    below.push(Object.assign(STATE(), { modal: !!head.modal }));
+    model = description;
+    views = new Map();
+    winEl = null;
+    winId = head.window;
+    depth = below.length;
+    build();
+    if (head.modal) winEl.setAttribute("aria-modal", "true");
+    restoreFocus();
+  }
+  function closed(id) {
+    if (id !== winId) {
+      const at = below.findIndex((x) => x.winId === id);
+      if (at > 0) { below[at].winEl.remove(); below.splice(at, 1); }
+      return;
+    }
+    if (!below.length) return;
+    winEl.remove();
+    restore(below.pop());
+    winEl.classList.remove("covered");
+    updateForm();
+    for (const v of views.values()) update(v);
+    restoreFocus();
+  }
+
   // ---- the conversation ------------------------------------------------------
   function received(m) {
     if (m.menu) return showMenu(m.menu);
@@ -710,15 +777,26 @@
       dirty = false;
       code = m.open;
       model = m.description;
+      below = [];
+      winEl = null;
+      depth = 0;
+      winId = m.window || m.description.form;
+      $("desk").replaceChildren();
       notice("");
       return build();
     }
+    if (m.windowOpened) return opened(m.windowOpened, m.description);
+    if (m.windowClosed !== undefined) return closed(m.windowClosed);
+    if (m.windowChanges) return inWindow(m.windowChanges.window, () => applyChanges(m.windowChanges.changes));
     if (m.messageBox) return showBox(m.messageBox);
     if (m.closed !== undefined) {
       pending = 0;
       dirty = false;
       model = null;
       code = null;
+      below = [];
+      winEl = null;
+      winId = null;
       $("desk").replaceChildren();
       $("title").textContent = "ORV";
       document.title = "ORV";
@@ -759,6 +837,9 @@
     });
   }
 
-  window.orvPage = { get model() { return model; }, get code() { return code; } };
+  window.orvPage = {
+    get model() { return model; }, get code() { return code; },
+    get windows() { return below.map((w) => w.winId).concat(winId ? [winId] : []); },
+  };
   connect();
 })();
