@@ -62,11 +62,17 @@ void FillerCore::beginParse(const Variant& document) {
     if (vb::CStr(vb::Concat(key, Variant(std::string()))).empty()) operation_ = xmlmanager::kInsert;
 }
 
+Variant FillerCore::valueOf(std::string_view column, const Variant& row) const {
+    const Variant values = utility_->GetKeyValues(Variant(SafeArray::ofStrings({std::string(column)})), row);
+    return values.asArray().at(values.asArray().lbound());
+}
+
 void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
     try {
         auto it = std::find_if(data_.elements.begin(), data_.elements.end(),
                                [&](const FillerElement& e) { return e.name == tagName; });
         if (it == data_.elements.end()) return;
+        if (it->takes && !it->takes(valueOf(it->when, row))) return;
         Ref<ado::Recordset> target = entry(it->entry);
         if (!target) throw vbError(vberr::ObjectVariableNotSet, "recordset " + std::to_string(it->entry));
         // A clone shares the rows and has no filter.
@@ -93,13 +99,7 @@ void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
         }
         utility_->WriteRow(target, bookmark, row, tagName);
         if (it->written) {
-            Variant working;
-            if (!it->working.empty()) {
-                const Variant values =
-                    utility_->GetKeyValues(Variant(SafeArray::ofStrings({std::string(it->working)})), row);
-                working = values.asArray().at(values.asArray().lbound());
-            }
-            it->written(*target, working);
+            it->written(*target, it->working.empty() ? Variant() : valueOf(it->working, row));
         }
     } catch (const ComError& e) {
         // Only this element is lost; the parse goes on with the next one.

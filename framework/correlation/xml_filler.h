@@ -54,6 +54,11 @@ struct FillerElement {
     // The element's row is looked up and written among all the rows of its
     // recordset, whatever filter the owner's read left on it.
     bool allRows = false;
+    // When set, an element is taken only when the predicate accepts its value
+    // of the column `when` (Empty when the element lacks it); any other is
+    // left like an element of another name.
+    std::string_view when = {};
+    bool (*takes)(const Variant& value) = nullptr;
 };
 
 struct FillerData {
@@ -78,6 +83,8 @@ private:
     void beginParse(const Variant& document);
     void parseElement(const std::string& tagName, const Variant& row);
     void endParse();
+    // The element's value of one column, Empty when it lacks it.
+    Variant valueOf(std::string_view column, const Variant& row) const;
     Ref<ado::Recordset> entry(int32_t i) const;
 
     const FillerData& data_;

@@ -1,9 +1,18 @@
 #include "masterdata/subjects/subject_filler.h"
 
+#include "platform/com/vb.h"
+
 namespace orv::masterdata {
 namespace {
+// The open period (ending 31/12/3000) is the save's own, made from the
+// subject's start date; a closed one is history the save cannot rebuild.
+constexpr double kOpenEnd = 402133;  // 31/12/3000
+bool closedPeriod(const Variant& end) { return !vb::textOf(end).empty() && vb::CDate(end).serial < kOpenEnd; }
+
 constexpr FillerElement kSubjectElements[] = {
     {"CA_ANAGRAFICHE", 0, true},
+    // Closed history periods, each found by the owner's keys (subject and start).
+    {"CA_ANAGRAFICHE_STO", 1, false, false, {}, nullptr, {}, {}, false, "dat_fine_validita", closedPeriod},
     // A contact is found by the owner's keys (subject and guid_contatto).
     {"CA_CONTATTI", 2, false},
     // The owner has no key list for delegations: an update finds each by its

@@ -1,7 +1,7 @@
 // Every record kind that orvhost exports and imports, on both engines: a
 // record whose tables have every column filled to its width with a value of
-// its kind (made from the catalogue), a subject with its contacts and
-// delegations, a customer with its main bank and a second bank account, is exported, deleted with the exported document and
+// its kind (made from the catalogue), a subject with a closed history period,
+// its contacts and delegations, a customer with its main bank and a second bank account, is exported, deleted with the exported document and
 // imported from it again, and reads back equal row by row and column by
 // column in every table the export writes. And the references between the records hold on that road: a row
 // that refers to a record that does not exist is refused, and so is the
@@ -31,6 +31,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSubject = "000777";
 constexpr const char* kCarrier = "V77";
+// The subject's start date, and the history periods it closes.
+constexpr const char* kStart = "2031-03-01 00:00:00";
+constexpr const char* kClosed = "dat_fine_validita < '3000-01-01'";
 
 // Columns whose value the record's place in the database decides: its key and
 // the references to the records it stands on.
@@ -125,16 +128,21 @@ std::string valueOf(const schema::Table& t, std::string_view column) {
 }
 
 const Kind kKinds[] = {
-    // A subject with two contacts and two delegations; its save gives the
-    // contacts the subject's prospect. Its history is the save's own (the
-    // periods follow the subject's start date), not compared.
+    // A subject with a closed history period that ends the day before its
+    // start, two contacts and two delegations; its save gives the contacts
+    // the subject's prospect. The open period is the save's own.
     {"subject",
      "ORVBGAnag.clsCrAnagrafiche",
-     {"CA_ANAGRAFICHE", "CA_CONTATTI", "CA_DELEG_INTRA"},
+     {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA"},
      {kSubject},
      "cod_anagra = '000777'",
      {},
-     {{"CA_CONTATTI",
+     // A period's cod_tabella is the subject's, as the history save stamps it.
+     {{"CA_ANAGRAFICHE_STO",
+       {{"dat_iniz_validita", "2030-01-01 00:00:00"},
+        {"dat_fine_validita", "2031-02-28 00:00:00"},
+        {"cod_tabella", "CA_ANAGRAFICHE"}}},
+      {"CA_CONTATTI",
        {{"guid_contatto", "{C0000000-0000-0000-0000-000000000001}"}, {"guid_prospect", "CA_ANAGRAFICHE.guid_prospect"}}},
       {"CA_CONTATTI",
        {{"guid_contatto", "{C0000000-0000-0000-0000-000000000002}"},
@@ -214,14 +222,18 @@ protected:
     }
     std::map<std::string, std::vector<Row>> snapshot(const Kind& k) {
         std::map<std::string, std::vector<Row>> out;
-        for (const char* name : k.tables) out[name] = read(schema::table(name), k.where);
+        for (const char* name : k.tables)
+            out[name] = read(schema::table(name), name == std::string("CA_ANAGRAFICHE_STO")
+                                                      ? (std::string(k.where) + " AND " + kClosed).c_str()
+                                                      : k.where);
         return out;
     }
     fs::path file(const std::string& name) { return fs::path(std::getenv("ORV_REGISTRY")).parent_path() / name; }
 };
 
 TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
-    insertFull(schema::table("CA_ANAGRAFICHE"));  // the subject the other records stand on
+    // The subject the other records stand on.
+    insertFull(schema::table("CA_ANAGRAFICHE"), {{"dat_iniz_validita", kStart}});
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.what);
         for (const char* name : k.tables) {
@@ -261,6 +273,10 @@ TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
         Outcome i = orvhost({"import", doc.string()});
         ASSERT_EQ(i.rc, 0) << i.out << i.err;
 
+        if (k.tables.front() == std::string("CA_ANAGRAFICHE")) {
+            EXPECT_EQ(rows("CA_ANAGRAFICHE_STO", std::string(k.where) + " AND NOT " + kClosed), 1)
+                << "the save's own open period";
+        }
         const auto after = snapshot(k);
         for (const auto& [table, rowsBefore] : before) {
             const std::vector<Row>& rowsAfter = after.at(table);

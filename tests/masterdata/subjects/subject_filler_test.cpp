@@ -1,8 +1,8 @@
 // The subject filler, created by ProgID, over real recordsets on both
 // engines: where each operation type puts the master element (current row,
 // a row found by its key, a new row), "UpdateInsert" on a new record without
-// a code filled as an insertion, contacts and delegations in the rows of
-// their keys, the elements it ignores, and an element that
+// a code filled as an insertion, contacts, delegations and closed history
+// periods in the rows of their keys, the elements it ignores, and an element that
 // cannot be written reported once while the next one is still written. The
 // owner correlation is a small stand-in that the owner's ProgID names while
 // each test runs; it answers the subject's key lists and counts its instances.
@@ -66,14 +66,20 @@ int32_t entries(const Variant& list) {
 const char* const kTables[] = {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA"};
 
 // Elements the subject filler leaves alone, after the master element: the
-// history, which the save keeps itself, and a name in another case.
+// open history period and one without an end, which the save makes itself,
+// and a name in another case.
 const std::string kIgnored =
+    "<CA_ANAGRAFICHE_STO><cod_anagra>A1</cod_anagra><dat_iniz_validita>2020-01-01</dat_iniz_validita>"
+    "<dat_fine_validita>3000-12-31</dat_fine_validita><des_ragsoc>changed</des_ragsoc></CA_ANAGRAFICHE_STO>"
     "<CA_ANAGRAFICHE_STO><cod_anagra>A1</cod_anagra><dat_iniz_validita>2020-01-01</dat_iniz_validita>"
     "<des_ragsoc>changed</des_ragsoc></CA_ANAGRAFICHE_STO>"
     "<ca_anagrafiche><cod_anagra>A1</cod_anagra><des_ragsoc>changed</des_ragsoc></ca_anagrafiche>";
 
-// A contact and a delegation of A1's, the stored ones' keys, and another of each.
+// A contact and a delegation of A1's, the stored ones' keys, and another of
+// each; a closed history period.
 const std::string kDetails =
+    "<CA_ANAGRAFICHE_STO><cod_anagra>A1</cod_anagra><dat_iniz_validita>2019-01-01</dat_iniz_validita>"
+    "<dat_fine_validita>2019-12-31</dat_fine_validita><des_ragsoc>Closed</des_ragsoc></CA_ANAGRAFICHE_STO>"
     "<CA_CONTATTI><cod_anagra>A1</cod_anagra><guid_contatto>{11111111-2222-3333-4444-555555555555}</guid_contatto>"
     "<des_cogn>changed</des_cogn></CA_CONTATTI>"
     "<CA_CONTATTI><cod_anagra>A1</cod_anagra><guid_contatto>{11111111-2222-3333-4444-666666666666}</guid_contatto>"
@@ -198,7 +204,7 @@ TEST_P(SubjectFiller, EachOperationTypePutsTheMasterElementInItsRow) {
                 EXPECT_EQ(master->Fields("cod_anagra").Value(), Variant(c.code));
             }
         }
-        // The history is never filled from XML; the document has no other detail.
+        // The open history period is never filled from XML; the document has no other detail.
         for (int i = 1; i < 4; ++i) {
             auto rs = entry(record, i);
             EXPECT_EQ(rs->RecordCount(), c.existing ? 1 : 0) << kTables[i];
@@ -210,10 +216,10 @@ TEST_P(SubjectFiller, EachOperationTypePutsTheMasterElementInItsRow) {
     }
 }
 
-// Contacts and delegations are filled: on an update the stored row of the
-// same key takes the element's values and another key adds a row; on an
-// insertion each element is a new row.
-TEST_P(SubjectFiller, ContactsAndDelegationsGoIntoTheRowsOfTheirKeys) {
+// Contacts, delegations and closed history periods are filled: on an update
+// the stored row of the same key takes the element's values and another key
+// adds a row; on an insertion each element is a new row.
+TEST_P(SubjectFiller, ContactsDelegationsAndClosedPeriodsGoIntoTheRowsOfTheirKeys) {
     for (const char* type : {"Update", "UpdateInsert", "Insert"}) {
         SCOPED_TRACE(type);
         const bool insert = std::string(type) == "Insert";
@@ -238,7 +244,15 @@ TEST_P(SubjectFiller, ContactsAndDelegationsGoIntoTheRowsOfTheirKeys) {
                 rs->MoveNext();
             }
         }
-        EXPECT_EQ(entry(record, 1)->RecordCount(), insert ? 0 : 1) << "the history is not filled";
+        // The closed period is added; the open one is left to the save.
+        auto history = entry(record, 1);
+        ASSERT_EQ(history->RecordCount(), insert ? 1 : 2);
+        history->MoveLast();
+        EXPECT_EQ(history->Fields("des_ragsoc").Value(), Variant("Closed"));
+        if (!insert) {
+            history->MoveFirst();
+            EXPECT_EQ(history->Fields("des_ragsoc").Value(), Variant("Rossi")) << "the stored period is unchanged";
+        }
     }
 }
 
