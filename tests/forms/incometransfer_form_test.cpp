@@ -50,8 +50,13 @@ protected:
                           std::vector<Variant>{Variant(code), Variant(des)});
             raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc) VALUES (?, ?)",
                           std::vector<Variant>{Variant(code), Variant(des)});
+            linkUser(code);
         }
         letProperty(info_, "CodAzienda", Variant("A1"));
+    }
+    // The user may work on the company (SY_UTEAZI): its runs and lists take it.
+    void linkUser(const char* code) {
+        raw().execute("INSERT INTO SY_UTEAZI (cod_utente, cod_azienda) VALUES (?, ?)", std::vector<Variant>{Variant(kUser), Variant(code)});
     }
     void TearDown() override {
         wrappers_.clear();
@@ -394,6 +399,7 @@ TEST_P(IncomeTransferForm, TheMembersOfAVatGroupFollowTheirHeadAsTheDeclarations
         raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda, cod_dichiar_iva, flg_sogg_esti, flg_sogg_agg) VALUES (?, ?, ?, ?, ?)",
                       std::vector<Variant>{Variant(code), Variant(code), Variant(dichiarante), Variant(esti), Variant(int32_t{agg})});
         raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc) VALUES (?, ?)", std::vector<Variant>{Variant(code), Variant(code)});
+        linkUser(code);
     }
     struct Case {
         const char* name;

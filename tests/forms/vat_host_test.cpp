@@ -124,8 +124,8 @@ TEST_P(VatHost, BadInputIsRefusedWithAMessageAndTheFormGoesOnToSaveTheGoodValue)
         const char* refusal;
     };
     const Case cases[] = {
-        {"RateNotANumber", {text("txtprc_iva", "abc"), focus("txtdes_iva_agg"), ok}, R"("error":"Invalid property value: the value of txtprc_iva is not valid")"},
-        {"RateOutOfRange", {text("txtprc_iva", "1000"), focus("txtdes_iva_agg"), ok}, R"("error":"Invalid property value: the value of txtprc_iva is not valid")"},
+        {"RateNotANumber", {text("txtprc_iva", "abc"), focus("txtdes_iva_agg"), ok}, R"("error":"Valore della proprietà non valido: il valore di txtprc_iva non e' valido")"},
+        {"RateOutOfRange", {text("txtprc_iva", "1000"), focus("txtdes_iva_agg"), ok}, R"("error":"Valore della proprietà non valido: il valore di txtprc_iva non e' valido")"},
         {"CodeTooLong", {text("txtcod_iva", "123456789")}, "is longer than"},
     };
     for (const Case& c : cases) {
