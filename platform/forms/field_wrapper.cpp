@@ -462,9 +462,8 @@ void FieldWrapper::setValore(const Variant& v) {
     if (kind_ == WrapperKind::Combo) {
         auto& cb = kindOf<ComboBox>(control());
         int32_t index = -1;
-        // An empty value is the list's entry without a code (such as "Tutti"), when the list has one.
         for (const auto& [code, txt] : lista_)
-            if (vb::textOf(code) == vb::textOf(v)) index = cb.find(txt);
+            if (!v.isNull() && !v.isEmpty() && vb::textOf(code) == vb::textOf(v)) index = cb.find(txt);
         if (index < 0 && !v.isNull() && !v.isEmpty()) index = cb.find(vb::textOf(v));
         setQuietly([&] { cb.setListIndex(index); });
         // A code the list lacks shows nothing; the row keeps its value.
