@@ -76,6 +76,9 @@ protected:
         return vb::CBool(cancel);
     }
     void tick(const char* name, int16_t v = 1) { form()->control<forms::CheckBox>(name).setValue(v); }
+    // A multi-company session, whose launch takes the companies the search of the range listed.
+    void multiSession() { letProperty(info_, "TipoSessione", Variant(int16_t{8})); }
+    void search() { form()->control("cmdRicercaAziende").raise(forms::ctlev::Click); }
     void launch() {
         Variant bag = Variant::nothing();
         callWith(formVar_, "LanciaStampa", {Variant(printjob::mes::Elabora), Variant::byRef(bag)});
@@ -118,12 +121,13 @@ TEST_P(IncomeTransferForm, AMenuStartLaysOutTheControlsWithTheirSettingsAndDefau
     EXPECT_FALSE(ctl("txtcod_area").visible());
     // The tax period of this year's declarations.
     EXPECT_EQ(textOf("txtperiodo_anno"), periodoCorrente());
-    // The load shows the companies of the range (empty: all of them) for reading only, through
-    // the grid's second recordset; the grid has no data source and counts as emptied.
+    // The load shows the companies of the session for reading only, through the grid's second
+    // recordset: in this session of one company, that company alone; the grid has no data
+    // source and counts as emptied.
     const auto& grid = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi");
     EXPECT_FALSE(grid.dataSource);
     ASSERT_TRUE(grid.recordset);
-    EXPECT_EQ(grid.recordset->RecordCount(), 3);
+    EXPECT_EQ(grid.recordset->RecordCount(), 1);
     EXPECT_TRUE(grid.svuotata);
     // The report-parameter and selection grids stand on pages 2 and 3; a menu start keeps them in the tab order.
     for (const char* c : {"usrGrigliaParametri1", "usrGrigliaSelezioni1", "txtcod_azienda_da"}) EXPECT_TRUE(ctl(c).tabStop()) << c;
@@ -209,12 +213,14 @@ TEST_P(IncomeTransferForm, TheRulesFollowTheUsersChanges) {
 }
 
 TEST_P(IncomeTransferForm, ALaunchTransfersTheTickedCompaniesOfTheRange) {
+    multiSession();
     start();
     type("txtcod_azienda_da", "A1");
     EXPECT_EQ(textOf("txtdes_azienda_da"), "Alfa Spa");
     type("txtcod_azienda_a", "B2");
     type("txtperiodo_anno", "2015");
     tick("chkflg_iva");
+    search();
     launch();
     EXPECT_THAT(forms::answers().asked(), IsEmpty());
     EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2015 | dichiarazioni iva | presentazione 4"),
@@ -264,6 +270,7 @@ TEST_P(IncomeTransferForm, AnObsoleteSubjectEmptiesTheRangeBoxWithoutAMessage) {
 // An emptied range box goes to the decode service like any code: its answer
 // for a blank code empties the description and lets the user leave the box.
 TEST_P(IncomeTransferForm, AnEmptiedRangeBoxIsDecodedToAnEmptyDescription) {
+    multiSession();
     start();
     EXPECT_THAT(forms::answers().asked(), IsEmpty()) << "the load decodes the empty range without a message";
     for (auto [campo, descrizione] : {std::pair{"txtcod_azienda_da", "txtdes_azienda_da"}, std::pair{"txtcod_azienda_a", "txtdes_azienda_a"}})
@@ -280,6 +287,7 @@ TEST_P(IncomeTransferForm, AnEmptiedRangeBoxIsDecodedToAnEmptyDescription) {
     type("txtcod_azienda_da", "B2");
     type("txtperiodo_anno", "2015");
     tick("chkflg_iva");
+    search();
     launch();
     EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda B2 |"), HasSubstr("azienda C3 |")));
 }
@@ -409,6 +417,7 @@ TEST_P(IncomeTransferForm, TheMembersOfAVatGroupFollowTheirHeadAsTheDeclarations
     const Case cases[] = {{"the VAT return only", 1, 0, {"G1", "G2", "G3", "G4"}},
                           {"the VAT return and Unico SC", 1, 1, {"G1", "G2", "G4"}},
                           {"Unico SC only", 0, 1, {"G1", "G4"}}};
+    multiSession();
     start();
     type("txtcod_azienda_da", "G1");
     type("txtcod_azienda_a", "G4");
@@ -418,6 +427,7 @@ TEST_P(IncomeTransferForm, TheMembersOfAVatGroupFollowTheirHeadAsTheDeclarations
         raw().execute("DELETE FROM SY_TRACE", {});
         tick("chkflg_iva", c.iva);
         tick("chkflg_unicosc", c.unicosc);
+        search();
         launch();
         EXPECT_THAT(forms::answers().asked(), IsEmpty());
         std::vector<std::string> aziende;
