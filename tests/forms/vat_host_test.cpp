@@ -178,7 +178,7 @@ TEST_P(VatHost, ARelatedProgramThatIsNoProgramIsNamedAndItsToolStaysUsable) {
                                          click("mnuSalva"), click("mnuChiudi")});
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     const std::string shown = r.out.substr(r.out.find('\n') + 1);  // after the form's description
-    EXPECT_NE(shown.find(R"({"messageBox":{"kind":"msgbox","title":" Codici IVA","text":"Il componente non e' un programma del menu ORVBGIva.clsCrIva")"),
+    EXPECT_NE(shown.find(R"({"messageBox":{"kind":"msgbox","title":" Codici IVA","text":"Il componente non e' un programma del menu: ORVBGIva.clsCrIva")"),
               std::string::npos) << shown;    const std::string last = r.out.substr(r.out.rfind(R"("name":"CorCAGSIVACR")"), 200);
     EXPECT_NE(last.find(R"("enabled":true)"), std::string::npos) << last;
     EXPECT_EQ(des("22"), "Ancora qui");
