@@ -458,11 +458,13 @@ TEST_P(IncomeTransferForm, ATransferToThe770AsksFirstAndNoRunsNothing) {
 }
 
 TEST_P(IncomeTransferForm, AQueuedTransferIsRunByTheJobServerForEveryTickedCompany) {
+    multiSession();
     start("", "1");
     ASSERT_TRUE(vb::CBool(getProperty(formVar_, "BKG")));
     type("txtcod_azienda_da", "B2");
     type("txtcod_azienda_a", "C3");
     type("txtperiodo_anno", "2016");
+    search();
     forms::answers().script(Variant(forms::mb::OK));  // "queued"
     launch();
     EXPECT_THAT(transfers(), IsEmpty());
@@ -582,8 +584,8 @@ TEST_P(IncomeTransferForm, InputLinesOfOrvhostFormRunTheTransfer) {
                          {{"ORV_AZIENDA", "A1"}});
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr(R"("form":"frmUrTfRedditi")"));
-    EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2014 | dichiarazioni iva"),
-                                         HasSubstr("azienda B2 | periodo 2014"), HasSubstr("azienda C3 | periodo 2014")));
+    // A session of one company transfers for that company alone.
+    EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2014 | dichiarazioni iva")));
 }
 
 // In a multi-company session the lookup line reaches the subject range: the
