@@ -25,7 +25,8 @@ std::optional<std::string> aziendaDellaSessione(const Variant& infoSystem) {
     return vb::Trim(plainText(getProperty(info, "CodAzienda")));
 }
 
-std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& da, const std::string& a) {
+std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& da, const std::string& a,
+                                       const std::optional<std::string>& utente) {
     std::string sql = "SELECT cod_azienda, des_azienda, cod_dichiar_iva, flg_sogg_esti, flg_sogg_agg FROM SY_AZIENDE WHERE 1 = 1";
     std::vector<Variant> p;
     if (!da.empty()) {
@@ -35,6 +36,10 @@ std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& 
     if (!a.empty()) {
         sql += " AND cod_azienda <= ?";
         p.emplace_back(a);
+    }
+    if (utente) {
+        sql += " AND cod_azienda IN (SELECT cod_azienda FROM SY_UTEAZI WHERE cod_utente = ?)";
+        p.emplace_back(*utente);
     }
     sql += " ORDER BY cod_azienda";
     Variant params = Variant::missing();
@@ -68,7 +73,7 @@ std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& 
     return out;
 }
 
-Variant listaAziende(Variant& transazione, const Variant& controlli, bool gruppiIva, const std::optional<std::string>& sola) {
+Variant listaAziende(Variant& transazione, const Variant& infoSystem, const Variant& controlli, bool gruppiIva) {
     Ref<IclsParametriManager> c = controlli.optionalObject<IclsParametriManager>();
     auto v = [&](const char* key) { return c && c->Esiste(key) ? vb::Trim(plainText(c->Valore(key))) : std::string(); };
     auto out = ado::Recordset::create();
@@ -82,10 +87,13 @@ Variant listaAziende(Variant& transazione, const Variant& controlli, bool gruppi
     }
     out->Open();
     std::vector<Azienda> aziende;
-    if (sola) {
-        if (!sola->empty()) aziende = aziendeIntervallo(transazione, *sola, *sola);
+    const Variant info = infoSystem.deref();
+    std::optional<std::string> utente;
+    if (info.holdsObject()) utente = vb::Trim(plainText(getProperty(info, "CodUtente")));
+    if (const std::optional<std::string> sola = aziendaDellaSessione(infoSystem)) {
+        if (!sola->empty()) aziende = aziendeIntervallo(transazione, *sola, *sola, utente);
     } else {
-        aziende = aziendeIntervallo(transazione, v("cod_azienda_da"), v("cod_azienda_a"));
+        aziende = aziendeIntervallo(transazione, v("cod_azienda_da"), v("cod_azienda_a"), utente);
     }
     for (const Azienda& az : aziende) {
         if (gruppiIva)

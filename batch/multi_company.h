@@ -22,15 +22,19 @@ struct Azienda {
     int32_t soggettoAggregato = 0;
 };
 
-std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& da, const std::string& a);
+// The companies from `da` to `a` (an empty end open); with `utente`, only those
+// the user may work on (SY_UTEAZI).
+std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& da, const std::string& a,
+                                       const std::optional<std::string>& utente = std::nullopt);
 
-// The company list LeggiAziende hands out: the companies of the range in the
-// controls bag ("cod_azienda_da", "cod_azienda_a"), every row unticked; with
+// The company list LeggiAziende hands out, every row unticked; with
 // `gruppiIva` also the VAT-group columns cod_dichiar_iva, flg_sogg_esti and
-// flg_sogg_agg. With `sola` the list is that company alone, whatever the
-// range, and nothing when it is empty.
-Variant listaAziende(Variant& transazione, const Variant& controlli, bool gruppiIva,
-                     const std::optional<std::string>& sola = std::nullopt);
+// flg_sogg_agg. In a session of one company the list is that company alone,
+// whatever the range, and nothing when the session has none; in a
+// multi-company session (or without a system information) the companies of
+// the range in the controls bag ("cod_azienda_da", "cod_azienda_a"). Either
+// way only companies the session's user may work on (SY_UTEAZI).
+Variant listaAziende(Variant& transazione, const Variant& infoSystem, const Variant& controlli, bool gruppiIva);
 
 // The company a session of one company works on (the system information's
 // CodAzienda, empty when it has none); nothing in a multi-company session

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/command.h"
+#include "host/session.h"
 #include "host/shell_callback.h"
 #include "platform/com/vb.h"
 #include "suite/db/engine.h"
@@ -96,7 +97,7 @@ Ref<forms::Form> startUserComponent(Variant& entry, const std::string& progId, s
     requireDatabase();
     if (subVoce.empty()) subVoce = subItemOf(progId);
     if (subVoce.empty()) throw ComError(vberr::InvalidCall, "no menu sub-item (SY_SUBVOCE) opens " + progId, "orvhost");
-    Variant tr = createComponent("ORVTransazione.clsTransazione"), info = createComponent("ORVSystem.clsInfoSystem");
+    Variant tr = createComponent("ORVTransazione.clsTransazione"), info = sessionInfo(tr);
     libraries = createComponent("ORVClientApp.clsLibraries");
     std::vector<Variant> init{Variant::byRef(tr), Variant::byRef(info)};
     call(libraries, "Inizializza", init);

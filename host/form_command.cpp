@@ -50,7 +50,7 @@ void answerBeforeTheForm(const std::function<bool(std::string&)>& read, const st
                 write(r.dump());
             }
         }
-        throw ComError(vberr::InvalidCall, "the input ended while the message box \"" + q.text + "\" was open", "forms");
+        throw ComError(vberr::InvalidCall, "input terminato con il messaggio \"" + q.text + "\" ancora aperto", "forms");
     });
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/command.h"
+#include "host/session.h"
 #include "host/component_start.h"
 #include "host/form_input.h"
 #include "platform/ado/recordset.h"
@@ -29,7 +30,7 @@ namespace {
 struct Company {
     bool usable = (requireDatabase(), true);  // first: nothing is created before the check
     Variant tr = createComponent("ORVTransazione.clsTransazione");
-    Variant info = createComponent("ORVSystem.clsInfoSystem");
+    Variant info = sessionInfo(tr);
     Variant db = createComponent("ORVDB.clsDB");
     Variant rights = createComponent("ORVProfiliUtenti.clsProfiliUtenti");
 

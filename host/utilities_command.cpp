@@ -13,6 +13,7 @@
 
 #include "forms/utilities/utilities_catalogue.h"
 #include "host/command.h"
+#include "host/session.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 
@@ -61,7 +62,7 @@ int runUtilities(std::span<const std::string> args) {
     }
     requireDatabase();
     Variant transazione = createComponent("ORVTransazione.clsTransazione");
-    Variant info = createComponent("ORVSystem.clsInfoSystem");
+    Variant info = sessionInfo(transazione);
     // The window's rules: the user's right to run the entry, and the utilities
     // offered to the company by its active modules.
     {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/command.h"
+#include "host/session.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
@@ -121,7 +122,7 @@ std::string errorLine(const ComError& e) {
 struct Session {
     bool usable = (requireDatabase(), true);  // first: nothing is created before the check
     Variant tr = createComponent("ORVTransazione.clsTransazione");
-    Variant info = createComponent("ORVSystem.clsInfoSystem");
+    Variant info = sessionInfo(tr);
 };
 
 // The connection of the command's transaction object, opened once for all

@@ -71,8 +71,8 @@ Variant clsMultiAziRedditi::TornaControlliMultiAzi(Variant& transazione, Variant
     return bag;
 }
 
-Variant clsMultiAziRedditi::LeggiAziende(Variant& transazione, Variant& controlli) {
-    return listaAziende(transazione, controlli, true);
+Variant clsMultiAziRedditi::LeggiAziende(Variant& transazione, Variant& infoSystem, Variant& controlli) {
+    return listaAziende(transazione, infoSystem, controlli, true);
 }
 
 void clsMultiAziRedditi::ImpostaControlliChiamante(Variant& controlli, const std::string& numEsercizio,
@@ -93,7 +93,7 @@ const ClassInfo& clsMultiAziRedditi::classInfo() {
                  [](T& o, CallArgs& a) { return o.TornaParametriMultiAzi(a[0].deref(), a[1].deref()); });
         m.method("TornaControlliMultiAzi", bagMultiAziParams(), VT::Object,
                  [](T& o, CallArgs& a) { return o.TornaControlliMultiAzi(a[0].deref(), a[1].deref()); });
-        m.method("LeggiAziende", leggiAziendeParams(), VT::Object, [](T& o, CallArgs& a) { return o.LeggiAziende(a[0].deref(), a[6].deref()); });
+        m.method("LeggiAziende", leggiAziendeParams(), VT::Object, [](T& o, CallArgs& a) { return o.LeggiAziende(a[0].deref(), a[1].deref(), a[6].deref()); });
         m.method("ImpostaControlliChiamante",
                  {byRefParam("a_colControlliUser"), param("a_objInfoSystem"), byRefParam("a_objTransazione"),
                   byRefParam("a_rsRecordset"), param("a_strTipoChiamante", VT::String), param("a_strCodAttivita", VT::String),

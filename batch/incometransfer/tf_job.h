@@ -41,8 +41,8 @@ public:
     Variant TornaParametriMultiAzi(Variant& transazione, Variant& infoSystem);
     // The correlation's controls, text and list keys empty but the tax period (last year), the boxes "0".
     Variant TornaControlliMultiAzi(Variant& transazione, Variant& infoSystem);
-    // The companies of the subject range, none ticked, none in a VAT group.
-    Variant LeggiAziende(Variant& transazione, Variant& controlli);
+    // The companies of the session (see listaAziende), none ticked, with their VAT groups.
+    Variant LeggiAziende(Variant& transazione, Variant& infoSystem, Variant& controlli);
     // A run another application starts: its year becomes the tax period and
     // a studies processing ticks Studi di settore.
     void ImpostaControlliChiamante(Variant& controlli, const std::string& numEsercizio, const std::string& prgElabStudi);

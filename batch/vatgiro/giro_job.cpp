@@ -67,10 +67,9 @@ Variant clsMultiAzi::TornaControlliMultiAzi(Variant& transazione, Variant& infoS
     return bag;
 }
 
-// The companies of the range in the controls bag (an empty end is open), every row unticked; in a
-// session of one company that company alone, so that a session without one posts for none.
+// The companies of the session: see listaAziende.
 Variant clsMultiAzi::LeggiAziende(Variant& transazione, Variant& infoSystem, Variant& controlli) {
-    return listaAziende(transazione, controlli, false, aziendaDellaSessione(infoSystem));
+    return listaAziende(transazione, infoSystem, controlli, false);
 }
 
 const ClassInfo& clsMultiAzi::classInfo() {

@@ -28,30 +28,29 @@ struct ToolRow {
     std::string_view name, caption;
 };
 
-// The texts the message service falls back on, and the buttons of each question.
+// The buttons of each question (its text is the message catalogue's).
 struct Message {
     int32_t numero;
-    const char* testo;
     int32_t buttons;
 };
 constexpr Message kMessages[] = {
-    {msg::NonTrovato, "Record non trovato", mb::OKOnly | mb::Exclamation},
-    {msg::ChiudiNuovo, "Salvare il nuovo record prima di chiudere?", mb::YesNoCancel | mb::Question},
-    {msg::ChiudiEsistente, "Salvare le modifiche prima di chiudere?", mb::YesNoCancel | mb::Question},
-    {msg::SpostaNuovo, "Salvare il nuovo record?", mb::YesNo | mb::Question},
-    {msg::SpostaEsistente, "Salvare le modifiche?", mb::YesNo | mb::Question},
-    {msg::RipristinaNuovo, "Annullare le modifiche al nuovo record?", mb::YesNo | mb::Question},
-    {msg::RipristinaEsistente, "Annullare le modifiche?", mb::YesNo | mb::Question},
-    {msg::ConfermaCancella, "Confermi la cancellazione?", mb::YesNo | mb::Question},
-    {msg::ModificatoDaAltri, "Il record e' stato modificato da un altro utente: rileggerlo?", mb::YesNo | mb::Question},
-    {msg::NessunReport, "Nessun report associato", mb::OKOnly | mb::Exclamation},
-    {msg::MenuMancante, "Voce di menu non trovata", mb::OKOnly | mb::Exclamation},
-    {msg::NonProgramma, "Il componente non e' un programma del menu", mb::OKOnly | mb::Exclamation},
-    {msg::ModuliNonAttivi, "Moduli necessari non attivi", mb::OKOnly | mb::Exclamation},
-    {msg::NessunaStampa, "Nessuna stampa eseguita", mb::OKOnly | mb::Information},
-    {msg::ErroreXml, "Errore nel file XML", mb::OKOnly | mb::Critical},
-    {msg::XmlAltroComponente, "Il file appartiene a un altro componente", mb::OKOnly | mb::Critical},
-    {msg::QueryNonDisponibile, "Query non disponibile per questa voce di menu", mb::OKOnly | mb::Exclamation},
+    {msg::NonTrovato, mb::OKOnly | mb::Exclamation},
+    {msg::ChiudiNuovo, mb::YesNoCancel | mb::Question},
+    {msg::ChiudiEsistente, mb::YesNoCancel | mb::Question},
+    {msg::SpostaNuovo, mb::YesNo | mb::Question},
+    {msg::SpostaEsistente, mb::YesNo | mb::Question},
+    {msg::RipristinaNuovo, mb::YesNo | mb::Question},
+    {msg::RipristinaEsistente, mb::YesNo | mb::Question},
+    {msg::ConfermaCancella, mb::YesNo | mb::Question},
+    {msg::ModificatoDaAltri, mb::YesNo | mb::Question},
+    {msg::NessunReport, mb::OKOnly | mb::Exclamation},
+    {msg::MenuMancante, mb::OKOnly | mb::Exclamation},
+    {msg::NonProgramma, mb::OKOnly | mb::Exclamation},
+    {msg::ModuliNonAttivi, mb::OKOnly | mb::Exclamation},
+    {msg::NessunaStampa, mb::OKOnly | mb::Information},
+    {msg::ErroreXml, mb::OKOnly | mb::Critical},
+    {msg::XmlAltroComponente, mb::OKOnly | mb::Critical},
+    {msg::QueryNonDisponibile, mb::OKOnly | mb::Exclamation},
 };
 const Message* messageOf(int32_t n) {
     for (const auto& m : kMessages)
@@ -144,8 +143,7 @@ Variant MaintenanceForm::service(std::string_view key) const {
 }
 
 std::string MaintenanceForm::messageText(int32_t numero) {
-    const Message* m = messageOf(numero);
-    std::string testo = m ? m->testo : "";
+    std::string testo;
     Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS");
     if (svc.holdsObject()) {
         Variant n(numero);
@@ -157,8 +155,7 @@ std::string MaintenanceForm::messageText(int32_t numero) {
 
 int32_t MaintenanceForm::ask(int32_t numero, int32_t buttons, const std::string& extra) {
     const Message* m = messageOf(numero);
-    std::string testo = messageText(numero);
-    if (!extra.empty()) testo += (testo.empty() ? "" : " ") + extra;
+    const std::string testo = withTexts(messageText(numero), {extra});
     if (buttons < 0) buttons = m ? m->buttons : mb::OKOnly;
     return MsgBox(testo, buttons, caption());
 }

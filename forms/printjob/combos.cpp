@@ -41,7 +41,11 @@ void CaricaComboToolbar(forms::Toolbar& toolbar, ComboState& s, const ComboInput
     s.i_rsQueryUteDoc = query(kSqlQueryUteDoc, {Variant(in.codMetaQuery)});
     s.i_rsDocReport = query(kSqlDocReport, {Variant(in.codSubvoce)});
     CaricaComboArchivia(toolbar, s, in.defaultOutputMultipli, in.outputMultipli);
-    if (in.modalitaTestCase != "1") toolbar.tool("mnbMain", "TestCase").visible = false;
+    // Outside the test-case mode the test-case menu goes, its commands with it; "Ripristina
+    // selezione", in the same band, stays.
+    if (in.modalitaTestCase != "1")
+        for (const char* t : {"TestCase", "mnuTCApri", "mnuTCSalva", "mnuTCSalvaConNome", "mnuTCElimina"})
+            toolbar.tool("mnbMain", t).visible = false;
 }
 
 void CaricaComboArchivia(forms::Toolbar& toolbar, ComboState& s, int32_t defaultOutputMultipli, bool outputMultipli) {

@@ -110,6 +110,9 @@ void SalvaStatoControlli(const WrapperSlots& wrappers, ControlSnapshot& snapshot
             e.enabled = w->control().enabled();
             e.visible = w->control().visible();
             e.value = valueOf(*w);
+            // A list's entry without a code ("Tutti") is kept by its text, which the restore finds again.
+            if (w->kind() == WrapperKind::Combo && vb::textOf(e.value).empty())
+                if (auto* cb = dynamic_cast<forms::ComboBox*>(&w->control()); cb && cb->listIndex() >= 0) e.value = Variant(cb->text());
         });
         entries.push_back(std::move(e));
     }

@@ -23,7 +23,8 @@ constexpr int32_t kSessioneMultiAzienda = 8;
 }
 
 // Session kind 8 checks the companies only for a multi-company entry; any
-// other kind asks whether the current company is among the eligible ones.
+// other kind asks whether the current company is among the eligible ones
+// (a session without a company is told that no company is chosen).
 bool PrintJobForm::ControllaAziende(Variant& aziende) {
     const Variant info = service("ORVSystem_clsInfoSystem");
     if (CLng(optional(info, "TipoSessione", Variant(int32_t{0}))) == kSessioneMultiAzienda) {
@@ -40,7 +41,10 @@ bool PrintJobForm::ControllaAziende(Variant& aziende) {
         return true;
     }
     if (TornaAziendeSelezionate(aziende)) return true;
-    ask(msg::AziendaNonAmmessa, forms::mb::OKOnly, vb::textOf(optional(info, "CodAzienda", Variant(""))), kVerificaModuli);
+    // A session that was given no company has none to run for: it is told so, not that its company is refused.
+    const std::string azienda = vb::Trim(vb::textOf(optional(info, "CodAzienda", Variant(""))));
+    if (azienda.empty()) ask(msg::NessunaAzienda, forms::mb::OKOnly);
+    else ask(msg::AziendaNonAmmessa, forms::mb::OKOnly, azienda, kVerificaModuli);
     return false;
 }
 

@@ -177,15 +177,15 @@ void PrintJobForm::setUserCallBack(const Variant& callback) {
 // ---- Messages and trace -------------------------------------------------------------------------
 
 int32_t PrintJobForm::ask(int32_t numero, int32_t buttons, const std::string& testo1, const std::string& testo2) {
-    std::string testo = "Messaggio " + hex(numero);
+    std::string testo;
     Variant svc = service("ORVMsgAppMTS_clsMsgAppMTS");
     if (svc.holdsObject()) {
         Variant n(numero);
-        testo = CStr(callWith(svc, "TestoMessaggio", {byRef(n), Variant(testo), Variant(""), Variant(""), Variant("")}));
+        testo = CStr(callWith(svc, "TestoMessaggio", {byRef(n), Variant(""), Variant(""), Variant(""), Variant("")}));
     }
-    for (const std::string* t : {&testo1, &testo2})
-        if (!t->empty()) testo += " " + *t;
-    return forms::MsgBox(testo, buttons, caption());
+    // A number the catalogue has no text for shows the texts its caller gives, or, without them, the number.
+    if (testo.empty() && testo1.empty() && testo2.empty()) testo = "Messaggio " + hex(numero);
+    return forms::MsgBox(forms::withTexts(testo, {testo1, testo2}), buttons, caption());
 }
 
 void PrintJobForm::trace(const Variant& menuDb, const std::string& line) {

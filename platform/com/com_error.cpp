@@ -14,37 +14,39 @@ void ComError::setDescription(std::string d) {
     static_cast<std::runtime_error&>(*this) = std::runtime_error(description_);
 }
 
+// The texts of the run-time errors as the Italian run time words them: the
+// forms' users read them in their windows.
 std::string vbErrorText(int32_t number) {
     switch (number) {
-    case 3: return "Return without GoSub";
-    case 5: return "Invalid procedure call or argument";
+    case 3: return "Return senza GoSub";
+    case 5: return "Chiamata di routine o argomento non validi";
     case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 9: return "Subscript out of range";
-    case 10: return "This array is fixed or temporarily locked";
-    case 11: return "Division by zero";
-    case 13: return "Type mismatch";
-    case 52: return "Bad file name or number";
-    case 53: return "File not found";
-    case 70: return "Permission denied";
-    case 75: return "Path/File access error";
-    case 91: return "Object variable or With block variable not set";
-    case 94: return "Invalid use of Null";
-    case 380: return "Invalid property value";
-    case 424: return "Object required";
-    case 429: return "ActiveX component can't create object";
-    case 438: return "Object doesn't support this property or method";
-    case 440: return "Automation error";
-    case 449: return "Argument not optional";
-    case 450: return "Wrong number of arguments or invalid property assignment";
-    case 457: return "This key is already associated with an element of this collection";
+    case 7: return "Memoria esaurita";
+    case 9: return "Indice non compreso nell'intervallo";
+    case 10: return "Matrice fissa o temporaneamente bloccata";
+    case 11: return "Divisione per zero";
+    case 13: return "Tipo non corrispondente";
+    case 52: return "Nome o numero di file non valido";
+    case 53: return "Impossibile trovare il file";
+    case 70: return "Autorizzazione negata";
+    case 75: return "Errore di accesso al percorso/file";
+    case 91: return "Variabile oggetto o variabile del blocco With non impostata";
+    case 94: return "Utilizzo non valido di Null";
+    case 380: return "Valore della proprietà non valido";
+    case 424: return "Necessario oggetto";
+    case 429: return "Impossibile creare il componente ActiveX";
+    case 438: return "Proprietà o metodo non supportati dall'oggetto";
+    case 440: return "Errore di automazione";
+    case 449: return "Argomento non facoltativo";
+    case 450: return "Numero di argomenti errato o assegnazione di proprietà non valida";
+    case 457: return "Questa chiave è già associata ad un elemento dell'insieme";
     default: return {};
     }
 }
 
 ComError vbError(int32_t number, const std::string& extra, std::string source) {
     std::string text = vbErrorText(number);
-    if (text.empty()) text = "Application-defined or object-defined error";
+    if (text.empty()) text = "Errore definito dall'applicazione o dall'oggetto";
     if (!extra.empty()) text += ": " + extra;
     return ComError(number, std::move(text), std::move(source));
 }

@@ -44,7 +44,7 @@ inline constexpr int32_t WrongArgumentCount = 450;
 inline constexpr int32_t KeyAlreadyAssociated = 457;
 }  // namespace vberr
 
-// The usual English text of a VB run-time error number ("" when unknown).
+// The text of a VB run-time error number as the Italian run time words it ("" when unknown).
 std::string vbErrorText(int32_t number);
 
 // A ComError with the usual text; `extra` is appended after ": " when given.

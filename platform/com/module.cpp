@@ -52,7 +52,7 @@ ComError takeErrorInfo(int32_t number, const std::string& source) {
     std::optional<ComError> e = std::exchange(t_lastError, std::nullopt);
     if (e && e->number() == number) return *e;
     std::string text = vbErrorText(number);
-    return ComError(number, text.empty() ? "Automation error " + hexNumber(number) : text, source);
+    return ComError(number, text.empty() ? "Errore di automazione " + hexNumber(number) : text, source);
 }
 
 Ref<IClassFactory> makeClassFactory(const ClassEntry& entry) {

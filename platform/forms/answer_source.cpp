@@ -92,6 +92,16 @@ int32_t MsgBox(const std::string& prompt, int32_t buttons, const std::string& ti
     return CLng(answers().ask(std::move(q)));
 }
 
+std::string withTexts(std::string text, std::initializer_list<std::string_view> texts) {
+    size_t i = 0;
+    for (std::string_view t : texts) {
+        const std::string mark = "%" + std::to_string(++i);
+        if (const size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), t);
+        else if (!t.empty()) text += (text.empty() ? "" : " ") + std::string(t);
+    }
+    return text;
+}
+
 void Notice(const std::string& text, const std::string& title) {
     Question q;
     q.text = text;

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/com/variant.h"
@@ -78,6 +80,11 @@ AnswerSource& answers();
 
 // A message box through the answer source; gives the button pressed.
 int32_t MsgBox(const std::string& prompt, int32_t buttons = mb::OKOnly, const std::string& title = {});
+
+// A message's text with its texts in place: each "%N" takes the Nth text (an
+// empty one too); a non-empty text the message has no mark for follows it
+// after a space.
+std::string withTexts(std::string text, std::initializer_list<std::string_view> texts);
 
 // A notice through the answer source: shown, never waited for.
 void Notice(const std::string& text, const std::string& title = {});

@@ -1,5 +1,6 @@
 #include "platform/forms/field_wrapper.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -430,7 +431,10 @@ Variant FieldWrapper::Valore() const {
         if (Trim(t).empty()) return Variant(Null{});
         const Variant v(t);
         if (type == 4 && IsDate(v)) return Variant(CDate(v));
-        if (type != 4 && IsNumeric(v)) return Variant(CDbl(v));
+        // A number reads with the decimal comma the user types ("22,5") as well as with a point.
+        std::string n = t;
+        if (n.find(',') != std::string::npos && n.find('.') == std::string::npos) std::replace(n.begin(), n.end(), ',', '.');
+        if (type != 4 && IsNumeric(Variant(n))) return Variant(CDbl(Variant(n)));
     }
     return Variant(t);
 }
@@ -467,7 +471,13 @@ void FieldWrapper::setValore(const Variant& v) {
         return;
     }
     auto& t = kindOf<TextBox>(control());
-    setQuietly([&] { t.setText(vb::textOf(v)); });
+    // Amounts and rates show with the decimal comma, as the user types them and Valore reads them back.
+    std::string text = vb::textOf(v);
+    const orv::VarType type = v.deref().type();
+    using VT = orv::VarType;
+    if (type == VT::Double || type == VT::Single || type == VT::Currency || type == VT::Decimal)
+        std::replace(text.begin(), text.end(), '.', ',');
+    setQuietly([&] { t.setText(text); });
     syncRow();
 }
 

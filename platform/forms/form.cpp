@@ -223,13 +223,13 @@ bool Form::Unload(int16_t unloadMode) {
 void Form::setFocus(Control& c) {
     if (&c.form() != this) throw vbError(vberr::InvalidCall, c.name() + " is not on " + name_);
     if (!loaded_ || !c.focusable() || !c.available())
-        throw vbError(vberr::InvalidCall, "Invalid procedure call or argument: " + c.name() + " cannot take the focus");
+        throw vbError(vberr::InvalidCall, c.name() + " non puo' ricevere il focus");
     if (active_ == &c) return;
     Ref<Form> keep(this);
     Ref<Control> from(active_);
     Ref<Control> to(&c);
     if (from && !validateControls())
-        throw vbError(vberr::InvalidPropertyValue, "the value of " + from->name() + " is not valid");
+        throw vbError(vberr::InvalidPropertyValue, "il valore di " + from->name() + " non e' valido");
     if (!loaded_) return;
     active_ = to.get();
     if (from) from->raise(ctlev::LostFocus);

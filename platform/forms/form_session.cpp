@@ -118,7 +118,7 @@ void FormSession::respondWith(std::function<bool(std::string&)> read, std::funct
                 write(refusal(e).dump());
             }
         }
-        throw ComError(vberr::InvalidCall, "the input ended while the message box \"" + q.text + "\" was open", "forms");
+        throw ComError(vberr::InvalidCall, "input terminato con il messaggio \"" + q.text + "\" ancora aperto", "forms");
     });
 }
 

@@ -233,7 +233,7 @@ public:
                         [](clsUrVoip& o, CallArgs& a) {
                             std::string numero = argText(a[2]);
                             o.calls.push_back("AvviaRichiamata(" + numero + ")");
-                            if (Trim(numero).empty()) throw vbError(vberr::InvalidCall, "no number to call");
+                            if (Trim(numero).empty()) throw vbError(vberr::InvalidCall, "nessun numero da chiamare");
                             return none();
                         })
                 .method("Chiusura", {}, VT::Empty,

@@ -18,10 +18,10 @@ using Table = std::vector<std::vector<std::string>>;  // the heading row first
 
 Table rowsOf(const Variant& griglia) {
     const Variant& g = griglia.deref();
-    if (!g.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "no grid to export");
+    if (!g.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "nessuna griglia da esportare");
     const Variant source = getProperty(g, "ADODBDataSource");
     auto rs = source.optionalObject<ado::Recordset>();
-    if (!rs) throw vbError(vberr::ObjectVariableNotSet, "the grid " + vb::CStr(getProperty(g, "Name")) + " shows no rows");
+    if (!rs) throw vbError(vberr::ObjectVariableNotSet, "la griglia " + vb::CStr(getProperty(g, "Name")) + " non mostra righe da esportare");
     Ref<ado::Recordset> c = rs->Clone();
     const ado::Fields fields = c->Fields();
     Table t(1);

@@ -103,14 +103,12 @@ const ClassInfo& MessageService<Kind>::classInfo() {
                     [](T& o, CallArgs& a) {
                         int32_t numero = vb::CLng(a[0]);
                         const std::string title = titleOf(numero);
-                        std::string text = vb::CStr(o.TestoMessaggio(numero, title, {}, {}, {}));
-                        for (int i = 1; i <= 3; ++i) {
-                            const Variant& t = a[static_cast<size_t>(i)].deref();
-                            const std::string p = t.isNull() || t.isEmpty() || t.isMissing() ? std::string() : vb::CStr(t);
-                            const std::string mark = "%" + std::to_string(i);
-                            if (auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), p);
-                            else if (!p.empty()) text += " " + p;
+                        std::array<std::string, 3> p;
+                        for (size_t i = 0; i < p.size(); ++i) {
+                            const Variant& t = a[i + 1].deref();
+                            if (!t.isNull() && !t.isEmpty() && !t.isMissing()) p[i] = vb::CStr(t);
                         }
+                        const std::string text = forms::withTexts(vb::CStr(o.TestoMessaggio(numero, title, {}, {}, {})), {p[0], p[1], p[2]});
                         return Variant(forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Exclamation, title));
                     })
             .build();

@@ -9,7 +9,9 @@
 // it was read reports the suite's message "modified by others" (0x800407D6)
 // in place of the database service's error, so that the form can offer to
 // read the record again; a new record whose code is already stored, the
-// suite's message of a code in use (0x800407DC) on the field cod_iva.
+// suite's message of a code in use (0x800407DC) on the field cod_iva; a new
+// record without a code is refused before the write, the code named as
+// missing (0x8004FA01).
 #pragma once
 
 #include <string_view>
@@ -50,6 +52,8 @@ inline constexpr masterdata::CorrelationDescriptor kCrIva{
 inline constexpr int32_t kModificatoDaAltri = static_cast<int32_t>(0x800407D6);
 // The suite's message of a code already in use, for a new record whose code is stored.
 inline constexpr int32_t kCodiceEsistente = static_cast<int32_t>(0x800407DC);
+// The message of a key field left empty, for a new record without a code.
+inline constexpr int32_t kCodiceMancante = static_cast<int32_t>(0x8004FA01);
 
 class VatFrame : public masterdata::CorrelationFrame {
 public:
@@ -57,6 +61,9 @@ public:
 
     Variant salva(Variant& tr, Variant& arrayRs, bool attiva, int32_t azione, Variant& errori, Variant& warning,
                   Variant& gestVal, const Variant& info, bool bloccanti, Variant& bag);
+
+protected:
+    void prepareBeforeChecks(masterdata::SaveState& s) override;
 };
 
 using clsCrIva = masterdata::Correlation<kCrIva, VatFrame>;

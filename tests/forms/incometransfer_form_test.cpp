@@ -51,8 +51,13 @@ protected:
                           std::vector<Variant>{Variant(code), Variant(des)});
             raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc) VALUES (?, ?)",
                           std::vector<Variant>{Variant(code), Variant(des)});
+            linkUser(code);
         }
         letProperty(info_, "CodAzienda", Variant("A1"));
+    }
+    // The user may work on the company (SY_UTEAZI): its runs and lists take it.
+    void linkUser(const char* code) {
+        raw().execute("INSERT INTO SY_UTEAZI (cod_utente, cod_azienda) VALUES (?, ?)", std::vector<Variant>{Variant(kUser), Variant(code)});
     }
     void TearDown() override {
         wrappers_.clear();
@@ -72,6 +77,9 @@ protected:
         return vb::CBool(cancel);
     }
     void tick(const char* name, int16_t v = 1) { form()->control<forms::CheckBox>(name).setValue(v); }
+    // A multi-company session, whose launch takes the companies the search of the range listed.
+    void multiSession() { letProperty(info_, "TipoSessione", Variant(int16_t{8})); }
+    void search() { form()->control("cmdRicercaAziende").raise(forms::ctlev::Click); }
     void launch() {
         Variant bag = Variant::nothing();
         callWith(formVar_, "LanciaStampa", {Variant(printjob::mes::Elabora), Variant::byRef(bag)});
@@ -115,12 +123,13 @@ TEST_P(IncomeTransferForm, AMenuStartLaysOutTheControlsWithTheirSettingsAndDefau
     EXPECT_FALSE(ctl("txtcod_area").visible());
     // The tax period of this year's declarations.
     EXPECT_EQ(textOf("txtperiodo_anno"), periodoCorrente());
-    // The load shows the companies of the range (empty: all of them) for reading only, through
-    // the grid's second recordset; the grid has no data source and counts as emptied.
+    // The load shows the companies of the session for reading only, through the grid's second
+    // recordset: in this session of one company, that company alone; the grid has no data
+    // source and counts as emptied.
     const auto& grid = form()->control<grids::clsGridDettWeb>("cvdetMultiAzi");
     EXPECT_FALSE(grid.dataSource);
     ASSERT_TRUE(grid.recordset);
-    EXPECT_EQ(grid.recordset->RecordCount(), 3);
+    EXPECT_EQ(grid.recordset->RecordCount(), 1);
     EXPECT_TRUE(grid.svuotata);
     // The report-parameter and selection grids stand on pages 2 and 3; a menu start keeps them in the tab order.
     for (const char* c : {"usrGrigliaParametri1", "usrGrigliaSelezioni1", "txtcod_azienda_da"}) EXPECT_TRUE(ctl(c).tabStop()) << c;
@@ -206,12 +215,14 @@ TEST_P(IncomeTransferForm, TheRulesFollowTheUsersChanges) {
 }
 
 TEST_P(IncomeTransferForm, ALaunchTransfersTheTickedCompaniesOfTheRange) {
+    multiSession();
     start();
     type("txtcod_azienda_da", "A1");
     EXPECT_EQ(textOf("txtdes_azienda_da"), "Alfa Spa");
     type("txtcod_azienda_a", "B2");
     type("txtperiodo_anno", "2015");
     tick("chkflg_iva");
+    search();
     launch();
     EXPECT_THAT(forms::answers().asked(), IsEmpty());
     EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2015 | dichiarazioni iva | presentazione 4"),
@@ -261,6 +272,7 @@ TEST_P(IncomeTransferForm, AnObsoleteSubjectEmptiesTheRangeBoxWithoutAMessage) {
 // An emptied range box goes to the decode service like any code: its answer
 // for a blank code empties the description and lets the user leave the box.
 TEST_P(IncomeTransferForm, AnEmptiedRangeBoxIsDecodedToAnEmptyDescription) {
+    multiSession();
     start();
     EXPECT_THAT(forms::answers().asked(), IsEmpty()) << "the load decodes the empty range without a message";
     for (auto [campo, descrizione] : {std::pair{"txtcod_azienda_da", "txtdes_azienda_da"}, std::pair{"txtcod_azienda_a", "txtdes_azienda_a"}})
@@ -277,6 +289,7 @@ TEST_P(IncomeTransferForm, AnEmptiedRangeBoxIsDecodedToAnEmptyDescription) {
     type("txtcod_azienda_da", "B2");
     type("txtperiodo_anno", "2015");
     tick("chkflg_iva");
+    search();
     launch();
     EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda B2 |"), HasSubstr("azienda C3 |")));
 }
@@ -396,6 +409,7 @@ TEST_P(IncomeTransferForm, TheMembersOfAVatGroupFollowTheirHeadAsTheDeclarations
         raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda, cod_dichiar_iva, flg_sogg_esti, flg_sogg_agg) VALUES (?, ?, ?, ?, ?)",
                       std::vector<Variant>{Variant(code), Variant(code), Variant(dichiarante), Variant(esti), Variant(int32_t{agg})});
         raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc) VALUES (?, ?)", std::vector<Variant>{Variant(code), Variant(code)});
+        linkUser(code);
     }
     struct Case {
         const char* name;
@@ -405,6 +419,7 @@ TEST_P(IncomeTransferForm, TheMembersOfAVatGroupFollowTheirHeadAsTheDeclarations
     const Case cases[] = {{"the VAT return only", 1, 0, {"G1", "G2", "G3", "G4"}},
                           {"the VAT return and Unico SC", 1, 1, {"G1", "G2", "G4"}},
                           {"Unico SC only", 0, 1, {"G1", "G4"}}};
+    multiSession();
     start();
     type("txtcod_azienda_da", "G1");
     type("txtcod_azienda_a", "G4");
@@ -414,6 +429,7 @@ TEST_P(IncomeTransferForm, TheMembersOfAVatGroupFollowTheirHeadAsTheDeclarations
         raw().execute("DELETE FROM SY_TRACE", {});
         tick("chkflg_iva", c.iva);
         tick("chkflg_unicosc", c.unicosc);
+        search();
         launch();
         EXPECT_THAT(forms::answers().asked(), IsEmpty());
         std::vector<std::string> aziende;
@@ -449,11 +465,13 @@ void IncomeTransferForm::queueTransfer() {
     close();
     prepare();
     forms::answers().clear();
+    multiSession();
     start("", "1");
     ASSERT_TRUE(vb::CBool(getProperty(formVar_, "BKG")));
     type("txtcod_azienda_da", "B2");
     type("txtcod_azienda_a", "C3");
     type("txtperiodo_anno", "2016");
+    search();
     forms::answers().script(Variant(forms::mb::OK));  // "queued"
     launch();
 }
@@ -592,8 +610,8 @@ TEST_P(IncomeTransferForm, InputLinesOfOrvhostFormRunTheTransfer) {
                          {{"ORV_AZIENDA", "A1"}});
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr(R"("form":"frmUrTfRedditi")"));
-    EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2014 | dichiarazioni iva"),
-                                         HasSubstr("azienda B2 | periodo 2014"), HasSubstr("azienda C3 | periodo 2014")));
+    // A session of one company transfers for that company alone.
+    EXPECT_THAT(transfers(), ElementsAre(HasSubstr("azienda A1 | periodo 2014 | dichiarazioni iva")));
 }
 
 // In a multi-company session the lookup line reaches the subject range: the

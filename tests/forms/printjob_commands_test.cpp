@@ -132,7 +132,7 @@ TEST_P(PrintJobCommands, AClickThatFailsShowsTheErrorWithItsSourceAndLeavesTheFo
     forms::Question q = clickIntoBox("tlbStandard", "mnuChiudi");
     EXPECT_EQ(q.buttons, forms::mb::OKOnly | forms::mb::Exclamation);
     EXPECT_EQ(q.title, "ORVTestPrintJob");
-    EXPECT_THAT(q.text, HasSubstr("Invalid property value"));
+    EXPECT_THAT(q.text, HasSubstr("Valore della proprietà non valido"));
     EXPECT_TRUE(form()->loaded());
     // Accepted, a layout tool without a current grid fails in the same box.
     rifiuta = false;

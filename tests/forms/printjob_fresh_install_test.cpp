@@ -3,9 +3,12 @@
 // lines as a new user would: each form opens from the sub-item that init
 // seeded and granted; the VAT giro posting, whose lists and sample company
 // init provides, posts for that company, with the registration date that its
-// period range leaves; a launch in a session without a company is refused
-// and posts nothing; the income transfer proposes a tax period that lets the
-// Certificazione Unica be chosen.
+// period range leaves; a run is for the session's company alone (a session
+// without one is told so and runs nothing), and in a multi-company session
+// for the user's companies; the session's modules are its company's; the
+// income transfer proposes a tax period that lets the Certificazione Unica be
+// chosen, and asks its 770 question in words; the VAT-code form names a
+// missing code as missing and shows a rate with the decimal comma.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,16 +126,6 @@ TEST_P(FreshInstall, TheVatGiroPostsForTheSampleCompanyWithTheDateItsRangeLeaves
     }
 }
 
-// A session without a current company has no company to post for: the
-// launch is refused with 0x80042369 and nothing is posted.
-TEST_P(FreshInstall, AVatGiroLaunchWithoutACompanyIsRefused) {
-    const Outcome r = giro({choose("cboind_period_iva", 1), kElabora, R"({"input":"answer","value":1})", kChiudi}, {{"ORV_AZIENDA", ""}});
-    ASSERT_EQ(r.rc, 0) << r.out << r.err;
-    EXPECT_THAT(r.out, HasSubstr("Messaggio 80042369 verificare il Codice Fiscale oppure i moduli abilitati"));
-    EXPECT_TRUE(posted().empty());
-    EXPECT_THAT(r.out, Not(HasSubstr("azienda 000001")));
-}
-
 // The income transfer opened from the menu proposes the tax period of this
 // year's declarations, so the Certificazione Unica can be chosen and
 // transferred for the sample company at once.
@@ -146,6 +139,149 @@ TEST_P(FreshInstall, TheIncomeTransferFromTheMenuTransfersTheCertificazioneUnica
                 ElementsAre("ORVBGTfRedditi | trasferisce | azienda 000001 | periodo " + periodo +
                             " | dichiarazioni cu | presentazione  | 770 / | export 000 | cartella "))
         << r.out;
+}
+
+// The company a run is for is the session's, and only one the user may work
+// on: the company chosen (ORV_AZIENDA), else the one company the user is
+// linked to, which on a fresh install is the sample company. Another user's
+// company is refused, and with two companies and none chosen the launch says
+// that no company is chosen. The VAT giro and the income transfer alike; a
+// company 000002 of no user is never run.
+TEST_P(FreshInstall, ARunIsForTheSessionsCompanyAlone) {
+    raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES ('000002', 'Seconda azienda')", {});
+    raw().execute("INSERT INTO SY_MODULAZI (cod_azienda, cod_modulo) VALUES ('000002', 'COGE')", {});
+    const std::string ok = R"({"input":"answer","value":1})";
+    struct Form {
+        const char* progId;
+        std::vector<std::string> lines;
+        const char* trace;
+    };
+    const Form forms[] = {{kGiro, {choose("cboind_period_iva", 1), kElabora}, "ORVBGGenGiroIva | %"},
+                          {"ORVURTfRedditi.clsUrTfRedditi", {tick("chkflg_cu", 1), kElabora}, "ORVBGTfRedditi | %"}};
+    struct Case {
+        const char* name;
+        const char* azienda;  // ORV_AZIENDA, nullptr: unset
+        bool secondaDellUtente;
+        const char* eseguita;  // the company run for, nullptr: none
+        const char* messaggio;
+    };
+    for (const Case& c : {Case{"the company chosen", "000001", false, "000001", nullptr},
+                          Case{"none chosen: the user's one company", nullptr, false, "000001", nullptr},
+                          Case{"another user's company", "000002", false, nullptr,
+                               "L'azienda 000002 non puo' essere elaborata: verificare il Codice Fiscale oppure i moduli abilitati"},
+                          Case{"none chosen among the user's two", nullptr, true, nullptr, "Nessuna azienda selezionata per l'elaborazione"},
+                          Case{"the second of the user's two", "000002", true, "000002", nullptr}}) {
+        if (c.secondaDellUtente && vb::CLng(scalar("SELECT COUNT(*) FROM SY_UTEAZI WHERE cod_azienda = '000002'")) == 0)
+            raw().execute("INSERT INTO SY_UTEAZI (cod_utente, cod_azienda) VALUES (?, '000002')", std::vector<Variant>{Variant(kUtente)});
+        for (const Form& f : forms) {
+            SCOPED_TRACE(std::string(c.name) + ", " + f.progId);
+            raw().execute("DELETE FROM SY_TRACE", {});
+            std::vector<std::pair<std::string, std::string>> env;
+            if (c.azienda) env.emplace_back("ORV_AZIENDA", c.azienda);
+            std::vector<std::string> lines = f.lines;
+            if (c.messaggio) lines.push_back(ok);  // the refusal's box
+            lines.push_back(kChiudi);
+            const Outcome r = run({"form", f.progId}, lines, env);
+            ASSERT_EQ(r.rc, 0) << r.out << r.err;
+            const std::vector<std::string> t = traces(f.trace);
+            if (c.eseguita) {
+                EXPECT_THAT(t, ElementsAre(HasSubstr(std::string("| azienda ") + c.eseguita + " |"))) << r.out;
+            } else {
+                EXPECT_TRUE(t.empty()) << r.out;
+            }
+            if (c.messaggio) {
+                EXPECT_THAT(r.out, HasSubstr(c.messaggio));
+            }
+            EXPECT_THAT(r.out, Not(HasSubstr("Messaggio ")));
+        }
+    }
+}
+
+// In a multi-company session the company list offers only the companies the
+// user is linked to: the income transfer's "Ricerca Aziende" over the whole
+// range lists and transfers the sample company, never company 000002 of no user.
+TEST_P(FreshInstall, AMultiCompanyListHoldsOnlyTheUsersCompanies) {
+    raw().execute("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES ('000002', 'Seconda azienda')", {});
+    const Outcome r = run({"form", "ORVURTfRedditi.clsUrTfRedditi"},
+                          {tick("chkflg_cu", 1), R"({"input":"tab","control":"tabStampaElab","value":4})",
+                           R"({"input":"click","control":"cmdRicercaAziende"})", kElabora, kChiudi},
+                          {{"ORV_TIPO_SESSIONE", "8"}});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_THAT(traces("ORVBGTfRedditi | %"), ElementsAre(HasSubstr("| azienda 000001 |"))) << r.out;
+}
+
+// The session's modules are its company's: on a fresh install the sample
+// company keeps the general ledger (COGE), so its utility runs without
+// ORV_MODULI_ATTIVI; a module list the session is given still decides.
+TEST_P(FreshInstall, TheSessionsModulesAreItsCompanys) {
+    const Outcome cont = run({"utilities", "flg_utilita_cont"}, {});
+    EXPECT_EQ(cont.rc, 0) << cont.out << cont.err;
+    EXPECT_THAT(cont.err, Not(HasSubstr("not active")));
+    const Outcome off = run({"utilities", "flg_utilita_cont"}, {}, {{"ORV_MODULI_ATTIVI", "PARTITE"}});
+    EXPECT_EQ(off.rc, 1) << off.out << off.err;
+    EXPECT_THAT(off.err, HasSubstr("is not offered to this company: its module (COGE) is not active"));
+}
+
+// The 770 question of the income transfer is asked in words; No transfers nothing.
+TEST_P(FreshInstall, TheIncomeTransferAsksThe770QuestionInWords) {
+    const Outcome r = run({"form", "ORVURTfRedditi.clsUrTfRedditi"},
+                          {tick("chkflg_ritenute", 1), kElabora, R"({"input":"answer","value":7})", kChiudi});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Confermi il trasferimento dei dati al Modello 770?"));
+    EXPECT_THAT(r.out, Not(HasSubstr("Messaggio ")));
+    EXPECT_TRUE(traces("ORVBGTfRedditi | %").empty());
+}
+
+// "Ripristina selezione" puts the VAT giro's periodicity back on "Tutti", the
+// entry without a code the window opened on, not on an empty box; it stays
+// offered while the test-case commands beside it are not.
+TEST_P(FreshInstall, RestoringTheSelectionPutsThePeriodicityBackOnTutti) {
+    const Outcome r = giro({choose("cboind_period_iva", 1), R"({"input":"tool","band":"mnbMain","tool":"mnuRipristinaSel"})",
+                            R"({"input":"describe"})", kChiudi});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    const size_t descrizione = r.out.rfind(R"({"form":"frmUrGenGiroIva")");
+    ASSERT_NE(descrizione, std::string::npos) << r.out;
+    const std::string dopo = r.out.substr(descrizione);
+    const size_t combo = dopo.find(R"("name":"cboind_period_iva")");
+    ASSERT_NE(combo, std::string::npos) << dopo;
+    const size_t lista = dopo.find("],", combo);  // the list's items end, the combo's own state follows
+    ASSERT_NE(lista, std::string::npos) << dopo;
+    EXPECT_EQ(dopo.substr(lista + 2, dopo.find('}', lista) - lista - 2), R"("listIndex":0,"text":"Tutti")");
+    // Outside the test-case mode, which a fresh install leaves off, the test-case commands are not offered.
+    const Outcome salva = giro({R"({"input":"tool","band":"mnbMain","tool":"mnuTCSalva"})", kChiudi});
+    EXPECT_THAT(salva.out, HasSubstr("the tool mnuTCSalva is hidden"));
+}
+
+// The VAT-code form refuses a new record without a code as missing, and a
+// stored code as a duplicate; nothing of either is written.
+TEST_P(FreshInstall, AVatCodeWithoutACodeIsNamedMissingNotADuplicate) {
+    const std::string ok = R"({"input":"answer","value":1})", salva = R"({"input":"tool","band":"tlbStandard","tool":"mnuSalva"})";
+    const std::string no = R"({"input":"answer","value":7})";
+    const Outcome vuoto = run({"form", "ORVURIva.clsUrIva"}, {type("txtdes_iva", "Senza codice"), salva, ok, kChiudi, no});
+    ASSERT_EQ(vuoto.rc, 0) << vuoto.out << vuoto.err;
+    EXPECT_THAT(vuoto.out, HasSubstr("Codice IVA non indicato"));
+    EXPECT_THAT(vuoto.out, Not(HasSubstr("gia' esistente")));
+    EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM CA_IVA")), 0);
+
+    const Outcome primo = run({"form", "ORVURIva.clsUrIva"}, {type("txtcod_iva", "R5"), type("txtdes_iva", "Ridotta"), salva, kChiudi});
+    ASSERT_EQ(primo.rc, 0) << primo.out << primo.err;
+    const Outcome doppio =
+        run({"form", "ORVURIva.clsUrIva"}, {type("txtcod_iva", "R5"), type("txtdes_iva", "Ancora"), salva, ok, kChiudi, no});
+    EXPECT_THAT(doppio.out, HasSubstr("Codice IVA gia' esistente"));
+    EXPECT_EQ(vb::textOf(scalar("SELECT des_iva FROM CA_IVA WHERE cod_iva = 'R5'")), "Ridotta");
+}
+
+// A rate typed with the decimal comma is stored as the number and shown back with the comma.
+TEST_P(FreshInstall, ARateShowsBackWithTheDecimalComma) {
+    const Outcome r = run({"form", "ORVURIva.clsUrIva"},
+                          {type("txtcod_iva", "R5"), type("txtdes_iva", "Ridotta"), type("txtprc_iva", "22,5"),
+                           R"({"input":"tool","band":"tlbStandard","tool":"mnuSalva"})", kChiudi});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_DOUBLE_EQ(vb::CDbl(scalar("SELECT prc_iva FROM CA_IVA WHERE cod_iva = 'R5'")), 22.5);
+    const Outcome again = run({"form", "ORVURIva.clsUrIva", "CAGSIVA", "R5"}, {kChiudi});
+    ASSERT_EQ(again.rc, 0) << again.out << again.err;
+    EXPECT_THAT(again.out, HasSubstr(R"("text":"22,5")"));
+    EXPECT_THAT(again.out, Not(HasSubstr(R"("text":"22.5")")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FreshInstall, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

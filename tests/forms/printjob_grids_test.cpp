@@ -170,17 +170,17 @@ TEST_P(PrintJobGrids, AGridThatDoesNotValidateStopsTheLaunch) {
         const char* name;
         std::vector<std::string> row;  // a selection row, none when empty
         const char* parametro;         // a value for e_tipo
-        const char* message;
+        const char* message;  // the catalogue's text of the message
         const char* testo;
     };
     const std::vector<Case> cases{
-        {"a report parameter outside its listed values", {}, "X", "8004142A", "e_tipo: X"},
+        {"a report parameter outside its listed values", {}, "X", "Parametri non validi:", "e_tipo: X"},
         {"a selection on something that is not a column", {"", "", "cod; DROP TABLE SY_TRACE", "", "=", "1", "", ""}, "S",
-         "8004142E", "campo non valido"},
-        {"a selection with an unknown operator", {"", "", "cod_azienda", "", "=~", "1", "", ""}, "S", "8004142E",
+         "Selezioni non valide:", "campo non valido"},
+        {"a selection with an unknown operator", {"", "", "cod_azienda", "", "=~", "1", "", ""}, "S", "Selezioni non valide:",
          "operatore non valido"},
-        {"a selection without its value", {"", "", "cod_azienda", "", "=", "", "", ""}, "S", "8004142A", "valore mancante"},
-        {"unbalanced brackets", {"", "((", "cod_azienda", "", "=", "A1", ")", ""}, "S", "8004142A", "parentesi"},
+        {"a selection without its value", {"", "", "cod_azienda", "", "=", "", "", ""}, "S", "Parametri non validi:", "valore mancante"},
+        {"unbalanced brackets", {"", "((", "cod_azienda", "", "=", "A1", ")", ""}, "S", "Parametri non validi:", "parentesi"},
     };
     session(8);
     for (const Case& c : cases) {
@@ -422,7 +422,7 @@ TEST_P(PrintJobGrids, AMultiCompanySessionWithNoCompanySelectedStopsTheLaunch) {
     forms::answers().clear();
     forms::answers().script(Variant(forms::mb::OK));
     launch(printjob::mes::Elabora);
-    EXPECT_THAT(asked(), ElementsAre(HasSubstr("80041D56")));
+    EXPECT_THAT(asked(), ElementsAre(HasSubstr("Nessuna azienda selezionata per l'elaborazione")));
     EXPECT_THAT(traces("clsMultiAziProva | %"), IsEmpty());
     // Ticked again, the same session runs for both.
     form()->control("cmdSelect").raise(forms::ctlev::Click);

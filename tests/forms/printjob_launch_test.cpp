@@ -193,7 +193,7 @@ TEST_P(PrintJob, TheLaunchGuardsStopBeforeTheRunWithTheirMessagesAndTraceLines) 
     const std::vector<Case> cases{
         {"batch without the batch right", "B", "", false, "Utente non abilitato all'elaborazione", {}},
         {"report without the report right", "R", "", false, "Utente non abilitato alla stampa", {}},
-        {"mirror refused", "R", "LMIC", true, "80041441", {kFullRun[0], kFullRun[2], kFullRun[3]}},
+        {"mirror refused", "R", "LMIC", true, "Eseguire l'elaborazione sul server mirror", {kFullRun[0], kFullRun[2], kFullRun[3]}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,7 +237,7 @@ TEST_P(PrintJob, ARunningLaunchHoldsTheToolsAndALaunchMeanwhileWritesOnlyItsBegi
     EXPECT_TRUE(toolBefore);
     EXPECT_FALSE(toolWhileRunning);
     EXPECT_EQ(stampa().enabled, toolBefore);
-    EXPECT_THAT(asked(), ElementsAre(HasSubstr("80041441"), HasSubstr("80041D69")));
+    EXPECT_THAT(asked(), ElementsAre(HasSubstr("Eseguire l'elaborazione sul server mirror"), HasSubstr("Elaborazione in corso: la finestra non puo' essere chiusa")));
     EXPECT_EQ(traces(), (std::vector<std::string>{kFullRun[0], kFullRun[0], kFullRun[2], kFullRun[3]}));
     EXPECT_FALSE(vb::CBool(getProperty(formVar_, "LancioInCorso")));
 }

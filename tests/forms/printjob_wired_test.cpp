@@ -24,6 +24,10 @@
 namespace orv::test {
 namespace {
 
+// The catalogue's texts of the launch's company messages.
+constexpr const char* kIntervalloRovesciato = "Il codice iniziale dell'intervallo di aziende segue quello finale";
+constexpr const char* kNessunaAzienda = "Nessuna azienda selezionata per l'elaborazione";
+
 namespace fs = std::filesystem;
 using ::testing::_;
 using ::testing::ElementsAre;
@@ -71,6 +75,7 @@ protected:
 };
 
 TEST_P(PrintJobWired, TheTestCaseCommandsSaveAndReadBackTheFieldsWhileTheUsersSwitchIsOn) {
+    option("SY_OPZIONI_GENERALI", "modalita_testcase", "1");
     option("SY_OPZIONI_UTENTE", "salva_impostazioni_stampe_elab", "1");
     start();
     box("txtdes_nota").setText("nota salvata");
@@ -117,6 +122,7 @@ TEST_P(PrintJobWired, TheTestCaseCommandsSaveAndReadBackTheFieldsWhileTheUsersSw
 }
 
 TEST_P(PrintJobWired, WithTheSwitchOffTheSettingsAreNeitherWrittenNorRead) {
+    option("SY_OPZIONI_GENERALI", "modalita_testcase", "1");
     start();
     box("txtdes_nota").setText("non salvata");
     forms::answers().clear();
@@ -148,6 +154,7 @@ TEST_P(PrintJobWired, ARefusedFileIsNamedInAMessageAndLeavesTheFormAndTheFileAsT
         {"another user's", "altrui", foreign, "Impostazioni salvate di un altro utente: "},
         {"a name that leaves its folder", "../fuori", "", "Impostazioni salvate non leggibili: "},
     };
+    option("SY_OPZIONI_GENERALI", "modalita_testcase", "1");
     option("SY_OPZIONI_UTENTE", "salva_impostazioni_stampe_elab", "1");
     start();
     fs::create_directories(testCases());
@@ -193,6 +200,10 @@ TEST_P(PrintJobWired, TheToolbarCombosComeFromTheArchiveDocumentsAndTheMenusOpti
         EXPECT_THAT(modi, ElementsAre("Immediata", "Differita", "Pianificata"));
         EXPECT_EQ(tool("tlbStandard", "mnuModoEsecuzione").listIndex, 0);
         EXPECT_EQ(tool("mnbMain", "TestCase").visible, c.testCaseMenu);
+        // The menu's commands go with it; the restore of the selection stays.
+        for (const char* t : {"mnuTCApri", "mnuTCSalva", "mnuTCSalvaConNome", "mnuTCElimina"})
+            EXPECT_EQ(tool("mnbMain", t).visible, c.testCaseMenu) << t;
+        EXPECT_TRUE(tool("mnbMain", "mnuRipristinaSel").visible);
         form()->Unload();
     }
 }
@@ -236,12 +247,13 @@ TEST_P(PrintJobWired, AMultiCompanyLaunchHandsItsJobTheCompaniesOfTheRange) {
         const char* name;
         const char *da, *a;
         std::vector<std::string> runs;      // the multi-company object's trace lines
-        std::vector<std::string> messages;  // the messages' numbers
+        std::vector<std::string> messages;  // the messages' texts
     };
     const std::vector<Case> cases{
         {"a range", "A1", "A2", {"clsMultiAziProva | A1,A2"}, {}},
         {"an open end", "A2", "", {"clsMultiAziProva | A2,A3"}, {}},
-        {"a reversed range", "A3", "A1", {}, {"80041D64", "80042369"}},
+        // The session has no company of its own: the launch says that none is chosen.
+        {"a reversed range", "A3", "A1", {}, {kIntervalloRovesciato, kNessunaAzienda}},
     };
     for (const char* az : {"A1", "A2", "A3"})
         exec("INSERT INTO SY_AZIENDE (cod_azienda, des_azienda) VALUES (?, ?)", {Variant(az), Variant(std::string("Azienda ") + az)});
@@ -257,11 +269,11 @@ TEST_P(PrintJobWired, AMultiCompanyLaunchHandsItsJobTheCompaniesOfTheRange) {
         Variant none = Variant::nothing();
         callWith(formVar_, "LanciaStampa", {Variant(printjob::mes::Elabora), Variant::byRef(none)});
         EXPECT_EQ(traces("clsMultiAziProva | %"), c.runs);
-        std::vector<std::string> numbers;
+        std::vector<std::string> found;
         for (const std::string& t : asked())
-            for (const std::string& m : {std::string("80041D64"), std::string("80042369")})
-                if (t.find(m) != std::string::npos) numbers.push_back(m);
-        EXPECT_EQ(numbers, c.messages);
+            for (const std::string& m : {std::string(kIntervalloRovesciato), std::string(kNessunaAzienda)})
+                if (t.find(m) != std::string::npos) found.push_back(m);
+        EXPECT_EQ(found, c.messages);
         form()->Unload();
     }
 }
@@ -289,7 +301,7 @@ TEST_P(PrintJobWired, AHiddenCompanyPageReloadsTheListWithEveryRowTicked) {
         std::vector<std::string> messages;
     };
     const std::vector<Case> cases{
-        {"", {"cmdRicercaAziende", "cmdDeselect"}, {}, {"80041D56"}},
+        {"", {"cmdRicercaAziende", "cmdDeselect"}, {}, {kNessunaAzienda}},
         {"", {"cmdRicercaAziende"}, {"clsMultiAziProva | A1,A2"}, {}},
         {"Z", {}, {"clsMultiAziProva | A1,A2"}, {}},
     };

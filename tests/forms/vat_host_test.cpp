@@ -125,8 +125,8 @@ TEST_P(VatHost, BadInputIsRefusedWithAMessageAndTheFormGoesOnToSaveTheGoodValue)
         const char* refusal;
     };
     const Case cases[] = {
-        {"RateNotANumber", {text("txtprc_iva", "abc"), focus("txtdes_iva_agg"), ok}, R"("error":"Invalid property value: the value of txtprc_iva is not valid")"},
-        {"RateOutOfRange", {text("txtprc_iva", "1000"), focus("txtdes_iva_agg"), ok}, R"("error":"Invalid property value: the value of txtprc_iva is not valid")"},
+        {"RateNotANumber", {text("txtprc_iva", "abc"), focus("txtdes_iva_agg"), ok}, R"("error":"Valore della proprietà non valido: il valore di txtprc_iva non e' valido")"},
+        {"RateOutOfRange", {text("txtprc_iva", "1000"), focus("txtdes_iva_agg"), ok}, R"("error":"Valore della proprietà non valido: il valore di txtprc_iva non e' valido")"},
         {"CodeTooLong", {text("txtcod_iva", "123456789")}, "is longer than"},
     };
     for (const Case& c : cases) {
@@ -179,7 +179,7 @@ TEST_P(VatHost, ARelatedProgramThatIsNoProgramIsNamedAndItsToolStaysUsable) {
                                          click("mnuSalva"), click("mnuChiudi")});
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     const std::string shown = r.out.substr(r.out.find('\n') + 1);  // after the form's description
-    EXPECT_NE(shown.find(R"({"messageBox":{"kind":"msgbox","title":" Codici IVA","text":"Il componente non e' un programma del menu ORVBGIva.clsCrIva")"),
+    EXPECT_NE(shown.find(R"({"messageBox":{"kind":"msgbox","title":" Codici IVA","text":"Il componente non e' un programma del menu: ORVBGIva.clsCrIva")"),
               std::string::npos) << shown;    const std::string last = r.out.substr(r.out.rfind(R"("name":"CorCAGSIVACR")"), 200);
     EXPECT_NE(last.find(R"("enabled":true)"), std::string::npos) << last;
     EXPECT_EQ(des("22"), "Ancora qui");

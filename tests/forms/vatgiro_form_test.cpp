@@ -275,7 +275,7 @@ TEST_P(VatGiro, ACompanyCodeDecodesASearchTextSearchesAndAnyOtherUnknownCodeIsNa
         type(codice);
         ASSERT_EQ(forms::answers().asked().size(), 1u);
         EXPECT_EQ(forms::answers().asked()[0].kind, "msgbox");
-        EXPECT_THAT(forms::answers().asked()[0].text, HasSubstr("80042370 " + std::string(codice) + " " + kUser));
+        EXPECT_THAT(forms::answers().asked()[0].text, HasSubstr("Il codice " + std::string(codice) + " non e' tra le aziende dell'utente " + kUser));
         EXPECT_EQ(textOf("txtcod_azienda_da"), codice);
         EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
     }
@@ -289,7 +289,8 @@ TEST_P(VatGiro, ACompanyCodeDecodesASearchTextSearchesAndAnyOtherUnknownCodeIsNa
     ASSERT_EQ(forms::answers().asked().size(), 1u);
     EXPECT_EQ(forms::answers().asked()[0].kind, "msgbox");
     EXPECT_THAT(forms::answers().asked()[0].text,
-                HasSubstr("'" + std::string(kUser) + "' Contab. Ordinaria,Professionista o Semplificata"));
+                HasSubstr("L'azienda dell'utente '" + std::string(kUser) +
+                          "' non tiene la contabilita' richiesta: Contab. Ordinaria,Professionista o Semplificata"));
     EXPECT_EQ(textOf("txtcod_azienda_da"), "C4");
     EXPECT_EQ(textOf("txtdes_azienda_da"), "Beta Srl");
 }

@@ -2,12 +2,20 @@
 // database brought up to the catalogue holds every seed row, and the message
 // service reads the texts back exactly, typed and late-bound by ProgID, ahead
 // of any default the caller passes. A number shown with the caller's own text
-// has no row, so that text stands.
+// has no row, so that text stands; every other number the forms and the jobs
+// raise has one.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/com/class_registry.h"
@@ -91,6 +99,37 @@ TEST_P(MessageSeed, EverySeedRowIsASigned32BitNumberWithItsTextInTheDatabase) {
         EXPECT_EQ(scalar("SELECT des_messaggio FROM SY_MESSAGGI WHERE num_messaggio = ?", {Variant(number)}).asString(),
                   des);
         EXPECT_EQ(text(number, "non usato"), des);
+    }
+}
+
+// Every message number the forms and the jobs can raise or show (each
+// 0x8004.... literal of their sources) reads back an Italian text of its own,
+// so that no window says "Messaggio 800424F0". Left out: the database's and
+// the platform's numbers, which carry the engine's own description,
+// 0x80042296, which every caller words itself (the case above), and
+// 0x80042319, which the deferred-VAT links carry as a text beside their own.
+TEST_P(MessageSeed, EveryNumberTheFormsAndJobsRaiseHasItsText) {
+    namespace fs = std::filesystem;
+    const fs::path root = ORV_SOURCE_DIR;
+    const std::regex literal("0x8004[0-9A-Fa-f]{4}");
+    std::set<uint32_t> numbers;
+    for (const char* dir : {"forms", "batch"})
+        for (const auto& entry : fs::recursive_directory_iterator(root / dir)) {
+            if (!entry.is_regular_file() || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h")) continue;
+            std::ifstream in(entry.path());
+            const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (auto m = std::sregex_iterator(source.begin(), source.end(), literal); m != std::sregex_iterator(); ++m)
+                numbers.insert(static_cast<uint32_t>(std::stoul(m->str(), nullptr, 16)));
+        }
+    ASSERT_GT(numbers.size(), 30u);
+    for (const uint32_t n : numbers) {
+        if (n < 0x80040200 || (n >= 0x80040E00 && n <= 0x80040EFF) || n == 0x80042296 || n == 0x80042319) continue;
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08X", n);
+        SCOPED_TRACE(hex);
+        const std::string t = text(static_cast<int32_t>(n), "");
+        EXPECT_FALSE(t.empty()) << "no text in the message catalogue";
+        EXPECT_EQ(t.find("Messaggio"), std::string::npos) << t;
     }
 }
 
