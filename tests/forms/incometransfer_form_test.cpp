@@ -318,7 +318,7 @@ TEST_P(IncomeTransferForm, ASearchTextOpensTheSubjectLookupAndTheChosenRowIsDeco
         type(c.campo, "B*");
         ASSERT_EQ(forms::answers().asked().size(), 1u);
         EXPECT_EQ(forms::answers().asked()[0].kind, "lookup");
-        EXPECT_EQ(forms::answers().asked()[0].text, "1: B2\n2: B25");
+        EXPECT_EQ(forms::answers().asked()[0].text, "1: B2 - Beta Srl\n2: B25 - Beta Due");
         EXPECT_EQ(textOf(c.campo), c.codice);
         EXPECT_EQ(textOf(c.descrizione), c.nome);
     }
@@ -337,10 +337,11 @@ TEST_P(IncomeTransferForm, TheLookupsUserFilterKeepsTheUsersRowsAndThoseOfNoUser
         const char* filtro;
         const char* righe;  // "-" for a refused filter
     } cases[] = {
-        {"='o''neil' Or cod_utente Is Null", "1: 1\n2: 3"},
-        {"= 'o''neil'  or COD_UTENTE is null", "1: 1\n2: 3"},
-        {"='nessuno' Or cod_utente Is Null", "1: 3"},
-        {"='x'' Or 1=1 --' Or cod_utente Is Null", "1: 3"},
+        // Query 100 is the sample query a fresh install offers every user.
+        {"='o''neil' Or cod_utente Is Null", "1: 1\n2: 3\n3: 100"},
+        {"= 'o''neil'  or COD_UTENTE is null", "1: 1\n2: 3\n3: 100"},
+        {"='nessuno' Or cod_utente Is Null", "1: 3\n2: 100"},
+        {"='x'' Or 1=1 --' Or cod_utente Is Null", "1: 3\n2: 100"},
         {"='o''neil' Or cod_azienda Is Null", ""},  // another column's test is no part of the form: compared whole
     };
     for (const auto& c : cases) {

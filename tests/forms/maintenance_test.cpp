@@ -223,7 +223,7 @@ TEST_P(VatForm, AFailedStartOfASynchronousRelatedProgramLeavesNoSynchronousFlag)
     forms::answers().script(Variant(OK));  // the message of the missing menu row, which names the menu table
     std::string json = R"({"input":"tool","band":"tlbProgCorrelati","tool":"CorCAGSXX"})";
     forms::apply(*form(), forms::Input::fromJson(forms::Json::parse(json)));
-    EXPECT_EQ(asked(), std::vector<std::string>{"Voce di menu non trovata SY_SUBVOCE"});
+    EXPECT_EQ(asked(), std::vector<std::string>{"Voce di menu non trovata: SY_SUBVOCE"});
     EXPECT_FALSE(vb::CBool(prop("i_blnCorrelataSincrona")));
     EXPECT_TRUE(form()->control<forms::Toolbar>("actGestione").tool("tlbProgCorrelati", "CorCAGSXX").enabled);
 }

@@ -137,7 +137,7 @@ TEST_P(VatToolbar, ARelatedToolWithoutItsRowNamesTheMenuTableAndStaysEnabled) {
     bar().addTool("tlbProgCorrelati", "CorNESSUNO");
     forms::answers().script(Variant(forms::mb::OK));
     bar().click("tlbProgCorrelati", "CorNESSUNO");
-    EXPECT_EQ(asked(), std::vector<std::string>{"Voce di menu non trovata SY_SUBVOCE"});
+    EXPECT_EQ(asked(), std::vector<std::string>{"Voce di menu non trovata: SY_SUBVOCE"});
     EXPECT_TRUE(bar().tool("tlbProgCorrelati", "CorNESSUNO").enabled);
     EXPECT_TRUE(form()->enabled());
 }

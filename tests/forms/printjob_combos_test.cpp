@@ -26,7 +26,8 @@ protected:
         tb_ = &form_->add<forms::Toolbar>("ActGestione");
         for (const char* t : {"mnuModoEsecuzione", "mnuOutputMultipli", "mnuArchivia"})
             tb_->addTool("tlbStandard", t, forms::ToolKind::Combo);
-        tb_->addTool("mnbMain", "TestCase");
+        for (const char* t : {"TestCase", "mnuTCApri", "mnuTCSalva", "mnuTCSalvaConNome", "mnuTCElimina"})
+            tb_->addTool("mnbMain", t);
         tabs_ = &form_->add<forms::TabControl>("tabStampaElab",
                                                std::vector<std::string>{"Generale", "Opzioni", "Stampa", "Selezioni", "Multi azienda"});
         query_ = [this](const std::string& sql, const std::vector<Variant>& values) {
