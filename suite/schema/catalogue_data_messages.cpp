@@ -130,10 +130,6 @@ seed SY_MESSAGGI num_messaggio=-2147210751 des_messaggio="Impostazioni salvate n
 seed SY_MESSAGGI num_messaggio=-2147210750 des_messaggio="Impostazioni salvate troppo grandi:"
 seed SY_MESSAGGI num_messaggio=-2147210749 des_messaggio="Impostazioni salvate danneggiate:"
 seed SY_MESSAGGI num_messaggio=-2147210748 des_messaggio="Impostazioni salvate di un altro utente:"
-# 0x8004FA01-0x8004FA03: a row's own checks, a key field left empty, a text too long, a flag neither "0" nor "1" (the field is named)
-seed SY_MESSAGGI num_messaggio=-2147157503 des_messaggio="Campo chiave non valorizzato"
-seed SY_MESSAGGI num_messaggio=-2147157502 des_messaggio="Valore troppo lungo per il campo"
-seed SY_MESSAGGI num_messaggio=-2147157501 des_messaggio="Valore non ammesso: il campo vale '0' oppure '1'"
 # 0x8004FA04-0x8004FA06: the VAT-code validation, a value its column cannot take (the field's name first)
 seed SY_MESSAGGI num_messaggio=-2147157500 des_messaggio="%1: il valore non e' un numero"
 seed SY_MESSAGGI num_messaggio=-2147157499 des_messaggio="%1: valore fuori dall'intervallo ammesso"
