@@ -67,7 +67,7 @@ struct Options {
     std::chrono::milliseconds requestDeadline{10000};
     // Trace lines written per minute; the others are counted, and the count
     // is written with the next line of a later minute (or at the end).
-    int tracedPerMinute = 20;
+    int tracedPerMinute = 60;
     // The clock of that minute (a test sets its own).
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
 };

@@ -294,10 +294,10 @@ TEST_P(ServeLimits, AFloodOfRefusalsLeavesTheTraceItsLinesAMinuteEachCutAndValid
     const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - began);
     const int64_t windows = minutes.count() + 1;
     const std::vector<std::string> lines = traces("orvhost serve: %");
-    EXPECT_LE(static_cast<int64_t>(lines.size()), 21 * windows);
-    EXPECT_GE(lines.size(), 20u);
+    EXPECT_LE(static_cast<int64_t>(lines.size()), 61 * windows);
+    EXPECT_GE(lines.size(), 60u);
     EXPECT_THAT(lines, ::testing::Contains(::testing::MatchesRegex("orvhost serve: [0-9]+ more lines were not written to the trace "
-                                                      "\\(at most 20 a minute\\)")));
+                                                      "\\(at most 60 a minute\\)")));
     for (const std::string& line : lines) EXPECT_LE(line.size(), 450u) << line.substr(0, 200);
     EXPECT_EQ(lines.front(),
               "orvhost serve: refused GET /: requests from another origin (http://\xEF\xBF\xBD\xEF\xBF\xBD) are not served");

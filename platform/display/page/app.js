@@ -509,7 +509,9 @@
         }));
         view.pages.forEach((p, i) => p.classList.toggle("hidden", i !== c.tab));
         break;
-      case "ActiveBar":
+      case "ActiveBar": {
+        // A menu the person has open stays open when its bar is drawn again.
+        const open = el.querySelector(".menu .items:not([hidden])")?.parentElement.dataset.band;
         el.replaceChildren(...c.bands.map((band) => {
           const div = document.createElement("div");
           div.className = "band";
@@ -530,7 +532,7 @@
           const list = document.createElement("div");
           list.className = "items";
           list.setAttribute("role", "menu");
-          list.hidden = true;
+          list.hidden = band.name !== open || !usable;
           list.append(...tools);
           title.addEventListener("click", (e) => {
             e.stopPropagation();
@@ -541,6 +543,7 @@
           return div;
         }));
         break;
+      }
       case "StatusBar":
         el.replaceChildren(...c.panels.map((p) => {
           const s = document.createElement("span");
