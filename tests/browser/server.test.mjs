@@ -7,7 +7,12 @@ import assert from "node:assert/strict";
 import net from "node:net";
 import { startServer, GUARD as WAIT } from "./serve.mjs";
 
-let served, address;
+let served, address, startedAt;
+
+// The server writes at most this many trace lines a minute, and one more for
+// the count of those it left out; a run may span more than one minute.
+const TRACED_PER_MINUTE = 60;
+const traceBound = () => (TRACED_PER_MINUTE + 1) * (Math.floor((Date.now() - startedAt) / 60000) + 1);
 
 before(async () => {
   // A file limit below the burst of connections below: the server bounds its
@@ -15,6 +20,7 @@ before(async () => {
   // The sanitizers keep freed memory aside for a while: not here, where the
   // server's memory is measured.
   const asan = [process.env.ASAN_OPTIONS, "quarantine_size_mb=0", "thread_local_quarantine_size_kb=0"].filter(Boolean).join(":");
+  startedAt = Date.now();
   served = await startServer({ fileLimit: 128, serverEnv: { ASAN_OPTIONS: asan } });
   address = served.address;
 });
@@ -49,7 +55,7 @@ test("connections past the file limit leave the server accepting, and a good req
   for (const s of burst) s.destroy();
   await waitFor(async () => { try { return await pageServed(); } catch { return false; } }, "a request served after the burst");
   // The burst's refusals are recorded, but only a bounded few.
-  assert.ok(traceRows("orvhost serve: %connection%") <= 20, served.sql("SELECT des_trace FROM SY_TRACE"));
+  assert.ok(traceRows("orvhost serve: %connection%") <= traceBound(), served.sql("SELECT des_trace FROM SY_TRACE"));
 });
 
 test("refused requests with long headers are recorded bounded and truncated", async () => {
@@ -62,7 +68,7 @@ test("refused requests with long headers are recorded bounded and truncated", as
   };
   for (let i = 0; i < 100; i++) await Promise.all(Array.from({ length: 20 }, one));
   const added = Number(served.sql("SELECT count(*) FROM SY_TRACE").trim()) - before;
-  assert.ok(added <= 20, `${added} trace rows for 2,000 refusals`);
+  assert.ok(added <= traceBound(), `${added} trace rows for 2,000 refusals`);
   const longest = Number(served.sql("SELECT max(length(des_trace)) FROM SY_TRACE").trim());
   assert.ok(longest < 400, `a trace line of ${longest} characters`);
   assert.equal(await pageServed(), true);
