@@ -14,6 +14,8 @@
 namespace orv::host {
 
 constexpr int64_t kLatest = std::numeric_limits<int64_t>::max();
+// The print step's bit of a job's action word.
+constexpr int32_t kPrintBit = 0x20;
 
 int64_t nowSeconds() {
     const char* file = std::getenv("ORV_JOBS_CLOCK");
@@ -61,23 +63,34 @@ std::vector<Variant> with(std::vector<Variant> head, const std::vector<Variant>&
 
 }  // namespace
 
+std::string exhaustedWhy(const QueueSettings& s, bool printPending) {
+    const std::string runs = std::to_string(s.maxRuns);
+    return printPending ? "the job's work committed, but its lease expired in each of its " + runs +
+                              " runs before its report was printed; it is not run again"
+                        : "the job's lease expired in each of its " + runs + " runs; it is not run again";
+}
+
 std::vector<int32_t> failExhausted(db::Connection& c, const QueueSettings& s) {
     const bool pg = c.engine() == db::Engine::PostgreSQL;
-    const std::string why = "the job's lease expired in each of its " + std::to_string(s.maxRuns) +
-                            " runs; it is not run again";
-    const std::vector<Variant> p{Variant(why), Variant(vb::Now()), seconds(nowSeconds()), Variant(s.maxRuns)};
+    const std::string ran = exhaustedWhy(s, false), printed = exhaustedWhy(s, true);
+    const std::vector<Variant> p{Variant(printed), Variant(ran), Variant(vb::Now()), seconds(nowSeconds()),
+                                 Variant(s.maxRuns)};
     // On PostgreSQL a row that a worker holds locked (its work committing) is left alone, not waited for.
-    auto rows = c.query(std::string("UPDATE SY_CODA_ELAB SET ind_stato = 'F', des_esito = ?, dat_fine = ?, "
-                                    "cod_worker = NULL WHERE prg_elab IN (SELECT prg_elab FROM SY_CODA_ELAB WHERE "
-                                    "ind_stato = 'R' AND num_scadenza < ") +
+    auto rows = c.query(std::string("UPDATE SY_CODA_ELAB SET des_esito = CASE WHEN ind_stato = 'P' THEN ? ELSE ? "
+                                    "END, ind_stato = 'F', dat_fine = ?, cod_worker = NULL WHERE prg_elab IN (SELECT "
+                                    "prg_elab FROM SY_CODA_ELAB WHERE ind_stato IN ('R', 'P') AND num_scadenza < ") +
                             kSeconds + " AND num_tentativi >= ?" +
-                            (pg ? " FOR UPDATE SKIP LOCKED" : "") + ") RETURNING prg_elab",
+                            (pg ? " FOR UPDATE SKIP LOCKED" : "") + ") RETURNING prg_elab, des_esito",
                         p);
-    std::vector<int32_t> failed;
-    while (rows->next()) failed.push_back(vb::CLng(rows->value(0)));
+    std::vector<std::pair<int32_t, std::string>> failed;
+    while (rows->next()) failed.emplace_back(vb::CLng(rows->value(0)), vb::CStr(rows->value(1)));
     rows.reset();
-    for (int32_t id : failed) recordFailure(c, id, why);
-    return failed;
+    std::vector<int32_t> ids;
+    for (const auto& [id, why] : failed) {
+        recordFailure(c, id, why);
+        ids.push_back(id);
+    }
+    return ids;
 }
 
 std::optional<ClaimedJob> claim(db::Connection& c, const QueueSettings& s) {
@@ -85,20 +98,23 @@ std::optional<ClaimedJob> claim(db::Connection& c, const QueueSettings& s) {
     const bool pg = c.engine() == db::Engine::PostgreSQL;
     // A job whose lease expired is taken again only while it has runs left
     // (failExhausted fails the others): the claim never begins a run past the limit.
+    // A print job whose work committed stays in P: the run only prints.
     const std::string pick = std::string(
                                  "SELECT prg_elab FROM SY_CODA_ELAB WHERE (ind_stato = 'Q' AND (dat_pianificata IS "
-                                 "NULL OR dat_pianificata <= ?)) OR (ind_stato = 'R' AND num_scadenza < ") +
+                                 "NULL OR dat_pianificata <= ?)) OR (ind_stato IN ('R', 'P') AND num_scadenza < ") +
                              kSeconds + " AND num_tentativi < ?) ORDER BY prg_elab LIMIT 1" +
                              (pg ? " FOR UPDATE SKIP LOCKED" : "");
     const std::vector<Variant> p{Variant(s.worker), seconds(leaseEnd(now, s.leaseSeconds)), dueBy(now), seconds(now),
                                  Variant(s.maxRuns)};
     auto rows = c.query(
-        std::string("UPDATE SY_CODA_ELAB SET ind_stato = 'R', cod_worker = ?, num_scadenza = ") + kSeconds +
-            ", num_tentativi = num_tentativi + 1 WHERE prg_elab = (" +
-            pick + ") RETURNING prg_elab, cod_classe_elabora, num_tentativi",
+        std::string("UPDATE SY_CODA_ELAB SET ind_stato = CASE WHEN ind_stato = 'P' THEN 'P' ELSE 'R' END, "
+                    "cod_worker = ?, num_scadenza = ") +
+            kSeconds + ", num_tentativi = num_tentativi + 1 WHERE prg_elab = (" + pick +
+            ") RETURNING prg_elab, cod_classe_elabora, num_tentativi, ind_stato",
         p);
     if (!rows->next()) return std::nullopt;
-    ClaimedJob job{vb::CLng(rows->value(0)), vb::CStr(rows->value(1)), vb::CLng(rows->value(2))};
+    ClaimedJob job{vb::CLng(rows->value(0)), vb::CStr(rows->value(1)), vb::CLng(rows->value(2)),
+                   vb::CStr(rows->value(3)) == "P"};
     while (rows->next()) {
     }
     return job;
@@ -106,20 +122,21 @@ std::optional<ClaimedJob> claim(db::Connection& c, const QueueSettings& s) {
 
 bool renew(db::Connection& c, const QueueSettings& s, const ClaimedJob& job) {
     return c.execute(std::string("UPDATE SY_CODA_ELAB SET num_scadenza = ") + kSeconds + " WHERE " + kOwnRun +
-                         " AND ind_stato = 'R'",
+                         " AND ind_stato IN ('R', 'P')",
                      with({seconds(leaseEnd(nowSeconds(), s.leaseSeconds))}, ownRun(s, job))) == 1;
 }
 
 bool finish(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, bool done, const std::string& esito) {
     return c.execute(std::string("UPDATE SY_CODA_ELAB SET ind_stato = ?, des_esito = ?, dat_fine = ? WHERE ") +
-                         kOwnRun + " AND ind_stato IN ('R', 'D')",
+                         kOwnRun + " AND ind_stato IN ('R', 'P', 'D')",
                      with({Variant(done ? "D" : "F"), Variant(esito), Variant(vb::Now())}, ownRun(s, job))) == 1;
 }
 
 bool requeue(db::Connection& c, const QueueSettings& s, const ClaimedJob& job) {
-    return c.execute(std::string("UPDATE SY_CODA_ELAB SET ind_stato = 'Q', cod_worker = NULL, num_scadenza = NULL "
-                                 "WHERE ") +
-                         kOwnRun + " AND ind_stato = 'R'",
+    // A print job whose work committed stays in P with its lease over: the next claim only prints.
+    return c.execute(std::string("UPDATE SY_CODA_ELAB SET ind_stato = CASE WHEN ind_stato = 'P' THEN 'P' ELSE 'Q' "
+                                 "END, cod_worker = NULL, num_scadenza = CASE WHEN ind_stato = 'P' THEN 0 END WHERE ") +
+                         kOwnRun + " AND ind_stato IN ('R', 'P')",
                      ownRun(s, job)) == 1;
 }
 
@@ -132,7 +149,9 @@ std::string stateOf(db::Connection& c, const QueueSettings& s, const ClaimedJob&
 }
 
 db::CommitCondition holdCondition(const QueueSettings& s, const ClaimedJob& job) {
-    return {std::string("UPDATE SY_CODA_ELAB SET ind_stato = 'D', dat_fine = ? WHERE ") + kOwnRun +
+    // A job that prints (the print bit of its action word) has its report still to make.
+    return {std::string("UPDATE SY_CODA_ELAB SET ind_stato = CASE WHEN (num_azione & ") +
+                std::to_string(kPrintBit) + ") <> 0 THEN 'P' ELSE 'D' END, dat_fine = ? WHERE " + kOwnRun +
                 " AND ind_stato = 'R'",
             with({Variant(vb::Now())}, ownRun(s, job)),
             "the work of job " + std::to_string(job.id) + " is not committed: the job's lease expired and another "

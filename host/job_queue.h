@@ -8,10 +8,13 @@
 // lease's end and counts the run; the worker renews the lease while the job
 // runs and ends it with the outcome, but only while the run is still its own.
 // The job's work commits under the run's hold (holdCondition): the commit
-// marks the job done in the same transaction, and is refused once another
-// worker took the job over, so the work of a job commits once. A job whose
-// lease expired in its last allowed run is marked failed instead of being run
-// again. Lease ends are seconds since 1970 in 64 bits.
+// marks the job done in the same transaction (a job that prints: P, its work
+// committed and its report still to print), and is refused once another
+// worker took the job over, so the work of a job commits once. A print job
+// whose run ended between its work and its report is taken again, after its
+// lease, by a run that only prints. A job whose lease expired in its last
+// allowed run is marked failed instead of being run again. Lease ends are
+// seconds since 1970 in 64 bits.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +30,7 @@ struct ClaimedJob {
     int32_t id = 0;
     std::string progId;  // the frame's ProgID, as stored
     int32_t runs = 0;    // runs begun, this one included
+    bool workCommitted = false;  // a print job whose work committed in an earlier run: this one only prints
 };
 
 struct QueueSettings {
@@ -55,11 +59,12 @@ bool renew(db::Connection& c, const QueueSettings& s, const ClaimedJob& job);
 // its work's commit. False when the run is no longer this worker's.
 bool finish(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, bool done, const std::string& esito);
 // Hands a run that could not go on for a busy or lost database back to the
-// queue, due at once; false when the run is no longer this worker's or its
-// work already committed.
+// queue, due at once (a print job whose work committed, to a run that only
+// prints); false when the run is no longer this worker's or the job is done.
 bool requeue(db::Connection& c, const QueueSettings& s, const ClaimedJob& job);
-// The state of this worker's run of the job ("R" running, "D" its work
-// committed, …); "" when the run is no longer this worker's.
+// The state of this worker's run of the job ("R" running, "P" its work
+// committed and its report to print, "D" done, …); "" when the run is no
+// longer this worker's.
 std::string stateOf(db::Connection& c, const QueueSettings& s, const ClaimedJob& job);
 // The condition under which the run's work may commit: the run still holds
 // the job; the commit marks it done.

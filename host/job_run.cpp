@@ -40,7 +40,11 @@ Outcome runJob(const ClaimedJob& job, const db::CommitCondition& hold) {
         Variant opzioni = createComponent("ORVSystem.clsElabOpzioni");
         letProperty(opzioni, "IdElaborazione", Variant(job.id));
         Variant transazione = createComponent("ORVTransazione.clsTransazione");
-        transazione.asObject<db::ITransactionState>()->state().commitCondition = hold;
+        // A run after a print job's work committed repeats the steps before the print without
+        // keeping their writes: it makes the report, and the work stays as it committed once.
+        db::TransactionState& state = transazione.asObject<db::ITransactionState>()->state();
+        if (job.workCommitted) state.commitsRollBack = true;
+        else state.commitCondition = hold;
         Variant controlli = Variant::nothing(), formule, parametri, azione(kDaServer), errori, warning, where(""),
                 gestVal = Variant::nothing(), info = Variant::nothing(), elabSystem = Variant::nothing(), sql(""),
                 attiva(false), bloccanti(false), objectParam = Variant::nothing(), pianifica = Variant::nothing();

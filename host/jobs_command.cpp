@@ -248,14 +248,15 @@ int runJobs(std::span<const std::string> args) {
             Heartbeat beat(s, *job);
             out = runJob(*job, holdCondition(s, *job));
         }
-        // A run that the database stopped goes back to the queue while the job has runs left; one
-        // whose work had committed before the trouble is done. The next claim waits as after any
-        // trouble, so that a database out of use does not spend the job's runs at once.
+        // A run that the database stopped goes back to the queue while the job has runs left (a
+        // print job whose work committed, to a run that only prints); one whose work had committed
+        // before the trouble, with nothing left to print, is done. The next claim waits as after
+        // any trouble, so that a database out of use does not spend the job's runs at once.
         if (!out.ok && out.trouble) {
             std::string state;
             if (!withDatabase([&](db::Connection& c) { state = stateOf(c, s, *job); })) break;
             bool back = false;
-            if (state == "R" && job->runs < s.maxRuns &&
+            if ((state == "R" || state == "P") && job->runs < s.maxRuns &&
                 !withDatabase([&](db::Connection& c) { back = requeue(c, s, *job); }))
                 break;
             if (back) {
@@ -268,6 +269,8 @@ int runJobs(std::span<const std::string> args) {
             if (state == "D") {
                 out.ok = true;
                 out.esito = "the work committed; then the database failed: " + out.esito;
+            } else if (state == "P") {
+                out.esito = "the work committed, but the report was not printed: " + out.esito;
             }
         }
         bool own = false, finished = false;

@@ -316,6 +316,10 @@ void clsDB::IniziaTransazione(Variant& transazione) { transactionOf(transazione)
 void clsDB::TerminaTransazione(Variant& transazione, bool conferma) {
     TransactionState& t = transactionOf(transazione);
     Session& s = t.session();
+    if (conferma && t.commitsRollBack) {
+        s.end(false);
+        return;
+    }
     if (conferma && t.commitCondition && s.connection && s.transactionOpen) {
         int64_t changed = 0;
         try {

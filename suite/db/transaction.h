@@ -40,6 +40,10 @@ struct TransactionState {
     int32_t parametro = 0;
     int32_t failAt = 0;              // test hook: the k-th statement from now fails (0: none)
     std::optional<CommitCondition> commitCondition;
+    // A run that repeats steps whose work already committed (a print job
+    // taken over after its work): each commit rolls back instead, so the
+    // steps leave nothing in the database a second time. Clones do not carry it.
+    bool commitsRollBack = false;
 
     // Hands a pending test failure to the connection now in use.
     void armFailure() {

@@ -7,7 +7,8 @@ namespace orv::schema::data {
 
 extern const std::string_view kJobs;
 constexpr std::string_view kJobs = R"(
-# A queued job: its state (Q queued, R running, D done, F failed), the frame's
+# A queued job: its state (Q queued, R running, P its work committed and its
+# report still to print, D done, F failed), the frame's
 # ProgID, the action word, the stored job (run options and system information
 # as XML), the worker holding it and the end of its lease (seconds since
 # 1970, 64-bit), the number of runs begun, the outcome and the time before which the

@@ -12,6 +12,10 @@
 // quiet, and the currency data handed to the job.
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -27,7 +31,9 @@
 #include "suite/messages/message_service.h"
 #include "tests/host/host_run.h"
 #include "tests/forms/printjob_fixture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/job_clock.h"
 
 namespace orv::test {
 namespace {
@@ -179,6 +185,57 @@ TEST_P(PrintJob, ABackgroundRunIsQueuedAndPrintedByTheJobServer) {
     const std::string text = pdfText(pdf);
     EXPECT_THAT(text, HasSubstr("Stampa anticipi"));
     EXPECT_THAT(text, HasSubstr("VN_ANTICIPI.cod_azienda = 'A1'"));
+}
+
+// A server killed after the job's work committed and before its report was
+// made (the report's file is a pipe nobody reads, so the print cannot end):
+// the job waits in P, and after the lease another server takes it, repeats
+// the steps before the print without keeping their writes, prints the report
+// and ends the job D. The status records show the second run's steps.
+TEST_P(PrintJob, AJobWhoseServerDiedBeforeItsReportIsPrintedByTheNextServer) {
+    start("", "1");
+    forms::answers().script(Variant(forms::mb::OK));  // "queued"
+    launch(printjob::mes::Stampa);
+    const int32_t id = vb::CLng(scalar("SELECT MAX(prg_elab) FROM SY_CODA_ELAB"));
+    ASSERT_GT(id, 0);
+    const fs::path pdf = reports() / ("anticipi-" + std::to_string(id) + ".pdf");
+    fs::create_directories(reports());
+    ASSERT_EQ(::mkfifo(pdf.c_str(), 0600), 0);
+    const fs::path dir = fs::path(std::getenv("ORV_REGISTRY")).parent_path();
+    JobClock clock(dir / "clock", 2'000'000'000);
+    auto state = [&] { return vb::CStr(scalar("SELECT ind_stato FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)})); };
+    {
+        Server killed({"jobs", "--lease", "60", "--poll", "50"}, dir / "killed.out");
+        ASSERT_TRUE(eventually([&] { return state() == "P"; })) << state() << killed.output();
+        killed.signal(SIGKILL);
+        EXPECT_EQ(killed.wait(kHangGuard), -1);
+    }
+    fs::remove(pdf);
+    EXPECT_EQ(state(), "P");
+    clock.advance(61);
+    Outcome r = orvhost({"jobs", "--drain", "--poll", "50"});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("1 done, 0 failed"));
+    EXPECT_EQ(state(), "D");
+    EXPECT_EQ(vb::CLng(scalar("SELECT num_tentativi FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)})), 2);
+    ASSERT_TRUE(fs::is_regular_file(pdf)) << r.out << r.err;
+    const std::string text = pdfText(pdf);
+    EXPECT_THAT(text, HasSubstr("Stampa anticipi"));
+    EXPECT_THAT(text, HasSubstr("VN_ANTICIPI.cod_azienda = 'A1'"));
+    EXPECT_THAT(text, HasSubstr("e_titolo = STAMPA ANTICIPI RICEVUTI"));
+    EXPECT_THAT(traces("StampaReport | %"), ElementsAre(HasSubstr(pdf.filename().string())));
+    std::vector<std::string> codes;
+    auto rows = raw().query("SELECT cod_stato1, cod_stato2 FROM SY_STATO_ELAB WHERE prg_elab = ? ORDER BY prg_stato",
+                            std::vector<Variant>{Variant(id)});
+    while (rows->next()) codes.push_back(vb::CStr(rows->value(0)) + "/" + vb::CStr(rows->value(1)));
+    // Queued; the killed run up to its work (its record of the work may have gone with it); the
+    // second run up to the report and the end step.
+    const auto last = std::find(codes.rbegin(), codes.rend(), "0/9");
+    ASSERT_TRUE(last != codes.rend() && last.base() - 1 != codes.begin()) << ::testing::PrintToString(codes);
+    const auto second = last.base() - 1;
+    EXPECT_THAT(std::vector<std::string>(codes.begin(), second),
+                ::testing::AnyOf(ElementsAre("0/1", "0/9", "0/2"), ElementsAre("0/1", "0/9", "0/2", "0/5")));
+    EXPECT_THAT(std::vector<std::string>(second, codes.end()), ElementsAre("0/9", "0/2", "0/5", "0/6", "0/7"));
 }
 
 TEST_P(PrintJob, TheLaunchGuardsStopBeforeTheRunWithTheirMessagesAndTraceLines) {

@@ -302,23 +302,34 @@ TEST_P(JobsCommand, ServersKilledOrPausedAtRandomCommitEachJobsWorkOnce) {
 
 // A job whose lease expired in its last allowed run is failed by the next
 // server: counted, with a status record and a trace line that say why, and a
-// draining server ends with exit status 1.
+// draining server ends with exit status 1. A print job whose work had
+// committed (P) is failed the same way, and its record says the work committed.
 TEST_P(JobsCommand, AJobFailedForItsExpiredLeaseIsCountedRecordedAndTraced) {
-    const int32_t id = queue("flg_utilita_mag");
-    raw().execute("UPDATE SY_CODA_ELAB SET ind_stato = 'R', cod_worker = 'gone:1', num_scadenza = 1, "
-                  "num_tentativi = 2 WHERE prg_elab = ?",
-                  std::vector<Variant>{Variant(id)});
-    Server s({"jobs", "--drain", "--max-runs", "2"}, dir() / "jobs.out");
-    EXPECT_EQ(s.wait(std::chrono::seconds(60)), 1) << s.output();
-    EXPECT_THAT(s.output(), HasSubstr("0 done, 1 failed"));
-    EXPECT_EQ(state(id), "F");
-    EXPECT_THAT(vb::CStr(scalar("SELECT des_stato FROM SY_STATO_ELAB WHERE prg_elab = ? AND cod_stato1 = '9'",
-                                {Variant(id)})),
-                HasSubstr("lease expired in each of its 2 runs"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE ?",
-                    {Variant("orvhost jobs | job " + std::to_string(id) + " failed | the job's lease expired%")}),
-              1);
-    EXPECT_TRUE(procedures().empty());
+    struct Case {
+        const char* state;
+        const char* why;
+    };
+    for (const Case& c : {Case{"R", "the job's lease expired in each of its 2 runs; it is not run again"},
+                          Case{"P", "the job's work committed, but its lease expired in each of its 2 runs before "
+                                    "its report was printed; it is not run again"}}) {
+        SCOPED_TRACE(c.state);
+        const int32_t id = queue("flg_utilita_mag");
+        raw().execute("UPDATE SY_CODA_ELAB SET ind_stato = ?, cod_worker = 'gone:1', num_scadenza = 1, "
+                      "num_tentativi = 2 WHERE prg_elab = ?",
+                      std::vector<Variant>{Variant(c.state), Variant(id)});
+        Server s({"jobs", "--drain", "--max-runs", "2"}, dir() / "jobs.out");
+        EXPECT_EQ(s.wait(std::chrono::seconds(60)), 1) << s.output();
+        EXPECT_THAT(s.output(), HasSubstr("0 done, 1 failed"));
+        EXPECT_EQ(state(id), "F");
+        EXPECT_EQ(text("SELECT des_esito FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)}), c.why);
+        EXPECT_EQ(vb::CStr(scalar("SELECT des_stato FROM SY_STATO_ELAB WHERE prg_elab = ? AND cod_stato1 = '9'",
+                                  {Variant(id)})),
+                  c.why);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE ?",
+                        {Variant("orvhost jobs | job " + std::to_string(id) + " failed | the job's lease expired%")}),
+                  1);
+        EXPECT_TRUE(procedures().empty());
+    }
 }
 
 // The queue's central guarantee, step by step on a clock the test sets: a
