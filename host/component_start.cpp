@@ -24,11 +24,16 @@ std::string subItemOf(const std::string& progId) {
 }
 
 // The processing kind of a menu sub-item (SY_SUBVOCE.ind_tipo_elab), "" when it has none.
-std::string indTipoElabOf(const std::string& subVoce) {
+// The processing type and the report of a menu sub-item, as the menu hands them to its program.
+struct MenuEntry {
+    std::string indTipoElab, report;
+};
+MenuEntry menuEntryOf(const std::string& subVoce) {
     auto conn = db::connect(db::databaseSetting());
     const Variant params[] = {Variant(subVoce)};
-    auto rows = conn->query("SELECT ind_tipo_elab FROM SY_SUBVOCE WHERE cod_subvoce = ?", params);
-    return rows->next() ? vb::Trim(vb::textOf(rows->value(0))) : std::string();
+    auto rows = conn->query("SELECT ind_tipo_elab, des_rpt FROM SY_SUBVOCE WHERE cod_subvoce = ?", params);
+    if (!rows->next()) return {};
+    return {vb::Trim(vb::textOf(rows->value(0))), vb::Trim(vb::textOf(rows->value(1)))};
 }
 
 // The macro descriptor of the session: with ORV_MACRO_LIBRARY naming a macro
@@ -106,16 +111,19 @@ Ref<forms::Form> startUserComponent(Variant& entry, const std::string& progId, s
     // current row the record the form opens on.
     Variant callback = shellCallback(subVoce), bag = Variant::nothing(), vbaGest = macroDescriptor(libraries, info);
     const Variant none = Variant::nothing(), missing = Variant::missing();
-    const Variant tipo(indTipoElabOf(subVoce));
+    const MenuEntry menu = menuEntryOf(subVoce);
+    const Variant tipo(menu.indTipoElab);
+    // The sub-item's report, which the form prints (none: the form has nothing to print).
+    const Variant report = menu.report.empty() ? missing : Variant(menu.report);
     if (!keys.empty()) {
         Variant chiavi(SafeArray::ofStrings(std::vector<std::string>(keys.begin(), keys.end())));
         Variant bookmark = chiavi;
         std::vector<Variant> a{Variant::byRef(callback), Variant::byRef(chiavi), bookmark, Variant(subVoce), tipo,
-                               Variant::byRef(libraries), missing, missing, none, none, Variant::byRef(bag), vbaGest};
+                               Variant::byRef(libraries), report, missing, none, none, Variant::byRef(bag), vbaGest};
         call(entry, "Avvia", a);
     } else {
         std::vector<Variant> a{Variant::byRef(callback), Variant(subVoce), tipo, Variant::byRef(libraries),
-                               missing, missing, none, none, Variant::byRef(bag), vbaGest};
+                               report, missing, none, none, Variant::byRef(bag), vbaGest};
         call(entry, "AvviaNuovo", a);
     }
     Variant form = call(entry, "UserForm");

@@ -1,9 +1,11 @@
 #include "suite/client/client_services.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "suite/client/printer_settings.h"
 #include "suite/client/save_phase.h"
 #include "suite/lookup/query_lookup.h"
+#include "suite/print/report_printer.h"
 
 namespace orv::client {
 namespace {
@@ -100,8 +103,24 @@ constexpr NotHere kNotHere[] = {
     {"clsClientApp", "VisualizzaHelp", "Guida in linea"},
     {"clsClientApp", "VisualizzaSommario", "Sommario della guida"},
     {"clsUsQueryWizard", "Show", "Query builder"},
-    {"clsAvvioStampaElab", "Avvia", "Stampa"},
 };
+
+// Sixteen optional by-reference arguments: what a recorded member takes.
+std::vector<ParamInfo> sixteen() {
+    std::vector<ParamInfo> p;
+    for (int i = 1; i <= 16; ++i) p.push_back(optByRefParam("a" + std::to_string(i)));
+    return p;
+}
+
+// The call `name(a…)` as the recording keeps it, in the instance's and the class's log.
+void record(Recorder& o, std::vector<std::string>* classLog, const std::string& name, CallArgs& a) {
+    size_t last = a.size();
+    while (last > 0 && !a.given(last - 1)) --last;
+    std::string s = name + "(";
+    for (size_t i = 0; i < last; ++i) s += (i ? "|" : "") + argText(a[i]);
+    o.calls.push_back(s + ")");
+    if (classLog) classLog->push_back(s + ")");
+}
 
 template <class T>
 Members<T>& recorded(Members<T>& m, std::string_view owner, std::initializer_list<const char*> names,
@@ -110,20 +129,11 @@ Members<T>& recorded(Members<T>& m, std::string_view owner, std::initializer_lis
         const char* notHere = nullptr;
         for (const NotHere& r : kNotHere)
             if (r.owner == owner && r.member == n) notHere = r.what;
-        m.method(n, {optByRefParam("a1"), optByRefParam("a2"), optByRefParam("a3"), optByRefParam("a4"),
-                     optByRefParam("a5"), optByRefParam("a6"), optByRefParam("a7"), optByRefParam("a8"),
-                     optByRefParam("a9"), optByRefParam("a10"), optByRefParam("a11"), optByRefParam("a12"),
-                     optByRefParam("a13"), optByRefParam("a14"), optByRefParam("a15"), optByRefParam("a16")},
-                 VT::Variant, [name = std::string(n), classLog, notHere](T& o, CallArgs& a) {
-                     size_t last = a.size();
-                     while (last > 0 && !a.given(last - 1)) --last;
-                     std::string s = name + "(";
-                     for (size_t i = 0; i < last; ++i) s += (i ? "|" : "") + argText(a[i]);
-                     o.calls.push_back(s + ")");
-                     if (classLog) classLog->push_back(s + ")");
-                     if (notHere) forms::NotAvailable(notHere);
-                     return Variant(true);
-                 });
+        m.method(n, sixteen(), VT::Variant, [name = std::string(n), classLog, notHere](T& o, CallArgs& a) {
+            record(o, classLog, name, a);
+            if (notHere) forms::NotAvailable(notHere);
+            return Variant(true);
+        });
     }
     m.get("Chiamate", {}, VT::String, [](T& o, CallArgs&) { return o.chiamate(); });
     if (classLog) m.get("ChiamateDellaClasse", {}, VT::String, [classLog](T&, CallArgs&) { return joined(*classLog); });
@@ -166,6 +176,38 @@ QueryParts queryParts(const std::string& sql) {
     return out;
 }
 
+// The print launcher: the report of the run options (NomeReport, DesQueryUte)
+// over the fixed filter, printed at once as the job's print writes it, under
+// a run number of its own (one past the highest report of that name in the
+// report folder), which the run options carry back. Its caller then hears
+// that it closed after a print (ChiusuraUser with the processing indicator it
+// was given). Arguments: the caller's callback, the query, the caller kind,
+// the fixed filter, …, the run options (8th), …, the processing indicator (11th).
+void launchPrint(CallArgs& a) {
+    constexpr size_t kCallback = 0, kWhere = 3, kOpzioni = 7, kIndElab = 10;
+    if (!a.given(kOpzioni) || !a[kOpzioni].deref().holdsObject()) return;
+    Variant& opzioni = a[kOpzioni].deref();
+    const std::string nome = vb::textOf(getProperty(opzioni, "NomeReport"));
+    if (Trim(nome).empty()) return;
+    const std::filesystem::path first = print::reportPath(nome, 0);
+    const std::string stem = first.filename().string().substr(0, first.filename().string().size() - 1);
+    int32_t run = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(first.parent_path(), ec)) {
+        const std::string f = e.path().filename().string();
+        if (f.size() <= stem.size() + 4 || f.compare(0, stem.size(), stem) != 0 || !f.ends_with(".pdf")) continue;
+        const std::string n = f.substr(stem.size(), f.size() - stem.size() - 4);
+        if (!n.empty() && n.size() < 10 && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            run = std::max(run, std::stoi(n));
+    }
+    letProperty(opzioni, "IdElaborazione", Variant(run + 1));
+    print::printRun(opzioni, Variant(), a.given(kWhere) ? a[kWhere].deref() : Variant(""));
+    if (!a.given(kCallback) || !a[kCallback].deref().holdsObject()) return;
+    Variant indice = a.given(kIndElab) ? a[kIndElab].deref() : Variant(true);
+    std::array<Variant, 3> args{Variant(int16_t{0}), Variant(int16_t{0}), Variant::byRef(indice)};
+    call(a[kCallback].deref(), "ChiusuraUser", args);
+}
+
 // A recording stand-in: ProgID, CLSID and the members it records.
 template <int Id>
 class Recording final : public DispatchObject<Recording<Id>, IDispatch>, public Recorder {
@@ -181,7 +223,7 @@ struct RecordingRow {
 };
 const RecordingRow kRecordings[] = {
     {"clsAvvioStampaElab", "ORVAvvioStampaElab.clsAvvioStampaElab", guid("{E315E499-4498-446F-8246-376FE8404F33}"),
-     {"Avvia", "Termina", "IUserStampaElabBKG_Avvia", "IUserStampaElabBKG_Termina"}},
+     {"Termina", "IUserStampaElabBKG_Termina"}},
     {"clsUsQueryWizard", "ORVQueryBuilder.clsUsQueryWizard", guid("{802A484D-45F3-4934-A3E9-8E91AA974D7C}"),
      {"Inizializza", "Show"}},
 };
@@ -217,6 +259,13 @@ const ClassInfo& Recording<Id>::classInfo() {
                 return none();
             });
         }
+        if (std::string_view(r.progId) == "ORVAvvioStampaElab.clsAvvioStampaElab")
+            for (const char* name : {"Avvia", "IUserStampaElabBKG_Avvia"})
+                m.method(name, sixteen(), VT::Variant, [name = std::string(name)](Recording<Id>& o, CallArgs& a) {
+                    record(o, &classLog, name, a);
+                    launchPrint(a);
+                    return Variant(true);
+                });
         return recorded(m, r.className, r.members, &classLog).build();
     }();
     return info;

@@ -184,8 +184,9 @@ seed SY_INDICATORI cod_colonna=1057 num_ordine=3 cod_valore=3 des_valore="III tr
 seed SY_INDICATORI cod_colonna=1057 num_ordine=4 cod_valore=4 des_valore="IV trimestre"
 seed SY_INDICATORI cod_colonna=1057 num_ordine=5 cod_valore=13 des_valore="Tredicesimo periodo"
 
-# The VAT-code maintenance on the menu: a maintenance with queries, on the table CA_IVA.
-seed SY_SUBVOCE cod_subvoce=CAGSIVA cod_voce=CAGSIVA des_subvoce="Codici IVA" cod_userservice=ORVURIva.clsUrIva ind_tipo_elab=V cod_bs_tab=CA_IVA
+# The VAT-code maintenance on the menu: a maintenance with queries, on the table CA_IVA, whose
+# record prints as the report CodiciIva.rpt.
+seed SY_SUBVOCE cod_subvoce=CAGSIVA cod_voce=CAGSIVA des_subvoce="Codici IVA" cod_userservice=ORVURIva.clsUrIva ind_tipo_elab=V cod_bs_tab=CA_IVA des_rpt=CodiciIva.rpt
 # Sample data: the query of the VAT-code menu item, offered to every user of every company (its
 # key column first, as the lookup of the toolbar's query hands back the row's key).
 seed SY_QUERY_VOCE cdn_query=100 cod_subvoce=CAGSIVA des_query="Codici IVA" flg_pubblico=1 flg_standard=1 txt_querydef="SELECT cod_iva, des_iva, prc_iva FROM CA_IVA ORDER BY cod_iva"

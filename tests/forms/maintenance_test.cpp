@@ -267,11 +267,16 @@ TEST_P(VatForm, PrintHandsTheLauncherTheRecordsQuotedKeyAndTheSubItemsQuery) {
     const std::string calls = vb::CStr(getProperty(prop("i_objAvvioStampa"), "Chiamate"));
     // The report and user parameters are two empty collections, not Nothing.
     EXPECT_NE(calls.find("Avvia(<object>|7|P|cod_iva = 'A''B'|<object>|<object>|"), std::string::npos) << calls;
-    // The run options say this print's report and copies, and no run yet: the closing launcher records no print.
+    // The run options say this print's report and copies; the launcher numbered each run and,
+    // closing after the print, told the form that a print was made.
     const Variant opzioni = prop("i_objElabOpzioni");
     EXPECT_EQ(vb::CStr(getProperty(opzioni, "NomeReport")), "RPTIVA");
     EXPECT_EQ(vb::CLng(getProperty(opzioni, "NumeroCopie")), 0);
-    EXPECT_EQ(vb::CLng(getProperty(opzioni, "IdElaborazione")), 0);
+    EXPECT_EQ(vb::CLng(getProperty(opzioni, "IdElaborazione")), 2);
+    EXPECT_TRUE(vb::CBool(prop("EseguitaAlmenoUnaStampa")));
+    // A closing without a run (the run options' identifier empty) records no print.
+    letProperty(formVar_, "EseguitaAlmenoUnaStampa", Variant(false));
+    letProperty(opzioni, "IdElaborazione", Variant(int32_t{0}));
     Variant indElab(int16_t{-1});
     callWith(formVar_, "IUserCallback_ChiusuraUser", {Variant(int16_t{0}), Variant(int16_t{0}), Variant::byRef(indElab)});
     EXPECT_FALSE(vb::CBool(prop("EseguitaAlmenoUnaStampa")));

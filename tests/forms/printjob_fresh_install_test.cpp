@@ -81,6 +81,16 @@ protected:
         return run({"form", kGiro}, lines, env);
     }
     std::vector<std::string> posted() { return traces("ORVBGGenGiroIva | %"); }
+    // The selection and text of a combo in the last description of `form` that `out` holds.
+    static std::string comboState(const std::string& out, const std::string& form, const std::string& combo) {
+        const size_t descrizione = out.rfind(R"({"form":")" + form + "\"");
+        if (descrizione == std::string::npos) return "no description of " + form;
+        const std::string dopo = out.substr(descrizione);
+        const size_t at = dopo.find(R"("name":")" + combo + "\"");
+        const size_t lista = at == std::string::npos ? at : dopo.find("],", at);  // the list's items end, the combo's own state follows
+        if (lista == std::string::npos) return "no combo " + combo;
+        return dopo.substr(lista + 2, dopo.find('}', lista) - lista - 2);
+    }
 };
 
 // Each form opens from its seeded sub-item, named by its entry class alone,
@@ -239,17 +249,63 @@ TEST_P(FreshInstall, RestoringTheSelectionPutsThePeriodicityBackOnTutti) {
     const Outcome r = giro({choose("cboind_period_iva", 1), R"({"input":"tool","band":"mnbMain","tool":"mnuRipristinaSel"})",
                             R"({"input":"describe"})", kChiudi});
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
-    const size_t descrizione = r.out.rfind(R"({"form":"frmUrGenGiroIva")");
-    ASSERT_NE(descrizione, std::string::npos) << r.out;
-    const std::string dopo = r.out.substr(descrizione);
-    const size_t combo = dopo.find(R"("name":"cboind_period_iva")");
-    ASSERT_NE(combo, std::string::npos) << dopo;
-    const size_t lista = dopo.find("],", combo);  // the list's items end, the combo's own state follows
-    ASSERT_NE(lista, std::string::npos) << dopo;
-    EXPECT_EQ(dopo.substr(lista + 2, dopo.find('}', lista) - lista - 2), R"("listIndex":0,"text":"Tutti")");
+    EXPECT_EQ(comboState(r.out, "frmUrGenGiroIva", "cboind_period_iva"), R"("listIndex":0,"text":"Tutti")") << r.out;
     // Outside the test-case mode, which a fresh install leaves off, the test-case commands are not offered.
     const Outcome salva = giro({R"({"input":"tool","band":"mnbMain","tool":"mnuTCSalva"})", kChiudi});
     EXPECT_THAT(salva.out, HasSubstr("the tool mnuTCSalva is hidden"));
+}
+
+// The user switches on the kept settings of the print and processing windows
+// with `orvhost option`: a posting then keeps the window's selection and the
+// next window opens with it; switched off, settings are neither read nor
+// kept. The general test-case option offers the test-case commands.
+TEST_P(FreshInstall, AnOptionSetByTheShellKeepsTheVatGiroSelectionForTheNextWindow) {
+    const std::vector<std::string> posting = {choose("cboind_period_iva", 1), choose("cboindPeriodoLiq", 10),
+                                              type("txtind_anno_ini", "2026"), choose("cboindPeriodoLiq_fin", 10),
+                                              tick("chkflg_reg_fineliq", 1), kElabora, kChiudi};
+    const std::string describe = R"({"input":"describe"})";
+    auto periodicity = [&] {
+        const Outcome r = giro({describe, kChiudi});
+        EXPECT_EQ(r.rc, 0) << r.out << r.err;
+        return comboState(r.out, "frmUrGenGiroIva", "cboind_period_iva");
+    };
+    const std::string tutti = R"("listIndex":0,"text":"Tutti")";
+    Outcome o = run({"option", "salva_impostazioni_stampe_elab"}, {});
+    ASSERT_EQ(o.rc, 0) << o.err;
+    EXPECT_EQ(o.out, "salva_impostazioni_stampe_elab: nessun valore\n");
+    ASSERT_EQ(giro(posting).rc, 0);
+    EXPECT_EQ(periodicity(), tutti) << "without the option a posting keeps nothing";
+
+    o = run({"option", "salva_impostazioni_stampe_elab", "1"}, {});
+    ASSERT_EQ(o.rc, 0) << o.err;
+    EXPECT_EQ(o.out, std::string("salva_impostazioni_stampe_elab = 1 (utente ") + kUtente + ")\n");
+    EXPECT_EQ(run({"option", "salva_impostazioni_stampe_elab"}, {}).out, "salva_impostazioni_stampe_elab = 1\n");
+    EXPECT_EQ(vb::CStr(scalar("SELECT des_valore FROM SY_OPZIONI_UTENTE WHERE cod_utente = ? AND cod_opzione = "
+                              "'salva_impostazioni_stampe_elab'", {Variant(kUtente)})),
+              "1");
+    ASSERT_EQ(giro(posting).rc, 0);
+    const std::string kept = periodicity();
+    EXPECT_THAT(kept, HasSubstr(R"("listIndex":1,)")) << "the next window opens with the kept selection";
+
+    ASSERT_EQ(run({"option", "salva_impostazioni_stampe_elab", "0"}, {}).rc, 0);
+    EXPECT_EQ(periodicity(), tutti) << "switched off, the kept settings are not read";
+
+    struct Bad {
+        std::vector<std::string> args;
+    };
+    for (const Bad& b : {Bad{{}}, Bad{{"--general"}}, Bad{{"a", "b", "c"}}, Bad{{std::string(41, 'x')}},
+                         Bad{{"salva_impostazioni_stampe_elab", std::string(81, '1')}}}) {
+        std::vector<std::string> args = b.args;
+        args.insert(args.begin(), "option");
+        const Outcome bad = run(args, {});
+        EXPECT_EQ(bad.rc, 2) << bad.out << bad.err;
+        EXPECT_THAT(bad.err, HasSubstr("usage: orvhost option"));
+    }
+    o = run({"option", "--general", "modalita_testcase", "1"}, {});
+    ASSERT_EQ(o.rc, 0) << o.err;
+    EXPECT_EQ(o.out, "modalita_testcase = 1 (per tutti gli utenti)\n");
+    const Outcome salva = giro({R"({"input":"tool","band":"mnbMain","tool":"mnuTCSalva"})", kChiudi});
+    EXPECT_THAT(salva.out, Not(HasSubstr("the tool mnuTCSalva is hidden"))) << "the general option offers the test-case commands";
 }
 
 // The VAT-code form refuses a new record without a code as missing, and a

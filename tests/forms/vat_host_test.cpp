@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 
@@ -290,6 +291,38 @@ TEST_P(VatHost, TheSampleQueryOfTheMenuItemOpensAStoredCodeToChangeAndDelete) {
     // After the delete the shell's next code is on show.
     const std::string last = r.out.substr(r.out.rfind(R"({"control":"txtcod_iva","set":{"text":")"), 60);
     EXPECT_NE(last.find(R"("text":"22")"), std::string::npos) << last;
+}
+
+// On a fresh install the VAT code's record prints as the menu item's report:
+// "Ultime impostazioni" before any print says that none was made; the print
+// writes the report of the record's key under a run number of its own and
+// tells the person where; from then on the last settings can be switched on,
+// in this window and in the next one.
+TEST_P(VatHost, APrintOfTheRecordCountsForTheLastPrintSettings) {
+    ASSERT_EQ(orvhost({"init"}).rc, 0);
+    const std::string ok = R"({"input":"answer","value":1})";
+    const auto checked = [](const Outcome& r, bool on) {
+        return r.out.find(std::string(R"("name":"mnuUsaUltimeImpoStampa")")) != std::string::npos &&
+               std::regex_search(r.out, std::regex(std::string(R"re("name":"mnuUsaUltimeImpoStampa"[^}]*"checked":)re") +
+                                                   (on ? "true" : "false")));
+    };
+    Outcome r = form({}, {click("mnuUsaUltimeImpoStampa"), ok, text("txtcod_iva", "22"), text("txtdes_iva", "Iva 22%"),
+                          click("mnuSalva"), click("mnuStampa"), click("mnuUsaUltimeImpoStampa"), click("mnuChiudi")});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Nessuna stampa eseguita"), r.out.rfind("Nessuna stampa eseguita")) << "asked once, before the print";
+    EXPECT_NE(r.out.find("Nessuna stampa eseguita"), std::string::npos) << r.out;
+    const std::filesystem::path reports(std::getenv("ORV_REPORT_DIR"));
+    EXPECT_NE(r.out.find("Stampa salvata in " + (reports / "CodiciIva-1.pdf").string()), std::string::npos) << r.out;
+    EXPECT_TRUE(checked(r, true)) << r.out;
+    EXPECT_NE(slurp(reports / "CodiciIva-1.txt").find("Where: cod_iva = '22'"), std::string::npos);
+
+    // The next window knows a print was made: the tool unchecks and checks without a word.
+    r = form({"CAGSIVA", "22"}, {click("mnuUsaUltimeImpoStampa"), click("mnuUsaUltimeImpoStampa"), click("mnuStampa"),
+                                 click("mnuChiudi")});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Nessuna stampa eseguita"), std::string::npos) << r.out;
+    EXPECT_TRUE(checked(r, false) && checked(r, true)) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(reports / "CodiciIva-2.pdf"));
 }
 
 // A related program of the band is a window of its own above its caller: a
