@@ -1,5 +1,6 @@
-// The display page in headless Chromium: orvhost serve on a fresh SQLite
-// company database whose menu holds the test form, driven as a person would,
+// The display page in headless Chromium: orvhost serve on a fresh company
+// database (SQLite, or with ORV_TEST_ENGINE=postgresql a schema of its own on
+// the server of ORV_TEST_PG_URI) whose menu holds the test form, driven as a person would,
 // once with a fresh installation's modules and once with every module on in a
 // multi-company session.
 // Each form is one case of `forms` below: its sub-item, its ProgID and the
@@ -32,8 +33,9 @@ try {
   console.error("browser tests: playwright-core is missing: run npm ci in tests/browser (scripts/test does)");
   process.exit(1);
 }
-// Each form's screenshot, kept for a person to look at.
-const shots = path.join(build, "browser-screenshots");
+// Each form's screenshot, kept for a person to look at (a folder per engine).
+const shots = path.join(build, process.env.ORV_TEST_ENGINE === "postgresql" ? "browser-screenshots-postgresql"
+                                                                            : "browser-screenshots");
 
 const WAIT = GUARD;
 const user = "browser";
