@@ -26,6 +26,7 @@
 
 #include "platform/com/vb.h"
 #include "tests/host/host_run.h"
+#include "tests/host/sample_import.h"
 #include "tests/support/components.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/eventually.h"
@@ -84,29 +85,9 @@ std::string subject(const std::string& code, const std::string& name) {
     return s;
 }
 
-class HostFaults : public DbTest {
+class HostFaults : public HostSamples {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (HasFatalFailure()) return;
-        registerBuiltComponents();
-        ::setenv("ORV_UTENTE", "importer", 1);
-        dir_ = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "documents";
-        fs::create_directories(dir_);
-        Outcome r = orvhost({"init"});
-        ASSERT_EQ(r.rc, 0) << r.err;
-    }
-    void TearDown() override {
-        ::unsetenv("ORV_UTENTE");
-        DbTest::TearDown();
-    }
-    std::string write(const std::string& name, const std::string& text) {
-        fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p.string();
-    }
     int64_t count(const std::string& sql) { return vb::CLng(scalar(sql)); }
-    fs::path dir_;
 };
 
 TEST_P(HostFaults, ADocumentWithTwoMasterRowsIsRefusedWholeAndNamesTheSecond) {

@@ -12,6 +12,7 @@
 
 #include "platform/com/vb.h"
 #include "tests/host/host_run.h"
+#include "tests/host/sample_import.h"
 #include "tests/support/components.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/import_run.h"
@@ -21,20 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImportMemory : public DbTest {
+class ImportMemory : public HostSamples {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (HasFatalFailure()) return;
-        registerBuiltComponents();
-        ::setenv("ORV_UTENTE", "importer", 1);
-        Outcome r = orvhost({"init"});
-        ASSERT_EQ(r.rc, 0) << r.err;
-    }
-    void TearDown() override {
-        ::unsetenv("ORV_UTENTE");
-        DbTest::TearDown();
-    }
 
     // The import's own peak memory in KiB over the first `n` names.
     long ownPeakKiB(const std::vector<std::string>& all, size_t n) {

@@ -1,6 +1,7 @@
-// The fixture of the host tests that import the sample documents of
-// examples/: a fresh database on each engine, the components registered,
-// orvhost init run for the importing user, and an import of one folder.
+// The fixture of the host tests that import documents: a fresh database on
+// each engine, the components registered, orvhost init run for the importing
+// user, a folder for the test's own documents, and an import of one folder of
+// the sample documents of examples/.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,8 +35,10 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (HasFatalFailure()) return;
-        registerBuiltComponents();
+        registerBuiltComponents();  // other tests of a program may rewrite the registry file
         ::setenv("ORV_UTENTE", "importer", 1);
+        dir_ = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path() / "documents";
+        std::filesystem::create_directories(dir_);
         Outcome r = orvhost({"init"});
         ASSERT_EQ(r.rc, 0) << r.err;
     }
@@ -50,6 +54,13 @@ protected:
     int64_t rows(const std::string& table, const std::string& where = "1 = 1") {
         return vb::CLng(scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where));
     }
+    // A document of the test's own, as its bytes stand; its path.
+    std::string write(const std::string& name, const std::string& text) {
+        const std::filesystem::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    std::filesystem::path dir_;
 };
 
 }  // namespace orv::test

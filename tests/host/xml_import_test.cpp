@@ -14,6 +14,7 @@
 
 #include "platform/com/vb.h"
 #include "tests/host/host_run.h"
+#include "tests/host/sample_import.h"
 #include "tests/support/components.h"
 #include "tests/support/db_fixture.h"
 
@@ -22,38 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HostXml : public DbTest {
+class HostXml : public HostSamples {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (HasFatalFailure()) return;
-        registerBuiltComponents();  // other tests of this program rewrite the registry file
-        ::setenv("ORV_UTENTE", "importer", 1);
-        dir_ = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "documents";
-        fs::create_directories(dir_);
-        Outcome r = orvhost({"init"});
-        ASSERT_EQ(r.rc, 0) << r.err;
-    }
-    void TearDown() override {
-        ::unsetenv("ORV_UTENTE");
-        DbTest::TearDown();
-    }
-    std::string write(const std::string& name, const std::string& text) {
-        fs::path p = dir_ / name;
-        std::ofstream(p) << text;
-        return p.string();
-    }
-    static std::vector<std::string> samples() {
-        std::vector<std::string> files;
-        for (const auto& e : fs::directory_iterator(fs::path(ORV_SOURCE_DIR) / "examples" / "subjects"))
-            if (e.path().extension() == ".xml") files.push_back(e.path().string());
-        std::sort(files.begin(), files.end());
-        return files;
-    }
-    int64_t subjects(const std::string& where = "1 = 1") {
-        return vb::CLng(scalar("SELECT COUNT(*) FROM CA_ANAGRAFICHE WHERE " + where));
-    }
-    fs::path dir_;
+    static std::vector<std::string> samples() { return orv::test::samples("subjects"); }
+    int64_t subjects(const std::string& where = "1 = 1") { return rows("CA_ANAGRAFICHE", where); }
 };
 
 TEST_P(HostXml, InitGrantsTheHostUserTheImportRights) {

@@ -15,19 +15,12 @@
 
 #include "suite/schema/ddl.h"
 #include "tests/masterdata/sites/site_fixture.h"
+#include "tests/support/race.h"
 
 namespace orv::test {
 namespace {
 
 constexpr int kSaves = 8;
-
-std::string readAll(int fd) {
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    return text;
-}
 
 // The child's whole life: wait for the start, add kSaves sites one save at a
 // time, write "ok" or the first error, exit.
@@ -101,32 +94,9 @@ TEST_P(SiteNumbering, TwoProcessesAddingSitesToOneSubjectNeverShareANumber) {
                            "flg_inserimento, flg_cancellazione) VALUES (?, ?, '1', '1', '1', '1')",
                            std::vector<Variant>{Variant(kUser), Variant(code)});
         }
-        int go[2];
-        ASSERT_EQ(::pipe(go), 0);
-        std::vector<pid_t> children;
-        std::vector<int> outputs;
-        for (int k = 0; k < 2; ++k) {
-            int out[2];
-            ASSERT_EQ(::pipe(out), 0);
-            pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                ::close(go[1]);
-                ::close(out[0]);
-                addSitesAndExit(go[0], out[1], setting, progId);
-            }
-            ::close(out[1]);
-            children.push_back(pid);
-            outputs.push_back(out[0]);
-        }
-        ::close(go[0]);
-        ::close(go[1]);
-        for (size_t i = 0; i < children.size(); ++i) {
-            EXPECT_EQ(readAll(outputs[i]), "ok");
-            ::close(outputs[i]);
-            int st = 0;
-            ::waitpid(children[i], &st, 0);
-            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+        for (const RaceChild& child : race(2, [&](int go, int out) { addSitesAndExit(go, out, setting, progId); })) {
+            EXPECT_EQ(child.output, "ok");
+            EXPECT_TRUE(child.exitedOk());
         }
         {
             auto c = db::connect(setting);

@@ -20,7 +20,7 @@
 #include "suite/schema/catalogue.h"
 #include "suite/schema/ddl.h"
 #include "tests/suite/numbering/numbering_fixture.h"
-#include "tests/support/eventually.h"
+#include "tests/support/race.h"
 
 namespace orv::test {
 namespace {
@@ -35,14 +35,6 @@ void writeAll(int fd, const std::string& text) {
         if (n <= 0) return;
         done += static_cast<size_t>(n);
     }
-}
-
-std::string readAll(int fd) {
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    return text;
 }
 
 // The child's whole life: wait for the start, draw, write one number a line, exit.
@@ -91,56 +83,16 @@ TEST_P(ConcurrentDraws, TwoProcessesOnOneCounterNeverGetTheSameNumber) {
         c->execute(schema::createStatement(schema::table("CO_PROGNUM"), schema::Engine::SQLite), {});
     }
 
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    std::vector<pid_t> children;
-    std::vector<int> outputs;
-    for (int k = 0; k < 2; ++k) {
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(go[1]);
-            ::close(out[0]);
-            drawAndExit(go[0], out[1], setting);
-        }
-        ::close(out[1]);
-        children.push_back(pid);
-        outputs.push_back(out[0]);
-    }
-    ::close(go[0]);
-    ::close(go[1]);  // both start now
-
-    // The children's output fits in a pipe's buffer: wait for them (a hang is
-    // ended by the guard), then read it.
-    auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    std::vector<int> status(children.size(), -1);
-    for (size_t i = 0; i < children.size(); ++i) {
-        int st = 0;
-        while (::waitpid(children[i], &st, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(children[i], SIGKILL);
-                ::waitpid(children[i], &st, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        status[i] = st;
-    }
-    std::vector<std::string> texts;
-    for (int fd : outputs) {
-        texts.push_back(readAll(fd));
-        ::close(fd);
-    }
+    const std::vector<RaceChild> children = race(2, [&](int go, int out) { drawAndExit(go, out, setting); });
 
     std::multiset<int32_t> all;
-    for (size_t i = 0; i < texts.size(); ++i) {
+    for (size_t i = 0; i < children.size(); ++i) {
         SCOPED_TRACE("child " + std::to_string(i));
-        auto failure = texts[i].rfind("error");
-        EXPECT_TRUE(WIFEXITED(status[i]) && WEXITSTATUS(status[i]) == 0)
-            << (failure == std::string::npos ? std::string("killed or crashed") : texts[i].substr(failure));
-        std::istringstream lines(texts[i]);
+        const std::string& text = children[i].output;
+        auto failure = text.rfind("error");
+        EXPECT_TRUE(children[i].exitedOk())
+            << (failure == std::string::npos ? std::string("killed or crashed") : text.substr(failure));
+        std::istringstream lines(text);
         std::string line;
         int count = 0;
         while (std::getline(lines, line))
