@@ -1,6 +1,6 @@
 // The message texts the components give, by the signed 32-bit number they pass
-// (format as in catalogue_data.cpp), in number order: every number the forms
-// and the jobs show a person. A number whose every caller gives a text of its
+// (format as in catalogue_data.cpp), in number order: every number the
+// components raise or show a person. A number whose every caller gives a text of its
 // own (0x80042296, which the income transfer and the correlations each word
 // for the case; 0x80042319, which the deferred-VAT links carry as a text
 // beside their own) keeps that text and has no row; so do the database's and the
@@ -97,8 +97,12 @@ seed SY_MESSAGGI num_messaggio=-2147213894 des_messaggio="Utente non abilitato a
 seed SY_MESSAGGI num_messaggio=-2147213888 des_messaggio="Valore non ammesso: il campo viene svuotato"
 # 0x80041DCD: a multi-company program while the multi-company module is off
 seed SY_MESSAGGI num_messaggio=-2147213875 des_messaggio="Gestione multiaziendale non attiva: il programma non puo' essere aperto"
+# 0x80041F40: the background job server stand-in, a run that cannot be queued (its own text follows)
+seed SY_MESSAGGI num_messaggio=-2147213504 des_messaggio="Elaborazione non accodata"
 # 0x80041FFE: the income transfer, a year that does not follow another (the two fields are %1 and %2)
 seed SY_MESSAGGI num_messaggio=-2147213314 des_messaggio="%1 deve essere successivo al %2"
+# 0x80042001: the second save phase of the maintenance forms, a record the business save did not write (its own text follows)
+seed SY_MESSAGGI num_messaggio=-2147213311 des_messaggio="Il record non e' stato scritto"
 # 0x80042039: the VAT-code form, a referenced VAT code equal to the record's own
 seed SY_MESSAGGI num_messaggio=-2147213255 des_messaggio="%1 non può essere uguale al %2"
 # 0x80042087: the VAT-code form, a ventilation code with a non-deductible percentage
@@ -111,6 +115,8 @@ seed SY_MESSAGGI num_messaggio=-2147213125 des_messaggio="Il codice IVA detraibi
 seed SY_MESSAGGI num_messaggio=-2147213107 des_messaggio="Nessun dato da elaborare"
 # 0x80042101: the VAT-code form, a reverse-charge code with a non-zero rate
 seed SY_MESSAGGI num_messaggio=-2147213055 des_messaggio="%1: il codice IVA deve avere aliquota pari a 0"
+# 0x8004214F: a customer created from a subject or a CRM prospect, the template customer not named
+seed SY_MESSAGGI num_messaggio=-2147212977 des_messaggio="Cliente di default non indicato"
 # 0x80042349: the subject table object, an automatic subject code that does not fit its column
 seed SY_MESSAGGI num_messaggio=-2147212471 des_messaggio="Il codice automatico dell'anagrafica supera la lunghezza del campo"
 # 0x80042369: the print/processing forms, a launch for a company that is not eligible (the company and what to check)

@@ -273,6 +273,9 @@ TEST_P(CustomerCreation, AnIncompleteRequestEndsEarlyWithNothingWritten) {
             EXPECT_EQ(vb::CLng(entryValue(errori, 0, last)), c.number) << entries(errori);
             EXPECT_EQ(vb::CStr(entryValue(errori, 3, last)), c.field);
             EXPECT_EQ(vb::CLng(entryValue(errori, 4, last)), c.row);
+            if (c.number == kNoTemplate) {
+                EXPECT_EQ(vb::CStr(entryValue(errori, 1, last)), "Cliente di default non indicato");
+            }
         }
         EXPECT_EQ(writtenRows(), before);
         EXPECT_EQ(vb::CStr(vb::Concat(get(com, "cod_anagra"), Variant(std::string()))),

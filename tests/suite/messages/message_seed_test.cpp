@@ -102,18 +102,18 @@ TEST_P(MessageSeed, EverySeedRowIsASigned32BitNumberWithItsTextInTheDatabase) {
     }
 }
 
-// Every message number the forms and the jobs can raise or show (each
-// 0x8004.... literal of their sources) reads back an Italian text of its own,
+// Every message number the components can raise or show (each 0x8004....
+// literal of the product's sources) reads back an Italian text of its own,
 // so that no window says "Messaggio 800424F0". Left out: the database's and
 // the platform's numbers, which carry the engine's own description,
 // 0x80042296, which every caller words itself (the case above), and
 // 0x80042319, which the deferred-VAT links carry as a text beside their own.
-TEST_P(MessageSeed, EveryNumberTheFormsAndJobsRaiseHasItsText) {
+TEST_P(MessageSeed, EveryNumberTheComponentsRaiseHasItsText) {
     namespace fs = std::filesystem;
     const fs::path root = ORV_SOURCE_DIR;
     const std::regex literal("0x8004[0-9A-Fa-f]{4}");
     std::set<uint32_t> numbers;
-    for (const char* dir : {"forms", "batch"})
+    for (const char* dir : {"platform", "suite", "framework", "masterdata", "batch", "forms", "registration", "host"})
         for (const auto& entry : fs::recursive_directory_iterator(root / dir)) {
             if (!entry.is_regular_file() || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h")) continue;
             std::ifstream in(entry.path());
