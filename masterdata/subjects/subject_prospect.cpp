@@ -22,8 +22,6 @@ namespace {
 
 constexpr std::string_view kGuidZero = "{00000000-0000-0000-0000-000000000000}";
 constexpr int32_t kProspectWrite = corr::kWrite;  // the prospect is written, not re-read
-// Every bit from saKeepCopies to saRequery but saCheckRow.
-constexpr int32_t kFullSave = 8175;
 constexpr int32_t kCodiceInUso = static_cast<int32_t>(0x800407DC);
 constexpr std::string_view kAutomaticCode = "000000";
 
@@ -127,7 +125,7 @@ void SubjectFrame::AggiornaCA_ANAGRAFICHECollegatoAProsp(Variant& tr, const Vari
         // prospect this update comes from.
         if (!bag.holdsObject()) bag = validator().NuovoObjectParam(tr, info);
         setBagValue(bag, "Par_AggiornaCA_PROSPECT", Variant(false));
-        salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);
+        salva(tr, array, true, corr::kFullSave, errori, warning, gestVal, info, bloccanti, bag);
         if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
         setField(*prospect, "cod_anagra", Variant(code));
         h.end(*this);
@@ -181,7 +179,7 @@ void SubjectFrame::CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Va
         setBagValue(bag, "Par_AggiornaCA_PROSPECT", Variant(false));
         setBagValue(bag, "Par_GestisceAnagrafica", Variant(false));
 
-        second->Salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);
+        second->Salva(tr, array, true, corr::kFullSave, errori, warning, gestVal, info, bloccanti, bag);
         if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
 
         Variant finalCode(code);
