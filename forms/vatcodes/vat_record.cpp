@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "forms/maintenance/error_array.h"
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/vatcodes/vat_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -14,7 +14,7 @@ namespace orv::vatcodes {
 
 using namespace orv::forms;
 using namespace orv::vb;
-using maintenance::byRef;
+using latebound::byRef;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The field rules of the VAT-code form: dependencies, decoding of the codes a
 // VAT code refers to, their lookups, and the rate, type, declaration and
 // agricultural rules.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/vatcodes/vat_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -12,7 +12,7 @@ namespace orv::vatcodes {
 
 using namespace orv::forms;
 using namespace orv::vb;
-using maintenance::byRef;
+using latebound::byRef;
 
 namespace {
 
