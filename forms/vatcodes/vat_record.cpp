@@ -64,7 +64,7 @@ void frmURIva::CampiDaRecord() {
         Ref<FieldWrapper> w = cv(f.control);
         const Variant v = column(f.key);
         // A flag without a value shows unticked.
-        if (f.kind == Kind::Check) w->ValoreTesto(v.isNull() || v.isEmpty() ? std::string("0") : CStr(v));
+        if (f.kind == Kind::Check) w->ValoreTesto(v.isBlank() ? std::string("0") : CStr(v));
         else w->setValore(v);
         if (std::find(std::begin(kConAzioni), std::end(kConAzioni), f.control) != std::end(kConAzioni))
             w->AzioniSuControlloModificato(false, false);

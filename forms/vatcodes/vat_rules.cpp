@@ -85,7 +85,7 @@ std::string frmURIva::caption(std::string_view label) { return control<Label>(la
 
 bool frmURIva::vuoto(const Variant& v) {
     const Variant& d = v.deref();
-    return d.isEmpty() || d.isNull() || d.isMissing() || (d.isString() && d.asString().empty());
+    return d.isBlankOrEmpty();
 }
 
 Variant& frmURIva::decodifiche() {

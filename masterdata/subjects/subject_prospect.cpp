@@ -64,7 +64,7 @@ void SubjectFrame::prospectStep(SaveState& s) {
     Ref<ado::Recordset> subject = rsAt(s.working, 0);
     if (!subject) throw vbError(vberr::ObjectVariableNotSet);
     const Variant g = field(*subject, "guid_prospect");
-    const bool newLink = g.isNull() || g.isEmpty() || (g.isString() && g.asString() == kGuidZero);
+    const bool newLink = g.isBlank() || (g.isString() && g.asString() == kGuidZero);
     AggiornaProspectCollegato(s.tr, subject, kProspectWrite, s.errors, s.warning, s.info, s.blockingWarnings, false);
     if (util().EsistonoErrori(s.errors)) {
         s.own = s.errors;
@@ -85,7 +85,7 @@ void SubjectFrame::AggiornaProspectCollegato(Variant& tr, const Ref<ado::Records
                                              bool) {
     if (!subject) throw vbError(vberr::ObjectVariableNotSet);
     ado::Field guidField = subject->Fields("guid_prospect");
-    if (const Variant g = guidField.Value(); g.isNull() || g.isEmpty() || (g.isString() && g.asString() == kGuidZero))
+    if (const Variant g = guidField.Value(); g.isBlank() || (g.isString() && g.asString() == kGuidZero))
         guidField.setValue(Variant(util().NuovoGuid()));
     const Variant guid = guidField.Value();
 

@@ -67,7 +67,7 @@ void ReportFineElaborazione(CallArgs& a) {
 
 Variant TornaLayoutUtente(CallArgs& a) {
     const Variant& documento = a[2].deref();
-    const int32_t prg = documento.isEmpty() || documento.isNull() || documento.isMissing() ? 0 : vb::CLng(documento);
+    const int32_t prg = documento.isBlank() ? 0 : vb::CLng(documento);
     Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
     std::vector<Variant> args{Variant::byRef(a[0].deref()),
                               Variant("SELECT ind_layout, cod_campo_alias, flg_disabilitato, flg_invisibile, des_valore_default "

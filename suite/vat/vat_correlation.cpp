@@ -35,7 +35,7 @@ bool inserting(const Variant& arrayRs) {
 // The code of the master row (its cod_iva) without blanks; empty when it has none.
 std::string codeOf(ado::Recordset& master) {
     const Variant v = master.Fields(Variant("cod_iva")).Value();
-    return v.isNull() || v.isEmpty() ? std::string() : vb::Trim(vb::CStr(v));
+    return v.isBlank() ? std::string() : vb::Trim(vb::CStr(v));
 }
 
 // Whether CA_IVA already holds the code.
