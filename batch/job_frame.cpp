@@ -4,6 +4,7 @@
 
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
+#include "suite/interfaces/job_arguments.h"
 
 namespace orv::batch {
 
@@ -16,6 +17,23 @@ constexpr const char* kAppParamsProgId = "ORVParametriAppMTS.clsParametriAppMTS"
 constexpr const char* kBagProgIdC = "ORVObjectParam.clsParametriManager";
 
 Variant ref(Variant& v) { return Variant::byRef(v); }
+
+// The arguments of the reload and of the multi-company run: the job's own with
+// `tr` as the transaction and the action word, the two flags as the caller
+// makes them (by reference for the reload, by value for the multi-company
+// run), then the recordset and the ok.
+ReloadArguments reloadArgs(JobArgs& a, Variant& tr, Variant& azione, Variant attiva, Variant bloccanti, Variant& rs,
+                           Variant& ok) {
+    ReloadArguments r;
+    r.ref(JobArg::Controlli, a.controlli).ref(JobArg::Formule, a.formule).ref(JobArg::Parametri, a.parametri);
+    r.ref(JobArg::Transazione, tr).ref(JobArg::Azione, azione).ref(JobArg::Errori, a.errori);
+    r.ref(JobArg::Warning, a.warning).ref(JobArg::Where, a.where).ref(JobArg::GestVal, a.gestVal);
+    r.ref(JobArg::InfoSystem, a.infoSystem).ref(JobArg::Opzioni, a.opzioni).ref(JobArg::ElabSystem, a.elabSystem);
+    r.ref(JobArg::Sql, a.sql).set(JobArg::TransazioneAttiva, std::move(attiva));
+    r.set(JobArg::WarningBloccanti, std::move(bloccanti)).ref(JobArg::ObjectParam, a.objectParam);
+    r.ref(JobArg::Pianifica, a.pianifica).ref(JobArg::Recordset, rs).ref(JobArg::Ok, ok);
+    return r;
+}
 }  // namespace
 
 struct JobFrame::Call {
@@ -93,21 +111,30 @@ void JobFrame::chiudiServizi() {
 }
 
 // One status record on the job-status transaction; its ok says whether the job goes on.
-bool JobFrame::registraStato(Call& c, const char* primo, const char* secondo, bool conLavoro) {
+bool JobFrame::registraStato(Call& c, JobStatus status, bool conLavoro) {
     JobArgs& a = c.a;
+    const JobStatusCodes codes = statusCodes(status);
     // The records of other phases carry no job: no objects, empty texts.
     std::array<Variant, 11> none{Variant::nothing(), Variant::nothing(), Variant::nothing(), Variant(""),
                                  Variant::nothing(), Variant::nothing(), Variant::nothing(), Variant(""),
                                  Variant(false), Variant::nothing(), Variant::nothing()};
     auto job = [&](size_t i, Variant& own) { return conLavoro ? ref(own) : ref(none[i]); };
     Variant ok(false);
-    std::array<Variant, 24> args{
-        ref(c.statusTr), ref(c.azione), ref(a.errori), ref(a.warning), ref(a.opzioni), Variant(a.warningBloccanti),
-        Variant(primo), Variant(secondo), job(0, a.controlli), job(1, a.formule), job(2, a.parametri),
-        job(3, a.where), job(4, a.gestVal), job(5, a.infoSystem), job(6, a.elabSystem), job(7, a.sql),
-        Variant(conLavoro && a.transazioneAttiva), job(9, a.objectParam), job(10, a.pianifica), Variant(conLavoro),
-        Variant(int32_t{0}), conLavoro ? Variant(endStep_) : Variant::nothing(),
-        conLavoro ? ref(a.transazione) : Variant::nothing(), ref(ok)};
+    StatusArguments s;
+    s.ref(StatusArg::Transazione, c.statusTr).ref(StatusArg::Azione, c.azione).ref(StatusArg::Errori, a.errori);
+    s.ref(StatusArg::Warning, a.warning).ref(StatusArg::Opzioni, a.opzioni);
+    s.set(StatusArg::WarningBloccanti, Variant(a.warningBloccanti));
+    s.set(StatusArg::Primo, Variant(std::string(codes.first))).set(StatusArg::Secondo, Variant(std::string(codes.second)));
+    s.set(StatusArg::Controlli, job(0, a.controlli)).set(StatusArg::Formule, job(1, a.formule));
+    s.set(StatusArg::Parametri, job(2, a.parametri)).set(StatusArg::Where, job(3, a.where));
+    s.set(StatusArg::GestVal, job(4, a.gestVal)).set(StatusArg::InfoSystem, job(5, a.infoSystem));
+    s.set(StatusArg::ElabSystem, job(6, a.elabSystem)).set(StatusArg::Sql, job(7, a.sql));
+    s.set(StatusArg::TransazioneAttiva, Variant(conLavoro && a.transazioneAttiva));
+    s.set(StatusArg::ObjectParam, job(9, a.objectParam)).set(StatusArg::Pianifica, job(10, a.pianifica));
+    s.set(StatusArg::ConLavoro, Variant(conLavoro)).set(StatusArg::Zero, Variant(int32_t{0}));
+    s.set(StatusArg::FineElabora, conLavoro ? Variant(endStep_) : Variant::nothing());
+    s.set(StatusArg::TransazioneCaller, conLavoro ? ref(a.transazione) : Variant::nothing()).ref(StatusArg::Ok, ok);
+    auto& args = s.args();
     call(bkg_, "RegistraStato", args);
     return vb::CBool(ok);
 }
@@ -166,12 +193,7 @@ void JobFrame::phases(Call& c) {
             Variant before = a.transazione.deref();
             const int32_t beforeMode = c.mode;
             Variant rs = Variant::nothing(), ok(false), attiva(a.transazioneAttiva), bloccanti(a.warningBloccanti);
-            std::array<Variant, 19> args{ref(a.controlli), ref(a.formule), ref(a.parametri), ref(a.transazione),
-                                         ref(c.azione), ref(a.errori), ref(a.warning), ref(a.where),
-                                         ref(a.gestVal), ref(a.infoSystem), ref(a.opzioni), ref(a.elabSystem),
-                                         ref(a.sql), ref(attiva), ref(bloccanti), ref(a.objectParam),
-                                         ref(a.pianifica), ref(rs), ref(ok)};
-            call(bkg_, "RicaricaElaborazione", args);
+            call(bkg_, "RicaricaElaborazione", reloadArgs(a, a.transazione, c.azione, ref(attiva), ref(bloccanti), rs, ok).args());
             a.transazioneAttiva = vb::CBool(attiva);
             a.warningBloccanti = vb::CBool(bloccanti);
             // The connection opened on the object the reload may have replaced is closed first.
@@ -183,7 +205,7 @@ void JobFrame::phases(Call& c) {
             if (!db_ && a.transazione.holdsObject()) db_ = create<IclsDB>(kDbProgId);
             c.mode = db_->ApriCn(a.transazione, "");
             c.open = true;
-            if (!registraStato(c, "0", "9", false)) return;
+            if (!registraStato(c, JobStatus::Reloaded, false)) return;
             c.clear(azione::Accoda | azione::MultiAzienda);
         }
         if (genericElab(a) &&
@@ -205,36 +227,32 @@ void JobFrame::phases(Call& c) {
                       a.infoSystem, a.opzioni, a.elabSystem, a.sql, a.objectParam, a.pianifica,
                       a.transazioneAttiva, a.warningBloccanti};
             validating_->ValidaElaborazione(v);
-            if (!registraStato(c, "0", "2", false)) return;
+            if (!registraStato(c, JobStatus::Validated, false)) return;
         }
         if (c.has(azione::Accoda) && !c.has(azione::DaServer)) {
             Variant ok(false);
             std::array<Variant, 6> args{ref(a.infoSystem), ref(c.statusTr), ref(a.opzioni), ref(a.errori),
                                         Variant::nothing(), ref(ok)};
             call(bkg_, "AccodaElaborazione", args);
-            if (!registraStato(c, "0", "1", false)) return;
+            if (!registraStato(c, JobStatus::Queued, false)) return;
         }
         if (c.has(azione::MultiAzienda)) {
             for (auto [name, progId] : {std::pair{"ClasseElabora", d_.frame}, std::pair{"ClasseCorrelazione", d_.correlation},
                                         std::pair{"ClasseMultiAzi", d_.multiAzi}})
                 if (vb::textOf(getProperty(a.opzioni, name)).empty()) letProperty(a.opzioni, name, Variant(progId));
             Variant rs = Variant::nothing(), ok(false), attiva(a.transazioneAttiva), bloccanti(a.warningBloccanti);
-            std::array<Variant, 19> args{ref(a.controlli), ref(a.formule), ref(a.parametri), ref(c.statusTr),
-                                         ref(c.azione), ref(a.errori), ref(a.warning), ref(a.where),
-                                         ref(a.gestVal), ref(a.infoSystem), ref(a.opzioni), ref(a.elabSystem),
-                                         ref(a.sql), attiva, bloccanti, ref(a.objectParam),
-                                         ref(a.pianifica), ref(rs), ref(ok)};
-            call(bkg_, "AvviaMultiAzienda", args);
-            c.result = registraStato(c, "6", "8", false);
+            ReloadArguments args = reloadArgs(a, c.statusTr, c.azione, attiva, bloccanti, rs, ok);
+            call(bkg_, "AvviaMultiAzienda", args.args());
+            c.result = registraStato(c, JobStatus::MultiCompany, false);
             return;
         }
         if (c.has(azione::ModificaWhere)) {
             working_->ModificaWhereParametri(a);
-            if (!registraStato(c, "0", "3", false)) return;
+            if (!registraStato(c, JobStatus::WhereClause, false)) return;
         }
         if (c.has(azione::ModificaFormule)) {
             working_->ModificaFormuleParametri(a);
-            if (!registraStato(c, "0", "4", false)) return;
+            if (!registraStato(c, JobStatus::Formulas, false)) return;
         }
         if (d_.transactionSetting) {
             c.settingTr = a.transazione.deref();
@@ -252,7 +270,7 @@ void JobFrame::phases(Call& c) {
         const bool generic = genericElab(a);
         if (c.has(azione::Elabora)) {
             working_->Elabora(a);
-            if (!registraStato(c, "0", "5", true)) return;
+            if (!registraStato(c, JobStatus::Run, true)) return;
             if (vb::CBool(getProperty(a.opzioni, "OmettiStampa"))) c.clear(azione::Stampa);
         }
         if (generic) {
@@ -282,11 +300,11 @@ void JobFrame::phases(Call& c) {
             call(bkg_, "StampaEsporta", args);
             std::array<Variant, 1> sys{a.elabSystem};
             const bool esito = vb::CBool(callByName(a.opzioni, "EsitoStampa", InvokeKind::PropertyGet, sys));
-            if (!registraStato(c, "0", esito ? "6" : "0", true)) return;
+            if (!registraStato(c, esito ? JobStatus::Printed : JobStatus::NotPrinted, true)) return;
         }
         if (c.has(azione::FineElabora)) {
             endStep_->FineElabora(a);
-            c.result = registraStato(c, "0", "7", false);
+            c.result = registraStato(c, JobStatus::Ended, false);
         } else {
             c.result = true;
         }

@@ -20,6 +20,7 @@
 #include "batch/job_members.h"
 #include "suite/interfaces/database_service.h"
 #include "suite/interfaces/events.h"
+#include "suite/interfaces/job_status.h"
 
 namespace orv::batch {
 
@@ -32,7 +33,7 @@ private:
     struct Call;
     void apriServizi(Variant& transazione, int32_t& modo);
     void chiudiServizi();
-    bool registraStato(Call& c, const char* primo, const char* secondo, bool conLavoro);
+    bool registraStato(Call& c, JobStatus status, bool conLavoro);
     void eventi(Call& c, const char* nome, bool completato);
     void phases(Call& c);
     bool genericElab(JobArgs& a);

@@ -67,7 +67,7 @@ std::vector<Azienda> aziendeIntervallo(Variant& transazione, const std::string& 
             az.descrizione = plainText(f("des_azienda"));
             az.dichiaranteIva = plainText(f("cod_dichiar_iva"));
             if (plainText(f("flg_sogg_esti")) == "1") az.soggettoEsteso = "1";
-            if (const Variant agg = f("flg_sogg_agg"); !agg.isNull() && !agg.isEmpty()) az.soggettoAggregato = vb::CLng(agg);
+            if (const Variant agg = f("flg_sogg_agg"); !agg.isBlank()) az.soggettoAggregato = vb::CLng(agg);
             out.push_back(std::move(az));
         }
     return out;

@@ -10,6 +10,7 @@
 
 #include "platform/com/vb.h"
 #include "suite/background/schedule_time.h"
+#include "suite/interfaces/job_status.h"
 
 namespace orv::host {
 
@@ -159,7 +160,9 @@ db::CommitCondition holdCondition(const QueueSettings& s, const ClaimedJob& job)
 }
 
 void recordFailure(db::Connection& c, int32_t id, const std::string& why) {
-    const std::vector<Variant> p{Variant(id), Variant(vb::Now()), Variant("9"), Variant("E"), Variant(why)};
+    const JobStatusCodes closed = statusCodes(JobStatus::ClosedWithErrors);
+    const std::vector<Variant> p{Variant(id), Variant(vb::Now()), Variant(std::string(closed.first)),
+                                 Variant(std::string(closed.second)), Variant(why)};
     c.execute("INSERT INTO SY_STATO_ELAB (prg_elab, dat_stato, cod_stato1, cod_stato2, des_stato) "
               "VALUES (?, ?, ?, ?, ?)",
               p);

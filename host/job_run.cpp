@@ -5,6 +5,8 @@
 #include "host/command.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
+#include "suite/interfaces/error_list_view.h"
+#include "suite/interfaces/job_arguments.h"
 
 namespace orv::host {
 namespace {
@@ -14,15 +16,13 @@ constexpr int32_t kDaServer = 0x100;
 // "number text" of the first entry of an error list, "" without entries;
 // `trouble` tells whether an entry says the database was busy or lost.
 std::string firstError(const Variant& errori, bool& trouble) {
-    const Variant& e = errori.deref();
-    if (!e.isArray() || !e.asArray().allocated() || e.asArray().dims() != 2) return {};
-    const SafeArray& a = e.asArray();
-    for (int32_t i = a.lbound(2); i <= a.ubound(2); ++i) {
-        const Variant& n = a.at(0, i);
+    const ErrorListView l(errori);
+    if (l.empty()) return {};
+    for (int32_t i = 0; i < l.size(); ++i) {
+        const Variant& n = l.item(i, ListItem::Number);
         if (vb::IsNumeric(n) && databaseTrouble(vb::CLng(n))) trouble = true;
     }
-    const int32_t first = a.lbound(2);
-    return vb::CStr(a.at(0, first)) + " " + vb::CStr(a.at(1, first));
+    return vb::CStr(l.item(0, ListItem::Number)) + " " + vb::CStr(l.item(0, ListItem::Text));
 }
 
 }  // namespace
@@ -47,13 +47,16 @@ Outcome runJob(const ClaimedJob& job, const db::CommitCondition& hold) {
         else state.commitCondition = hold;
         Variant controlli = Variant::nothing(), formule, parametri, azione(kDaServer), errori, warning, where(""),
                 gestVal = Variant::nothing(), info = Variant::nothing(), elabSystem = Variant::nothing(), sql(""),
-                attiva(false), bloccanti(false), objectParam = Variant::nothing(), pianifica = Variant::nothing();
-        std::array<Variant*, 17> slots{&controlli, &formule,  &parametri, &transazione, &azione,   &errori,
-                                       &warning,   &where,    &gestVal,   &info,        &opzioni,  &elabSystem,
-                                       &sql,       &attiva,   &bloccanti, &objectParam, &pianifica};
-        std::array<Variant, 17> args;
-        for (size_t i = 0; i < slots.size(); ++i) args[i] = Variant::byRef(*slots[i]);
-        args[13] = Variant(false);  // by value
+                bloccanti(false), objectParam = Variant::nothing(), pianifica = Variant::nothing();
+        FrameArguments a;
+        a.ref(JobArg::Controlli, controlli).ref(JobArg::Formule, formule).ref(JobArg::Parametri, parametri);
+        a.ref(JobArg::Transazione, transazione).ref(JobArg::Azione, azione).ref(JobArg::Errori, errori);
+        a.ref(JobArg::Warning, warning).ref(JobArg::Where, where).ref(JobArg::GestVal, gestVal);
+        a.ref(JobArg::InfoSystem, info).ref(JobArg::Opzioni, opzioni).ref(JobArg::ElabSystem, elabSystem);
+        a.ref(JobArg::Sql, sql).set(JobArg::TransazioneAttiva, Variant(false));  // by value
+        a.ref(JobArg::WarningBloccanti, bloccanti).ref(JobArg::ObjectParam, objectParam);
+        a.ref(JobArg::Pianifica, pianifica);
+        auto& args = a.args();
         const bool ok = vb::CBool(call(frame, "AvviaElabora", args));
         Outcome out{ok, {}, true};
         out.esito = firstError(errori, out.trouble);

@@ -16,6 +16,8 @@
 #include "host/session.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
+#include "suite/interfaces/error_list_view.h"
+#include "suite/interfaces/job_arguments.h"
 
 namespace orv::host {
 namespace {
@@ -29,12 +31,10 @@ Variant ref(Variant& v) { return Variant::byRef(v); }
 
 // Each entry of a list as "number text (source)".
 void printList(const Variant& list, const char* kind) {
-    const Variant& l = list.deref();
-    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return;
-    const SafeArray& a = l.asArray();
-    for (int32_t i = a.lbound(2); i <= a.ubound(2); ++i) {
-        const std::string number = vb::CStr(a.at(0, i)), source = vb::CStr(a.at(2, i));
-        std::cout << kind << ": " << (number == "0" ? "" : number + " ") << vb::CStr(a.at(1, i))
+    const ErrorListView l(list);
+    for (int32_t i = 0; i < l.size(); ++i) {
+        const std::string number = vb::CStr(l.item(i, ListItem::Number)), source = vb::CStr(l.item(i, ListItem::Source));
+        std::cout << kind << ": " << (number == "0" ? "" : number + " ") << vb::CStr(l.item(i, ListItem::Text))
                   << (source.empty() ? "" : " (" + source + ")") << "\n";
     }
 }
@@ -125,11 +125,15 @@ int runUtilities(std::span<const std::string> args) {
         call(bkg, "PreparaElaborazione", prep);
     }
     Variant frame = createComponent(kFrame);
-    std::array<Variant, 17> callArgs{ref(controlli), ref(formule),   ref(parametri),  ref(transazione),
-                                     ref(azione),    ref(errori),    ref(warning),    ref(where),
-                                     ref(gestVal),   ref(info),      ref(opzioni),    ref(elabSystem),
-                                     ref(sql),       Variant(false), ref(bloccanti),  ref(objectParam),
-                                     ref(pianifica)};
+    FrameArguments a;
+    a.ref(JobArg::Controlli, controlli).ref(JobArg::Formule, formule).ref(JobArg::Parametri, parametri);
+    a.ref(JobArg::Transazione, transazione).ref(JobArg::Azione, azione).ref(JobArg::Errori, errori);
+    a.ref(JobArg::Warning, warning).ref(JobArg::Where, where).ref(JobArg::GestVal, gestVal);
+    a.ref(JobArg::InfoSystem, info).ref(JobArg::Opzioni, opzioni).ref(JobArg::ElabSystem, elabSystem);
+    a.ref(JobArg::Sql, sql).set(JobArg::TransazioneAttiva, Variant(false));
+    a.ref(JobArg::WarningBloccanti, bloccanti).ref(JobArg::ObjectParam, objectParam);
+    a.ref(JobArg::Pianifica, pianifica);
+    auto& callArgs = a.args();
     const bool ok = vb::CBool(call(frame, "AvviaElabora", callArgs));
     printList(errori, "error");
     printList(warning, "warning");

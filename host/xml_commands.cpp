@@ -24,6 +24,7 @@
 #include "suite/db/engine.h"
 #include "suite/interfaces/connection.h"
 #include "suite/interfaces/database_service.h"
+#include "suite/interfaces/error_list_view.h"
 
 namespace orv::host {
 namespace {
@@ -163,14 +164,12 @@ void writeTrace(Session& s, const std::string& what, const Traced& texts) {
 // when the engine named them); the whole text goes to `traced`.
 void printEntries(std::ostream& out, const Variant& list, std::string_view kind, bool skipReport,
                   Traced* traced = nullptr) {
-    const Variant& l = list.deref();
-    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return;
-    const SafeArray& a = l.asArray();
-    for (int32_t i = a.lbound(2); i <= a.ubound(2); ++i) {
-        auto at = [&](int32_t attr) { return vb::textOf(a.at(a.lbound(1) + attr, i)); };
-        const int32_t number = vb::CLng(a.at(a.lbound(1), i));
-        std::string text = at(1).empty() ? messageText(number) : at(1);
-        if (skipReport && at(0) == "0" && at(2).empty() &&
+    const ErrorListView l(list);
+    for (int32_t i = 0; i < l.size(); ++i) {
+        const int32_t number = l.number(i);
+        const std::string source = l.source(i), field = l.field(i);
+        std::string text = l.text(i).empty() ? messageText(number) : l.text(i);
+        if (skipReport && vb::textOf(l.item(i, ListItem::Number)) == "0" && source.empty() &&
             (text.rfind(kSaved, 0) == 0 || text.rfind(kNotSaved, 0) == 0))
             continue;
         if (const std::string_view shown = db::reportedText(text); traced && shown.size() < text.size()) {
@@ -178,19 +177,17 @@ void printEntries(std::ostream& out, const Variant& list, std::string_view kind,
             text = std::string(shown);
         }
         out << "    " << kind << " " << hexNumber(number) << ": " << text;
-        if (!at(2).empty()) out << " (" << at(2) << ")";
-        if (!at(3).empty()) out << " [" << at(3) << "]";
+        if (!source.empty()) out << " (" << source << ")";
+        if (!field.empty()) out << " [" << field << "]";
         out << "\n";
     }
 }
 
 // The report word the save left in the warning list, "" when it left none.
 std::string reportWord(const Variant& warning) {
-    const Variant& l = warning.deref();
-    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return {};
-    const SafeArray& a = l.asArray();
-    for (int32_t i = a.ubound(2); i >= a.lbound(2); --i) {
-        const Variant& v = a.at(a.lbound(1) + 1, i);
+    const ErrorListView l(warning);
+    for (int32_t i = l.size() - 1; i >= 0; --i) {
+        const Variant& v = l.item(i, ListItem::Text);
         const std::string text = v.isString() ? v.asString() : std::string();
         if (text.rfind(kNotSaved, 0) == 0) return kNotSaved;
         if (text.rfind(kSaved, 0) == 0) return kSaved;
@@ -323,17 +320,15 @@ constexpr int32_t kNoMasterRow = static_cast<int32_t>(0x80042296);
 // names the class and the key asked for.
 void nameMissingRecord(Variant& errori, const std::string& progId, const std::vector<std::string>& columns,
                        const std::vector<std::string>& keys) {
-    Variant& l = errori.deref();
-    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return;
-    SafeArray& a = l.asArray();
+    ErrorListEdit l(errori);
+    if (l.empty()) return;
     std::string key;
     for (size_t i = 0; i < columns.size() && i < keys.size(); ++i)
         key += (key.empty() ? "" : " ") + columns[i] + "=" + keys[i];
-    const int32_t first = a.lbound(1);
-    for (int32_t i = a.lbound(2); i <= a.ubound(2); ++i) {
-        if (vb::CLng(a.at(first, i)) != kNoMasterRow) continue;
-        a.set(first + 1, i, Variant("nessun record con " + key));
-        a.set(first + 2, i, Variant(progId));
+    for (int32_t i = 0; i < l.size(); ++i) {
+        if (l.number(i) != kNoMasterRow) continue;
+        l.set(i, ListItem::Text, Variant("nessun record con " + key));
+        l.set(i, ListItem::Source, Variant(progId));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "forms/fields/builder.h"
 #include "forms/incometransfer/tf_ini.h"
 #include "forms/incometransfer/tf_rules.h"
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/wrapper_ops.h"
 #include "platform/ado/recordset.h"
 #include "platform/ado/scoped_filter.h"
@@ -20,9 +20,9 @@ namespace orv::incometransfer {
 using namespace orv::vb;
 using forms::FieldWrapper;
 using forms::WrapperEvent;
-using maintenance::byRef;
-using maintenance::callWith;
-using maintenance::optional;
+using latebound::byRef;
+using latebound::callWith;
+using latebound::optional;
 
 const printjob::PrintJobDescriptor kFrmUrTfRedditi{
     .formName = "frmUrTfRedditi",
@@ -179,7 +179,7 @@ void frmUrTfRedditi::CreaClassiVisuali() {
     for (const Field* w : Wrappers()) {
         Ref<FieldWrapper> fw = fields::makeWrapper(*this, *w, &servizi);
         // A label is tied to the wrapper of the code it names.
-        if (w->kind == Kind::Label) setProperty(maintenance::asVariant(fw.get()), "CampoAssociato", maintenance::asVariant(cv(w->captionOf).get()));
+        if (w->kind == Kind::Label) setProperty(latebound::asVariant(fw.get()), "CampoAssociato", latebound::asVariant(cv(w->captionOf).get()));
         tutti_.push_back(fw);
         connect(*w, fw);
         if (!w->registered()) continue;
@@ -288,8 +288,8 @@ void frmUrTfRedditi::connect(const Field& w, const Ref<FieldWrapper>& fw) {
 
 void frmUrTfRedditi::ImpostaClassiVisuali() {
     ImpostaToolbarStampeElab();
-    Variant tab = maintenance::asVariant(&control<forms::TabControl>("tabStampaElab"));
-    const Variant barra = cvstaBarraStato ? maintenance::asVariant(cvstaBarraStato.get()) : Variant::nothing();
+    Variant tab = latebound::asVariant(&control<forms::TabControl>("tabStampaElab"));
+    const Variant barra = cvstaBarraStato ? latebound::asVariant(cvstaBarraStato.get()) : Variant::nothing();
     Variant tr = service("ORVTransazione_clsTransazione"), info = service("ORVSystem_clsInfoSystem");
     Variant parametri = Variant(CreateObject("ORVParametriMTS.clsParametriMTS"));
     Variant indicatori = Variant(CreateObject("ORVIndMTS.clsIndMTS"));

@@ -3,39 +3,23 @@
 #include <vector>
 
 #include "platform/com/vb.h"
+#include "suite/interfaces/error_list_view.h"
 
 namespace orv::maintenance {
 namespace {
 
 constexpr int kItems = 6;
 
-const SafeArray* arrayOf(const Variant& list) {
-    const Variant& d = list.deref();
-    if (!d.isArray() || !d.asArray().allocated() || d.asArray().dims() != 2) return nullptr;
-    return &d.asArray();
-}
-
 }  // namespace
 
-int32_t entryCount(const Variant& list) {
-    const SafeArray* a = arrayOf(list);
-    return a ? a->ubound(2) - a->lbound(2) + 1 : 0;
-}
+int32_t entryCount(const Variant& list) { return ErrorListView(list).size(); }
 
 ErrorEntry entryAt(const Variant& list, int32_t i) {
-    const SafeArray& a = *arrayOf(list);
-    auto item = [&](int k) -> Variant {
-        if (a.lbound(1) + k > a.ubound(1)) return Variant();
-        return a.at(a.lbound(1) + k, a.lbound(2) + i).deref();
-    };
-    return {vb::CLng(item(0).isEmpty() ? Variant(int32_t{0}) : item(0)), vb::textOf(item(1)), vb::textOf(item(2)), vb::textOf(item(3))};
+    const ErrorListView l(list);
+    return {l.number(i), l.text(i), l.source(i), l.field(i)};
 }
 
-bool holdsNumber(const Variant& list, int32_t number) {
-    for (int32_t i = 0; i < entryCount(list); ++i)
-        if (entryAt(list, i).number == number) return true;
-    return false;
-}
+bool holdsNumber(const Variant& list, int32_t number) { return ErrorListView(list).has(number); }
 
 namespace {
 Variant build(const std::vector<std::vector<Variant>>& entries) {
@@ -47,10 +31,10 @@ Variant build(const std::vector<std::vector<Variant>>& entries) {
 }
 std::vector<std::vector<Variant>> rows(const Variant& list) {
     std::vector<std::vector<Variant>> out;
-    const SafeArray* a = arrayOf(list);
-    for (int32_t i = 0; a && i < entryCount(list); ++i) {
+    const ErrorListView l(list);
+    for (int32_t i = 0; i < l.size(); ++i) {
         std::vector<Variant> r(kItems);
-        for (int k = 0; k < kItems && a->lbound(1) + k <= a->ubound(1); ++k) r[k] = a->at(a->lbound(1) + k, a->lbound(2) + i).deref();
+        for (int k = 0; k < kItems; ++k) r[k] = l.item(i, static_cast<ListItem>(k));
         out.push_back(std::move(r));
     }
     return out;

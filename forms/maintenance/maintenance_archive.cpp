@@ -4,13 +4,14 @@
 // entries around a delete. The archive itself is the application utilities'
 // and the client framework's (reached through Libraries); the form keeps the
 // switch and the archive object in its run options.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/maintenance/maintenance_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/toolbar.h"
 
 namespace orv::maintenance {
+using namespace latebound;
 
 using namespace orv::forms;
 using namespace orv::vb;

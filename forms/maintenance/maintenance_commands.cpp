@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "forms/maintenance/error_array.h"
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/maintenance/maintenance_form.h"
 #include "platform/ado/filter_literal.h"
 #include "platform/com/class_registry.h"
@@ -19,6 +19,7 @@
 #include "platform/forms/toolbar.h"
 
 namespace orv::maintenance {
+using namespace latebound;
 
 using namespace orv::forms;
 using namespace orv::vb;

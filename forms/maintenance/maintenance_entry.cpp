@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "forms/maintenance/error_array.h"
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 
 namespace orv::maintenance {
+using namespace latebound;
 
 using namespace orv::vb;
 

@@ -6,7 +6,7 @@
 
 #include "forms/fields/builder.h"
 #include "forms/maintenance/error_array.h"
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/maintenance/user_callback.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -15,6 +15,7 @@
 #include "platform/forms/toolbar.h"
 
 namespace orv::maintenance {
+using namespace latebound;
 
 using namespace orv::forms;
 using namespace orv::vb;

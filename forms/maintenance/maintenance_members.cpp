@@ -3,11 +3,12 @@
 #include <map>
 #include <memory>
 
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/maintenance/maintenance_form.h"
 #include "forms/maintenance/user_callback.h"
 
 namespace orv::maintenance {
+using namespace latebound;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // toolbar's combo run through the lookup component (whose chosen row then
 // positions the form), and the program that maintains the code typed in a
 // lookup field, found in SY_QUERY_LOOKUP.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/maintenance/maintenance_entry.h"
 #include "forms/maintenance/maintenance_form.h"
 #include "platform/com/class_registry.h"
@@ -13,6 +13,7 @@
 #include "suite/interfaces/started_descriptor.h"
 
 namespace orv::maintenance {
+using namespace latebound;
 
 using namespace orv::forms;
 using namespace orv::vb;

@@ -2,7 +2,7 @@
 // restore, the new record, the save and the delete, and the display of a
 // record in the field wrappers.
 #include "forms/maintenance/error_array.h"
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/maintenance/maintenance_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -10,6 +10,7 @@
 #include "platform/forms/toolbar.h"
 
 namespace orv::maintenance {
+using namespace latebound;
 
 using namespace orv::forms;
 using namespace orv::vb;

@@ -1,10 +1,11 @@
 #include "forms/maintenance/toolbar_wrapper.h"
 
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 
 namespace orv::maintenance {
+using namespace latebound;
 
 using namespace orv::forms;
 using namespace orv::vb;

@@ -6,7 +6,7 @@
 // the entry's caller kind ("Z", or "P" for an entry that says so) or only the
 // run options go back. Whatever step fails, the caller is enabled again
 // before the error reaches it.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_entry.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -14,8 +14,8 @@
 namespace orv::printjob {
 
 using namespace orv::vb;
-using maintenance::byRef;
-using maintenance::callWith;
+using latebound::byRef;
+using latebound::callWith;
 
 namespace {
 

@@ -11,7 +11,7 @@
 // flag from its entry; it traps nothing.
 #include <string_view>
 
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
@@ -56,7 +56,7 @@ void PrintJobForm::toolClick(const Variant& tool) {
             return;
         }
         if (name == "mnuRitornaChiudi" || (name == "mnuChiudi" && ChiamataDaElabGruppi()))
-            maintenance::callWith(UserCallBack(), "RitornaElabGruppi", {});
+            latebound::callWith(UserCallBack(), "RitornaElabGruppi", {});
         else if (name == "mnuChiudi")
             Lancia_Form_Unload();
         else if (name == "mnuVBA_IDE" || name == "mnu_VBA_DEBUG" || name == "mnu_VBA_MACRO")
@@ -77,15 +77,15 @@ void PrintJobForm::toolClick(const Variant& tool) {
 // A layout tool without a current grid reaches the error box (no object); an
 // export hands the client framework the empty reference.
 bool PrintJobForm::comandoGriglia(const std::string& name, const std::string& caption) {
-    using maintenance::byRef;
-    using maintenance::callWith;
+    using latebound::byRef;
+    using latebound::callWith;
     for (const auto& [tool, member] : kRowTools) {
         if (name != tool) continue;
         if (GrigliaCorrente.holdsObject()) callWith(GrigliaCorrente, member, {});
         else forms::Notice(caption + ": nessuna griglia in questa finestra.", this->caption());
         return true;
     }
-    for (const maintenance::LayoutTool& t : maintenance::kLayoutTools) {
+    for (const latebound::LayoutTool& t : latebound::kLayoutTools) {
         if (name != t.tool) continue;
         if (!GrigliaCorrente.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "no grid for " + name);
         const Variant livello(t.livello), omesso = Variant::missing();
@@ -97,9 +97,9 @@ bool PrintJobForm::comandoGriglia(const std::string& name, const std::string& ca
             callWith(GrigliaCorrente, t.member, {omesso, livello});
         return true;
     }
-    if (maintenance::exportGrid(service("ORVClientApp_clsClientApp"), name, GrigliaCorrente)) return true;
+    if (latebound::exportGrid(service("ORVClientApp_clsClientApp"), name, GrigliaCorrente)) return true;
     if (name == "miHAbout") {
-        callWith(service("ORVClient_clsClient"), "VisualizzaAbout", {maintenance::asVariant(this)});
+        callWith(service("ORVClient_clsClient"), "VisualizzaAbout", {latebound::asVariant(this)});
         return true;
     }
     if (name == "mnuSommario") {

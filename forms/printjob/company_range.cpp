@@ -7,7 +7,7 @@
 // doubled, so that it cannot change the lookup's condition. A failing handler
 // shows the error by its number and returns; the lookup goes on with what was
 // set before it.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/ado/filter_literal.h"
 #include "platform/com/events.h"
@@ -16,9 +16,9 @@
 namespace orv::printjob {
 
 using namespace orv::vb;
-using maintenance::byRef;
-using maintenance::callWith;
-using maintenance::optional;
+using latebound::byRef;
+using latebound::callWith;
+using latebound::optional;
 
 namespace {
 constexpr const char* kColonnaRitorno = "cod_anagra";

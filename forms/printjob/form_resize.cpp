@@ -4,7 +4,7 @@
 // form opened it (caller kind "P", whose small window keeps its inner layout),
 // the change of size carries over to the tab control, the frames of pages 0 to
 // 3 and the parameter and selection grids. A minimised window changes nothing.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 
 namespace orv::printjob {

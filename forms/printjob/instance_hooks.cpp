@@ -2,7 +2,7 @@
 // the company check of a launch, the tab pages, the copies between controls
 // and bag, the restore of a saved selection, the choice of companies and
 // the run-options snapshot.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/group_processing.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/ado/recordset.h"
@@ -14,9 +14,9 @@
 namespace orv::printjob {
 
 using namespace orv::vb;
-using maintenance::byRef;
-using maintenance::callWith;
-using maintenance::optional;
+using latebound::byRef;
+using latebound::callWith;
+using latebound::optional;
 
 namespace {
 constexpr int32_t kSessioneMultiAzienda = 8;
@@ -53,9 +53,9 @@ bool PrintJobForm::ControllaAziende(Variant& aziende) {
 // them and not handed them over itself.
 void PrintJobForm::collegaGriglie() {
     if (!usrGrigliaParametri1.holdsObject())
-        if (forms::Control* c = find("usrGrigliaParametri1")) usrGrigliaParametri1 = maintenance::asVariant(c);
+        if (forms::Control* c = find("usrGrigliaParametri1")) usrGrigliaParametri1 = latebound::asVariant(c);
     if (!usrGrigliaSelezioni1.holdsObject())
-        if (forms::Control* c = find("usrGrigliaSelezioni1")) usrGrigliaSelezioni1 = maintenance::asVariant(c);
+        if (forms::Control* c = find("usrGrigliaSelezioni1")) usrGrigliaSelezioni1 = latebound::asVariant(c);
 }
 
 // The pages by caption: "Stampa" with the user query's report parameters,
@@ -71,7 +71,7 @@ void PrintJobForm::ImpostaTab(bool ricarica) {
     const int16_t n = tab.tabs();
     ImpostaPagineGriglie(tab, ricarica);
     if (forms::Control* griglia = find("cvdetMultiAzi"))
-        callWith(maintenance::asVariant(griglia), "ImpostaTab", {maintenance::asVariant(&tab), Variant(int16_t{4})});
+        callWith(latebound::asVariant(griglia), "ImpostaTab", {latebound::asVariant(&tab), Variant(int16_t{4})});
     if (n > 1) tab.page(1).visible = false;
     if (CLng(optional(info_, "TipoSessione", Variant(int32_t{0}))) != kSessioneMultiAzienda || chiamanteSenzaPagineMulti())
         for (int16_t i : {int16_t{3}, int16_t{4}})
@@ -138,11 +138,11 @@ void PrintJobForm::ImpostaPagineGriglie(forms::TabControl& tab, bool ricarica) {
     if (MultiAzi()) {
         show(m, true);
         if (griglia) {
-            Variant g = maintenance::asVariant(griglia), nessuno = Variant::nothing();
+            Variant g = latebound::asVariant(griglia), nessuno = Variant::nothing();
             Variant colonne(CreateObject("ORVClientApp.clsCollection")), chiavi(CreateObject("ORVClientApp.clsCollection"));
-            const Variant barra = cvstaBarraStato ? maintenance::asVariant(cvstaBarraStato.get()) : nessuno;
+            const Variant barra = cvstaBarraStato ? latebound::asVariant(cvstaBarraStato.get()) : nessuno;
             callWith(g, "Inizializza",
-                     {Variant(std::string(d_.component)), Variant(CodSubvoce()), nessuno, maintenance::asVariant(this), barra,
+                     {Variant(std::string(d_.component)), Variant(CodSubvoce()), nessuno, latebound::asVariant(this), barra,
                       colonne, i_clsDatiValuta, byRef(libraries_), chiavi, byRef(AbilitazioniProfiliUtenti)});
             Variant parametri = service("ParametriAppMTS_clsParametriAppMTS");
             auto info = [this](const char* name) { return Variant(vb::textOf(optional(info_, name, Variant("")))); };

@@ -6,7 +6,7 @@
 // phase 2; then one end that shows the findings, gives the tools back, writes
 // the closing trace lines and restores the run options. A failure goes
 // through the same end, which undoes only what this launch set.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -17,9 +17,9 @@
 namespace orv::printjob {
 
 using namespace orv::vb;
-using maintenance::byRef;
-using maintenance::callWith;
-using maintenance::optional;
+using latebound::byRef;
+using latebound::callWith;
+using latebound::optional;
 
 namespace {
 constexpr int32_t kStampaExport = 0x20;
@@ -160,7 +160,7 @@ void PrintJobForm::launchSteps(Launch& l) {
         l.where = callWith(sqlSvc, "ParseSQLPerdataObsoleto", {byRef(l.where)});
     if (d_.puntatoreMouse) {
         l.puntatore = Variant(CreateObject("ORVClientApp.clsPuntatoreMouse"));
-        callWith(l.puntatore, "ImpostaPuntatore", {maintenance::asVariant(this), Variant(int16_t{11})});
+        callWith(l.puntatore, "ImpostaPuntatore", {latebound::asVariant(this), Variant(int16_t{11})});
     }
     if (!i_blnUsaUltimeImpoStampa) {
         if (BKG()) {
@@ -225,7 +225,7 @@ void PrintJobForm::showFindings(Launch& l, bool failed) {
     const bool w3 = test("EsistonoWarningTipo", {byRef(l.warning), Variant(int16_t{3})});
     Variant app = service("ORVClientApp_clsClientApp");
     auto list = [&] {
-        callWith(app, "VisualizzaErrori", {byRef(l.errori), Variant(caption()), maintenance::asVariant(this), Variant(true), byRef(l.warning)});
+        callWith(app, "VisualizzaErrori", {byRef(l.errori), Variant(caption()), latebound::asVariant(this), Variant(true), byRef(l.warning)});
         if (e) {
             // The form's wrapper array and, in step with it, each wrapper's parameter name.
             const WrapperSlots slots = classiVisuali();
@@ -235,7 +235,7 @@ void PrintJobForm::showFindings(Launch& l, bool failed) {
                 SafeArray w(0, static_cast<int32_t>(slots.size()) - 1), n(0, static_cast<int32_t>(slots.size()) - 1);
                 for (size_t i = 0; i < slots.size(); ++i) {
                     const auto at = static_cast<int32_t>(i);
-                    w.set(at, slots[i] ? maintenance::asVariant(slots[i].get()) : Variant::nothing());
+                    w.set(at, slots[i] ? latebound::asVariant(slots[i].get()) : Variant::nothing());
                     n.set(at, Variant(i < chiavi.size() ? chiavi[i] : std::string()));
                 }
                 wrappers = Variant(std::move(w));
@@ -254,7 +254,7 @@ void PrintJobForm::showFindings(Launch& l, bool failed) {
         if ((shown = e || w2 || w3 || (failed && w1))) list();
     } else if (tipo == "B") {
         if ((shown = l.modo != 0 || e || w1 || w2 || w3)) {
-            Variant no(false), si(true), vuoto(""), f = maintenance::asVariant(this);
+            Variant no(false), si(true), vuoto(""), f = latebound::asVariant(this);
             callWith(app, "ReportFineElaborazione",
                      {byRef(l.errori), byRef(l.warning), Variant(ElabGUID()), Variant(caption()), byRef(f), byRef(no), byRef(si), byRef(vuoto)});
         }

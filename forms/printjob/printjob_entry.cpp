@@ -1,16 +1,16 @@
 #include "forms/printjob/printjob_entry.h"
 
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 
 namespace orv::printjob {
 
 using namespace orv::vb;
-using maintenance::asVariant;
-using maintenance::byRef;
-using maintenance::callWith;
-using maintenance::optional;
+using latebound::asVariant;
+using latebound::byRef;
+using latebound::callWith;
+using latebound::optional;
 
 namespace {
 using VT = orv::VarType;

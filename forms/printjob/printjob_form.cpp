@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
@@ -14,9 +14,9 @@
 namespace orv::printjob {
 
 using namespace orv::vb;
-using maintenance::byRef;
-using maintenance::callWith;
-using maintenance::optional;
+using latebound::byRef;
+using latebound::callWith;
+using latebound::optional;
 
 using forms::Form;
 using forms::Geometry;
@@ -171,7 +171,7 @@ bool PrintJobForm::ArchiviazioneGestitaEAbilitata() {
 void PrintJobForm::setUserCallBack(const Variant& callback) {
     callback_ = callback.deref();
     if (opzioni_.holdsObject() && ChiamataDaElabGruppi() && callback_.holdsObject())
-        callWith(callback_, "RegistraForm", {maintenance::asVariant(this)});
+        callWith(callback_, "RegistraForm", {latebound::asVariant(this)});
 }
 
 // ---- Messages and trace -------------------------------------------------------------------------
@@ -203,7 +203,7 @@ void PrintJobForm::Form_Load() {
     setCaption(DesProgramma());
     {
         // The toolbar control: its switch 241 on, automatic size 2, bound to the management frame.
-        Variant bar = maintenance::asVariant(&control("ActGestione")), on(true), frame = maintenance::asVariant(&control("fragestione"));
+        Variant bar = latebound::asVariant(&control("ActGestione")), on(true), frame = latebound::asVariant(&control("fragestione"));
         auto& d = static_cast<IDispatch&>(control("ActGestione"));
         d.invoke(forms::kDispIdSwitch241, InvokeKind::PropertyLet, std::span<Variant>(&on, 1));
         letProperty(bar, "AutoSize", Variant(int16_t{2}));
@@ -236,7 +236,7 @@ void PrintJobForm::Form_Load() {
     on(bar, forms::toolev::ToolClick, [this](std::span<Variant> a) { toolClick(a[0]); });
     on(bar, forms::toolev::ComboChange, [this](std::span<Variant> a) { comboChange(a[0]); });
     on(bar, forms::toolev::Customize, [this, &bar](std::span<Variant>) {
-        maintenance::customizeToolbar(bar, service("ORVClient_clsClient"), "VisualizzaCustomize");
+        latebound::customizeToolbar(bar, service("ORVClient_clsClient"), "VisualizzaCustomize");
     });
     ImpostaForm();
     CreaControlli();
@@ -322,7 +322,7 @@ void PrintJobForm::ImpostaForm() {
         } else {
             Variant impostazioni(CreateObject(client::printers::kProgId)), disponibile(i_blnStampanteDisponibile);
             stampante = vb::textOf(callWith(impostazioni, "StampanteChiave",
-                                      {Variant(chiaveStampante()), byRef(disponibile), maintenance::asVariant(&status), Variant::nothing()}));
+                                      {Variant(chiaveStampante()), byRef(disponibile), latebound::asVariant(&status), Variant::nothing()}));
             i_blnStampanteDisponibile = CBool(disponibile);
             setOpt("NomeStampante", Variant(stampante));
         }
@@ -446,7 +446,7 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
     step([&] {
         for (const Ref<forms::FieldWrapper>& w : classiVisuali())
             if (w && w->kind() == forms::WrapperKind::Edit) {
-                const Variant wv = maintenance::asVariant(w.get());
+                const Variant wv = latebound::asVariant(w.get());
                 if (vb::CBool(optional(wv, "LookUpAbilitata", Variant(false)))) w->Termina();
             }
     });
@@ -456,7 +456,7 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
     // The grids let go of the session services they were handed; the company grid last of all.
     auto termina = [this](const char* name) {
         if (forms::Control* c = find(name); c && c->getIdOfName("Termina") != kDispIdUnknown)
-            callWith(maintenance::asVariant(c), "Termina", {});
+            callWith(latebound::asVariant(c), "Termina", {});
     };
     step([&] {
         if (cvstaBarraStato) cvstaBarraStato->Termina();
@@ -512,7 +512,7 @@ void PrintJobForm::ImpostaToolbarStampeElab() {
     maintenance::ToolbarWrapper& w = cvActGest();
     w.SubVoce = CodSubvoce();
     const Variant stato(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(i_Stato.get()))));
-    w.Configura(stato, maintenance::asVariant(&control("fragestione")), "ActiveBarStEl.tb2");
+    w.Configura(stato, latebound::asVariant(&control("fragestione")), "ActiveBarStEl.tb2");
     Variant esistente(true);
     i_Stato->StatoIniziale(esistente);
     if (VBAEnabled) w.AggiungiStrumentiVBA(tr_, service("ORVSystem_clsVbaSystem"), vbaGest_, info_);

@@ -1,7 +1,7 @@
 // The template's public members reachable by name, shared by every print/processing form.
 #include "forms/printjob/printjob_form.h"
 
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "platform/com/vb.h"
 
 namespace orv::printjob {

@@ -3,7 +3,7 @@
 // WHERE part is what the selection grid starts from, and the FROM and ORDER
 // BY parts go to the job through the form's bag when its default parameters
 // ask for them.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -11,8 +11,8 @@
 namespace orv::printjob {
 
 using namespace orv::vb;
-using maintenance::byRef;
-using maintenance::callWith;
+using latebound::byRef;
+using latebound::callWith;
 
 std::string PrintJobForm::LeggiDefinizioneQuery() {
     std::string orderBy;

@@ -6,7 +6,7 @@
 // into the calling field, and a program opened from the related-programs band
 // gives its tool back when it closes. The component and the control name are
 // bound in the menu query, never spliced into it.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -17,10 +17,10 @@
 namespace orv::printjob {
 
 using namespace orv::vb;
-using maintenance::asVariant;
-using maintenance::byRef;
-using maintenance::callWith;
-using maintenance::first;
+using latebound::asVariant;
+using latebound::byRef;
+using latebound::callWith;
+using latebound::first;
 
 namespace {
 

@@ -4,14 +4,14 @@
 // wrapper and put in its initial state once they exist; then told what the
 // programs the form started did: an operation done, the window enabled again,
 // and a close after a print (operation 8, when the manager allows it).
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/com/class_registry.h"
 
 namespace orv::printjob {
 
-using maintenance::asVariant;
-using maintenance::callWith;
+using latebound::asVariant;
+using latebound::callWith;
 namespace operazione = forms::operazione;
 
 void PrintJobForm::ImpostaStato() {

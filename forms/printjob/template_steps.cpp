@@ -4,7 +4,7 @@
 // template's commands that reach those units: the test-case commands, the
 // output and archive combos, the restore of the selection, the telephone
 // call and the printer set-up.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "forms/printjob/saved_settings.h"
 #include "forms/printjob/toolbar_state.h"
@@ -17,9 +17,9 @@
 
 namespace orv::printjob {
 
-using maintenance::byRef;
-using maintenance::callWith;
-using maintenance::optional;
+using latebound::byRef;
+using latebound::callWith;
+using latebound::optional;
 
 namespace {
 constexpr const char* kBand = "tlbStandard";
@@ -78,7 +78,7 @@ bool PrintJobForm::EseguiFase2(Variant& opzioni, Variant& parametri, Variant& er
     PhaseContext c = phases(*this, stampanteScelta_);
     PreviewContext p{TipoChiamante, NomeReport(), DesProgramma(), ElabGUID(), IndTipoElab(), vb::textOf(opt("NomeStampante")),
                      static_cast<int16_t>(vb::CInt(opt("NumeroCopie"))), NumeroCopieDefault, &chiaveAnteprima_,
-                     maintenance::asVariant(this), i_colAnteprime};
+                     latebound::asVariant(this), i_colAnteprime};
     return printjob::EseguiFase2(c, p, opzioni, parametri, errori, azione);
 }
 
@@ -184,13 +184,13 @@ void PrintJobForm::AbilitaToolbar() {
     in.multipleOutput = vb::CBool(opt("OutputMultipli"));
     in.unattended = vb::CLng(opt("ModalitaEsecuzioneForm")) == mef::Background;
     in.processingRight = AbilitazioniProfiliUtenti.holdsObject() &&
-                         vb::CBool(maintenance::optional(AbilitazioniProfiliUtenti, "ElaborazioneConsentita", Variant(false)));
+                         vb::CBool(latebound::optional(AbilitazioniProfiliUtenti, "ElaborazioneConsentita", Variant(false)));
     in.baseProcessing = ElaborazioneBase;
     in.outputChoice = DefaultOutputMultipli != 0;
     in.archiving = ArchiviazioneGestitaEAbilitata();
     in.printerAvailable = i_blnStampanteDisponibile;
     in.sendTextEmpty = vb::textOf(optional(info_, "TestoInvio", Variant(""))).empty();
-    in.faxAllowed = vb::CBool(maintenance::optional(service("ORVSystem_clsElabSystem"), "FlgAbilFax", Variant(false)));
+    in.faxAllowed = vb::CBool(latebound::optional(service("ORVSystem_clsElabSystem"), "FlgAbilFax", Variant(false)));
     printjob::AbilitaToolbar(control<forms::Toolbar>("ActGestione"), in);
 }
 
@@ -315,13 +315,13 @@ void PrintJobForm::ImpostaStampante() {
             Variant finestra = callWith(impostazioni, "FinestraImpostazioni", {byRef(libraries_)});
             letProperty(finestra, "NomeOggetto", Variant(DesProgramma()));
             letProperty(finestra, "ChiaveOggetto", Variant(chiaveStampante()));
-            callWith(finestra, "Show", {Variant(int16_t{1}), maintenance::asVariant(this)});
+            callWith(finestra, "Show", {Variant(int16_t{1}), latebound::asVariant(this)});
         }
         Variant disponibile(i_blnStampanteDisponibile);
         const std::string stampante =
             vb::textOf(callWith(impostazioni, "StampanteChiave",
-                          {Variant(chiaveStampante()), byRef(disponibile), maintenance::asVariant(&control("staBarraStato")),
-                           maintenance::asVariant(&control("ActGestione"))}));
+                          {Variant(chiaveStampante()), byRef(disponibile), latebound::asVariant(&control("staBarraStato")),
+                           latebound::asVariant(&control("ActGestione"))}));
         setOpt("NomeStampante", Variant(stampante));
         stampanteScelta_ = stampante;
         i_blnStampanteDisponibile = vb::CBool(disponibile);

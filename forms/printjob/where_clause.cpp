@@ -4,7 +4,7 @@
 // formulas (each taking its fixed value, moved to the end of both lists and,
 // when the value is one of the formula's listed values, described by that
 // value's description marked " (formula fissa)").
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/class_registry.h"
@@ -13,9 +13,9 @@
 namespace orv::printjob {
 
 using namespace orv::vb;
-using maintenance::byRef;
-using maintenance::callWith;
-using maintenance::pieces;
+using latebound::byRef;
+using latebound::callWith;
+using latebound::pieces;
 
 namespace {
 // The items of a list (an array, or Nothing/Empty for none).

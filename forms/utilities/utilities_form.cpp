@@ -1,7 +1,7 @@
 #include "forms/utilities/utilities_form.h"
 
 #include "forms/fields/builder.h"
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/events.h"
 #include "platform/com/vb.h"
@@ -16,10 +16,10 @@ using forms::FieldWrapper;
 using forms::Frame;
 using forms::TabControl;
 using forms::WrapperEvent;
-using maintenance::asVariant;
-using maintenance::byRef;
-using maintenance::callWith;
-using maintenance::optional;
+using latebound::asVariant;
+using latebound::byRef;
+using latebound::callWith;
+using latebound::optional;
 
 const printjob::PrintJobDescriptor kFrmUrUtilitaAzi{
     .formName = "frmUrUtilitaAzi",

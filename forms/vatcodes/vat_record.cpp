@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "forms/maintenance/error_array.h"
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/vatcodes/vat_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -14,7 +14,7 @@ namespace orv::vatcodes {
 
 using namespace orv::forms;
 using namespace orv::vb;
-using maintenance::byRef;
+using latebound::byRef;
 
 namespace {
 
@@ -64,7 +64,7 @@ void frmURIva::CampiDaRecord() {
         Ref<FieldWrapper> w = cv(f.control);
         const Variant v = column(f.key);
         // A flag without a value shows unticked.
-        if (f.kind == Kind::Check) w->ValoreTesto(v.isNull() || v.isEmpty() ? std::string("0") : CStr(v));
+        if (f.kind == Kind::Check) w->ValoreTesto(v.isBlank() ? std::string("0") : CStr(v));
         else w->setValore(v);
         if (std::find(std::begin(kConAzioni), std::end(kConAzioni), f.control) != std::end(kConAzioni))
             w->AzioniSuControlloModificato(false, false);

@@ -1,7 +1,7 @@
 // The field rules of the VAT-code form: dependencies, decoding of the codes a
 // VAT code refers to, their lookups, and the rate, type, declaration and
 // agricultural rules.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/vatcodes/vat_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -12,7 +12,7 @@ namespace orv::vatcodes {
 
 using namespace orv::forms;
 using namespace orv::vb;
-using maintenance::byRef;
+using latebound::byRef;
 
 namespace {
 
@@ -85,7 +85,7 @@ std::string frmURIva::caption(std::string_view label) { return control<Label>(la
 
 bool frmURIva::vuoto(const Variant& v) {
     const Variant& d = v.deref();
-    return d.isEmpty() || d.isNull() || d.isMissing() || (d.isString() && d.asString().empty());
+    return d.isBlankOrEmpty();
 }
 
 Variant& frmURIva::decodifiche() {

@@ -2,7 +2,7 @@
 // settings of every wrapper from the catalogue, the value lists, the free
 // indicators and the pages, the dependencies between fields, the wiring of
 // the wrappers' events to the form's handlers, and the load's last steps.
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/vatcodes/vat_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -13,7 +13,7 @@ namespace orv::vatcodes {
 
 using namespace orv::forms;
 using namespace orv::vb;
-using maintenance::byRef;
+using latebound::byRef;
 
 namespace {
 
@@ -109,7 +109,7 @@ Variant frmURIva::lista(std::string_view colonna) {
 void frmURIva::ImpostaClassiVisuali() {
     // The toolbar first; the header frame is its container where the layout has one.
     Control* header = find(kTesta);
-    ImpostaBarra(header ? maintenance::asVariant(header) : Variant::nothing());
+    ImpostaBarra(header ? latebound::asVariant(header) : Variant::nothing());
     Variant info = infoSystem();
     Variant status = Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&control("staBarraStato")))));
     Variant tab = Variant(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(&control("tabCodiciIVA")))));

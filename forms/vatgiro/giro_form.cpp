@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "forms/fields/builder.h"
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/group_processing.h"
 #include "forms/printjob/wrapper_ops.h"
 #include "platform/com/class_registry.h"
@@ -25,9 +25,9 @@ namespace orv::vatgiro {
 using namespace orv::vb;
 using forms::FieldWrapper;
 using forms::WrapperKind;
-using maintenance::byRef;
-using maintenance::callWith;
-using maintenance::optional;
+using latebound::byRef;
+using latebound::callWith;
+using latebound::optional;
 
 const printjob::PrintJobDescriptor kFrmUrGenGiroIva{
     .formName = "frmUrGenGiroIva",
@@ -344,8 +344,8 @@ void frmUrGenGiroIva::CreaClassiVisuali() {
 void frmUrGenGiroIva::ImpostaClassiVisuali() {
     ImpostaToolbarStampeElab();
     Variant tr = service("ORVTransazione_clsTransazione");
-    const Variant barra = cvstaBarraStato ? maintenance::asVariant(cvstaBarraStato.get()) : Variant::nothing();
-    const Variant tab = maintenance::asVariant(&control("tabStampaElab"));
+    const Variant barra = cvstaBarraStato ? latebound::asVariant(cvstaBarraStato.get()) : Variant::nothing();
+    const Variant tab = latebound::asVariant(&control("tabStampaElab"));
     // The zero-fill width of the company codes, asked once for the load.
     std::optional<int32_t> zeri;
     auto larghezzaZeri = [&](std::string_view dominio) {

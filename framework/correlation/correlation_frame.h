@@ -41,7 +41,26 @@ inline constexpr int32_t kCheckTableBefore = 0x200;
 inline constexpr int32_t kCheckCrossBefore = 0x400;
 inline constexpr int32_t kWrite = 0x800;
 inline constexpr int32_t kRequery = 0x1000;
-inline constexpr int32_t kValidateOnly = 12286;  // this exact value: check, write nothing
+inline constexpr int32_t kCheckOnlyMark = 0x2000;  // no step of its own: marks the check-only word below
+
+// The words callers hand. Every check and the write, with the mark: this
+// exact value checks and writes nothing.
+inline constexpr int32_t kValidateOnly = kCheckRecord | kFillDetailKeys | kCheckKeys | kCheckRow | kCheckRowBookmark |
+                                         kCheckTableAfterRows | kCheckCrossAfter | kCheckRowFirst | kCheckTableBefore |
+                                         kCheckCrossBefore | kWrite | kCheckOnlyMark;
+static_assert(kValidateOnly == 12286);
+// Every bit from kKeepCopies to kRequery but kCheckRow: the save of a record
+// that another road creates or aligns.
+inline constexpr int32_t kFullSave = kKeepCopies | kCheckRecord | kFillDetailKeys | kCheckKeys | kCheckRowBookmark |
+                                     kCheckTableAfterRows | kCheckCrossAfter | kCheckRowFirst | kCheckTableBefore |
+                                     kCheckCrossBefore | kWrite | kRequery;
+static_assert(kFullSave == 8175);
+// The save from XML: every check and the write, without kKeepCopies,
+// kCheckKeys and kRequery.
+inline constexpr int32_t kSaveFromXml = kCheckRecord | kFillDetailKeys | kCheckRow | kCheckRowBookmark |
+                                        kCheckTableAfterRows | kCheckCrossAfter | kCheckRowFirst | kCheckTableBefore |
+                                        kCheckCrossBefore | kWrite;
+static_assert(kSaveFromXml == 4086);
 
 // Rights an Init asks for.
 inline constexpr int32_t kRead = 1, kModify = 2, kDelete = 4, kInsert = 8, kNone = 16;

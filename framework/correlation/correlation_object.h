@@ -18,6 +18,7 @@
 #include "platform/com/vb.h"
 #include "platform/complus/app_server.h"
 #include "suite/interfaces/correlation.h"
+#include "suite/interfaces/error_list_view.h"
 
 namespace orv::masterdata {
 
@@ -131,13 +132,10 @@ inline Variant rsOrNothing(const Variant& array, size_t i) {
 // operation recorded is raised again, its source extended by a line break,
 // the ProgID and the operation, so that the failure does not go unseen.
 inline void raiseFirstEntry(const Variant& errori, std::string_view progId, std::string_view operation) {
-    const Variant& l = errori.deref();
-    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return;
-    const SafeArray& a = l.asArray();
-    if (a.ubound(2) < a.lbound(2)) return;
-    const int32_t j = a.lbound(2);
-    throw ComError(vb::CLng(a.at(0, j)), vb::CStr(a.at(1, j)),
-                   vb::CStr(a.at(2, j)) + "\r\n" + std::string(progId) + "." + std::string(operation));
+    const ErrorListView l(errori);
+    if (l.empty()) return;
+    throw ComError(l.number(0), vb::CStr(l.item(0, ListItem::Text)),
+                   vb::CStr(l.item(0, ListItem::Source)) + "\r\n" + std::string(progId) + "." + std::string(operation));
 }
 
 }  // namespace detail

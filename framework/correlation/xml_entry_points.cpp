@@ -10,6 +10,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
+#include "suite/interfaces/error_list_view.h"
 #include "suite/interfaces/validators.h"
 #include "suite/interfaces/xml_node.h"
 
@@ -100,18 +101,6 @@ constexpr int32_t kDatabaseUnusable = static_cast<int32_t>(0x80004005);
 // (a key another writer took among them).
 constexpr int32_t kRowRefused = static_cast<int32_t>(0x80040E2F);
 constexpr int32_t kRowChanged = static_cast<int32_t>(0x80040E38);  // another writer changed the row first
-
-// Whether an error list holds an entry of that number.
-bool hasEntry(const Variant& list, int32_t number) {
-    const Variant& l = list.deref();
-    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return false;
-    const SafeArray& a = l.asArray();
-    for (int32_t i = a.lbound(2); i <= a.ubound(2); ++i) {
-        const Variant& v = a.at(a.lbound(1), i).deref();
-        if ((v.type() == VarType::Long || v.type() == VarType::Integer) && vb::CLng(v) == number) return true;
-    }
-    return false;
-}
 
 Variant strings(std::span<const std::string_view> values) {
     std::vector<std::string> v(values.begin(), values.end());
@@ -359,7 +348,7 @@ Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Va
     if (!master) {
         // A read that could not use the database at all (busy, gone) has said
         // why; the operation type is not at fault then.
-        if (!hasEntry(errori, kDatabaseUnusable)) addError(errori, -1, kTypeNotAllowed, s.fillerProgId);
+        if (!ErrorListView(errori).has(kDatabaseUnusable)) addError(errori, -1, kTypeNotAllowed, s.fillerProgId);
     } else if (master->Bof() && master->Eof()) {
         if (tipo == xmlmanager::kUpdate) {
             addError(errori, -1, kNotFound, s.fillerProgId);
@@ -389,8 +378,8 @@ bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::st
     // met that record's key, or when the record appeared between the lock
     // (which found nothing to lock) and the read, so that another writer's
     // update got in first.
-    const bool insertedMeanwhile = newRecord_ ? hasEntry(errori, kRowRefused)
-                                              : lockedNothing_ && hasEntry(errori, kRowChanged);
+    const bool insertedMeanwhile = newRecord_ ? ErrorListView(errori).has(kRowRefused)
+                                              : lockedNothing_ && ErrorListView(errori).has(kRowChanged);
     if (!ok && insertedMeanwhile) {
         unit->undo();
         errori.assign(erroriBefore);
@@ -411,14 +400,12 @@ bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::st
 }
 
 void XmlEntryPoints::reportNotSaved(Variant& warning) {
-    Variant& l = warning.deref();
-    if (!l.isArray() || !l.asArray().allocated() || l.asArray().dims() != 2) return;
-    SafeArray& a = l.asArray();
+    ErrorListEdit l(warning);
     const std::string saved = kSaved;
-    for (int32_t i = a.ubound(2); i >= a.lbound(2); --i) {
-        const Variant& text = a.at(a.lbound(1) + 1, i);
+    for (int32_t i = l.size() - 1; i >= 0; --i) {
+        const Variant& text = l.item(i, ListItem::Text);
         if (!text.isString() || text.asString().rfind(saved, 0) != 0) continue;
-        a.set(a.lbound(1) + 1, i, Variant(kNotSaved + text.asString().substr(saved.size())));
+        l.set(i, ListItem::Text, Variant(kNotSaved + text.asString().substr(saved.size())));
         return;
     }
 }
@@ -435,7 +422,7 @@ bool XmlEntryPoints::saveOnce(Variant& tr, const Variant& info, const std::strin
     caricaRecordsetDaXml(tr, info, xml, array, specializer, errori, warning, true, false);
     if (!outcome(errori, warning, bloccanti)) return false;
     bool realWarnings = false;
-    salvaSdk(tr, array, specializer, true, kSaveFromXmlAction, errori, warning, info, bloccanti, realWarnings);
+    salvaSdk(tr, array, specializer, true, corr::kSaveFromXml, errori, warning, info, bloccanti, realWarnings);
     written = f_.lastSaveWritten();
     // The report entry the save appended is no warning of the record.
     return !f_.util().EsistonoErrori(errori) && !(bloccanti && realWarnings);

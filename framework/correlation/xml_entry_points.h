@@ -56,10 +56,6 @@ protected:
     ~ICorrelationSdk() = default;
 };
 
-// The save action of a save from XML: every check and the write, without
-// saKeepCopies, saCheckKeys and saRequery.
-inline constexpr int32_t kSaveFromXmlAction = 4086;
-
 // The key columns of one table inside a record, each with its value-type code.
 struct XmlKeyList {
     std::string_view table;

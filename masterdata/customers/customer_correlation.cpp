@@ -156,7 +156,7 @@ void CustomerFrame::prepareBeforeChecks(SaveState& s) {
     if (!showsNoRow(*master)) {
         ado::Field f = master->Fields(Variant("flg_saldi_valuta"));
         const Variant now = f.Value(), before = f.OriginalValue();
-        const bool nowBlank = now.isNull() || now.isEmpty(), beforeBlank = before.isNull() || before.isEmpty();
+        const bool nowBlank = now.isBlank(), beforeBlank = before.isBlank();
         changed = nowBlank != beforeBlank || (!nowBlank && vb::CStr(now) != vb::CStr(before));
     }
     const Variant asked = b->Valore("riscostrusci_saldo");

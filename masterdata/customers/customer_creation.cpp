@@ -26,7 +26,6 @@ using namespace customer_data;
 
 namespace {
 
-constexpr int32_t kFullSave = 8175;  // every bit from saKeepCopies to saRequery but saCheckRow
 constexpr int32_t kNoTemplate = static_cast<int32_t>(0x8004214F);
 constexpr int32_t kSubjectExists = static_cast<int32_t>(0x800407DC);
 constexpr const char* kTemplateSource = "Validazione Istanza Cliente di default";
@@ -133,7 +132,7 @@ bool CustomerFrame::createCustomer(HandOver& h, const Variant& info, Variant& ge
 
     if (!alignProspect) setBagValue(bag, "Par_AggiornaCO_PROSPECT", false);
     setBagValue(bag, "Par_GestisceAnagrafica", false);
-    salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);
+    salva(tr, array, true, corr::kFullSave, errori, warning, gestVal, info, bloccanti, bag);
     return !h.stops(errori, warning, bloccanti);
 }
 
@@ -201,7 +200,7 @@ void CustomerFrame::CreaAnagraficaCliente(const std::string& origine, Variant& t
                 setBagValue(subjectBag, "Par_AggiornaCA_PROSPECT", false);
                 setBagValue(subjectBag, "Par_GestisceAnagrafica", false);
             }
-            second->Salva(tr, subject, true, kFullSave, errori, warning, gestVal, info, bloccanti, subjectBag);
+            second->Salva(tr, subject, true, corr::kFullSave, errori, warning, gestVal, info, bloccanti, subjectBag);
             if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
             // An automatic code is the one the subject's save drew.
             if (code == kAutomaticCode)
@@ -290,7 +289,7 @@ void CustomerFrame::AggiornaCO_CLIFORCollegatoAProsp(Variant& tr, const Variant&
         Ref<ado::Recordset> master = required<ado::Recordset>(Variant(rsAt(array, kMaster)));
         // A subject without a customer: the first assignment finds no current row.
         for (std::string_view c : kFreeFields) setField(*master, c, field(*coProspect, c));
-        salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);
+        salva(tr, array, true, corr::kFullSave, errori, warning, gestVal, info, bloccanti, bag);
         if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
         h.end(*this);
     } catch (...) {

@@ -44,7 +44,7 @@ void CustomerFrame::AggiornaCO_PROSPECTCollegato(Variant& tr, const Ref<ado::Rec
         Ref<IclsDB> db = required<IclsDB>(createInstance("ORVDB.clsDB"));
         if (!master) throw vbError(vberr::ObjectVariableNotSet, "the customer/supplier recordset");
         const Variant guid = field(*master, "guid_prospect");
-        if (guid.isNull() || guid.isEmpty()) return;  // not linked to a prospect
+        if (guid.isBlank()) return;  // not linked to a prospect
 
         Ref<IBusinessObject> table = CreateObjectAs<IBusinessObject>("ORVBGCrm.clsbtCO_PROSPECT");
         Variant noBag = Variant::nothing();

@@ -20,7 +20,7 @@ bool GroupFrame::allinea(const char* op, Variant& tr, const Variant& infoIn, con
     if (!group) throw vbError(vberr::ObjectVariableNotSet, "the group recordset");
     // A customer group is kind 6, any other indicator (a lower-case "c" too) kind 7.
     const Variant ind = field(*group, "ind_gruclifor");
-    const int32_t kind = !ind.isNull() && !ind.isEmpty() && vb::CStr(ind) == "C" ? 6 : 7;
+    const int32_t kind = !ind.isBlank() && vb::CStr(ind) == "C" ? 6 : 7;
     Variant coges = oggettoCOGES();
     Variant groupV(group);
     std::array<Variant, 6> args{Variant::byRef(tr),     Variant::byRef(info),    Variant::byRef(groupV),

@@ -14,9 +14,6 @@ namespace orv::masterdata {
 
 namespace {
 
-// Every bit from saKeepCopies to saRequery but saCheckRow.
-constexpr int32_t kFullSave = 8175;
-
 // Site column and the prospect column it takes, in copy order.
 constexpr std::pair<std::string_view, std::string_view> kSiteFromProspect[] = {
     {"des_sede", "des_ragsoc"},
@@ -82,7 +79,7 @@ void SiteFrame::AggiornaCA_SEDICollegatoDaProspect(Variant& tr, const Variant& i
         if (!site) throw vbError(vberr::ObjectVariableNotSet);
         // No site carries the GUID: the first assignment finds no current row.
         for (const auto& [to, from] : kSiteFromProspect) site->Fields(Variant(to)).setValue(field(*prospect, from));
-        salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);
+        salva(tr, array, true, corr::kFullSave, errori, warning, gestVal, info, bloccanti, bag);
         if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
         h.end(*this);
     } catch (...) {

@@ -272,7 +272,7 @@ void SubjectFrame::afterTableDeletes(Variant& tr, Variant& copies) {
     if (showsNoRow(*c)) return;
     c->MoveFirst();
     const Variant guid = c->Fields(Variant("guid_prospect")).OriginalValue();
-    if (guid.isNull() || guid.isEmpty()) return;
+    if (guid.isBlank()) return;
     db().EseguiSQL(tr, "UPDATE CA_PROSPECT SET cod_anagra = NULL WHERE guid_prospect = ?", Variant(SafeArray::of({guid})));
 }
 

@@ -22,8 +22,6 @@ namespace {
 
 constexpr std::string_view kGuidZero = "{00000000-0000-0000-0000-000000000000}";
 constexpr int32_t kProspectWrite = corr::kWrite;  // the prospect is written, not re-read
-// Every bit from saKeepCopies to saRequery but saCheckRow.
-constexpr int32_t kFullSave = 8175;
 constexpr int32_t kCodiceInUso = static_cast<int32_t>(0x800407DC);
 constexpr std::string_view kAutomaticCode = "000000";
 
@@ -66,7 +64,7 @@ void SubjectFrame::prospectStep(SaveState& s) {
     Ref<ado::Recordset> subject = rsAt(s.working, 0);
     if (!subject) throw vbError(vberr::ObjectVariableNotSet);
     const Variant g = field(*subject, "guid_prospect");
-    const bool newLink = g.isNull() || g.isEmpty() || (g.isString() && g.asString() == kGuidZero);
+    const bool newLink = g.isBlank() || (g.isString() && g.asString() == kGuidZero);
     AggiornaProspectCollegato(s.tr, subject, kProspectWrite, s.errors, s.warning, s.info, s.blockingWarnings, false);
     if (util().EsistonoErrori(s.errors)) {
         s.own = s.errors;
@@ -87,7 +85,7 @@ void SubjectFrame::AggiornaProspectCollegato(Variant& tr, const Ref<ado::Records
                                              bool) {
     if (!subject) throw vbError(vberr::ObjectVariableNotSet);
     ado::Field guidField = subject->Fields("guid_prospect");
-    if (const Variant g = guidField.Value(); g.isNull() || g.isEmpty() || (g.isString() && g.asString() == kGuidZero))
+    if (const Variant g = guidField.Value(); g.isBlank() || (g.isString() && g.asString() == kGuidZero))
         guidField.setValue(Variant(util().NuovoGuid()));
     const Variant guid = guidField.Value();
 
@@ -127,7 +125,7 @@ void SubjectFrame::AggiornaCA_ANAGRAFICHECollegatoAProsp(Variant& tr, const Vari
         // prospect this update comes from.
         if (!bag.holdsObject()) bag = validator().NuovoObjectParam(tr, info);
         setBagValue(bag, "Par_AggiornaCA_PROSPECT", Variant(false));
-        salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);
+        salva(tr, array, true, corr::kFullSave, errori, warning, gestVal, info, bloccanti, bag);
         if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
         setField(*prospect, "cod_anagra", Variant(code));
         h.end(*this);
@@ -181,7 +179,7 @@ void SubjectFrame::CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Va
         setBagValue(bag, "Par_AggiornaCA_PROSPECT", Variant(false));
         setBagValue(bag, "Par_GestisceAnagrafica", Variant(false));
 
-        second->Salva(tr, array, true, kFullSave, errori, warning, gestVal, info, bloccanti, bag);
+        second->Salva(tr, array, true, corr::kFullSave, errori, warning, gestVal, info, bloccanti, bag);
         if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
 
         Variant finalCode(code);

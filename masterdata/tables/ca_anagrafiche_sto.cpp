@@ -57,7 +57,7 @@ void HistoryFrame::chainPeriods(SaveCall& c) {
         if (rs.Eof()) break;
         ado::Field fine = rs.Fields("dat_fine_validita");
         const Variant end = fine.Value();
-        if (end.isNull() || end.isEmpty()) continue;  // no difference with an empty end
+        if (end.isBlank()) continue;  // no difference with an empty end
         // Whole days: a period ending at any time of the day before the next start is chained.
         if (dayOf(start) - dayOf(end) != 1) fine.setValue(Variant(Date{dayOf(start) - 1}));
     }

@@ -104,7 +104,7 @@ void SitesFrame::AggiornaProspectDaSede(Variant& transazione, const Ref<ado::Rec
 void SitesFrame::warnLinkedProspect(Variant& transazione, const Ref<ado::Recordset>& rs, Variant& warning) {
     // The GUID the site had when read: a changed, unsaved link does not count.
     const Variant guid = rs->Fields("guid_prospect").OriginalValue();
-    if (guid.isNull() || guid.isEmpty()) return;
+    if (guid.isBlank()) return;
     // A database service of its own for the count, through the object context.
     Ref<IclsDB> own = createInstance("ORVDB.clsDB").asObject<IclsDB>();
     if (!own) throw vbError(vberr::ObjectVariableNotSet);

@@ -497,7 +497,7 @@ void FieldWrapper::syncRow() {
     if (column.empty() || rs_->fieldIndex(column) < 0) return;
     const Variant held = rs_->Fields(Variant(column)).Value();
     const Variant now = kind_ == WrapperKind::Check ? Variant(Value()) : Valore();
-    const bool heldEmpty = held.isNull() || held.isEmpty() || (held.isString() && held.asString().empty());
+    const bool heldEmpty = held.isBlankOrEmpty();
     const bool nowEmpty = now.isNull() || now.isEmpty() || (now.isString() && now.asString().empty());
     if (heldEmpty && nowEmpty) return;
     if (!heldEmpty && !nowEmpty && (IsNumeric(held) && IsNumeric(now) ? CDbl(held) == CDbl(now) : CStr(held) == CStr(now))) return;
@@ -571,7 +571,7 @@ void FieldWrapper::bindRecordset(Ref<ado::Recordset> rs) {
     std::string column = vb::textOf(setting("NomeCampo"));
     if (column.empty()) throw vbError(vberr::InvalidCall, Name() + " has no NomeCampo to bind");
     Variant v = rs_->Fields(Variant(column)).Value();
-    if (kind_ == WrapperKind::Check) setValue(v.isNull() || v.isEmpty() ? int16_t{0} : CInt(v));
+    if (kind_ == WrapperKind::Check) setValue(v.isBlank() ? int16_t{0} : CInt(v));
     else setValore(v);
 }
 

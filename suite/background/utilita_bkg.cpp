@@ -5,6 +5,7 @@
 #include "suite/background/saved_settings_writer.h"
 #include "suite/background/schedule_time.h"
 #include "suite/interfaces/database_service.h"
+#include "suite/interfaces/job_status.h"
 #include "suite/params/parameter_bag.h"
 #include "suite/print/report_printer.h"
 #include "suite/system/elab_opzioni.h"
@@ -367,7 +368,9 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                         a[8].deref().assign(Variant(false));
                         if (!a[2].holdsObject() || !a[3].holdsObject()) return Variant();
                         auto opts = optionsOf(a[3]);
-                        insertStatus(a[2], opts->lavoro().idElaborazione, opts->CodiceSubvoce(), "9", "E",
+                        const JobStatusCodes closed = statusCodes(JobStatus::ClosedWithErrors);
+                        insertStatus(a[2], opts->lavoro().idElaborazione, opts->CodiceSubvoce(),
+                                     std::string(closed.first), std::string(closed.second),
                                      vb::CLng(a[7].deref()), summary(a[5]));
                         a[8].deref().assign(Variant(true));
                         return Variant();

@@ -24,6 +24,7 @@
 #include "suite/client/job_launch.h"
 #include "suite/client/printer_settings.h"
 #include "suite/client/save_phase.h"
+#include "suite/interfaces/error_list_view.h"
 #include "suite/lookup/query_lookup.h"
 #include "suite/print/report_printer.h"
 
@@ -56,20 +57,6 @@ std::string callText(std::string_view name, CallArgs& a) {
     s += "(";
     for (size_t i = 0; i < a.size(); ++i) s += (i ? "|" : "") + argText(a[i]);
     return s + ")";
-}
-
-// The error list's entries as its readers see them: column j of attribute i.
-struct ListView {
-    const SafeArray* a = nullptr;
-    int32_t count() const { return a ? a->ubound(2) - a->lbound(2) + 1 : 0; }
-    Variant at(int attribute, int32_t entry) const {
-        return a->at(a->lbound(1) + attribute, a->lbound(2) + entry).deref();
-    }
-};
-ListView listOf(const Variant& v) {
-    const Variant& d = v.deref();
-    if (!d.isArray() || !d.asArray().allocated() || d.asArray().dims() != 2) return {};
-    return {&d.asArray()};
 }
 
 // ---- Recording stand-ins ---------------------------------------------------------------
@@ -482,8 +469,8 @@ const ClassInfo& clsClientApp::classInfo() {
                      int32_t shown = 0;
                      for (size_t arg : {size_t{0}, size_t{4}}) {
                          if (arg == 4 && !a.given(4)) continue;
-                         ListView l = listOf(a[arg]);
-                         for (int32_t i = 0; i < l.count(); ++i) text += (shown++ ? "\n" : "") + CStr(l.at(1, i));
+                         const ErrorListView l(a[arg]);
+                         for (int32_t i = 0; i < l.size(); ++i) text += (shown++ ? "\n" : "") + CStr(l.item(i, ListItem::Text));
                      }
                      o.calls.push_back("VisualizzaErrori(" + text + ")");
                      if (shown > 0) forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Critical, CStr(a[1]));
@@ -581,15 +568,12 @@ const ClassInfo& clsUtilitaClient::classInfo() {
         // A search text is one that closes with "*".
         m.method("TestoRicerca", {optByRefParam("a_objTransazione"), param("a_strTesto", VT::String)}, VT::Boolean,
                  [](T&, CallArgs& a) { return Variant(Trim(CStr(a[1])).ends_with('*')); });
-        auto entries = [](T&, CallArgs& a) { return Variant(listOf(a[0]).count() > 0); };
+        auto entries = [](T&, CallArgs& a) { return Variant(!ErrorListView(a[0]).empty()); };
         m.method("EsistonoErrori", {optByRefParam("a_vntErrori")}, VT::Boolean, entries);
         m.method("EsistonoWarning", {optByRefParam("a_vntWarning")}, VT::Boolean, entries);
         m.method("EsisteErrore", {param("a_lngNumero", VT::Long), optByRefParam("a_vntErrori")}, VT::Boolean,
                  [](T&, CallArgs& a) {
-                     ListView l = listOf(a[1]);
-                     for (int32_t i = 0; i < l.count(); ++i)
-                         if (CLng(l.at(0, i)) == CLng(a[0])) return Variant(true);
-                     return Variant(false);
+                     return Variant(ErrorListView(a[1]).has(CLng(a[0])));
                  });
         for (const char* name : {"StringaNulla", "ValoreVuoto"})
             m.method(name, {optParam("a_vntValore")}, VT::Boolean, [](T&, CallArgs& a) { return Variant(a[0].isBlankOrEmpty()); });
@@ -642,9 +626,9 @@ const ClassInfo& clsUtilitaClient::classInfo() {
                  VT::Empty, [](T&, CallArgs& a) {
                      const Variant &wrappers = a[1].deref(), &nomi = a[2].deref();
                      if (!wrappers.isArray() || !nomi.isArray() || !wrappers.asArray().allocated() || !nomi.asArray().allocated()) return none();
-                     ListView l = listOf(a[0]);
-                     for (int32_t e = 0; e < l.count(); ++e) {
-                         const Variant voce = l.at(3, e);
+                     const ErrorListView l(a[0]);
+                     for (int32_t e = 0; e < l.size(); ++e) {
+                         const Variant voce = l.item(e, ListItem::Field);
                          if (!voce.isString()) continue;
                          const std::string campo = voce.asString().substr(voce.asString().find('.') + 1);
                          const SafeArray &n = nomi.asArray(), &w = wrappers.asArray();

@@ -8,6 +8,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/xml/dom_document.h"
+#include "suite/interfaces/job_arguments.h"
 #include "suite/interfaces/saved_settings_location.h"
 #include "suite/utilities/error_list.h"
 
@@ -45,11 +46,14 @@ Variant AvviaElaboraRicorsivaBKG(CallArgs& a) {
         call(bkg, "PreparaElaborazione", prep);
         word = Variant(kValida | kAccoda);
     }
-    std::vector<Variant> args{Variant::byRef(a[1]), Variant::byRef(a[2]), Variant::byRef(a[3]), Variant::byRef(a[4]),
-                              Variant::byRef(word), Variant::byRef(a[6]), Variant::byRef(a[7]), Variant::byRef(a[8]),
-                              Variant::byRef(a[9]), Variant::byRef(a[10]), Variant::byRef(opzioni), Variant::byRef(a[12]),
-                              Variant::byRef(a[13]), attiva, slot(15), slot(16), slot(17)};
-    const bool ok = vb::CBool(call(a[0].deref(), "AvviaElabora", args));
+    FrameArguments args;
+    args.ref(JobArg::Controlli, a[1]).ref(JobArg::Formule, a[2]).ref(JobArg::Parametri, a[3]);
+    args.ref(JobArg::Transazione, a[4]).ref(JobArg::Azione, word).ref(JobArg::Errori, a[6]);
+    args.ref(JobArg::Warning, a[7]).ref(JobArg::Where, a[8]).ref(JobArg::GestVal, a[9]);
+    args.ref(JobArg::InfoSystem, a[10]).ref(JobArg::Opzioni, opzioni).ref(JobArg::ElabSystem, a[12]);
+    args.ref(JobArg::Sql, a[13]).set(JobArg::TransazioneAttiva, attiva);
+    args.set(JobArg::WarningBloccanti, slot(15)).set(JobArg::ObjectParam, slot(16)).set(JobArg::Pianifica, slot(17));
+    const bool ok = vb::CBool(call(a[0].deref(), "AvviaElabora", args.args()));
     if (!background) azione.assign(word);
     return Variant(ok);
 }
@@ -63,7 +67,7 @@ void ReportFineElaborazione(CallArgs& a) {
 
 Variant TornaLayoutUtente(CallArgs& a) {
     const Variant& documento = a[2].deref();
-    const int32_t prg = documento.isEmpty() || documento.isNull() || documento.isMissing() ? 0 : vb::CLng(documento);
+    const int32_t prg = documento.isBlank() ? 0 : vb::CLng(documento);
     Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
     std::vector<Variant> args{Variant::byRef(a[0].deref()),
                               Variant("SELECT ind_layout, cod_campo_alias, flg_disabilitato, flg_invisibile, des_valore_default "

@@ -236,7 +236,7 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
             const ado::Cell& cell = row.current[c.field];
             if (cell.isNullish()) continue;
             const Variant v = cell.value();
-            if (v.isNull() || v.isEmpty() || v.type() == VarType::Boolean) continue;
+            if (v.isBlank() || v.type() == VarType::Boolean) continue;
             const ColumnType& t = c.meta->type;
             const auto text = decimalText(v);
             const auto fits = text ? fitsDecimal(*text, t.precision, t.scale) : std::nullopt;

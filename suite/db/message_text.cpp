@@ -32,7 +32,7 @@ std::optional<std::string> read(Connection& c, int32_t number) {
     auto rows = c.query("SELECT des_messaggio FROM SY_MESSAGGI WHERE num_messaggio = ?", params);
     if (!rows->next()) return std::nullopt;
     const Variant v = rows->value(0);
-    if (v.isNull() || v.isEmpty()) return std::nullopt;
+    if (v.isBlank()) return std::nullopt;
     return vb::CStr(v);
 }
 

@@ -17,7 +17,7 @@ ComError refused(int32_t numero, std::string text) { return ComError(numero, std
 // A row whose dat_obsoleto falls on or before the day of the call.
 bool obsoleto(const Ref<ado::Recordset>& rs) {
     const Variant data = rs->Fields(Variant("dat_obsoleto")).Value();
-    return !data.isNull() && !data.isEmpty() && CDbl(Variant(CDate(data))) <= std::floor(CDbl(Variant(Now())));
+    return !data.isBlank() && CDbl(Variant(CDate(data))) <= std::floor(CDbl(Variant(Now())));
 }
 
 Ref<ado::Recordset> codiceIva(Variant& tr, const std::string& codice) {

@@ -89,7 +89,7 @@ const Shown* shownOf(std::string_view table) {
 
 std::optional<FilterCondition> filterCondition(const Variant& value, std::string_view column) {
     const Variant& v = value.deref();
-    if (v.isEmpty() || v.isNull() || v.isMissing()) return std::nullopt;
+    if (v.isBlank()) return std::nullopt;
     if (!v.isString()) return FilterCondition{"=", v};
     std::string s = Trim(v.asString());
     if (s.empty()) return std::nullopt;

@@ -106,7 +106,7 @@ const ClassInfo& MessageService<Kind>::classInfo() {
                         std::array<std::string, 3> p;
                         for (size_t i = 0; i < p.size(); ++i) {
                             const Variant& t = a[i + 1].deref();
-                            if (!t.isNull() && !t.isEmpty() && !t.isMissing()) p[i] = vb::CStr(t);
+                            if (!t.isBlank()) p[i] = vb::CStr(t);
                         }
                         const std::string text = forms::withTexts(vb::CStr(o.TestoMessaggio(numero, title, {}, {}, {})), {p[0], p[1], p[2]});
                         return Variant(forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Exclamation, title));

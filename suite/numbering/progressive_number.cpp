@@ -18,7 +18,7 @@ constexpr const char* kCoSource = "ORVBGProgr.clsBtCO_PROGNUM.ProssimoNumero";
 
 bool sizeGiven(const Variant& dimensione) {
     const Variant& d = dimensione.deref();
-    return !(d.isMissing() || d.isEmpty() || d.isNull());
+    return !d.isBlank();
 }
 
 // The width of a drawn number: the size asked, at most kCodeWidth.

@@ -8,7 +8,7 @@
 namespace orv::risk {
 
 namespace {
-double amount(const Variant& v) { return v.isNull() || v.isEmpty() ? 0.0 : vb::CDbl(v); }
+double amount(const Variant& v) { return v.isBlank() ? 0.0 : vb::CDbl(v); }
 }  // namespace
 
 void clsFzRischio::InfoRischio(Variant& transazione, const std::string&, int32_t, const std::string& codice,
@@ -25,7 +25,7 @@ void clsFzRischio::InfoRischio(Variant& transazione, const std::string&, int32_t
         unpaid = amount(rs->Fields(Variant("val_insoluti")).Value());
         orders = amount(rs->Fields(Variant("val_ordini")).Value());
         const Variant n = rs->Fields(Variant("num_insoluti")).Value();
-        count = n.isNull() || n.isEmpty() ? 0 : vb::CLng(n);
+        count = n.isBlank() ? 0 : vb::CLng(n);
     }
     rischio = Variant(unpaid + orders);
     scaduto = Variant(0.0);

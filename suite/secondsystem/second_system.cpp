@@ -42,7 +42,7 @@ std::string clsK7DXml::EsportaXMLDO_CA_ANAGRAFICHE(Variant& codici, Variant& tra
         xml::Node subject = root.appendChild(doc->createElement("Soggetto"));
         for (int f = 0; f < static_cast<int>(rs->fieldInfos().size()); ++f) {
             Variant v = rs->value(f);
-            if (v.isNull() || v.isEmpty()) continue;
+            if (v.isBlank()) continue;
             xml::Node column = subject.appendChild(doc->createElement(rs->fieldInfos()[f].name));
             column.setText(valueText(v));
         }

@@ -29,7 +29,7 @@ Variant arrayOf(std::vector<Variant> values) {
 std::vector<Variant> elementsOf(const Variant& v, const char* what) {
     const Variant& d = v.deref();
     std::vector<Variant> out;
-    if (d.isMissing() || d.isEmpty() || d.isNull()) return out;
+    if (d.isBlank()) return out;
     if (!d.isArray()) throw vbError(vberr::TypeMismatch, std::string(what) + " is not an array: " + d.typeName());
     const SafeArray& a = d.asArray();
     if (!a.allocated()) return out;

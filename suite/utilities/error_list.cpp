@@ -16,7 +16,7 @@ namespace {
 // the list layout yet (Missing, Empty, Null, unallocated, an empty vector).
 const SafeArray* arrayOf(const Variant& list) {
     const Variant& v = list.deref();
-    if (v.isMissing() || v.isEmpty() || v.isNull()) return nullptr;
+    if (v.isBlank()) return nullptr;
     if (!v.isArray()) notAList(v);
     const SafeArray& a = v.asArray();
     if (!a.allocated()) return nullptr;

@@ -46,7 +46,7 @@ void eachRow(const Ref<ado::Recordset>& rs, Fn fn) {
 std::vector<Ref<ado::Recordset>> recordsetsOf(const Variant& recordsets) {
     const Variant& d = recordsets.deref();
     std::vector<Ref<ado::Recordset>> out;
-    if (d.isMissing() || d.isEmpty() || d.isNull()) return out;
+    if (d.isBlank()) return out;
     if (!d.isArray()) throw vbError(vberr::TypeMismatch, "not a recordset array: " + d.typeName());
     const SafeArray& a = d.asArray();
     if (a.dims() != 1 && a.allocated()) throw vbError(vberr::TypeMismatch, "a recordset array has one dimension");
@@ -62,7 +62,7 @@ std::vector<Ref<ado::Recordset>> recordsetsOf(const Variant& recordsets) {
 
 void applyDefaults(const Variant& recordset, const Variant& valori) {
     const Variant& d = valori.deref();
-    if (d.isMissing() || d.isEmpty() || d.isNull()) return;
+    if (d.isBlank()) return;
     if (!d.isArray()) throw vbError(vberr::TypeMismatch, "the defaults are not an array: " + d.typeName());
     const SafeArray& a = d.asArray();
     if (a.size() == 0) return;
@@ -91,7 +91,7 @@ void writeColumnAll(const Variant& recordsets, const Variant& valore, const std:
 
 void applySdkDefaults(const Variant& recordsets, const Variant& valori) {
     const Variant& d = valori.deref();
-    if (d.isMissing() || d.isEmpty() || d.isNull() || d.isNothing()) return;
+    if (d.isBlank() || d.isNothing()) return;
     if (!d.isObject()) throw vbError(vberr::TypeMismatch, "the SDK defaults are not a keyed collection");
     struct Default {
         std::string table, column;

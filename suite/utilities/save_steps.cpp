@@ -11,7 +11,7 @@ namespace {
 
 void requireArray(const Variant& v, const char* what) {
     const Variant& d = v.deref();
-    if (d.isMissing() || d.isEmpty() || d.isNull() || d.isArray()) return;
+    if (d.isBlank() || d.isArray()) return;
     throw vbError(vberr::TypeMismatch, std::string(what) + " is not an array: " + d.typeName());
 }
 

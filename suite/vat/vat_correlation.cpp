@@ -8,6 +8,7 @@
 #include "platform/com/vb.h"
 #include "suite/interfaces/connection.h"
 #include "suite/interfaces/database_service.h"
+#include "suite/interfaces/error_list_view.h"
 #include "suite/utilities/error_list.h"
 
 namespace orv::vat {
@@ -34,7 +35,7 @@ bool inserting(const Variant& arrayRs) {
 // The code of the master row (its cod_iva) without blanks; empty when it has none.
 std::string codeOf(ado::Recordset& master) {
     const Variant v = master.Fields(Variant("cod_iva")).Value();
-    return v.isNull() || v.isEmpty() ? std::string() : vb::Trim(vb::CStr(v));
+    return v.isBlank() ? std::string() : vb::Trim(vb::CStr(v));
 }
 
 // Whether CA_IVA already holds the code.
@@ -59,21 +60,18 @@ bool stored(Variant& tr, const std::string& code) {
 // (a reference, a value) keeps the database's own entry.
 template <class Duplicate>
 void renumber(Variant& errori, bool insert, Duplicate&& duplicate) {
-    Variant& list = errori.deref();
-    if (!list.isArray() || !list.asArray().allocated() || list.asArray().dims() != 2) return;
-    SafeArray& a = list.asArray();
-    if (a.ubound(1) - a.lbound(1) < 3) return;
-    for (int32_t e = a.lbound(2); e <= a.ubound(2); ++e) {
-        Variant& number = a.at(a.lbound(1), e);
-        if (number.deref().isEmpty()) continue;
-        const int32_t n = vb::CLng(number.deref());
+    ErrorListEdit l(errori);
+    if (l.attributes() <= static_cast<int32_t>(ListItem::Field)) return;
+    for (int32_t e = 0; e < l.size(); ++e) {
+        if (l.item(e, ListItem::Number).isEmpty()) continue;
+        const int32_t n = l.number(e);
         if (n == kRigaCambiata) {
-            number = Variant(kModificatoDaAltri);
-            a.at(a.lbound(1) + 1, e) = Variant(kTestoModificato);
+            l.set(e, ListItem::Number, Variant(kModificatoDaAltri));
+            l.set(e, ListItem::Text, Variant(kTestoModificato));
         } else if (n == kRigaRifiutata && insert && duplicate()) {
-            number = Variant(kCodiceEsistente);
-            a.at(a.lbound(1) + 1, e) = Variant(kTestoEsistente);
-            a.at(a.lbound(1) + 3, e) = Variant("CA_IVA.cod_iva");
+            l.set(e, ListItem::Number, Variant(kCodiceEsistente));
+            l.set(e, ListItem::Text, Variant(kTestoEsistente));
+            l.set(e, ListItem::Field, Variant("CA_IVA.cod_iva"));
         }
     }
 }

@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/closing_log.h"
@@ -450,7 +450,7 @@ TEST_P(PrintJobGrids, TheCompanyGridHoldsTheFormsSessionValues) {
     EXPECT_EQ(s.nomeComponente, kMulti);
     EXPECT_EQ(s.codSubvoce, kSubVoce);
     ASSERT_TRUE(pj().cvstaBarraStato);
-    EXPECT_TRUE(same(s.barraStato, maintenance::asVariant(pj().cvstaBarraStato.get())));
+    EXPECT_TRUE(same(s.barraStato, latebound::asVariant(pj().cvstaBarraStato.get())));
     EXPECT_TRUE(same(s.datiValuta, pj().i_clsDatiValuta));
     EXPECT_TRUE(same(s.libraries, libraries_));
     EXPECT_TRUE(same(s.abilitazioni, pj().AbilitazioniProfiliUtenti));
@@ -465,7 +465,7 @@ TEST_P(PrintJobGrids, TheCompanyGridHoldsTheFormsSessionValues) {
     EXPECT_EQ(s.decimaliImporti, vb::CInt(getProperty(pj().i_clsDatiValuta, "NumDecImpAmm")));
     EXPECT_TRUE(same(s.transazione, tx_));
     EXPECT_FALSE(s.vbaEnabled);
-    EXPECT_TRUE(same(s.stato, maintenance::asVariant(pj().i_Stato.get())));
+    EXPECT_TRUE(same(s.stato, latebound::asVariant(pj().i_Stato.get())));
 }
 
 // A caller whose window close is recorded among the closing calls.
@@ -496,10 +496,10 @@ TEST_P(PrintJobGrids, TheUnloadClosesItsPartsInOrder) {
     session(8);
     start(kMulti);
     const Ref<forms::FieldWrapper> nota = pj().classiVisuali().at(0);
-    letProperty(maintenance::asVariant(nota.get()), "LookUpAbilitata", Variant(true));
+    letProperty(latebound::asVariant(nota.get()), "LookUpAbilitata", Variant(true));
     pj().i_objVoip = Variant(CreateObject("ORVUrVoip.clsUrVoip"));
-    pj().setUserCallBack(maintenance::asVariant(make<Chiamante>().get()));
-    pj().i_arrRigheElabGruppi.push_back(maintenance::asVariant(make<Chiamante>().get()));
+    pj().setUserCallBack(latebound::asVariant(make<Chiamante>().get()));
+    pj().i_arrRigheElabGruppi.push_back(latebound::asVariant(make<Chiamante>().get()));
     forms::closingCalls().clear();
     form()->Unload();
     EXPECT_THAT(forms::closingCalls(),

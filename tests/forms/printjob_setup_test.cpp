@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "forms/maintenance/late_binding.h"
+#include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_entry.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/forms/answer_source.h"
@@ -174,7 +174,7 @@ TEST_P(PrintJobSetup, TheLoadFindsTheReportsPrinter) {
         EXPECT_EQ(barra().panelText(4), c.pannello);
         // The printer panel fits its text, by name and in the form's description.
         std::vector<Variant> pannello4{Variant(int32_t{4})};
-        EXPECT_EQ(vb::CInt(getProperty(maintenance::asVariant(&barra()), "PanelAutoSize", pannello4)), 2);
+        EXPECT_EQ(vb::CInt(getProperty(latebound::asVariant(&barra()), "PanelAutoSize", pannello4)), 2);
         EXPECT_EQ(barra().describe().get("panelAutoSize")->dump(), "[0,0,0,2]");
         EXPECT_EQ(pj().i_blnStampanteDisponibile, c.disponibile);
         // Without a printer the foreground print tools stay off.

@@ -1,6 +1,7 @@
-// Small helpers of the framework's late-bound calls: by-reference slots, the
-// master recordset of a recordset array, and a property that a stand-in may
-// lack.
+// Small helpers of the forms' late-bound calls, shared by the maintenance
+// framework, the print/processing template and every form over them:
+// by-reference slots, the master recordset of a recordset array, a property
+// that a stand-in may lack, the layout and export tools of a grid.
 #pragma once
 
 #include <string>
@@ -11,7 +12,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/toolbar.h"
 
-namespace orv::maintenance {
+namespace orv::latebound {
 
 inline Variant byRef(Variant& v) { return Variant::byRef(v); }
 inline bool emptyArray(const Variant& v) {
@@ -115,4 +116,4 @@ inline void customizeToolbar(IDispatch& bar, const Variant& service, std::string
     if (service.holdsObject()) call(service, member);
 }
 
-}  // namespace orv::maintenance
+}  // namespace orv::latebound
