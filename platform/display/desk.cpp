@@ -217,7 +217,7 @@ Variant Desk::answer(const forms::Question& q) {
             try {
                 Json m = Json::parse(e.text);
                 if (!m.isObject() || !m.get("input"))
-                    throw ComError(vberr::InvalidCall, "un messaggio e' aperto: si accetta solo la risposta", "display");
+                    throw ComError(vberr::InvalidCall, "a message box is open: only its answer is taken", "display");
                 forms::Input in = forms::Input::fromJson(m);
                 if (in.op == "answer") return forms::answerOf(in);
                 if (in.op == "describe") {

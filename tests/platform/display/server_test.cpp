@@ -187,7 +187,7 @@ TEST_F(Display, APageGoneWhileAMessageBoxIsOpenIsCleanedUp) {
     EXPECT_EQ(wait.get("error")->asString(), "il messaggio \"Confermi il lancio?\" di un'altra pagina e' aperto: rispondere prima a quello");
     // The page's own input other than the answer is refused while the box is open.
     Json refused = p->ask(R"({"input":"text","control":"txtNome","value":"x"})");
-    EXPECT_EQ(refused.get("error")->asString(), "un messaggio e' aperto: si accetta solo la risposta");
+    EXPECT_EQ(refused.get("error")->asString(), "a message box is open: only its answer is taken");
 
     p->drop();
     p.reset();
