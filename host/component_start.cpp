@@ -84,7 +84,7 @@ Ref<forms::Form> startPrintJob(Variant& entry, const std::string& subVoce, Varia
                            Variant::byRef(pianifica), Variant(false), Variant("0")};
     call(entry, "Avvia", a);
     Variant form = call(entry, "frmAvvioStampaElab");
-    if (!form.holdsObject()) throw ComError(vberr::InvalidCall, "the entry opened no form", "orvhost");
+    if (!form.holdsObject()) throw ComError(vberr::InvalidCall, "il programma non ha aperto alcuna finestra", "orvhost");
     return query<forms::Form>(form.asUnknown());
 }
 
@@ -127,7 +127,7 @@ Ref<forms::Form> startUserComponent(Variant& entry, const std::string& progId, s
         call(entry, "AvviaNuovo", a);
     }
     Variant form = call(entry, "UserForm");
-    if (!form.holdsObject()) throw ComError(vberr::InvalidCall, progId + " opened no form", "orvhost");
+    if (!form.holdsObject()) throw ComError(vberr::InvalidCall, progId + " non ha aperto alcuna finestra", "orvhost");
     return query<forms::Form>(form.asUnknown());
 }
 

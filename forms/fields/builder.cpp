@@ -24,7 +24,7 @@ Control& addControl(Form& form, Control* in, int page, const Field& row, const M
     }
     case Kind::Button: c = &form.addIn<CommandButton>(in, page, name, caption); break;
     case Kind::Grid:
-        if (!other) throw vbError(vberr::InvalidCall, "no maker for the control " + name);
+        if (!other) throw vbError(vberr::InvalidCall, "nessun costruttore per il controllo " + name);
         c = &other(in, page, row);
         break;
     }

@@ -107,7 +107,7 @@ auto frmUrTfRedditi::regola(Rule&& rule) {
 Ref<FieldWrapper> frmUrTfRedditi::cv(std::string_view control) const {
     for (const auto& w : tutti_)
         if (w && w->Name() == control) return w;
-    throw vbError(vberr::InvalidCall, "no wrapper of " + std::string(control));
+    throw vbError(vberr::InvalidCall, "nessun campo " + std::string(control));
 }
 
 Variant& frmUrTfRedditi::bag() {

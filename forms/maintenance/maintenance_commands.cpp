@@ -36,7 +36,7 @@ struct Command {
     void (*run)(MaintenanceForm&, const Variant& tool);
 };
 void nothing(MaintenanceForm&, const Variant&) {}
-void noGrid(MaintenanceForm&, const Variant&) { throw vbError(vberr::ObjectVariableNotSet, "the form has no detail grid"); }
+void noGrid(MaintenanceForm&, const Variant&) { throw vbError(vberr::ObjectVariableNotSet, "la finestra non ha una griglia di dettaglio"); }
 const Command kCommands[] = {
     {"mnuPrecedente", [](MaintenanceForm& f, const Variant&) { f.VaiAPrecedente(); }},
     {"mnuSuccessivo", [](MaintenanceForm& f, const Variant&) { f.VaiASuccessivo(); }},
@@ -187,7 +187,7 @@ void MaintenanceForm::Stampa() {
         if (k.isArray() && k.asArray().allocated()) chiave = CStr(k.asArray().at(k.asArray().lbound()));
         else chiave = Trim(pieces(vb::textOf(k), ",").front());
         Ref<ado::Recordset> rs = first(i_arstRecord);
-        if (!rs) throw vbError(vberr::ObjectVariableNotSet, "no record to print");
+        if (!rs) throw vbError(vberr::ObjectVariableNotSet, "nessun record da stampare");
         std::string filtro = chiave + " = " + ado::filterLiteral(vb::textOf(rs->Fields(Variant(chiave)).Value()));
         auto menu = menuQuery("SELECT cod_voce FROM SY_SUBVOCE WHERE cod_subvoce = ?", {Variant(subVoce_)}).asObject<ado::Recordset>();
         if (!menu || menu->Eof()) throw ComError(msg::MenuMancante, "SY_SUBVOCE", std::string(d_.component));
@@ -256,7 +256,7 @@ bool MaintenanceForm::SalvaXML() {
         std::vector<Variant> choose{byRef(info_), Variant(hWnd()), Variant(caption())};
         const std::string path = vb::textOf(call(app, "ScegliFileDaSalvare", choose));
         if (path.empty()) return false;
-        if (!i_rstCorrente) throw vbError(vberr::ObjectVariableNotSet, "no record to write");
+        if (!i_rstCorrente) throw vbError(vberr::ObjectVariableNotSet, "nessun record da scrivere");
         Variant b(CreateObject("ORVObjectParam.clsParametriManager"));
         auto add = [&](const char* name, Variant value, int32_t tipo, const char* descrizione) {
             std::vector<Variant> args{Variant(name), std::move(value), Variant(tipo), Variant(descrizione), Variant(int32_t{3})};
@@ -270,7 +270,7 @@ bool MaintenanceForm::SalvaXML() {
         add(entry.c_str(), Variant(i_rstCorrente->saveXml()), 4, entry.c_str());
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << CStr(getProperty(b, "XmlParametri")) << "\r\n";
-        if (!out) throw ComError(msg::ErroreXml, "cannot write " + path, std::string(d_.component));
+        if (!out) throw ComError(msg::ErroreXml, "impossibile scrivere " + path, std::string(d_.component));
         return true;
     } catch (const ComError&) {
         show(msg::ErroreXml);
@@ -297,7 +297,7 @@ bool MaintenanceForm::CaricaXML() {
         std::string content(kXmlLimit + 1, '\0');
         in.read(content.data(), kXmlLimit + 1);
         content.resize(static_cast<size_t>(in.gcount()));
-        if (!in.eof() || content.empty()) throw ComError(msg::ErroreXml, "not a record file: " + path, std::string(d_.component));
+        if (!in.eof() || content.empty()) throw ComError(msg::ErroreXml, "il file non contiene un record: " + path, std::string(d_.component));
         Variant b(CreateObject("ORVObjectParam.clsParametriManager"));
         std::vector<Variant> load{Variant(content)};
         call(b, "ImpostaDaXml", load);
@@ -310,7 +310,7 @@ bool MaintenanceForm::CaricaXML() {
             return call(b, "Valore", args);
         };
         if (has("NomeComponente") && vb::textOf(value("NomeComponente")) != d_.component)
-            throw ComError(msg::XmlAltroComponente, "the file belongs to " + vb::textOf(value("NomeComponente")), std::string(d_.component));
+            throw ComError(msg::XmlAltroComponente, "il file appartiene a " + vb::textOf(value("NomeComponente")), std::string(d_.component));
         Variant errori, warning;
         Variant array = i_objCorrelazione->Nuovo(tr_, info_, errori, warning, true, bag(), false);
         if (errorsIn(errori)) {
@@ -322,7 +322,7 @@ bool MaintenanceForm::CaricaXML() {
         }
         if (Ref<ado::Recordset> nuovo = first(array)) i_rstCorrente = nuovo;
         const std::string entry = "M" + std::string(d_.table);
-        if (!has(entry)) throw ComError(msg::ErroreXml, "the file holds no record", std::string(d_.component));
+        if (!has(entry)) throw ComError(msg::ErroreXml, "il file non contiene alcun record", std::string(d_.component));
         auto source = ado::Recordset::create();
         source->openXml(vb::textOf(value(entry)));
         Variant util(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS"));

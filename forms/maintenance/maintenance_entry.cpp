@@ -109,11 +109,11 @@ void MaintenanceEntry::raiseStart(std::string_view event, std::vector<Variant> a
     args.push_back(byRef(f));
     args.push_back(byRef(cancel));
     call(binding_, "Fire_" + std::string(event), args);
-    if (!f.deref().isObject()) throw vbError(vberr::TypeMismatch, "the start event left no form");
-    if (f.deref().isNothing()) throw vbError(vberr::ObjectVariableNotSet, "the start event left no form");
+    if (!f.deref().isObject()) throw vbError(vberr::TypeMismatch, "l'evento di avvio non ha lasciato alcuna finestra");
+    if (f.deref().isNothing()) throw vbError(vberr::ObjectVariableNotSet, "l'evento di avvio non ha lasciato alcuna finestra");
     if (f.deref().asUnknown().get() != asVariant(form.get()).asUnknown().get()) {
         auto* replacement = dynamic_cast<MaintenanceForm*>(query<IDispatch>(f.deref().asUnknown()).get());
-        if (!replacement) throw vbError(vberr::TypeMismatch, "the start event left an object that is no form of this program");
+        if (!replacement) throw vbError(vberr::TypeMismatch, "l'evento di avvio ha lasciato un oggetto che non e' una finestra di questo programma");
         form = Ref<MaintenanceForm>(replacement);
     }
     if (CBool(cancel)) throw ComError(entryerr::Annullato, "", "");
@@ -368,7 +368,7 @@ void MaintenanceEntry::AvviaRichiamata(Caller mode, Variant& callback, const std
 }
 
 void MaintenanceEntry::Richiama(Variant& callback, Variant& chiavi, const Variant& bookmark, Variant& bag) {
-    if (!form) throw vbError(vberr::ObjectVariableNotSet, "no form is open");
+    if (!form) throw vbError(vberr::ObjectVariableNotSet, "nessuna finestra aperta");
     form->i_objUserCallBack = callback.deref();
     Variant errori;
     if (!form->Sincronizza(chiavi, &errori, nullptr, true, bag) && entryCount(errori) > 0) failWith(errori, false);
@@ -409,7 +409,7 @@ void MaintenanceEntry::Minimizza() {
 }
 
 int16_t MaintenanceEntry::GetStatoForm() const {
-    if (!form) throw vbError(vberr::ObjectVariableNotSet, "no form is open");
+    if (!form) throw vbError(vberr::ObjectVariableNotSet, "nessuna finestra aperta");
     return form->stato()->Stato();
 }
 

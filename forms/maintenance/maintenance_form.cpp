@@ -131,7 +131,7 @@ MaintenanceForm::~MaintenanceForm() = default;
 Ref<FieldWrapper> MaintenanceForm::wrapper(std::string_view control) const {
     for (const auto& w : wrappers_)
         if (StrComp(w->Name(), control, Compare::Text) == 0) return w;
-    throw vbError(vberr::InvalidCall, "the form has no field " + std::string(control));
+    throw vbError(vberr::InvalidCall, "la finestra non ha il campo " + std::string(control));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -372,7 +372,7 @@ void MaintenanceForm::ImpostaForm() {
 }
 
 ToolbarWrapper& MaintenanceForm::cvActGest() const {
-    if (!cvActGest_) throw vbError(vberr::ObjectVariableNotSet, "the form has no toolbar wrapper");
+    if (!cvActGest_) throw vbError(vberr::ObjectVariableNotSet, "la finestra non ha la barra degli strumenti");
     return *cvActGest_;
 }
 

@@ -143,7 +143,7 @@ void ToolbarWrapper::setTool(std::string_view tool, std::string_view band, bool 
                 (*t).*member = value;
                 found = true;
             }
-    if (!found) throw vbError(vberr::InvalidCall, "no tool \"" + std::string(tool) + "\" in " + bar_.name());
+    if (!found) throw vbError(vberr::InvalidCall, "nessuno strumento \"" + std::string(tool) + "\" in " + bar_.name());
 }
 
 bool ToolbarWrapper::handles(const Variant& tool) {

@@ -6,7 +6,8 @@
 // debug attach and the macro list, the row, export and layout tools act on the
 // current grid, the help and about tools go to the session's help and client
 // services. An error of a click is shown in a message box with the exclamation
-// icon and the error's source as title; the form stays as it was. The
+// icon under the form's caption (a window's box is titled as its window, never
+// with the error's source, a ProgID); the form stays as it was. The
 // execution-mode combo sets the run options' execution mode and background
 // flag from its entry; it traps nothing.
 #include <string_view>
@@ -64,10 +65,7 @@ void PrintJobForm::toolClick(const Variant& tool) {
         else if (!comandoGriglia(name, vb::CStr(getProperty(tool, "Caption"))))
             comandoTemplate(name);
     } catch (const ComError& e) {
-        // An error raised here without a source takes the component's project name, as any of its own would.
-        std::string source = e.source();
-        if (source.empty()) source = d_.component.substr(0, d_.component.find('.'));
-        forms::MsgBox(e.description(), forms::mb::OKOnly | forms::mb::Exclamation, source);
+        forms::MsgBox(e.description(), forms::mb::OKOnly | forms::mb::Exclamation, caption());
     }
 }
 
@@ -87,7 +85,7 @@ bool PrintJobForm::comandoGriglia(const std::string& name, const std::string& ca
     }
     for (const latebound::LayoutTool& t : latebound::kLayoutTools) {
         if (name != t.tool) continue;
-        if (!GrigliaCorrente.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "no grid for " + name);
+        if (!GrigliaCorrente.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, caption + ": nessuna griglia in questa finestra");
         const Variant livello(t.livello), omesso = Variant::missing();
         if (std::string_view(t.member) == "PersonalizzaLayOut")
             callWith(GrigliaCorrente, t.member, {omesso, omesso, omesso, omesso, omesso, omesso, livello});

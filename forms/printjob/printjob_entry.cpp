@@ -151,7 +151,7 @@ void PrintJobEntry::PortaInPrimoPiano(int32_t h) {
 
 void PrintJobEntry::setStampaDefinitiva(bool v) {
     if (v != stampaDefinitiva_ && v) {
-        if (!form) throw vbError(vberr::ObjectVariableNotSet, "no form is open");
+        if (!form) throw vbError(vberr::ObjectVariableNotSet, "nessuna finestra aperta");
         form->TrovataStampaDefinitiva();
     }
     stampaDefinitiva_ = v;

@@ -123,11 +123,11 @@ void PrintJobForm::Inizializza(Variant& libraries, Variant& opzioni, Variant& pa
 // ---- Run-options properties ------------------------------------------------------------------
 
 Variant PrintJobForm::opt(std::string_view name) const {
-    if (!opzioni_.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "run options");
+    if (!opzioni_.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "opzioni di elaborazione");
     return getProperty(opzioni_, name);
 }
 void PrintJobForm::setOpt(std::string_view name, Variant v) {
-    if (!opzioni_.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "run options");
+    if (!opzioni_.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "opzioni di elaborazione");
     letProperty(opzioni_, name, std::move(v));
 }
 bool PrintJobForm::BKG() const { return CBool(opt("BKG")); }
@@ -144,7 +144,7 @@ std::string PrintJobForm::IndTipoElab() const { return vb::textOf(opt("IndTipoEl
 std::string PrintJobForm::DesProgramma() const { return vb::textOf(opt("DesQueryUte")); }
 std::string PrintJobForm::ElabGUID() const { return vb::textOf(opt(MultiAzi() ? "ElabGUIDMultiAzi" : "ElabGUID")); }
 bool PrintJobForm::Mirror() const {
-    if (!tr_.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "transaction");
+    if (!tr_.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "transazione");
     return !vb::textOf(optional(tr_, "NomeServerConnessioneMirror", Variant(""))).empty();
 }
 
@@ -504,7 +504,7 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
 }
 
 maintenance::ToolbarWrapper& PrintJobForm::cvActGest() const {
-    if (!cvActGest_) throw vbError(vberr::ObjectVariableNotSet, "the form has no toolbar wrapper");
+    if (!cvActGest_) throw vbError(vberr::ObjectVariableNotSet, "la finestra non ha la barra degli strumenti");
     return *cvActGest_;
 }
 

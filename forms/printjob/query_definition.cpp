@@ -26,9 +26,9 @@ std::string PrintJobForm::LeggiDefinizioneQuery(std::string& ordine) {
                            {byRef(tr_), Variant("SELECT SY_QUERY_VOCE.txt_querydef FROM SY_QUERY_VOCE WHERE cdn_query = ?"),
                             Variant(SafeArray::of({Variant(CodQuery)}))});
     auto rs = rsv.asObject<ado::Recordset>();
-    if (!rs || rs->Eof()) throw vbError(vberr::InvalidCall, "no user query " + std::to_string(CodQuery) + " in SY_QUERY_VOCE");
+    if (!rs || rs->Eof()) throw vbError(vberr::InvalidCall, "la query utente " + std::to_string(CodQuery) + " non esiste (SY_QUERY_VOCE)");
     const Variant definizione = rs->Fields(Variant("txt_querydef")).Value();
-    if (definizione.isNull()) throw vbError(vb::InvalidUseOfNull, "txt_querydef of the user query " + std::to_string(CodQuery));
+    if (definizione.isNull()) throw vbError(vb::InvalidUseOfNull, "la query utente " + std::to_string(CodQuery) + " non ha una definizione (txt_querydef)");
     Variant select(""), from(""), t3(""), orderBy(""), a5, n6(int32_t{0}), t7(""), where(""), a9;
     Variant info = info_, anno(int32_t{-1}), ultimo("");
     callWith(builder, "ScomponiQuery",

@@ -205,7 +205,7 @@ std::vector<MemberInfo> relatedProgramMembers() {
         auto wrapper = [self, campo = std::string(campo)](Form& f) -> forms::FieldWrapper& {
             for (const PrintJobForm::CampoRegistrato& c : self(f).campiRegistrati())
                 if (c.wrapper && c.wrapper->Name() == campo) return *c.wrapper;
-            throw vbError(vberr::InvalidCall, "the form has no wrapper of " + campo);
+            throw vbError(vberr::InvalidCall, "la finestra non ha il campo " + campo);
         };
         const std::string cv = std::string("cv") + campo;
         m.method(cv + "_EventoLookUpInizializza", {byRefParam("objLookUp")}, VT::Empty, [self](Form& f, CallArgs& a) {

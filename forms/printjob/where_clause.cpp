@@ -83,7 +83,7 @@ void PrintJobForm::CaricaFormuleParametri(Variant& formule, Variant& parametri) 
         std::vector<Variant> params = itemsOf(parametri);
         int64_t k = static_cast<int64_t>(params.size()) - static_cast<int64_t>(formulas.size()) + static_cast<int64_t>(b);
         if (k < 1) k = static_cast<int64_t>(b);
-        if (k > static_cast<int64_t>(params.size())) throw vbError(vberr::SubscriptOutOfRange, "report parameter " + nome);
+        if (k > static_cast<int64_t>(params.size())) throw vbError(vberr::SubscriptOutOfRange, "parametro del report " + nome);
         formulas.erase(formulas.begin() + static_cast<std::ptrdiff_t>(b - 1));
         Variant p = params[static_cast<size_t>(k - 1)];
         // The listed values of the formula and their descriptions, for the menu entry's report.
@@ -97,10 +97,10 @@ void PrintJobForm::CaricaFormuleParametri(Variant& formule, Variant& parametri) 
                                Variant(SafeArray::of({Variant(CodSubvoce()), Variant(nome)}))});
         // The recordset is read as itself: it answers neither EOF nor Fields by name.
         auto riga = rs.asObject<ado::Recordset>();
-        if (!riga || riga->Eof()) throw vbError(vberr::InvalidCall, "no SY_METAREPORT row for the formula " + nome);
+        if (!riga || riga->Eof()) throw vbError(vberr::InvalidCall, "la formula " + nome + " non ha una riga in SY_METAREPORT");
         auto field = [&](const char* n) {
             const Variant v = riga->Fields(Variant(n)).Value();
-            if (v.isNull()) throw vbError(vb::InvalidUseOfNull, std::string(n) + " of the formula " + nome);
+            if (v.isNull()) throw vbError(vb::InvalidUseOfNull, std::string(n) + " della formula " + nome);
             return CStr(v);
         };
         const std::string valori = field("des_valori"), descrizioni = field("des_descrizioni");
@@ -108,7 +108,7 @@ void PrintJobForm::CaricaFormuleParametri(Variant& formule, Variant& parametri) 
         const std::vector<std::string> dess = descrizioni.empty() ? std::vector<std::string>{} : pieces(descrizioni, "|");
         for (size_t i = 0; i < vals.size(); ++i) {
             if (vals[i] != valore) continue;
-            if (i >= dess.size()) throw vbError(vberr::SubscriptOutOfRange, "des_descrizioni of the formula " + nome);
+            if (i >= dess.size()) throw vbError(vberr::SubscriptOutOfRange, "des_descrizioni della formula " + nome);
             letProperty(p, "Descrizione", Variant(dess[i] + " (formula fissa)"));
             break;
         }

@@ -150,7 +150,7 @@ void clsVBIva::AgganciaControllo(Variant& wrapper) {
     controls[i] = Variant(Ref<IUnknown>(query<IUnknown>(query<IDispatch>(unk).get())));
     auto w = query<forms::FieldWrapper>(unk);
     if (!w || w->kind() != f.kind)
-        throw vbError(vberr::TypeMismatch, std::string(f.control) + " is not a wrapper of its kind");
+        throw vbError(vberr::TypeMismatch, std::string(f.control) + " non e' un campo del suo tipo");
     unbind(i);
     auto twin = make<Twin>(this, i);
     bound_[i] = {unk, twin, w->events().connect(query<IUnknown>(twin))};
@@ -174,10 +174,12 @@ void clsVBIva::MostraListaMacro() {
 // ---- Events ---------------------------------------------------------------------------------
 
 void clsVBIva::report(const MacroEventInfo& e, const ComError& error) {
-    const std::string source = error.source().empty() ? "Macro" : error.source();
+    // Titled as the form's window, never with the error's source (a ProgID or a project name).
+    auto form = services[FormUser].queryObject<forms::Form>();
+    const std::string title = form && !form->caption().empty() ? form->caption() : std::string("Macro");
     try {
         forms::MsgBox("Errore della macro nell'evento " + e.name + ": " + error.description() + " (" + hex(error.number()) + ")",
-                      forms::mb::OKOnly | forms::mb::Critical, source);
+                      forms::mb::OKOnly | forms::mb::Critical, title);
     } catch (const ComError&) {  // nobody to tell: the form goes on all the same
     }
 }
@@ -218,14 +220,14 @@ void clsVBIva::SetFocusControllo(const std::string& strControllo) {
 
 void clsVBIva::AggiungiBottoneAToolBar(const std::string& nome, const std::string& caption, const std::string& pathImmagine) {
     auto form = query<forms::Form>(services[FormUser].deref().asUnknown());
-    if (!form) throw vbError(vberr::ObjectVariableNotSet, "no form to add a tool to");
+    if (!form) throw vbError(vberr::ObjectVariableNotSet, "nessuna finestra a cui aggiungere il pulsante");
     forms::Tool& tool = form->control<forms::Toolbar>("actGestione").addTool("tlbStandard", nome, forms::ToolKind::Button, caption);
     tool.id = kMacroToolId;
     // Caption only, or picture and caption; a picture that fails to load leaves the tool as it is.
     tool.style = pathImmagine.empty() ? kCaptionOnly : kPictureAndCaption;
     if (pathImmagine.empty()) return;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(pathImmagine, ec)) throw ComError(kFileNotFound, "File not found: " + pathImmagine, "");
+    if (!std::filesystem::is_regular_file(pathImmagine, ec)) throw ComError(kFileNotFound, "Impossibile trovare il file: " + pathImmagine, "");
     tool.pictureIndex = 0;
 }
 

@@ -71,7 +71,7 @@ Variant frmURIva::valore(std::string_view control) const {
 
 void frmURIva::enable(std::string_view control, bool on) {
     if (Control* c = find(control)) c->setEnabled(on);
-    else throw vbError(vberr::ObjectVariableNotSet, "the form has no control " + std::string(control));
+    else throw vbError(vberr::ObjectVariableNotSet, "la finestra non ha il controllo " + std::string(control));
 }
 
 void frmURIva::mostra(int32_t n, const std::string& t1, const std::string& t2, const std::string& t3) {

@@ -195,7 +195,7 @@ const ClassInfo& frmUrGenGiroIva::info() const {
 Ref<FieldWrapper> frmUrGenGiroIva::cv(std::string_view control) const {
     for (const auto& w : tutti_)
         if (w && w->Name() == control) return w;
-    throw vbError(vberr::InvalidCall, "no field " + std::string(control));
+    throw vbError(vberr::InvalidCall, "nessun campo " + std::string(control));
 }
 
 std::string frmUrGenGiroIva::valore(std::string_view control) const {

@@ -166,7 +166,7 @@ void CorrelationFrame::extendTexts() {
                     continue;
                 }
                 if (!extra) extra = createInstance("ORVUtilitaAppMTS.clsUtilitaAppMTS").asObject<IclsUtilitaAppMTS>();
-                if (!extra) throw vbError(vberr::ObjectVariableNotSet, "the application utilities");
+                if (!extra) throw vbError(vberr::ObjectVariableNotSet, "le utilita' applicative");
                 texts_[i][p] += extra->CampiSelectAggiuntivi();
             }
 }
@@ -303,7 +303,7 @@ Variant CorrelationFrame::newArray(size_t n) {
 }
 
 void CorrelationFrame::appendCheck(SaveState& s, const Variant& result) {
-    if (!result.deref().isArray()) throw vbError(vberr::TypeMismatch, "a check returned no error array");
+    if (!result.deref().isArray()) throw vbError(vberr::TypeMismatch, "un controllo non ha restituito l'elenco degli errori");
     util().AccodaErrori(s.own, result);
 }
 
@@ -950,7 +950,7 @@ void CorrelationFrame::cancella(Variant& tr, Variant& arrayRs, bool attiva, Vari
         hold.open(d.info, bag, corr::kDelete);
         copyForDelete(d);
         Ref<ado::Recordset> master = rsAt(arrayRs, 0);
-        if (!master) throw vbError(vberr::ObjectVariableNotSet, "the master recordset");
+        if (!master) throw vbError(vberr::ObjectVariableNotSet, "il recordset principale");
         filter.keep(master);
         master->setFilter(ado::adFilterNone);
         if (!showsNoRow(*master)) {

@@ -38,7 +38,7 @@ inline Ref<ado::Recordset> prospectRowOf(IBusinessObject& table, const char* def
                                          const Variant& guid, const Variant& info, IclsUtilitaAppMTS& util) {
     Variant noBag = Variant::nothing();
     Ref<ado::Recordset> row = table.LeggiRecordPerChiave(tr, Variant(SafeArray::of({guid})), info, "", noBag);
-    if (!row) throw vbError(vberr::ObjectVariableNotSet, "the prospect recordset");
+    if (!row) throw vbError(vberr::ObjectVariableNotSet, "il recordset del prospect");
     if (!(row->Bof() && row->Eof())) return row;
     Variant defaults;
     {

@@ -89,7 +89,7 @@ Ref<ado::Recordset> firstRecordset(const Variant& array) {
 }
 
 Ref<validation::IclsVcSdk> sdkOf(const Variant& validator) {
-    return validator.requiredObject<validation::IclsVcSdk>("the validation object");
+    return validator.requiredObject<validation::IclsVcSdk>("l'oggetto di validazione");
 }
 
 Variant emptyArray() { return Variant(SafeArray(0, -1)); }
@@ -194,7 +194,7 @@ private:
 const XmlEntryData& XmlEntryPoints::data() const {
     const XmlEntryData* s = xmlEntryData(f_.descriptor().progId);
     if (!s)
-        throw vbError(vberr::MemberNotSupported, "no XML entry points for this correlation",
+        throw vbError(vberr::MemberNotSupported, "questa correlazione non ha punti di ingresso XML",
                       std::string(f_.descriptor().progId));
     return *s;
 }

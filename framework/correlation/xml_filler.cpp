@@ -56,7 +56,7 @@ void FillerCore::beginParse(const Variant& document) {
     // An "UpdateInsert" whose record did not exist: the owner made a new
     // record without a code, and the document is an insertion.
     Ref<ado::Recordset> master = entry(0);
-    if (!master) throw vbError(vberr::ObjectVariableNotSet, "the master recordset");
+    if (!master) throw vbError(vberr::ObjectVariableNotSet, "il recordset principale");
     if (master->Bof() && master->Eof()) return;
     Variant key = master->Fields(Variant(data_.masterKey)).Value();
     if (vb::CStr(vb::Concat(key, Variant(std::string()))).empty()) operation_ = xmlmanager::kInsert;

@@ -32,7 +32,7 @@ Variant TableFrame::callValidator(std::string_view name, std::span<Variant> args
 }
 
 void TableFrame::appendCheck(Variant& errori, Variant result) {
-    if (!result.deref().isArray()) throw vbError(vberr::TypeMismatch, "a check returned no error array");
+    if (!result.deref().isArray()) throw vbError(vberr::TypeMismatch, "un controllo non ha restituito l'elenco degli errori");
     util().AccodaErrori(errori, result);
 }
 

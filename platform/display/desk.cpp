@@ -125,16 +125,16 @@ void Desk::message(Page& p, const std::string& text) {
 
 void Desk::open(Page& p, const Json& code) {
     if (!code.isString()) throw ComError(vberr::InvalidCall, "\"open\" names a sub-item code", "display");
-    if (p.form) throw ComError(vberr::InvalidCall, "the form " + formName(p) + " is open: close it first", "display");
+    if (p.form) throw ComError(vberr::InvalidCall, "la finestra " + formName(p) + " e' aperta: chiuderla prima", "display");
     const MenuItem* item = nullptr;
     const std::vector<MenuItem> menu = host_.menu();
     for (const MenuItem& i : menu)
         if (i.code == code.asString()) item = &i;
     if (!item)
-        throw ComError(vberr::InvalidCall, "there is no sub-item \"" + code.asString() + "\" that the user may open",
+        throw ComError(vberr::InvalidCall, "non c'e' una voce \"" + code.asString() + "\" che l'utente possa aprire",
                        "display");
     Opened opened = host_.open(*item);
-    if (!opened.form) throw ComError(vberr::TypeMismatch, item->progId + " is not a form", "display");
+    if (!opened.form) throw ComError(vberr::TypeMismatch, item->progId + " non apre una finestra", "display");
     Ref<forms::Form> form = opened.form;
     p.code = item->code;
     p.keep = std::move(opened.keep);
@@ -170,7 +170,7 @@ void Desk::follow(Page& p, const std::string& window) {
 }
 
 void Desk::input(Page& p, const std::string& text) {
-    if (!p.windows) throw ComError(vberr::InvalidCall, "no form is open: open one from the menu first", "display");
+    if (!p.windows) throw ComError(vberr::InvalidCall, "nessuna finestra aperta: aprirne una dal menu", "display");
     p.windows->begin();
     forms::FormWindows::Routed to = p.windows->route(text);
     std::string reply = host_.line ? host_.line(*to.session, to.text) : to.session->line(to.text);
@@ -231,7 +231,7 @@ Variant Desk::answer(const forms::Question& q) {
         } else if (e.kind == Event::Kind::Message) {
             Page& other = pages_[e.page];
             if (!other.outlet) other.outlet = e.outlet;
-            refuse(*other.outlet, "the message box \"" + q.text + "\" of another page is open: answer it first",
+            refuse(*other.outlet, "il messaggio \"" + q.text + "\" di un'altra pagina e' aperto: rispondere prima a quello",
                    formName(other));
         } else if (e.kind == Event::Kind::Closed && e.page == mine) {
             p.gone = true;

@@ -97,7 +97,7 @@ void writeSavedSettings(std::span<Variant> a) {
 
     std::error_code ec;
     std::filesystem::create_directories(place.folder(), ec);
-    if (ec) throw ComError(kFileAccess, "cannot create the folder " + place.folder().string() + ": " + ec.message(), kSource);
+    if (ec) throw ComError(kFileAccess, "impossibile creare la cartella " + place.folder().string() + ": " + ec.message(), kSource);
     const std::filesystem::path target = place.path();
     const std::filesystem::path temp = target.string() + ".tmp";
     {
@@ -106,13 +106,13 @@ void writeSavedSettings(std::span<Variant> a) {
         out.close();
         if (!out) {
             std::filesystem::remove(temp, ec);
-            throw ComError(kFileAccess, "cannot write " + temp.string(), kSource);
+            throw ComError(kFileAccess, "impossibile scrivere " + temp.string(), kSource);
         }
     }
     std::filesystem::rename(temp, target, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
-        throw ComError(kFileAccess, "cannot replace " + target.string(), kSource);
+        throw ComError(kFileAccess, "impossibile sostituire " + target.string(), kSource);
     }
 }
 

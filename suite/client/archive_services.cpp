@@ -33,7 +33,7 @@ void addError(Variant& errori, const std::string& text) {
 
 Ref<IclsElabOpzioni> optionsOf(const Variant& v) {
     auto o = v.deref().isObject() ? v.deref().asObject<IclsElabOpzioni>() : Ref<IclsElabOpzioni>{};
-    if (!o) throw vbError(vberr::ObjectVariableNotSet, "the run options are Nothing", kSource);
+    if (!o) throw vbError(vberr::ObjectVariableNotSet, "le opzioni di elaborazione non sono impostate", kSource);
     return o;
 }
 
@@ -81,7 +81,7 @@ std::vector<std::string> documents(Variant& tr, const RecordKey& k) {
 
 Variant archiveObject(const Variant& options) {
     Variant a = getProperty(options.deref(), "OggettoGenericElab");
-    if (!a.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "the run options hold no archive object", kSource);
+    if (!a.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "le opzioni di elaborazione non hanno l'oggetto di archiviazione", kSource);
     return a;
 }
 

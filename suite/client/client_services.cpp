@@ -389,7 +389,7 @@ public:
                      VT::String, [](clsClient&, CallArgs& a) {
                          const std::string t = CStr(a[3]);
                          if (t.empty() || !std::all_of(t.begin(), t.end(), [](unsigned char ch) { return std::isalnum(ch) || ch == '_'; }))
-                             throw vbError(vberr::InvalidCall, "IncludiGestioneUtente: not a table name: " + t);
+                             throw vbError(vberr::InvalidCall, "IncludiGestioneUtente: nome di tabella non valido: " + t);
                          auto own = [&t](const char* column, const std::string& code) {
                              const std::string c = t + "." + column;
                              return "(" + c + " = '" + Replace(code, "'", "''") + "' OR " + c + " IS NULL OR " + c + " = '')";

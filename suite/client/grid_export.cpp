@@ -112,7 +112,7 @@ std::string esporta(const Variant& griglia, Formato formato) {
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         out << body;
-        if (!out.flush()) throw vbError(vberr::InvalidCall, "cannot write " + part.string());
+        if (!out.flush()) throw vbError(vberr::InvalidCall, "impossibile scrivere " + part.string());
     }
     std::filesystem::rename(part, path);
     forms::Notice("Griglia esportata in " + path.string() + ".");

@@ -23,9 +23,9 @@ std::string textOf(const Variant& v) { return v.isNothing() ? std::string() : vb
 
 // Arguments: 0 the frame, 1-17 the frame's own in its order, 18 the macro object.
 Variant AvviaElaboraRicorsivaBKG(CallArgs& a) {
-    if (!a[0].holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "the job frame", kSource);
+    if (!a[0].holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "il lavoro da lanciare", kSource);
     Variant& opzioni = a[11];
-    if (!opzioni.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "the run options", kSource);
+    if (!opzioni.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "le opzioni di elaborazione", kSource);
     Variant& azione = a[5].deref();
     Variant local = Variant::nothing(), attiva(vb::CBool(a[14]));
     auto slot = [&](size_t i) { return a.given(i) ? Variant::byRef(a[i]) : Variant::byRef(local); };
@@ -147,7 +147,7 @@ public:
         const std::string v = at.isString() ? at.asString() : std::string();
         const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), serial);
         if (!root || root.nodeName() != "ElabPianifica" || v.empty() || ec != std::errc() || end != v.data() + v.size())
-            throw vbError(vberr::InvalidCall, "not the XML text of a schedule", "ORVSystem.clsElabPianifica");
+            throw vbError(vberr::InvalidCall, "il testo non e' l'XML di una pianificazione", "ORVSystem.clsElabPianifica");
         quando = Date{serial};
     }
     Date quando{};
@@ -179,7 +179,7 @@ public:
                             }
                             const Date quando = vb::CDate(Variant(risposta));
                             if (quando.serial <= vb::Now().serial)
-                                throw vbError(vberr::InvalidCall, "the schedule " + risposta + " is in the past", kSource);
+                                throw vbError(vberr::InvalidCall, "la pianificazione " + risposta + " e' nel passato", kSource);
                             if (!a[0].holdsObject()) a[0].deref().assign(Variant(CreateObject("ORVSystem.clsElabPianifica")));
                             letProperty(a[0].deref(), "DataOra", Variant(quando));
                             return Variant();

@@ -58,12 +58,12 @@ public:
 private:
     void show() {
         classLog().push_back("Show(" + nome_ + "|" + chiave_ + ")");
-        if (chiave_.empty()) throw vbError(vberr::InvalidCall, "the printer set-up window has no key");
+        if (chiave_.empty()) throw vbError(vberr::InvalidCall, "la finestra di impostazione della stampante non ha una chiave");
         const std::string scelta = forms::ChoosePrinter(nome_, printerOf(chiave_));
         if (scelta.empty()) return;
         const std::vector<std::string> all = machinePrinters();
         if (std::find(all.begin(), all.end(), scelta) == all.end())
-            throw vbError(vberr::InvalidCall, "the machine has no printer " + scelta);
+            throw vbError(vberr::InvalidCall, "la stampante " + scelta + " non e' installata su questo computer");
         settings::SaveSetting(kAppKey, kSection, chiave_, scelta);
     }
 

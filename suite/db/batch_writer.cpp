@@ -330,9 +330,9 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
             if (conn.execute(sql, params) != 1) {
                 rs.markConflict(row.bookmark);
                 throw ComError(dberr::RowChanged,
-                               "row changed by another user: " + keyText(orig) +
-                                   (row.status == ado::adRecDeleted ? " could not be deleted" : " could not be updated") +
-                                   "; nothing of the batch was written",
+                               "riga modificata da un altro utente: " + keyText(orig) +
+                                   (row.status == ado::adRecDeleted ? " non puo' essere eliminata" : " non puo' essere aggiornata") +
+                                   "; nessuna modifica e' stata scritta",
                                "ORVDB.clsDB");
             }
         }

@@ -25,7 +25,7 @@ SafeArray arrayOf(const std::vector<Variant>& values) {
 
 const SafeArray& oneDimension(const Variant& v, const char* what) {
     if (!v.deref().isArray() || v.deref().asArray().dims() != 1)
-        throw vbError(vberr::InvalidCall, std::string(what) + ": an array of one dimension is expected");
+        throw vbError(vberr::InvalidCall, std::string(what) + ": e' attesa una matrice di una dimensione");
     return v.deref().asArray();
 }
 
@@ -100,7 +100,7 @@ Variant usrGrigliaParametri::Parametri() const {
 }
 
 bool usrGrigliaParametri::CaricaParametriReport(int32_t codice) {
-    if (!libraries.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "CaricaParametriReport: the grid has no libraries");
+    if (!libraries.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "CaricaParametriReport: la griglia non ha le librerie");
     Variant tr = call(libraries, "Item", {Variant("ORVTransazione_clsTransazione")});
     Variant menu(CreateObject("ORVMenuDB.clsMenuDB"));
     auto rs = call(menu, "ApriRsSistema",
@@ -113,7 +113,7 @@ bool usrGrigliaParametri::CaricaParametriReport(int32_t codice) {
                   .asObject<ado::Recordset>();
     std::vector<std::pair<std::string, std::string>> loaded;
     std::vector<ValoriFormula> lists;
-    if (!rs) throw vbError(vberr::ObjectVariableNotSet, "CaricaParametriReport: no recordset");
+    if (!rs) throw vbError(vberr::ObjectVariableNotSet, "CaricaParametriReport: nessun recordset");
     for (; !rs->Eof(); rs->MoveNext()) {
         ValoriFormula v{vb::textOf(rs->Fields(Variant("cod_formula")).Value()), pieces(vb::textOf(rs->Fields(Variant("des_valori")).Value())),
                         pieces(vb::textOf(rs->Fields(Variant("des_descrizioni")).Value()))};
@@ -239,7 +239,7 @@ const ClassInfo& usrGrigliaParametri::own() const {
 void usrGrigliaSelezioni::ModificaValoreXArray(const Variant& riga) {
     const SafeArray& a = oneDimension(riga, "ModificaValoreXArray");
     if (a.size() != kAttributiSelezione.size())
-        throw vbError(vberr::InvalidCall, "ModificaValoreXArray: a selection row has eight texts");
+        throw vbError(vberr::InvalidCall, "ModificaValoreXArray: una riga di selezione ha otto testi");
     RigaSelezione r;
     for (int32_t i = 0; i < 8; ++i) r[static_cast<size_t>(i)] = vb::textOf(a.at(a.lbound() + i));
     righe.push_back(std::move(r));
@@ -430,7 +430,7 @@ void ORVSelezione::Inizializza(const Variant& v) {
         const SafeArray& a = oneDimension(v, "Inizializza");
         for (const Variant& e : a.data()) {
             const SafeArray& f = oneDimension(e, "Inizializza");
-            if (f.size() != 4) throw vbError(vberr::InvalidCall, "Inizializza: an element has four values");
+            if (f.size() != 4) throw vbError(vberr::InvalidCall, "Inizializza: un elemento ha quattro valori");
             const int32_t lb = f.lbound();
             list.push_back({vb::textOf(f.at(lb)), vb::textOf(f.at(lb + 1)), vb::CBool(f.at(lb + 2)), vb::CLng(f.at(lb + 3))});
         }
@@ -482,7 +482,7 @@ void clsGridDettWeb::EliminaRiga() {
 }
 
 void clsGridDettWeb::ModificaCella(const std::string& colonna, const Variant& valore) {
-    if (!dataSource || dataSource->Bof() || dataSource->Eof()) throw vbError(vberr::InvalidCall, "the grid has no current row");
+    if (!dataSource || dataSource->Bof() || dataSource->Eof()) throw vbError(vberr::InvalidCall, "la griglia non ha una riga corrente");
     dataSource->Fields(Variant(colonna)).setValue(valore);
     std::array<Variant, 1> args{Variant(colonna)};
     raise(gridev::ColonnaModificata, args);

@@ -38,7 +38,7 @@ inline const std::string& plainFileName(const std::string& name, const char* wha
     for (unsigned char c : name)
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) bad = true;
     if (bad)
-        throw ComError(vberr::InvalidCall, std::string(what) + " \"" + name + "\" is not a plain file name",
+        throw ComError(vberr::InvalidCall, std::string(what) + " \"" + name + "\" non e' un semplice nome di file",
                        "ORVUtilitaBKG.clsUtilitaBKG");
     return name;
 }
@@ -51,16 +51,16 @@ inline SavedSettingsPlace locateSavedSettings(const Variant& elabSystem, const V
     SavedSettingsPlace p;
     if (testCase.empty()) {
         p.base = std::filesystem::path(vb::textOf(getProperty(elabSystem, "PathExport"))) / "Xml_Stampe_Elab";
-        p.file = plainFileName(subVoce + "_" + codQuery + ".xml", "The saved-settings file");
+        p.file = plainFileName(subVoce + "_" + codQuery + ".xml", "Il file delle impostazioni");
     } else {
         p.base = std::filesystem::path(vb::textOf(getProperty(elabSystem, "PathExportLIC"))) / "TestCase";
-        p.file = plainFileName(testCase, "The test case");
+        p.file = plainFileName(testCase, "Il test case");
     }
     if (infoSystem.isObject() && infoSystem.asObject<IUnknown>()) {
         const std::string first = vb::textOf(getProperty(infoSystem, "CodPuntoVendita"));
         const std::string company = vb::textOf(getProperty(infoSystem, "CodAzienda"));
         if (!first.empty() || !company.empty())
-            p.company = plainFileName(first + "_" + company, "The company folder");
+            p.company = plainFileName(first + "_" + company, "La cartella dell'azienda");
     }
     return p;
 }

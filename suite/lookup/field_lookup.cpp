@@ -20,7 +20,7 @@ namespace {
 // The catalogue spelling of a column of the table; refused when the table has none of that name.
 std::string checkedColumn(const schema::Table& t, const std::string& name) {
     const schema::Column* c = t.column(name);
-    if (!c) refuse("the table " + t.name + " has no column \"" + name + "\"");
+    if (!c) refuse("La tabella " + t.name + " non ha la colonna \"" + name + "\"");
     return c->name;
 }
 
@@ -98,19 +98,19 @@ std::optional<FilterCondition> filterCondition(const Variant& value, std::string
     for (std::string_view op : kOperators)
         if (s.starts_with(op)) {
             std::string rest = Trim(s.substr(op.size()));
-            if (rest.empty()) refuse("the filter \"" + s + "\" has an operator and no value");
+            if (rest.empty()) refuse("Il filtro \"" + s + "\" ha un operatore senza valore");
             if (std::string_view("<>=!~").find(rest.front()) != std::string_view::npos)
-                refuse("the filter \"" + s + "\" has an operator outside =, <>, <, >, <=, >=");
+                refuse("Il filtro \"" + s + "\" ha un operatore diverso da =, <>, <, >, <=, >=");
             return FilterCondition{std::string(op), IsNumeric(Variant(rest)) ? Variant(CDbl(Variant(rest))) : Variant(rest)};
         }
     if (std::string_view("!~^|&").find(s.front()) != std::string_view::npos)
-        refuse("the filter \"" + s + "\" has an operator outside =, <>, <, >, <=, >=");
+        refuse("Il filtro \"" + s + "\" ha un operatore diverso da =, <>, <, >, <=, >=");
     return FilterCondition{"LIKE", Variant(prefixPattern(s))};
 }
 
 std::pair<std::string, std::vector<Variant>> clsLookUpCampo::query() const {
     const schema::Table* t = schema::findTable(tabella);
-    if (!t || t->view) refuse("the lookup has no table \"" + tabella + "\"");
+    if (!t || t->view) refuse("La ricerca non ha la tabella \"" + tabella + "\"");
     std::vector<std::string> cols;
     auto add = [&](const std::string& name) {
         if (std::find(cols.begin(), cols.end(), name) == cols.end()) cols.push_back(name);
@@ -122,7 +122,7 @@ std::pair<std::string, std::vector<Variant>> clsLookUpCampo::query() const {
     for (const auto* filtri : {&filtro, &obbligatori})
         for (const auto& c : *filtri)
             if (const schema::Column* col = t->column(c)) add(col->name);
-    if (cols.empty()) refuse("the lookup has no return column");
+    if (cols.empty()) refuse("La ricerca non ha colonne da restituire");
     std::string sql = "SELECT ";
     for (size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i];
     sql += " FROM " + t->name;
@@ -172,17 +172,17 @@ int16_t clsLookUpCampo::Esegui() {
     q.text = list;
     const Variant answer = forms::answers().ask(q);
     const int32_t n = answer.isEmpty() || answer.isNull() || (answer.isString() && answer.asString().empty()) ? 0 : CLng(answer);
-    if (n < 0 || n > static_cast<int32_t>(rows.size())) refuse("the lookup has no row " + std::to_string(n));
+    if (n < 0 || n > static_cast<int32_t>(rows.size())) refuse("La ricerca non ha la riga " + std::to_string(n));
     if (n == 0) return 0;
     chosen_ = rows[static_cast<size_t>(n - 1)];
     return 1;
 }
 
 Variant clsLookUpCampo::ValoreColSel(const std::string& colonna) const {
-    if (!chosen_) refuse("no row of the lookup was chosen");
+    if (!chosen_) refuse("Nessuna riga della ricerca e' stata scelta");
     for (size_t i = 0; i < columns_.size(); ++i)
         if (StrComp(columns_[i], colonna, Compare::Text) == 0) return (*chosen_)[i];
-    refuse("the lookup does not return the column \"" + colonna + "\"");
+    refuse("La ricerca non restituisce la colonna \"" + colonna + "\"");
 }
 
 const ClassInfo& clsLookUpCampo::classInfo() {

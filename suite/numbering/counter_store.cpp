@@ -44,7 +44,7 @@ int32_t drawNumber(Variant& transazione, const CounterTable& where, const Counte
         insertHead(where) + "COALESCE(" + tab + ".num_ultimo, 0) + 1 RETURNING num_ultimo";
     auto service = make<db::clsDB>();
     auto rs = service->ApriRecordsetLettura(transazione, sql, arrayOf(keyValues(where, key, 1)));
-    if (rs->Eof()) throw ComError(db::dberr::Command, "the counter \"" + key.name + "\" gave no number");
+    if (rs->Eof()) throw ComError(db::dberr::Command, "il contatore \"" + key.name + "\" non ha dato alcun numero");
     return vb::CLng(rs->value(0));
 }
 

@@ -19,7 +19,7 @@ BagEntry* clsParametriManager::find(std::string_view chiave) {
 
 void clsParametriManager::Aggiungi(const std::string& chiave, const Variant& valore, int32_t tipo,
                                    const std::string& descrizione, int32_t flag) {
-    if (chiave.empty()) throw vbError(vberr::InvalidCall, "empty parameter key");
+    if (chiave.empty()) throw vbError(vberr::InvalidCall, "chiave del parametro vuota");
     BagEntry e{chiave, valore, tipo, descrizione, flag};
     if (BagEntry* old = find(chiave))
         *old = std::move(e);
@@ -87,7 +87,7 @@ N parse(const std::string& text, const std::string& key) {
     N n{};
     auto r = std::from_chars(text.data(), text.data() + text.size(), n);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size())
-        throw ComError(vberr::TypeMismatch, "ImpostaDaXml: bad value \"" + text + "\" for " + key, kSource);
+        throw ComError(vberr::TypeMismatch, "ImpostaDaXml: valore \"" + text + "\" non valido per " + key, kSource);
     return n;
 }
 
@@ -137,7 +137,7 @@ Variant valueOf(int vt, const std::string& text, const std::string& key) {
         case VarType::String:
             return Variant(text);
         default:
-            throw ComError(vberr::TypeMismatch, "ImpostaDaXml: unknown value type for " + key, kSource);
+            throw ComError(vberr::TypeMismatch, "ImpostaDaXml: tipo di valore sconosciuto per " + key, kSource);
     }
 }
 
@@ -151,7 +151,7 @@ std::string clsParametriManager::XmlParametri() {
         const Variant& v = e.valore.deref();
         auto text = valueText(v);
         if (!text)
-            throw ComError(vberr::TypeMismatch, "XmlParametri: the value of " + e.chiave + " has no XML form", kSource);
+            throw ComError(vberr::TypeMismatch, "XmlParametri: il valore di " + e.chiave + " non ha una forma XML", kSource);
         xml::Node n = root.appendChild(doc->createElement("Parametro"));
         n.setAttribute("Chiave", e.chiave);
         n.setAttribute("Tipo", number(e.tipo));
@@ -169,7 +169,7 @@ void clsParametriManager::ImpostaDaXml(const std::string& xml) {
         throw ComError(doc->parseError().errorCode, "ImpostaDaXml: " + doc->parseError().reason, kSource);
     xml::Node root = doc->documentElement();
     if (!root || root.nodeName() != "Parametri")
-        throw ComError(vberr::InvalidCall, "ImpostaDaXml: the root element must be <Parametri>", kSource);
+        throw ComError(vberr::InvalidCall, "ImpostaDaXml: l'elemento radice deve essere <Parametri>", kSource);
     clsParametriManager::Entries loaded;
     for (const xml::Node& n : root.childNodes()) {
         if (n.nodeType() != xml::NodeType::Element || n.nodeName() != "Parametro") continue;
@@ -178,7 +178,7 @@ void clsParametriManager::ImpostaDaXml(const std::string& xml) {
             return a.isNull() ? std::string() : a.asString();
         };
         std::string key = attr("Chiave");
-        if (key.empty()) throw ComError(vberr::InvalidCall, "ImpostaDaXml: a <Parametro> without Chiave", kSource);
+        if (key.empty()) throw ComError(vberr::InvalidCall, "ImpostaDaXml: un <Parametro> senza Chiave", kSource);
         BagEntry e{key, valueOf(parse<int>(attr("vt"), key), n.text(), key), parse<int32_t>(attr("Tipo"), key),
                    attr("Descrizione"), parse<int32_t>(attr("Flag"), key)};
         auto same =

@@ -89,7 +89,7 @@ void clsCorrelation::load(Variant& transazione) {
             made.push_back(CreateObject(p));
         } catch (const ComError& e) {
             throw ComError(vberr::CannotCreateObject,
-                           "the plug-in " + p + " registered for " + classe_ + " cannot be created: " + e.description(),
+                           "impossibile creare il plug-in " + p + " registrato per " + classe_ + ": " + e.description(),
                            kManagerProgId);
         }
     }

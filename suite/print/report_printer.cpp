@@ -69,7 +69,7 @@ std::filesystem::path reportPath(const std::string& name, int32_t run) {
     // The name comes from the menu entry: it may not name another folder.
     if (stem.empty() || stem.find_first_of("/\\") != std::string::npos || stem.find("..") != std::string::npos ||
         stem.find('\0') != std::string::npos)
-        throw vbError(vberr::InvalidCall, "the report name \"" + name + "\" cannot name a report file", kSource);
+        throw vbError(vberr::InvalidCall, "il nome del report \"" + name + "\" non puo' essere il nome di un file", kSource);
     return reportFolder() / (stem + "-" + std::to_string(run));
 }
 
@@ -88,7 +88,7 @@ std::filesystem::path writeReport(const Report& r, const std::filesystem::path& 
     {
         std::unique_ptr<cairo_surface_t, SurfaceClose> surface(cairo_pdf_surface_create(pdf.c_str(), kWidth, kHeight));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-            throw vbError(vberr::InvalidCall, "cannot write the report " + pdf.string(), kSource);
+            throw vbError(vberr::InvalidCall, "impossibile scrivere il report " + pdf.string(), kSource);
         std::unique_ptr<cairo_t, ContextClose> cr(cairo_create(surface.get()));
         cairo_select_font_face(cr.get(), "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         double y = kMargin;
@@ -110,7 +110,7 @@ std::filesystem::path writeReport(const Report& r, const std::filesystem::path& 
         cr.reset();
         cairo_surface_finish(surface.get());
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-            throw vbError(vberr::InvalidCall, "cannot write the report " + pdf.string(), kSource);
+            throw vbError(vberr::InvalidCall, "impossibile scrivere il report " + pdf.string(), kSource);
     }
     // The font caches are dropped after each report: reports are few, and a
     // process that prints one keeps nothing of it.
@@ -118,7 +118,7 @@ std::filesystem::path writeReport(const Report& r, const std::filesystem::path& 
     FcFini();
     std::ofstream out(txt, std::ios::binary | std::ios::trunc);
     out << reportText(r);
-    if (!out) throw vbError(vberr::InvalidCall, "cannot write the report " + txt.string(), kSource);
+    if (!out) throw vbError(vberr::InvalidCall, "impossibile scrivere il report " + txt.string(), kSource);
     return pdf;
 }
 

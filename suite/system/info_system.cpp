@@ -48,7 +48,7 @@ int16_t wholeNumber(const Variant& v, const std::string& what) {
     try {
         return vb::CInt(v);
     } catch (const ComError&) {
-        throw ComError(vberr::TypeMismatch, what + " is not a whole number: " + vb::CStr(v), "ORVSystem.clsInfoSystem");
+        throw ComError(vberr::TypeMismatch, what + " non e' un numero intero: " + vb::CStr(v), "ORVSystem.clsInfoSystem");
     }
 }
 
@@ -89,7 +89,7 @@ void clsInfoSystem::ImpostaDaXml(const std::string& xml) {
         throw ComError(doc->parseError().errorCode, "ImpostaDaXml: " + doc->parseError().reason, kSource);
     xml::Node root = doc->documentElement();
     if (!root || root.nodeName() != kRoot)
-        throw ComError(vberr::InvalidCall, std::string("ImpostaDaXml: the root element must be <") + kRoot + ">",
+        throw ComError(vberr::InvalidCall, std::string("ImpostaDaXml: l'elemento radice deve essere <") + kRoot + ">",
                        kSource);
     // Filled on a copy first, so that a bad attribute leaves this object as it
     // was.

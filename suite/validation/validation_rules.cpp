@@ -91,7 +91,7 @@ std::vector<Rule> RuleReader::load(IclsDB& db, Variant& transazione, const schem
     try {
         rs = db.ApriRecordsetLettura(transazione, std::string(db::kRulesRead), Variant::missing());
     } catch (const ComError& e) {
-        throw ComError(e.number(), "the rule table SY_REGOLE_VALIDAZIONE cannot be read: " + e.description(),
+        throw ComError(e.number(), "impossibile leggere la tabella delle regole SY_REGOLE_VALIDAZIONE: " + e.description(),
                        e.source());
     }
     if (std::shared_ptr<const ado::FieldLayout> layout = rs->layout(); layout != layout_) {

@@ -242,6 +242,11 @@ TEST_P(Macros, APreCancelSkipsOnlyItsStepAndTheSavePairAlwaysCloses) {
         }
         std::vector<std::string> texts = asked();
         EXPECT_EQ(mentions(texts, "Errore della macro"), c.message);
+        // The macro's error box is titled as its window, not with the error's source.
+        for (const forms::Question& q : forms::answers().asked())
+            if (q.text.find("Errore della macro") != std::string::npos) {
+                EXPECT_EQ(q.title, form()->caption());
+            }
         // The form goes on: it still takes input and closes.
         EXPECT_TRUE(form()->loaded());
         focus("txtdes_iva");  // leaving the new rate sends the focus to the deductible share first

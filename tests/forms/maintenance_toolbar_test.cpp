@@ -213,7 +213,7 @@ TEST_P(VatToolbar, AFailingApplicationParameterIsReportedByTheLoadAndTheRestOfTh
     const auto questions = asked();
     ASSERT_GE(questions.size(), 2u);
     EXPECT_EQ(questions[0], "ORV_PARAMETRO_APPLICATIVO is not a 32-bit whole number: dodici (ORVURIva.clsUrIva.Form_Load)");
-    EXPECT_NE(questions[1].find("the form has no toolbar wrapper (ORVURIva.clsUrIva.Form_Load)"), std::string::npos) << questions[1];
+    EXPECT_NE(questions[1].find("la finestra non ha la barra degli strumenti (ORVURIva.clsUrIva.Form_Load)"), std::string::npos) << questions[1];
     ASSERT_TRUE(form());
     EXPECT_EQ(vb::CInt(prop("i_intNumClassiVisuali")), 0);
     const Variant names = prop("i_avntCampiClassiVisuali"), wrappers = prop("i_aobjClassiVisuali");

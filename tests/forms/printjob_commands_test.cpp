@@ -118,8 +118,8 @@ TEST_P(PrintJobCommands, TheExecutionModeComboSetsTheModeOfItsEntryAndRefreshesT
 }
 
 // Every error of a click ends in one box: the error's description, the exclamation icon and the
-// error's source as title (the component's project for its own errors); nothing else runs.
-TEST_P(PrintJobCommands, AClickThatFailsShowsTheErrorWithItsSourceAndLeavesTheFormAsItWas) {
+// window's caption as title, never the error's source; nothing else runs.
+TEST_P(PrintJobCommands, AClickThatFailsShowsTheErrorUnderTheCaptionAndLeavesTheFormAsItWas) {
     start();
     // A box of the form's own that holds the focus and refuses its value while told to.
     auto& nota = form()->add<forms::TextBox>("txtProva");
@@ -131,15 +131,16 @@ TEST_P(PrintJobCommands, AClickThatFailsShowsTheErrorWithItsSourceAndLeavesTheFo
     // A refused focused control stops even the close.
     forms::Question q = clickIntoBox("tlbStandard", "mnuChiudi");
     EXPECT_EQ(q.buttons, forms::mb::OKOnly | forms::mb::Exclamation);
-    EXPECT_EQ(q.title, "ORVTestPrintJob");
+    EXPECT_EQ(q.title, form()->caption());
+    EXPECT_FALSE(q.title.empty());
     EXPECT_THAT(q.text, HasSubstr("Valore della proprietà non valido"));
     EXPECT_TRUE(form()->loaded());
     // Accepted, a layout tool without a current grid fails in the same box.
     rifiuta = false;
     q = clickIntoBox("mnbGriglia", "mnuConfLayoutAzi");
     EXPECT_EQ(q.buttons, forms::mb::OKOnly | forms::mb::Exclamation);
-    EXPECT_EQ(q.title, "ORVTestPrintJob");
-    EXPECT_THAT(q.text, HasSubstr("no grid for mnuConfLayoutAzi"));
+    EXPECT_EQ(q.title, form()->caption());
+    EXPECT_THAT(q.text, HasSubstr(": nessuna griglia in questa finestra"));
     EXPECT_TRUE(form()->loaded());
     // And the close goes through now.
     forms::answers().clear();
@@ -148,7 +149,7 @@ TEST_P(PrintJobCommands, AClickThatFailsShowsTheErrorWithItsSourceAndLeavesTheFo
 }
 
 // A window called by a group processing goes back to its group on both tools instead of closing;
-// the group's refusal shows with the group's source as title.
+// the group's refusal shows under the window's caption, not the group's source.
 TEST_P(PrintJobCommands, AGroupMemberWindowGoesBackToItsGroupInsteadOfClosing) {
     startForGroup();
     ASSERT_THAT(gruppo_->chiamate, Contains("RegistraForm"));
@@ -160,7 +161,7 @@ TEST_P(PrintJobCommands, AGroupMemberWindowGoesBackToItsGroupInsteadOfClosing) {
     EXPECT_TRUE(forms::answers().asked().empty());
     gruppo_->rifiuta = true;
     const forms::Question q = clickIntoBox("tlbStandard", "mnuChiudi");
-    EXPECT_EQ(q.title, "ORVElabGruppi.clsGruppo");
+    EXPECT_EQ(q.title, form()->caption());
     EXPECT_EQ(q.text, "gruppo non disponibile");
     EXPECT_TRUE(form()->loaded());
 }

@@ -8,7 +8,8 @@
 // for the user's companies; the session's modules are its company's; the
 // income transfer proposes a tax period that lets the Certificazione Unica be
 // chosen, and asks its 770 question in words; the VAT-code form names a
-// missing code as missing and shows a rate with the decimal comma.
+// missing code as missing and shows a rate with the decimal comma; every
+// message a window shows a person is Italian, under the window's caption.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,11 +20,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/com/vb.h"
+#include "platform/forms/json.h"
 #include "tests/host/host_run.h"
 #include "tests/support/db_fixture.h"
 
@@ -338,6 +342,88 @@ TEST_P(FreshInstall, ARateShowsBackWithTheDecimalComma) {
     ASSERT_EQ(again.rc, 0) << again.out << again.err;
     EXPECT_THAT(again.out, HasSubstr(R"("text":"22,5")"));
     EXPECT_THAT(again.out, Not(HasSubstr(R"("text":"22.5")")));
+}
+
+// What a window tells a person reads in Italian, a message box titled with
+// the window's caption, never with an error's source: the export of the empty
+// company grid, a test case named as no file can be, a schedule in the past,
+// a lookup filter outside its operators, a file that holds no record.
+TEST_P(FreshInstall, EveryMessageAWindowShowsIsItalianUnderItsCaption) {
+    const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
+    const std::string altro = (dir / "altro.xml").string();
+    std::ofstream(altro) << "<Altro/>";
+    ASSERT_EQ(run({"option", "--general", "modalita_testcase", "1"}, {}).rc, 0);
+    ASSERT_EQ(run({"option", "salva_impostazioni_stampe_elab", "1"}, {}).rc, 0);
+    auto tool = [](const char* band, const char* t) {
+        return std::string(R"({"input":"tool","band":")") + band + R"(","tool":")" + t + "\"}";
+    };
+    auto answer = [](const std::string& text) { return R"({"input":"answer","value":")" + text + "\"}"; };
+    const std::string ok = R"({"input":"answer","value":1})", no = R"({"input":"answer","value":7})";
+    struct Case {
+        const char* name;
+        const char* progId;
+        const char* form;
+        std::vector<std::string> lines;
+        std::string text;  // what the box or the notice says, in part
+    };
+    const Case cases[] = {
+        {"Esporta in Excel on the empty company grid", kGiro, "frmUrGenGiroIva", {tool("mnbGriglia", "expXLS"), ok, kChiudi},
+         "Variabile oggetto o variabile del blocco With non impostata: la griglia cvdetMultiAzi non mostra righe da esportare"},
+        {"a test case named as no file can be", kGiro, "frmUrGenGiroIva",
+         {tool("mnbMain", "mnuTCSalvaConNome"), answer("a/b"), ok, kChiudi}, "Il test case \"a/b\" non e' un semplice nome di file"},
+        {"a schedule in the past", kGiro, "frmUrGenGiroIva",
+         {R"({"input":"toolChoose","band":"tlbStandard","tool":"mnuModoEsecuzione","value":2})", kElabora, answer("2000-01-01 10:00"),
+          kChiudi},
+         "la pianificazione 2000-01-01 10:00 e' nel passato"},
+        {"a lookup filter outside its operators", "ORVURIva.clsUrIva", "frmURIva",
+         {type("txtcod_iva", "R5"), type("txtprc_iva", "22"), R"({"input":"focus","control":"txtdes_iva_agg"})",
+          type("txtcod_iva_vent", "!2"), R"({"input":"lookup","control":"txtcod_iva_vent"})", type("txtcod_iva_vent", ""), kChiudi, no},
+         "Il filtro \"!2\" ha un operatore diverso da =, <>, <, >, <=, >="},
+        {"a file that holds no record", "ORVURIva.clsUrIva", "frmURIva",
+         {tool("tlbStandard", "mnuCaricaXML"), answer(altro), ok, kChiudi}, "ImpostaDaXml: l'elemento radice deve essere <Parametri>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run({"form", c.progId}, c.lines, {{"ORV_AZIENDA", "000001"}});
+        EXPECT_EQ(r.rc, 0) << r.out << r.err;
+        std::string caption;
+        struct Shown {
+            std::string kind, title, text;
+        };
+        std::vector<Shown> shown;  // the message boxes and the notices, wherever a line carries them
+        auto text = [](const forms::Json& o, const char* key) {
+            const forms::Json* v = o.isObject() ? o.get(key) : nullptr;
+            return v && v->isString() ? v->asString() : std::string();
+        };
+        std::function<void(const forms::Json&)> walk = [&](const forms::Json& j) {
+            if (j.isArray()) {
+                for (const forms::Json& e : j.asArray()) walk(e);
+                return;
+            }
+            if (!j.isObject()) return;
+            if (const std::string k = text(j, "kind"); k == "msgbox" || k == "notice")
+                shown.push_back({k, text(j, "title"), text(j, "text")});
+            for (const auto& [key, value] : j.asObject())
+                if (key != "controls") walk(value);
+        };
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with("{")) continue;
+            const forms::Json j = forms::Json::parse(line);
+            if (text(j, "form") == c.form) caption = text(j, "caption");
+            walk(j);
+        }
+        ASSERT_FALSE(caption.empty()) << r.out;
+        bool told = false;
+        for (const Shown& s : shown) {
+            if (s.text.find(c.text) == std::string::npos) continue;
+            told = true;
+            if (s.kind == "msgbox") {
+                EXPECT_EQ(s.title, caption) << s.text;
+            }
+        }
+        EXPECT_TRUE(told) << r.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FreshInstall, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -245,11 +245,11 @@ TEST_F(SavedSettingsTest, TestCaseNamesThatLeaveTheirFolderAreRefused) {
         entry_.nomeTestCase = name;
         fill();
         test::expectError([&] { Save_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_); }, test::anyNumber,
-                          ::testing::HasSubstr("not a plain file name"));
+                          ::testing::HasSubstr("non e' un semplice nome di file"));
         const LoadOutcome out = Load_Xml_Default_Stampe_Elab(true, entry_, wrappers_, *form_);
         EXPECT_FALSE(out.applied);
         EXPECT_EQ(out.problema, impostazioni::NonLeggibili);
-        EXPECT_THAT(out.dettaglio, ::testing::HasSubstr("not a plain file name"));
+        EXPECT_THAT(out.dettaglio, ::testing::HasSubstr("non e' un semplice nome di file"));
         Delete_Xml_Default_Stampe_Elab(entry_);
     }
     EXPECT_FALSE(fs::exists(root_));

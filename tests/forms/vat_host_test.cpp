@@ -88,9 +88,9 @@ TEST_P(VatHost, ALookupLineOpensTheFieldsListAndThePickedRowGoesThroughTheFields
     // the fixed set is one message, then the list of every row; the record is unchanged.
     r = form({"CAGSIVA", "4"}, {lookup("txtcod_iva_vent"), answer(0), text("txtcod_iva_vent", "!2"), lookup("txtcod_iva_vent"), answer(0)});
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find(R"("text":"the filter \"!2\" has an operator outside =, <>, <, >, <=, >=")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"("text":"Il filtro \"!2\" ha un operatore diverso da =, <>, <, >, <=, >=")"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(R"("text":"1: 10 - Iva 10%\n2: 22 - Iva 22%\n3: 4 - Iva 4%"})"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("operator outside"), r.out.rfind("operator outside")) << r.out;  // told once
+    EXPECT_EQ(r.out.find("operatore diverso"), r.out.rfind("operatore diverso")) << r.out;  // told once
     EXPECT_EQ(vb::textOf(scalar("SELECT cod_iva_vent FROM CA_IVA WHERE cod_iva = '4'")), "22");
 }
 

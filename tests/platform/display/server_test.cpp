@@ -127,7 +127,7 @@ TEST_F(Display, OpensTheTestFormFromTheMenuAndFeedsItsChanges) {
     EXPECT_TRUE(closed.get("ok")->asBool()) << closed.dump();
     EXPECT_EQ(Json::parse(p.receive()).dump(), R"({"closed":"PROVA"})");
     Json after = p.ask(line);
-    EXPECT_EQ(after.get("error")->asString(), "no form is open: open one from the menu first");
+    EXPECT_EQ(after.get("error")->asString(), "nessuna finestra aperta: aprirne una dal menu");
     EXPECT_EQ(open(p).get("form")->asString(), "frmProva");  // and the menu opens it again
 }
 
@@ -144,7 +144,7 @@ TEST_F(Display, BadInputIsRefusedAndTheFormIsUnchanged) {
         {R"({"input":"tick","control":"chkAttivo","value":1})", "chkAttivo is hidden"},
         {R"({"input":"text","control":"txtNome","value":"abcdefghijklmnopqrstuvwxyz"})", "longer than 20"},
         {R"({"input":"fly","control":"txtNome"})", ""},
-        {R"({"open":"PROVA"})", "is open: close it first"},
+        {R"({"open":"PROVA"})", "e' aperta: chiuderla prima"},
         {R"({"open":7})", "\"open\" names a sub-item code"},
         {R"({"what":1})", "a message asks for the \"menu\""},
         {"[1,2", ""},
@@ -162,7 +162,7 @@ TEST_F(Display, BadInputIsRefusedAndTheFormIsUnchanged) {
     // A sub-item whose component cannot be created is refused, and the page can go on.
     Page other(small.port(), "?token=" + small.token());
     Json unknown = other.ask(R"({"open":"NESSUNA"})");
-    EXPECT_EQ(unknown.get("error")->asString(), "there is no sub-item \"NESSUNA\" that the user may open");
+    EXPECT_EQ(unknown.get("error")->asString(), "non c'e' una voce \"NESSUNA\" che l'utente possa aprire");
     Json broken = other.ask(R"({"open":"ROTTA"})");
     EXPECT_FALSE(broken.get("ok")->asBool()) << broken.dump();
     EXPECT_TRUE(other.ask(R"({"open":"PROVA"})").get("open"));
@@ -171,7 +171,7 @@ TEST_F(Display, BadInputIsRefusedAndTheFormIsUnchanged) {
     small.stop();
     EXPECT_TRUE(small.traced("refused input for PROVA (frmProva): no control named \"txtNessuno\""));
     EXPECT_TRUE(small.traced("is larger than the bound of 1024 bytes"));
-    EXPECT_TRUE(small.traced("refused: there is no sub-item \"NESSUNA\" that the user may open"));
+    EXPECT_TRUE(small.traced("refused: non c'e' una voce \"NESSUNA\" che l'utente possa aprire"));
 }
 
 TEST_F(Display, APageGoneWhileAMessageBoxIsOpenIsCleanedUp) {
@@ -184,7 +184,7 @@ TEST_F(Display, APageGoneWhileAMessageBoxIsOpenIsCleanedUp) {
     Page other(run.port(), query());
     Json wait = other.ask(R"({"menu":true})");
     ASSERT_TRUE(wait.get("error")) << wait.dump();
-    EXPECT_EQ(wait.get("error")->asString(), "the message box \"Confermi il lancio?\" of another page is open: answer it first");
+    EXPECT_EQ(wait.get("error")->asString(), "il messaggio \"Confermi il lancio?\" di un'altra pagina e' aperto: rispondere prima a quello");
     // The page's own input other than the answer is refused while the box is open.
     Json refused = p->ask(R"({"input":"text","control":"txtNome","value":"x"})");
     EXPECT_EQ(refused.get("error")->asString(), "a message box is open: only its answer is taken");

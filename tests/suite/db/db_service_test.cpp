@@ -567,7 +567,7 @@ TEST_P(DbService, ARowChangedByAnotherUserRefusesTheWholeBatch) {
     raw().execute("UPDATE CO_VETTORI SET sig_targa = 'THEIRS' WHERE cod_vettore = 'C1'", {});
     Variant rsv(rs);
     expectError([&] { run("AggiornaBatch", {Variant::byRef(rsv), Variant(""), Variant(int16_t{0})}); }, anyNumber,
-                AllOf(HasSubstr("row changed by another user"), HasSubstr("CO_VETTORI (cod_vettore=C1)")));
+                AllOf(HasSubstr("riga modificata da un altro utente"), HasSubstr("CO_VETTORI (cod_vettore=C1)")));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CO_VETTORI").asLong(), 2);  // C3 not written either
     EXPECT_EQ(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'C1'").asString(), "THEIRS");
     EXPECT_EQ(rs->pendingRows().size(), 2u);  // still pending
