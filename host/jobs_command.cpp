@@ -7,9 +7,10 @@
 // and that commit marks the job done (job_queue.h), so a server that dies or
 // pauses never gets a job's work committed twice. A job whose frame cannot be
 // created or fails gets a status record and a trace line that say why; the
-// server goes on with the next job. A database that is busy, lost or missing
-// (a SQLite file moved away: nothing is created in its place), at start as
-// later on, does not end the server: it says so on stderr, waits (longer each
+// server goes on with the next job. A database that is busy, lost, missing
+// (a SQLite file moved away: nothing is created in its place) or not a
+// company database (one without the queue's tables, on every connection of
+// the server and of its jobs), at start as later on, does not end the server: it says so on stderr, waits (longer each
 // time, up to a bound) and connects again; a run that it stopped goes back to
 // the queue while the job has runs left. On a terminal a status line shows
 // the progress. SIGTERM or SIGINT ends the server after the job in hand.
@@ -178,6 +179,10 @@ int runJobs(std::span<const std::string> args) {
         } else
             return usageError(self, "unknown argument " + args[i]);
     }
+    // Every connection of the server and of its jobs opens only on a database with the queue's tables:
+    // another database in its place (a foreign SQLite file, a schema without them) is waited out as
+    // trouble, and no job fails on a table it cannot find there.
+    db::requireTables({"SY_CODA_ELAB", "SY_STATO_ELAB", "SY_TRACE"});
     std::signal(SIGTERM, onStop);
     std::signal(SIGINT, onStop);
     char host[256] = {};

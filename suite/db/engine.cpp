@@ -9,7 +9,36 @@
 namespace orv::db {
 
 std::unique_ptr<Connection> openSqlite(const std::string& path, Open how);
-std::unique_ptr<Connection> openPostgres(const std::string& uri);
+std::unique_ptr<Connection> openPostgres(const std::string& uri, Open how);
+
+// Kept in the environment, as the read-only open is: each library of the
+// process that links the engine layer (and each process it starts) sees it.
+constexpr const char* kRequiredTables = "ORV_REQUIRED_TABLES";
+
+void requireTables(const std::vector<std::string>& tables) {
+    std::string list;
+    for (const std::string& t : tables) list += (list.empty() ? "" : ",") + t;
+    if (list.empty()) ::unsetenv(kRequiredTables);
+    else ::setenv(kRequiredTables, list.c_str(), 1);
+}
+
+std::vector<std::string> requiredTables() {
+    std::vector<std::string> tables;
+    const char* v = std::getenv(kRequiredTables);
+    for (std::string_view rest = v ? v : ""; !rest.empty();) {
+        const size_t comma = rest.find(',');
+        if (const std::string_view t = rest.substr(0, comma); !t.empty()) tables.emplace_back(t);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return tables;
+}
+
+std::string notCompanyDatabase(std::string_view database, std::string_view missing) {
+    return std::string(database) + " is not a company database: " +
+           (missing.empty() ? std::string("it is not a database at all")
+                            : "it has no table " + std::string(missing)) +
+           " (orvhost init prepares it)";
+}
 
 ComError engineError(int32_t number, std::string_view message, std::string_view sql) {
     std::string d(message);
@@ -66,7 +95,7 @@ std::unique_ptr<Connection> connect(std::string_view setting, Open how) {
         throw ComError(dberr::Connection, problem, "ORVDB.clsDB");
     std::string s(setting);
     if (s.starts_with("sqlite:")) return openSqlite(s.substr(7), how);
-    return openPostgres(s);
+    return openPostgres(s, how);
 }
 
 namespace {

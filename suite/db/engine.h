@@ -191,6 +191,19 @@ enum class Open { Existing, Create };
 // (or "postgres://"). Raises on failure.
 std::unique_ptr<Connection> connect(std::string_view setting, Open how = Open::Existing);
 
+// The tables without which a database is not one the process can work on (a
+// server of one company's queue names its own), set once at start before any
+// connection; the processes it starts inherit them. A connection for work
+// (Open::Existing) to a database that lacks one of them, or to a file that is
+// no database, is the Connection error that says it is not a company database
+// (transient trouble for a server, which waits for the right database to come
+// back); it is checked once as the connection opens, before anything is
+// written. None by default.
+void requireTables(const std::vector<std::string>& tables);
+std::vector<std::string> requiredTables();
+// The text of that error: `database` names it as the neighbouring messages do.
+std::string notCompanyDatabase(std::string_view database, std::string_view missing);
+
 // Connections a transaction object closed, kept for the next open of the same
 // database (a connect, and on SQLite the parse of the schema, cost more than
 // most calls): `reuse` hands out a kept one, or connects; `keep` takes back a

@@ -156,7 +156,7 @@ private:
 
 class PgConnection final : public Connection {
 public:
-    explicit PgConnection(const std::string& uri) {
+    PgConnection(const std::string& uri, Open how) {
         conn_.reset(PQconnectdb(uri.c_str()));
         if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
             std::string m = conn_ ? PQerrorMessage(conn_.get()) : "out of memory";
@@ -167,6 +167,7 @@ public:
         // The server refuses every write of the session ("read-only transaction").
         readOnly_ = readOnlyRequested();
         if (readOnly_) run("SET default_transaction_read_only = on");
+        if (how == Open::Existing && !requiredTables().empty()) requireCompanyTables();
     }
 
     Engine engine() const noexcept override { return Engine::PostgreSQL; }
@@ -385,6 +386,24 @@ private:
         std::string name;
         std::map<int, std::string> columns;
     };
+
+    // The tables the process requires (requiredTables), as the session's search path finds them.
+    void requireCompanyTables() {
+        std::string list = "{";
+        for (const std::string& t : requiredTables()) list += (list.size() > 1 ? ",\"" : "\"") + t + "\"";
+        list += "}";
+        const char* v[] = {list.c_str()};
+        constexpr const char* kSql =
+            "SELECT (SELECT t FROM unnest(CAST($1 AS TEXT[])) WITH ORDINALITY AS u(t, n) "
+            "WHERE to_regclass(lower(t)) IS NULL ORDER BY n LIMIT 1), current_schema()";
+        ResultPtr r(PQexecParams(conn_.get(), kSql, 1, nullptr, v, nullptr, nullptr, 0));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1)
+            throw engineError(numberOf(r.get(), conn_.get()), messageOf(r.get(), conn_.get()), kSql);
+        if (PQgetisnull(r.get(), 0, 0)) return;
+        std::string which = "the PostgreSQL database \"" + std::string(PQdb(conn_.get())) + "\"";
+        if (!PQgetisnull(r.get(), 0, 1)) which += " (schema " + std::string(PQgetvalue(r.get(), 0, 1)) + ")";
+        throw ComError(dberr::Connection, notCompanyDatabase(which, PQgetvalue(r.get(), 0, 0)), "ORVDB.clsDB");
+    }
 
     void run(const std::string& sql) {
         ResultPtr r(PQexec(conn_.get(), sql.c_str()));
@@ -631,6 +650,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Connection> openPostgres(const std::string& uri) { return std::make_unique<PgConnection>(uri); }
+std::unique_ptr<Connection> openPostgres(const std::string& uri, Open how) {
+    return std::make_unique<PgConnection>(uri, how);
+}
 
 }  // namespace orv::db

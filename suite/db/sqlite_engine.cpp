@@ -113,6 +113,8 @@ public:
         }
         sqlite3_busy_timeout(db, busyMs_);
         sqlite3_extended_result_codes(db, 1);
+        // A database of another kind is taken for none, before anything is written to it.
+        if (!create) requireCompanyTables();
         utf8_ = textIsUtf8(db);
         // The catalogue's references are foreign keys: SQLite checks them only when asked.
         run("PRAGMA foreign_keys=ON");
@@ -350,6 +352,28 @@ private:
     dev_t device_ = 0;
     bool utf8_ = false;
     std::unique_ptr<ReferenceLog> references_;
+
+    // The tables the process requires (requiredTables), looked up in the schema.
+    void requireCompanyTables() {
+        for (const std::string& table : requiredTables()) {
+            sqlite3_stmt* raw = nullptr;
+            int rc = sqlite3_prepare_v2(db_.get(),
+                                        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                                        -1, &raw, nullptr);
+            StmtPtr stmt(raw);
+            if (rc == SQLITE_OK) {
+                sqlite3_bind_text64(raw, 1, table.data(), table.size(), SQLITE_STATIC, SQLITE_UTF8);
+                rc = sqlite3_step(raw);
+            }
+            if (rc == SQLITE_ROW) continue;
+            const std::string which = "the SQLite database \"" + path_ + "\"";
+            if (rc == SQLITE_DONE)
+                throw ComError(dberr::Connection, notCompanyDatabase(which, table), "ORVDB.clsDB");
+            if ((rc & 0xff) == SQLITE_NOTADB)
+                throw ComError(dberr::Connection, notCompanyDatabase(which, ""), "ORVDB.clsDB");
+            throw failure(rc, "SELECT 1 FROM sqlite_master");
+        }
+    }
 
     static bool textIsUtf8(sqlite3* db) {
         sqlite3_stmt* raw = nullptr;

@@ -6,8 +6,13 @@
 // four servers on PostgreSQL drain 200 jobs, each run once; a server killed
 // in the middle leaves its job to another after the lease; SIGTERM ends a
 // server after the job in hand.
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <algorithm>
@@ -31,6 +36,106 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
+// A TCP port that forwards to the test's PostgreSQL server once opened: until
+// then it is bound but not listening, so a connection to it is refused as by
+// a database that is down.
+class Forwarder {
+public:
+    Forwarder() {
+        const std::string uri = std::getenv("ORV_TEST_PG_URI") ? std::getenv("ORV_TEST_PG_URI") : "";
+        std::string authority = uri.substr(uri.find("://") == std::string::npos ? 0 : uri.find("://") + 3);
+        authority = authority.substr(0, authority.find_first_of("/?"));
+        if (auto at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
+        target_ = authority;
+        const auto colon = authority.rfind(':');
+        host_ = authority.substr(0, colon);
+        port_ = colon == std::string::npos ? "5432" : authority.substr(colon + 1);
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            throw std::runtime_error("the forwarder's port cannot be bound");
+        own_ = ntohs(a.sin_port);
+        if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+    }
+    ~Forwarder() {
+        [[maybe_unused]] auto w = ::write(wake_[1], "x", 1);
+        if (acceptor_.joinable()) acceptor_.join();
+        for (auto& t : pumps_) t.join();
+        ::close(listener_);
+        ::close(wake_[0]);
+        ::close(wake_[1]);
+    }
+    // `setting` with its server's address replaced by this port's.
+    std::string through(const std::string& setting) const {
+        std::string s = setting;
+        s.replace(s.find(target_), target_.size(), "127.0.0.1:" + std::to_string(own_));
+        return s;
+    }
+    // From now on connections are taken and forwarded.
+    void open() {
+        if (::listen(listener_, 16) != 0) throw std::runtime_error("the forwarder cannot listen");
+        acceptor_ = std::thread([this] { accept(); });
+    }
+
+private:
+    void accept() {
+        while (true) {
+            pollfd p[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0 || p[1].revents) return;
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            addrinfo hints{}, *found = nullptr;
+            hints.ai_socktype = SOCK_STREAM;
+            int server = -1;
+            if (::getaddrinfo(host_.c_str(), port_.c_str(), &hints, &found) == 0) {
+                server = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (::connect(server, found->ai_addr, found->ai_addrlen) != 0) {
+                    ::close(server);
+                    server = -1;
+                }
+                ::freeaddrinfo(found);
+            }
+            if (server < 0) {
+                ::close(client);
+                continue;
+            }
+            pumps_.emplace_back([this, client, server] { pump(client, server); });
+        }
+    }
+    // Copies both ways until either side closes or the forwarder goes.
+    void pump(int a, int b) {
+        char buf[16384];
+        while (true) {
+            pollfd p[3] = {{a, POLLIN, 0}, {b, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            if (::poll(p, 3, -1) < 0 || p[2].revents) break;
+            bool closed = false;
+            for (int i = 0; i < 2 && !closed; ++i) {
+                if (!p[i].revents) continue;
+                const ssize_t n = ::read(p[i].fd, buf, sizeof buf);
+                if (n <= 0) closed = true;
+                for (ssize_t sent = 0; n > 0 && sent < n && !closed;) {
+                    const ssize_t w = ::write(p[1 - i].fd, buf + sent, static_cast<size_t>(n - sent));
+                    if (w <= 0) closed = true;
+                    else sent += w;
+                }
+            }
+            if (closed) break;
+        }
+        ::close(a);
+        ::close(b);
+    }
+    std::string target_, host_, port_;
+    int listener_ = -1;
+    uint16_t own_ = 0;
+    int wake_[2] = {-1, -1};
+    std::thread acceptor_;
+    std::vector<std::thread> pumps_;
+};
+
 class JobsCommand : public DbTest {
 protected:
     void SetUp() override {
@@ -49,6 +154,7 @@ protected:
                       std::vector<Variant>{Variant(kOperator)});
     }
     void TearDown() override {
+        if (!dropped_.empty()) dropForeign();
         ::unsetenv("ORV_UTENTE");
         ::unsetenv("ORV_MODULI_ATTIVI");
         for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
@@ -86,14 +192,51 @@ protected:
     }
     std::string state(int32_t id) { return vb::CStr(scalar("SELECT ind_stato FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)})); }
     // Waits until the server's output holds `text`; false after `limit` (a guard against hangs).
-    static bool says(const Server& s, const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    // Only what it said past the first `from` bytes counts.
+    static bool says(const Server& s, const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60),
+                     size_t from = 0) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (s.output().find(text) == std::string::npos)
+        while (s.output().find(text, from) == std::string::npos)
             if (std::chrono::steady_clock::now() >= deadline) return false;
             else ::usleep(20000);
         return true;
     }
     std::string text(const std::string& sql, std::initializer_list<Variant> p = {}) { return vb::CStr(scalar(sql, p)); }
+    // Another application's SQLite database: a table of its own, no journal beside it once closed.
+    static void foreignFile(const fs::path& f) {
+        auto c = db::connect("sqlite:" + f.string(), db::Open::Create);
+        c->execute("PRAGMA journal_mode=DELETE", {});
+        c->execute("CREATE TABLE ALTRO (num INTEGER)", {});
+        c->execute("INSERT INTO ALTRO (num) VALUES (7)", {});
+    }
+    // The tables of another application's database, as its own connection sees them.
+    static std::string tablesOf(const std::string& setting) {
+        auto c = db::connect(setting);
+        auto rows = c->query(setting.starts_with("sqlite:")
+                                 ? "SELECT name FROM sqlite_master ORDER BY name"
+                                 : "SELECT CAST(table_name AS TEXT) FROM information_schema.tables WHERE "
+                                   "table_schema = current_schema() ORDER BY table_name",
+                             {});
+        std::string names;
+        while (rows->next()) names += (names.empty() ? "" : " ") + vb::CStr(rows->value(0));
+        return names;
+    }
+    // A PostgreSQL schema of another application beside the test's, with a table of its own;
+    // the setting that names it. It goes with the test.
+    std::string foreignSchema(const std::string& name) {
+        const std::string own = text("SELECT current_schema()");
+        raw().execute("CREATE SCHEMA " + name, {});
+        raw().execute("CREATE TABLE " + name + ".altro (num INTEGER)", {});
+        dropped_.push_back(name);
+        std::string other = setting();
+        const std::string path = "search_path%3D" + own;
+        other.replace(other.find(path), path.size(), "search_path%3D" + name);
+        return other;
+    }
+    void dropForeign() {
+        for (const std::string& name : dropped_) raw().execute("DROP SCHEMA IF EXISTS " + name + " CASCADE", {});
+    }
+    std::vector<std::string> dropped_;
     // Waits until job `id` is running; false after `limit`.
     bool running(int32_t id, std::chrono::seconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -470,17 +613,119 @@ TEST_P(JobsCommand, AServerWaitsForAMissingDatabaseAndCreatesNone) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = 'P_RICOSTRUISCI()'"), 2);
         EXPECT_EQ(count("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato <> 'D'"), 0);
     }
-    // The database that never comes.
-    const std::string never = engine() == Engine::SQLite ? "sqlite:" + (dir() / "never.db").string()
-                                                          : std::string("postgresql://127.0.0.1:1/orv_none");
-    ::setenv("ORV_DATABASE", never.c_str(), 1);
-    Server s({"jobs", "--drain"}, dir() / "never.out");
+    // The databases that never come right: none at the address, and one that is not a company database
+    // (another application's), both left by a draining server after its bounded wait with exit status 3.
+    struct Never {
+        const char* name;
+        std::string setting, why;
+    };
+    const bool lite = engine() == Engine::SQLite;
+    if (lite) foreignFile(dir() / "other.db");
+    const Never cases[] = {
+        {"missing", lite ? "sqlite:" + (dir() / "never.db").string() : "postgresql://127.0.0.1:1/orv_none",
+         lite ? "does not exist" : "cannot connect to PostgreSQL"},
+        {"foreign", lite ? "sqlite:" + (dir() / "other.db").string() : foreignSchema(text("SELECT current_schema()") + "_other"),
+         "is not a company database: it has no table SY_CODA_ELAB (orvhost init prepares it)"},
+    };
+    std::vector<std::unique_ptr<Server>> servers;  // side by side: each waits its bounded time
+    for (const Never& c : cases) {
+        ::setenv("ORV_DATABASE", c.setting.c_str(), 1);
+        servers.push_back(std::make_unique<Server>(std::vector<std::string>{"jobs", "--drain"},
+                                                   dir() / (std::string(c.name) + ".out")));
+    }
     ::setenv("ORV_DATABASE", setting().c_str(), 1);
-    EXPECT_EQ(s.wait(std::chrono::seconds(300)), 3) << s.output();
-    EXPECT_THAT(s.output(), HasSubstr("the database cannot be used now"));
-    EXPECT_THAT(s.output(), HasSubstr("the draining server gives up"));
-    EXPECT_THAT(s.output(), HasSubstr("0 done, 0 failed (database unavailable)"));
+    for (size_t i = 0; i < servers.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        Server& s = *servers[i];
+        EXPECT_EQ(s.wait(std::chrono::seconds(300)), 3) << s.output();
+        EXPECT_THAT(s.output(), HasSubstr("the database cannot be used now"));
+        EXPECT_THAT(s.output(), HasSubstr(cases[i].why));
+        EXPECT_THAT(s.output(), HasSubstr("the draining server gives up"));
+        EXPECT_THAT(s.output(), HasSubstr("0 done, 0 failed (database unavailable)"));
+    }
     EXPECT_FALSE(fs::exists(dir() / "never.db"));
+    // The other application's database is as it was: nothing was written to it, nor beside it.
+    EXPECT_EQ(tablesOf(cases[1].setting), lite ? "ALTRO" : "altro");
+    EXPECT_FALSE(fs::exists(dir() / "other.db-wal"));
+}
+
+// A database that is not a company database in place of the company's under a
+// running server (SQLite: another application's file at the path; PostgreSQL:
+// the connections lost and the company's schema renamed away, another in its
+// place, as a restore would) is waited out like a missing one: the server
+// says so and that `orvhost init` prepares a database, writes nothing to the
+// other one, and goes on once the company's is back. No job fails; the work of
+// each commits once.
+TEST_P(JobsCommand, AServerWaitsOutAForeignDatabaseAndFailsNoJob) {
+    constexpr int kJobs = 40;
+    const int32_t first = queue("flg_utilita_mag");
+    copies(first, kJobs - 1);
+    const std::string app = "orvjobs" + std::to_string(::getpid());
+    ::setenv("PGAPPNAME", app.c_str(), 1);
+    Server s({"jobs", "--drain", "--poll", "50"}, dir() / "jobs.out");
+    ::unsetenv("PGAPPNAME");
+    for (int i = 0; i < 1200 && count("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'") == 0; ++i)
+        ::usleep(50000);
+    ASSERT_GT(count("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'"), 0) << s.output();
+    const size_t told = s.output().size();
+    const std::string foreignSays = "is not a company database: it has no table SY_CODA_ELAB (orvhost init prepares it)";
+    if (engine() == Engine::SQLite) {
+        const fs::path file = setting().substr(7), aside = dir() / "aside.db", other = dir() / "other.db";
+        foreignFile(other);
+        for (const char* end : {"", "-wal", "-shm"})
+            if (fs::exists(file.string() + end)) fs::rename(file.string() + end, aside.string() + end);
+        fs::rename(other, file);
+        EXPECT_TRUE(says(s, foreignSays, std::chrono::seconds(60), told)) << s.output();
+        EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+        fs::rename(file, other);
+        for (const char* end : {"-wal", "-shm", ""})
+            if (fs::exists(aside.string() + end)) fs::rename(aside.string() + end, file.string() + end);
+        EXPECT_EQ(tablesOf("sqlite:" + other.string()), "ALTRO");
+    } else {
+        const std::string own = text("SELECT current_schema()"), aside = own + "_aside";
+        auto backends = [&] {
+            return count("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = ?", {Variant(app)});
+        };
+        // While the server is stopped its connections end and the schema is replaced, so that no
+        // statement of it meets the other schema on a connection opened before.
+        s.signal(SIGSTOP);
+        count("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = ?",
+              {Variant(app)});
+        for (int i = 0; i < 600 && backends() > 0; ++i) ::usleep(50000);
+        EXPECT_EQ(backends(), 0);
+        raw().begin();
+        raw().execute("ALTER SCHEMA " + own + " RENAME TO " + aside, {});
+        raw().execute("CREATE SCHEMA " + own, {});
+        raw().execute("CREATE TABLE " + own + ".altro (num INTEGER)", {});
+        raw().commit();
+        struct Back {
+            db::Connection& c;
+            std::string own, aside;
+            bool done = false;
+            void operator()() {
+                if (std::exchange(done, true)) return;
+                c.begin();
+                c.execute("DROP SCHEMA " + own + " CASCADE", {});
+                c.execute("ALTER SCHEMA " + aside + " RENAME TO " + own, {});
+                c.commit();
+            }
+            ~Back() {
+                try {
+                    (*this)();
+                } catch (const ComError&) {
+                }
+            }
+        } back{raw(), own, aside};
+        s.signal(SIGCONT);
+        EXPECT_TRUE(says(s, foreignSays, std::chrono::seconds(60), told)) << s.output();
+        EXPECT_EQ(tablesOf(setting()), "altro");
+        back();
+    }
+    EXPECT_EQ(s.wait(std::chrono::seconds(180)), 0) << s.output();
+    EXPECT_THAT(s.output(), HasSubstr(std::to_string(kJobs) + " done, 0 failed"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'"), kJobs);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = 'P_RICOSTRUISCI()'"), kJobs);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_STATO_ELAB WHERE cod_stato1 = '9'"), 0);
 }
 
 // A database that is busy (SQLite: another connection holds the write lock
@@ -595,6 +840,26 @@ TEST_P(JobsServers, AKilledServersJobRunsAgainInAnotherAfterTheLease) {
     EXPECT_EQ(state(id), "D");
     EXPECT_EQ(count("SELECT num_tentativi FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)}), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = 'P_RICOSTRUISCI()'"), 1);
+}
+
+// A PostgreSQL server that is down when the job server starts (its port
+// refuses connections) is waited for: the job server says so, connects once
+// the database comes up, and runs the queued job once.
+TEST_P(JobsServers, ADatabaseDownAtStartIsWaitedFor) {
+    const int32_t id = queue("flg_utilita_mag");
+    Forwarder port;
+    ::setenv("ORV_DATABASE", port.through(setting()).c_str(), 1);
+    Server s({"jobs", "--drain", "--poll", "50"}, dir() / "jobs.out");
+    ::setenv("ORV_DATABASE", setting().c_str(), 1);
+    ASSERT_TRUE(says(s, "the database cannot be used now")) << s.output();
+    EXPECT_THAT(s.output(), HasSubstr("cannot connect to PostgreSQL"));
+    EXPECT_EQ(state(id), "Q");
+    port.open();
+    EXPECT_EQ(s.wait(std::chrono::seconds(120)), 0) << s.output();
+    EXPECT_THAT(s.output(), HasSubstr("1 done, 0 failed"));
+    EXPECT_EQ(state(id), "D");
+    EXPECT_EQ(count("SELECT num_tentativi FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)}), 1);
+    EXPECT_THAT(procedures(), ::testing::ElementsAre("P_RICOSTRUISCI()", "P_GEN_CANC_ANAG_PART()"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, JobsServers, ::testing::Values(Engine::PostgreSQL), engineName);

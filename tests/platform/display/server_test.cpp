@@ -7,6 +7,7 @@
 // read pause of a page whose messages wait for the forms, and the deadline of
 // a connection that sends no request.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -285,59 +286,109 @@ TEST(DisplayLimits, EveryTraceLineOfTheServerPassesOneLimitValidAndCut) {
     EXPECT_EQ(lines[6], "refused GET /: the session token is missing");
 }
 
-// A page whose messages the forms have not answered waits before its next is
-// read; the messages the server refuses itself (binary ones) never reach the
-// forms and count neither way, so they cannot lift the pause.
-TEST(DisplayLimits, TheReadPauseCountsOnlyTheMessagesHandedToTheForms) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool go = false;
-    Host h;
-    h.menu = [&] {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return go; });
-        return std::vector<MenuItem>{};
-    };
-    h.trace = [](const std::string&) {};
-    Server server(Options{}, h);
-    std::thread forms([&] { server.run(); });
-    struct Join {
-        Server& s;
-        std::thread& t;
-        std::mutex& m;
-        std::condition_variable& cv;
-        bool& go;
-        ~Join() {
-            {
-                std::lock_guard lock(m);
-                go = true;
-            }
-            cv.notify_all();
-            s.stop();
-            t.join();
-        }
-    } join{server, forms, m, cv, go};
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer allocator's interface
+#endif
 
-    Page p(server.port(), "?token=" + server.token());
-    p.send(R"({"menu":true})");  // the forms wait in the menu from now on
-    for (int i = 0; i < 40; ++i) {
-        p.sendBinary("x");
-        p.send(R"({"menu":true})");
+// The bytes the process holds allocated now (the allocator's own count, so
+// that memory freed and kept for reuse does not count).
+size_t allocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// A page whose messages the forms have not answered waits before its next is
+// read; the messages the server refuses itself (binary ones, and text larger
+// than the bound) never reach the forms and count neither way, so they cannot
+// lift the pause. Of a message past the bound only its size is kept, however
+// large it grows.
+TEST(DisplayLimits, TheReadPauseCountsOnlyTheMessagesHandedToTheForms) {
+    struct Case {
+        const char* name;
+        bool binary;
+        std::string message, refusal;
+        // Rounds sent while the forms wait; those past the pause wait in the socket (fewer of
+        // the large ones, so that they fit in its buffers and the page is never held up sending).
+        int rounds;
+    };
+    const Options bounds;
+    const std::string over(bounds.maxMessage + 4096, 'x');
+    const Case cases[] = {
+        {"binary", true, "x", R"({"ok":false,"error":"the page speaks in text messages"})", 40},
+        {"oversized", false, over,
+         R"({"ok":false,"error":"the message of )" + std::to_string(over.size()) + " bytes is larger than the bound of " +
+             std::to_string(bounds.maxMessage) + R"( bytes"})",
+         32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mutex m;
+        std::condition_variable cv;
+        bool go = false;
+        Host h;
+        h.menu = [&] {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return go; });
+            return std::vector<MenuItem>{};
+        };
+        h.trace = [](const std::string&) {};
+        Server server(Options{}, h);
+        std::thread forms([&] { server.run(); });
+        struct Join {
+            Server& s;
+            std::thread& t;
+            std::mutex& m;
+            std::condition_variable& cv;
+            bool& go;
+            ~Join() {
+                {
+                    std::lock_guard lock(m);
+                    go = true;
+                }
+                cv.notify_all();
+                s.stop();
+                t.join();
+            }
+        } join{server, forms, m, cv, go};
+
+        Page p(server.port(), "?token=" + server.token());
+        auto refused = [&] { c.binary ? p.sendBinary(c.message) : p.send(c.message); };
+        p.send(R"({"menu":true})");  // the forms wait in the menu from now on
+        for (int i = 0; i < c.rounds; ++i) {
+            refused();
+            p.send(R"({"menu":true})");
+        }
+        // 32 menus are read, the 31 refused messages between them answered; then the page waits.
+        for (int i = 0; i < 31; ++i) ASSERT_EQ(p.receive(), c.refusal) << i;
+        {
+            std::lock_guard lock(m);
+            go = true;
+        }
+        cv.notify_all();
+        // The forms answer; reading goes on only once their answers have come.
+        int menus = 0, refusals = 0;
+        EXPECT_EQ(p.receive(), R"({"menu":[]})");
+        for (++menus; menus + refusals < 1 + 2 * c.rounds - 31;) (p.receive() == c.refusal ? refusals : menus)++;
+        EXPECT_EQ(menus, c.rounds + 1);
+        EXPECT_EQ(refusals, c.rounds - 31);
+        if (c.binary) continue;
+        // Messages far past the bound, one after another: the server holds their size, not their bytes.
+        const std::string huge(8 * 1024 * 1024, 'y');
+        const std::string hugeRefusal = R"({"ok":false,"error":"the message of )" + std::to_string(huge.size()) +
+                                        " bytes is larger than the bound of " + std::to_string(bounds.maxMessage) +
+                                        R"( bytes"})";
+        const size_t before = allocatedBytes();
+        for (int i = 0; i < 8; ++i) {
+            p.send(huge);
+            ASSERT_EQ(p.receive(), hugeRefusal) << i;
+        }
+        const size_t after = allocatedBytes();
+        EXPECT_LT(after, before + 1024 * 1024) << "held " << (after - before) << " bytes more";
+        EXPECT_EQ(p.ask(R"({"menu":true})").dump(), R"({"menu":[]})");
     }
-    // 32 menus are read, the 31 binary messages between them refused; then the page waits.
-    const std::string binary = R"({"ok":false,"error":"the page speaks in text messages"})";
-    for (int i = 0; i < 31; ++i) ASSERT_EQ(p.receive(), binary) << i;
-    {
-        std::lock_guard lock(m);
-        go = true;
-    }
-    cv.notify_all();
-    // The forms answer; reading goes on only once their answers have come.
-    int menus = 0, refusals = 0;
-    EXPECT_EQ(p.receive(), R"({"menu":[]})");
-    for (++menus; menus + refusals < 41 + 9;) (p.receive() == binary ? refusals : menus)++;
-    EXPECT_EQ(menus, 41);
-    EXPECT_EQ(refusals, 9);
 }
 
 TEST(DisplayLimits, AConnectionThatSendsNoRequestIsClosedAtItsDeadline) {
