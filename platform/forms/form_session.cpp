@@ -26,19 +26,12 @@ Json differing(const Json& before, const Json& after, std::string_view skip) {
     return set;
 }
 
-// A message box or notice shown over a window, titled with the window's
-// caption unless it brings a title of its own.
-Json shownOver(const Form& form, Question q) {
-    if (q.title.empty()) q.title = form.caption();
-    return q.describe();
-}
-
 // The notices made since the last reply go with this one, as "notices".
-void addNotices(Json& out, const Form& form) {
+void addNotices(Json& out) {
     std::vector<Question> taken = answers().takeNotices();
     if (taken.empty()) return;
     Json list = Json::array();
-    for (Question& q : taken) list.push(shownOver(form, std::move(q)));
+    for (const Question& q : taken) list.push(q.describe());
     out.set("notices", std::move(list));
 }
 
@@ -80,7 +73,7 @@ std::string FormSession::line(std::string_view text) {
         if (in.op == "describe") {
             last_ = form_->describe();
             Json out = last_;
-            addNotices(out, *form_);
+            addNotices(out);
             return out.dump();
         }
         apply(*form_, in);
@@ -91,7 +84,7 @@ std::string FormSession::line(std::string_view text) {
         Json now = form_->describe();
         Json out = refusal(e);
         if (Json c = changes(last_, now); !c.asArray().empty()) out.set("changes", std::move(c));
-        addNotices(out, *form_);
+        addNotices(out);
         last_ = std::move(now);
         return out.dump();
     }
@@ -99,7 +92,7 @@ std::string FormSession::line(std::string_view text) {
     Json out = Json::object();
     out.set("ok", true);
     out.set("changes", changes(last_, now));
-    addNotices(out, *form_);
+    addNotices(out);
     last_ = std::move(now);
     return out.dump();
 }
@@ -107,8 +100,8 @@ std::string FormSession::line(std::string_view text) {
 void FormSession::respondWith(std::function<bool(std::string&)> read, std::function<void(const std::string&)> write) {
     answers().setResponder([this, read = std::move(read), write = std::move(write)](const Question& q) -> Variant {
         Json announce = Json::object();
-        announce.set("messageBox", shownOver(*form_, q));
-        addNotices(announce, *form_);
+        announce.set("messageBox", q.describe());
+        addNotices(announce);
         write(announce.dump());
         for (std::string text; read(text);) {
             if (text.empty()) continue;

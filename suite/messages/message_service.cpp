@@ -16,8 +16,8 @@ namespace {
 std::mutex answerMutex;
 AnswerSource answerSource;
 
-// What a number with no text of its own, and none from its caller, shows: "Messaggio 0x80041DCD".
-std::string numberText(int32_t numero) {
+// The title of a message shown by its number: "Messaggio 0x80041DCD".
+std::string titleOf(int32_t numero) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08X", static_cast<uint32_t>(numero));
     return std::string("Messaggio ") + hex;
@@ -50,8 +50,7 @@ int32_t MessageService<Kind>::VisualizzaMessaggio(int32_t numero, const std::str
     }
     // Without an answer source of its own, a message that only informs goes to the
     // forms' front end as a notice; the other buttons are taken as OK, unasked.
-    // A message takes the title of the window it is shown over.
-    if ((pulsanti & 7) == forms::mb::OKOnly) forms::Notice(text);
+    if ((pulsanti & 7) == forms::mb::OKOnly) forms::Notice(text, titleOf(numero));
     return forms::mb::OK;
 }
 
@@ -103,14 +102,14 @@ const ClassInfo& MessageService<Kind>::classInfo() {
                     VarType::Long,
                     [](T& o, CallArgs& a) {
                         int32_t numero = vb::CLng(a[0]);
+                        const std::string title = titleOf(numero);
                         std::array<std::string, 3> p;
                         for (size_t i = 0; i < p.size(); ++i) {
                             const Variant& t = a[i + 1].deref();
                             if (!t.isBlank()) p[i] = vb::CStr(t);
                         }
-                        const std::string text = forms::withTexts(
-                            vb::CStr(o.TestoMessaggio(numero, numberText(numero), {}, {}, {})), {p[0], p[1], p[2]});
-                        return Variant(forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Exclamation, ""));
+                        const std::string text = forms::withTexts(vb::CStr(o.TestoMessaggio(numero, title, {}, {}, {})), {p[0], p[1], p[2]});
+                        return Variant(forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Exclamation, title));
                     })
             .build();
     return info;

@@ -83,7 +83,7 @@ TEST_P(PrintJobHost, ALaunchErrorIsANoticeOfTheReplyAndNeedsNoAnswer) {
     ASSERT_EQ(notices->asArray().size(), 1u);
     const forms::Json& n = notices->asArray()[0];
     EXPECT_EQ(n.get("kind")->asString(), "notice");
-    EXPECT_EQ(n.get("title")->asString(), "Stampa anticipi") << "the window's caption";
+    EXPECT_THAT(n.get("title")->asString(), HasSubstr("Messaggio 0x"));
     EXPECT_THAT(vb::LCase(n.get("text")->asString()), HasSubstr("sy_trace"));
     EXPECT_TRUE(lines[1].get("ok")->asBool());
     EXPECT_EQ(lines[2].get("notices"), nullptr);

@@ -136,7 +136,7 @@ TEST_P(MessageService, WithoutAnAnswerSourceAnOkOnlyMessageIsANotice) {
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].kind, "notice");
         EXPECT_EQ(notices[0].text, c.notice);
-        EXPECT_EQ(notices[0].title, "") << "a message takes the title of the window it is shown over";
+        EXPECT_EQ(notices[0].title, c.number == kKnown ? "Messaggio 0x80041391" : "Messaggio 0x80049999");
     }
     EXPECT_TRUE(forms::answers().asked().empty());
 }
