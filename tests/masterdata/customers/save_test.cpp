@@ -468,7 +468,8 @@ TEST_P(CustomerSave, RulesAreNeverStaleAfterARollbackAndAnUnreadableRuleTableIsR
     errori = Variant();
     save(array, kSaveAll, errori, warning);
     ASSERT_GE(entryCount(errori), 1);
-    EXPECT_THAT(vb::CStr(entryValue(errori, 1, 0)), ::testing::HasSubstr("SY_REGOLE_VALIDAZIONE cannot be read"));
+    EXPECT_THAT(vb::CStr(entryValue(errori, 1, 0)),
+                ::testing::HasSubstr("impossibile leggere la tabella delle regole SY_REGOLE_VALIDAZIONE"));
     EXPECT_EQ(customerRows(), 0);
     createTables({"SY_REGOLE_VALIDAZIONE"});
 }
