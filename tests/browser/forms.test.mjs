@@ -200,9 +200,7 @@ const forms = [
       await page.locator("#overlay").waitFor({ state: "hidden", timeout: WAIT });
       await page.selectOption('[data-tool="mnuModoEsecuzione"]', { label: "Immediata" });
       // The "?" menu's about box is not available here, and says so.
-      await page.click('[data-band="mnbHelp"] .title');
-      await page.click('[data-tool="miHAbout"]');
-      await assertText(page.locator("#notice.info"), "Informazioni su: funzione non disponibile in questa installazione.");
+      await menuNotice(page, "mnbHelp", "miHAbout", "Informazioni su: funzione non disponibile in questa installazione.");
       await page.click('[data-tool="mnuChiudi"]');
       await form.waitFor({ state: "detached", timeout: WAIT });
     },
@@ -258,9 +256,7 @@ const forms = [
         await page.click('[data-control="cmdRicercaAziende"]');
         await page.locator('[data-name="cvdetMultiAzi"] td').first().waitFor({ timeout: WAIT });
         // The grid's find box is not available here; a second export asks before it replaces the file.
-        await page.click('[data-band="mnbGriglia"] .title');
-        await page.click('[data-tool="mnuTrovaGriglia"]');
-        await assertText(page.locator("#notice.info"), "Trova: funzione non disponibile in questa installazione.");
+        await menuNotice(page, "mnbGriglia", "mnuTrovaGriglia", "Trova: funzione non disponibile in questa installazione.");
         for (let i = 0; i < 2; i++) {
           await page.click('[data-band="mnbGriglia"] .title');
           await page.click('[data-tool="expXLS"]');
@@ -292,6 +288,24 @@ async function assertText(locator, text) {
     if (now.includes(text)) return;
     if (Date.now() > deadline) assert.fail(`expected "${text}", the page shows "${now}"`);
     await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// Runs the command `tool` of the menu `band`, which only tells the person
+// `text` in the notice line, until the notice comes: a click that lands while
+// a reply is drawing the bar again is lost with the item it clicked, and is
+// made again (within WAIT in all).
+async function menuNotice(page, band, tool, text) {
+  const deadline = Date.now() + WAIT;
+  for (;;) {
+    if (await page.locator(`[data-band="${band}"] .items`).isHidden()) await page.click(`[data-band="${band}"] .title`);
+    await page.click(`[data-tool="${tool}"]`);
+    const shown = await page.waitForFunction(([t]) => {
+      const n = document.querySelector("#notice.info");
+      return n && !n.hidden && (n.textContent || "").includes(t);
+    }, [text], { timeout: 5000 }).then(() => true, () => false);
+    if (shown) return;
+    if (Date.now() > deadline) assert.fail(`the command ${tool} never said "${text}"`);
   }
 }
 
