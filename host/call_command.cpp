@@ -51,7 +51,7 @@ std::string details() {
                               "inside); Null, Empty, Missing (left out), Nothing; [a,b,...] an array; any other word text");
 }
 
-const bool added = addCommand({"call", "call PROGID MEMBER [ARGS...]",
+const bool callAdded = addCommand({"call", "call PROGID MEMBER [ARGS...]",
                                "late-bound call; prints the result and the by-reference arguments after it",
                                &runCall, &details});
 

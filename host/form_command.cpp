@@ -110,7 +110,7 @@ int runForm(std::span<const std::string> args) {
     return refused ? kExitFailed : kExitOk;
 }
 
-const bool added = addCommand({"form", "form PROGID [SUBITEM [KEY...]]",
+const bool formAdded = addCommand({"form", "form PROGID [SUBITEM [KEY...]]",
                                "opens a component's form (a user component on KEY..., else on a new record), prints its "
                                "description and takes input lines from stdin",
                                &runForm, [] {

@@ -195,15 +195,15 @@ int runInit(std::span<const std::string> args) {
     return 0;
 }
 
-std::string details() {
+std::string initDetails() {
     return detailLine("SETTING", "the database to create or upgrade: sqlite:PATH (the file is created) or a "
                                  "postgresql:// URI (the database must exist); without it the one --database or "
                                  "ORV_DATABASE names, else sqlite:./company.db");
 }
 
-const bool added = addCommand({"init", "init [SETTING]",
+const bool initAdded = addCommand({"init", "init [SETTING]",
                                "creates or upgrades the company database (ORV_DATABASE, default sqlite:./company.db)",
-                               &runInit, &details});
+                               &runInit, &initDetails});
 
 }  // namespace
 }  // namespace orv::host

@@ -316,7 +316,7 @@ int runJobs(std::span<const std::string> args) {
     return drain && failed > 0 ? kExitFailed : kExitOk;
 }
 
-const bool added = addCommand({"jobs", "jobs [--drain] [--lease SECONDS] [--poll MS] [--max-runs N]",
+const bool jobsAdded = addCommand({"jobs", "jobs [--drain] [--lease SECONDS] [--poll MS] [--max-runs N]",
                                "the background server: runs the queued jobs of the company database when they are due",
                                &runJobs, [] {
                                    const QueueSettings d;

@@ -73,7 +73,7 @@ int runOption(std::span<const std::string> args) {
     return kExitOk;
 }
 
-const bool added = addCommand(
+const bool optionAdded = addCommand(
     {"option", "option [--general] NAME [VALUE]",
      "shows or sets an option of the menu for the session's user (or, with --general, for everybody)", &runOption, [] {
          return detailLine("--general", "the general option (SY_OPZIONI_GENERALI) instead of the user's") +

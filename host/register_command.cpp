@@ -70,7 +70,7 @@ std::string unregisterDetails() {
            detailLine("", "a library that does not exist stops the command before anything is removed");
 }
 
-const bool added = addCommand({"register", "register [LIB...]",
+const bool registerAdded = addCommand({"register", "register [LIB...]",
                                "self-registers the named component libraries, or every one of the build",
                                &runRegister, &registerDetails}) &&
                    addCommand({"unregister", "unregister [LIB...]",

@@ -130,7 +130,7 @@ int runServe(std::span<const std::string> args) {
     return kExitOk;
 }
 
-const bool added = addCommand({"serve", "serve",
+const bool serveAdded = addCommand({"serve", "serve",
                                "shows the forms in a browser: prints the page's address with its session token "
                                "(port from ORV_SERVE_PORT) and serves until interrupted",
                                &runServe, [] {

@@ -37,7 +37,7 @@ int runTypelib(std::span<const std::string> args) {
     return 0;
 }
 
-const bool added = addCommand({"typelib", "typelib PROGID",
+const bool typelibAdded = addCommand({"typelib", "typelib PROGID",
                                "lists the members of a class with DISPIDs, parameters, types and defaults",
                                &runTypelib, [] {
                                    return detailLine("PROGID", "the class whose members to list, as registered "

@@ -146,7 +146,7 @@ int runUtilities(std::span<const std::string> args) {
     return ok ? kExitOk : kExitFailed;
 }
 
-const bool added = addCommand({"utilities", "utilities [--queue] FLAG...",
+const bool utilitiesAdded = addCommand({"utilities", "utilities [--queue] FLAG...",
                                "runs the company utilities named by their flags, or queues them for orvhost jobs",
                                &runUtilities, [] {
                                    std::string out = detailLine("--queue", "validate the run and queue it for "

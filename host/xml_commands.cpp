@@ -419,7 +419,7 @@ std::string deleteDetails() {
                               "and may name the correlation (owner)");
 }
 
-const bool added = addCommand({"import", "import FILE...",
+const bool xmlAdded = addCommand({"import", "import FILE...",
                                "saves each XML record document through its correlation's SaveFromXml; "
                                "exit 1 when any was not imported",
                                &runImport, &importDetails}) &&

@@ -6,6 +6,7 @@
 // switch and the archive object in its run options.
 #include "forms/common/late_binding.h"
 #include "forms/maintenance/maintenance_form.h"
+#include "forms/maintenance/toolbar_wrapper.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/forms/toolbar.h"
@@ -18,7 +19,6 @@ using namespace orv::vb;
 
 namespace {
 
-constexpr std::string_view kStandard = "tlbStandard";
 constexpr const char* kGeneric = "GenericArchive";
 
 bool holdsDocument(const Variant& archivio) {
@@ -71,7 +71,7 @@ void MaintenanceForm::cvActGest_archiviazioneSelezionata(bool selezionata) {
     letProperty(i_objElabOpzioni, "UsaGenericElab", Variant(selezionata));
     i_Stato->archiviazioneSelezionata = selezionata;
     i_Stato->archiviazioneAbilitata = selezionata && archivioAbilitato();
-    Tool& sfoglia = control<Toolbar>("actGestione").tool(kStandard, "mnuDocumentaleSfoglia");
+    Tool& sfoglia = control<Toolbar>("actGestione").tool(kBandaStandard, "mnuDocumentaleSfoglia");
     if (sfoglia.visible) sfoglia.enabled = selezionata;
     i_Stato->archiviazioneInGestione = false;
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "forms/maintenance/error_array.h"
+#include "forms/maintenance/toolbar_wrapper.h"
 #include "forms/common/late_binding.h"
 #include "forms/maintenance/maintenance_form.h"
 #include "platform/ado/filter_literal.h"
@@ -27,7 +28,7 @@ using namespace orv::vb;
 namespace {
 
 using VT = orv::VarType;
-constexpr std::string_view kStandard = "tlbStandard", kCorrelati = kBandaCorrelati;
+constexpr std::string_view kCorrelati = kBandaCorrelati;
 constexpr std::streamsize kXmlLimit = 4 * 1024 * 1024;  // a record file is a few kilobytes
 
 // The toolbar's commands by exact tool name, case included.
@@ -102,7 +103,7 @@ const Command kCommands[] = {
     {"mnuVoip", [](MaintenanceForm& f, const Variant&) { f.AvviaVoip(); }},
     {"mnuOnOff",
      [](MaintenanceForm& f, const Variant&) {
-         Tool& t = f.control<Toolbar>("actGestione").tool(kStandard, "mnuOnOff");
+         Tool& t = f.control<Toolbar>("actGestione").tool(kBandaStandard, "mnuOnOff");
          const bool on = f.statoOnOff();
          t.caption = on ? "Off" : "On";
          t.toolTipText = on ? "Lo stato è Off" : "Lo stato è On";
@@ -388,7 +389,7 @@ void MaintenanceForm::AggiornaStatoOnOff(const Ref<ado::Recordset>& rs, bool nuo
                  .asObject<ado::Recordset>();
     onOff_ = true;
     if (!m || m->Eof()) return;
-    Tool& tool = control<Toolbar>("actGestione").tool(kStandard, "mnuOnOff");
+    Tool& tool = control<Toolbar>("actGestione").tool(kBandaStandard, "mnuOnOff");
     tool.visible = true;
     onOff_ = CBool(nuovo ? m->Fields(Variant("ind_stato_default")).Value() : rs->Fields(Variant("ind_stato_onoff")).Value());
     tool.caption = onOff_ ? "On" : "Off";

@@ -1,4 +1,5 @@
 #include "forms/maintenance/maintenance_form.h"
+#include "forms/maintenance/toolbar_wrapper.h"
 
 #include <algorithm>
 #include <fstream>
@@ -23,7 +24,6 @@ using namespace orv::vb;
 namespace {
 
 using VT = orv::VarType;
-constexpr std::string_view kStandard = "tlbStandard";
 
 struct ToolRow {
     std::string_view name, caption;
@@ -96,9 +96,9 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
         {"mnuVoip", "Chiama"},         {"mnuGuidaInLinea", "Guida"},   {"mnuChiudi", "Chiudi"},
         {"mnuEseguiQuery", "Esegui query"}, {"mnuLanciaQueryBuilder", "Query builder"},
     };
-    for (const ToolRow& t : kTools) bar.addTool(std::string(kStandard), std::string(t.name), ToolKind::Button, std::string(t.caption));
-    bar.tool(kStandard, "mnuOnOff").visible = false;
-    bar.addTool(std::string(kStandard), "mnuQueryDisponibili", ToolKind::Combo, "Query disponibili").toolTipText = "Query disponibili";
+    for (const ToolRow& t : kTools) bar.addTool(std::string(kBandaStandard), std::string(t.name), ToolKind::Button, std::string(t.caption));
+    bar.tool(kBandaStandard, "mnuOnOff").visible = false;
+    bar.addTool(std::string(kBandaStandard), "mnuQueryDisponibili", ToolKind::Combo, "Query disponibili").toolTipText = "Query disponibili";
 
     std::vector<std::string> pages(d.pages.begin(), d.pages.end());
     if (pages.empty()) pages.push_back("Generale");
@@ -452,7 +452,7 @@ void MaintenanceForm::Form_Activate() {
     try {
         RipristinaPosizioneForm();
         RipristinaQuery();
-        control<Toolbar>("actGestione").tool(kStandard, "mnuUsaUltimeImpoStampa").checked = UsaUltimeImpoStampa;
+        control<Toolbar>("actGestione").tool(kBandaStandard, "mnuUsaUltimeImpoStampa").checked = UsaUltimeImpoStampa;
         // A start made for debugging attaches the debugger and tells the project the start is over.
         Variant activator = service("ORVVBAIdeManager_clsVBA_Activator");
         if (activator.holdsObject() && CBool(optional(activator, "AvviaConDebug", Variant(false)))) {

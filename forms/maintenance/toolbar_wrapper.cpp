@@ -12,7 +12,6 @@ using namespace orv::vb;
 
 namespace {
 
-constexpr std::string_view kStandard = "tlbStandard";
 // The switch of archiving for the record shown: a tool with a check mark.
 constexpr std::string_view kArchiviazione = "mnuArchiviazione";
 constexpr std::string_view kSfoglia = "mnuDocumentaleSfoglia";
@@ -43,7 +42,7 @@ ToolbarWrapper::ToolbarWrapper(Toolbar& bar, std::string formName, Variant trans
     : bar_(bar), formName_(std::move(formName)), tr_(std::move(transazione)), archiviazioneSelezionata_(std::move(archiviazioneSelezionata)) {
     // The archive's tools stand hidden until the sub-item's archive is offered.
     for (const ToolRow& t : kArchiveTools)
-        bar_.addTool(std::string(kStandard), std::string(t.name), ToolKind::Button, std::string(t.caption)).visible = false;
+        bar_.addTool(std::string(kBandaStandard), std::string(t.name), ToolKind::Button, std::string(t.caption)).visible = false;
 }
 
 ToolbarWrapper::ToolbarWrapper(Toolbar& bar, std::string formName, Variant transazione)
@@ -83,7 +82,7 @@ void ToolbarWrapper::CaricaGestioniCorrelate(Variant& tabella) {
 }
 
 int32_t ToolbarWrapper::CaricaQuery(const Variant& infoSystem) {
-    Tool& combo = bar_.tool(kStandard, "mnuQueryDisponibili");
+    Tool& combo = bar_.tool(kBandaStandard, "mnuQueryDisponibili");
     combo.list.clear();
     combo.listIndex = -1;
     const Variant utente = optional(infoSystem, "CodUtente", Variant("")), azienda = optional(infoSystem, "CodAzienda", Variant(""));
@@ -113,13 +112,13 @@ void ToolbarWrapper::AggiungiStrumentiVBA(Variant& transazione, const Variant& v
     const bool ide = CBool(optional(vbaSystem, "ModalitaIDE", Variant(false)));
     for (const ToolRow& t : kMacroTools) {
         if (t.name != kMacroTools[0].name && !ide) continue;
-        bar_.addTool(std::string(kStandard), std::string(t.name), ToolKind::Button, std::string(t.caption));
+        bar_.addTool(std::string(kBandaStandard), std::string(t.name), ToolKind::Button, std::string(t.caption));
     }
 }
 
 void ToolbarWrapper::AggiungiStrumentiArchiviazione() {
-    for (const ToolRow& t : kArchiveTools) bar_.tool(kStandard, t.name).visible = true;
-    bar_.tool(kStandard, kSfoglia).enabled = false;  // until archiving is switched on
+    for (const ToolRow& t : kArchiveTools) bar_.tool(kBandaStandard, t.name).visible = true;
+    bar_.tool(kBandaStandard, kSfoglia).enabled = false;  // until archiving is switched on
 }
 
 void ToolbarWrapper::enable(std::string_view tool, bool enabled, std::string_view band) {

@@ -30,6 +30,7 @@ inline constexpr std::string_view kSqlProgrammiCorrelati =
     "INNER JOIN SY_SUBVOCE_CORR ON SY_SUBVOCE.cod_subvoce = SY_SUBVOCE_CORR.cod_subvoce_corr "
     "WHERE SY_SUBVOCE_CORR.cod_subvoce = ?";
 
+inline constexpr std::string_view kBandaStandard = "tlbStandard";
 inline constexpr std::string_view kBandaCorrelati = "tlbProgCorrelati";
 
 // A query of the menu database with its values bound, in the transaction given.

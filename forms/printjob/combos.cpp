@@ -1,12 +1,11 @@
 #include "forms/printjob/combos.h"
+#include "forms/printjob/toolbar_state.h"
 
 #include "forms/printjob/wrapper_ops.h"
 #include "platform/com/vb.h"
 
 namespace orv::printjob {
 namespace {
-
-constexpr const char* kBand = "tlbStandard";
 
 void add(forms::Tool& t, const std::string& text, int32_t itemData = 0) { t.list.push_back({text, itemData}); }
 
@@ -15,7 +14,7 @@ bool onRow(const Ref<ado::Recordset>& rs) { return rs && rs->RecordCount() > 0 &
 }  // namespace
 
 void CaricaComboToolbar(forms::Toolbar& toolbar, ComboState& s, const ComboInputs& in, const MenuQuery& query) {
-    forms::Tool& modo = toolbar.tool(kBand, "mnuModoEsecuzione");
+    forms::Tool& modo = toolbar.tool(kBandStandard, "mnuModoEsecuzione");
     modo.list.clear();
     modo.listIndex = -1;
     modo.visible = in.backgroundOffered;
@@ -28,7 +27,7 @@ void CaricaComboToolbar(forms::Toolbar& toolbar, ComboState& s, const ComboInput
             add(modo, "Pianificata/Mirror");
         }
     }
-    forms::Tool& output = toolbar.tool(kBand, "mnuOutputMultipli");
+    forms::Tool& output = toolbar.tool(kBandStandard, "mnuOutputMultipli");
     if (in.defaultOutputMultipli == 0) {
         output.visible = false;
     } else {
@@ -49,7 +48,7 @@ void CaricaComboToolbar(forms::Toolbar& toolbar, ComboState& s, const ComboInput
 }
 
 void CaricaComboArchivia(forms::Toolbar& toolbar, ComboState& s, int32_t defaultOutputMultipli, bool outputMultipli) {
-    forms::Tool& archivia = toolbar.tool(kBand, "mnuArchivia");
+    forms::Tool& archivia = toolbar.tool(kBandStandard, "mnuArchivia");
     const Ref<ado::Recordset>& docs = s.i_rsDocReport;
     if (!docs || docs->RecordCount() == 0) {
         archivia.visible = false;
@@ -81,7 +80,7 @@ void CaricaComboArchivia(forms::Toolbar& toolbar, ComboState& s, int32_t default
 void AggiornaIndiceComboToolbar(forms::Toolbar& toolbar, int32_t& esecuzione, bool mirror, int32_t defaultOutputMultipli) {
     forms::Tool* modo = nullptr;
     try {
-        modo = &toolbar.tool(kBand, "mnuModoEsecuzione");
+        modo = &toolbar.tool(kBandStandard, "mnuModoEsecuzione");
         // Execution mode, its position, and the plain mode a mirror mode falls back to without a mirror server.
         struct Mode {
             int32_t esecuzione, position, fallback, fallbackPosition;
@@ -93,7 +92,7 @@ void AggiornaIndiceComboToolbar(forms::Toolbar& toolbar, int32_t& esecuzione, bo
             if (!mirror) esecuzione = m.fallback;
             break;
         }
-        forms::Tool& output = toolbar.tool(kBand, "mnuOutputMultipli");
+        forms::Tool& output = toolbar.tool(kBandStandard, "mnuOutputMultipli");
         if (defaultOutputMultipli == 1) output.setListIndex(0);
         if (defaultOutputMultipli == 2) output.setListIndex(1);
     } catch (const ComError&) {

@@ -1,4 +1,5 @@
 #include "forms/printjob/run_phases.h"
+#include "forms/printjob/toolbar_state.h"
 
 #include <limits>
 
@@ -8,7 +9,6 @@
 namespace orv::printjob {
 namespace {
 
-constexpr const char* kBand = "tlbStandard";
 
 Variant create(const char* progId) { return Variant(CreateObject(progId)); }
 
@@ -40,12 +40,12 @@ int32_t exportNumber(const Variant& opzioni) {
 }  // namespace
 
 void DisabilitaStrumentiStampa(forms::Toolbar& toolbar, StatiStrumenti& stati) {
-    for (size_t i = 0; i < kStrumentiStampa.size(); ++i) stati[i] = toolbar.tool(kBand, kStrumentiStampa[i]).enabled;
-    for (const char* t : kStrumentiStampa) toolbar.tool(kBand, t).enabled = false;
+    for (size_t i = 0; i < kStrumentiStampa.size(); ++i) stati[i] = toolbar.tool(kBandStandard, kStrumentiStampa[i]).enabled;
+    for (const char* t : kStrumentiStampa) toolbar.tool(kBandStandard, t).enabled = false;
 }
 
 void RiabilitaStrumentiStampa(forms::Toolbar& toolbar, const StatiStrumenti& stati) {
-    for (size_t i = 0; i < kStrumentiStampa.size(); ++i) toolbar.tool(kBand, kStrumentiStampa[i]).enabled = stati[i];
+    for (size_t i = 0; i < kStrumentiStampa.size(); ++i) toolbar.tool(kBandStandard, kStrumentiStampa[i]).enabled = stati[i];
 }
 
 bool EseguiFase0(PhaseContext& c, Variant& opzioni) {

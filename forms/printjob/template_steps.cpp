@@ -22,7 +22,6 @@ using latebound::callWith;
 using latebound::optional;
 
 namespace {
-constexpr const char* kBand = "tlbStandard";
 constexpr const char* kSqlOpzioneUtente =
     "SELECT des_valore FROM SY_OPZIONI_UTENTE WHERE cod_utente = ? AND cod_opzione = ?";
 constexpr const char* kSqlOpzioneGenerale = "SELECT des_valore FROM SY_OPZIONI_GENERALI WHERE cod_opzione = ?";
@@ -200,7 +199,7 @@ void PrintJobForm::AbilitaToolbar() {
 bool PrintJobForm::comboTemplate(const std::string& tool) {
     auto& bar = control<forms::Toolbar>("ActGestione");
     if (tool == "mnuOutputMultipli") {
-        const forms::Tool& t = bar.tool(kBand, tool);
+        const forms::Tool& t = bar.tool(kBandStandard, tool);
         const std::string scelta = chosenText(t);
         if (!t.list.empty() && !scelta.empty()) {
             const bool prima = vb::CBool(opt("OutputMultipli"));
@@ -217,7 +216,7 @@ bool PrintJobForm::comboTemplate(const std::string& tool) {
     }
     if (tool == "mnuArchivia") {
         if (!ArchiviazioneGestitaEAbilitata()) return true;
-        const forms::Tool& t = bar.tool(kBand, tool);
+        const forms::Tool& t = bar.tool(kBandStandard, tool);
         const bool scelto = !t.list.empty() && t.listIndex > 0 && t.listIndex < static_cast<int32_t>(t.list.size());
         const int32_t documento = scelto ? t.list[static_cast<size_t>(t.listIndex)].itemData : 0;
         setOpt("UsaGenericElab", Variant(scelto));

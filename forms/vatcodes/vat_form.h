@@ -115,4 +115,7 @@ protected:
     const ClassInfo& info() const override { return classInfo(); }
 };
 
+// A field wrapper handed to a late-bound call as the object it is.
+inline Variant asObject(const Ref<forms::FieldWrapper>& w) { return Variant(Ref<IUnknown>(query<IUnknown>(w.get()))); }
+
 }  // namespace orv::vatcodes

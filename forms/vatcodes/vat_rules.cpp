@@ -16,8 +16,6 @@ using latebound::byRef;
 
 namespace {
 
-Variant asObject(const Ref<FieldWrapper>& w) { return Variant(Ref<IUnknown>(query<IUnknown>(w.get()))); }
-
 // The four codes of other VAT codes: their label, description box and rules.
 struct CodiceIva {
     std::string_view control, label, descrizione;

@@ -17,8 +17,6 @@ using latebound::byRef;
 
 namespace {
 
-Variant asObject(const Ref<FieldWrapper>& w) { return Variant(Ref<IUnknown>(query<IUnknown>(w.get()))); }
-
 // The dependencies: master, dependent, in the order they are registered.
 constexpr std::pair<std::string_view, std::string_view> kDipendenze[] = {
     {"txtcod_iva_vent", "txtdes_iva_vent"},          {"txtcod_iva_detr", "txtdes_iva_detr"},

@@ -34,7 +34,7 @@ bool equalsTrue(const Variant& v) {
 
 
 
-Ref<ado::Recordset> required(const Ref<ado::Recordset>& rs) {
+Ref<ado::Recordset> present(const Ref<ado::Recordset>& rs) {
     if (!rs) throw vbError(vberr::ObjectVariableNotSet, "a recordset of the customer/supplier is missing");
     return rs;
 }
@@ -81,7 +81,7 @@ void CustomerFrame::completeRead(Variant& tr, const Variant& info, const Variant
     if (Ref<ado::Recordset> prog = rsAt(working, kProg); prog && showsNoRow(*prog))
         setRsAt(working, kProg, table(kProg).LeggiRecordsetVuoto(tr, info, "", errori, warning, bloccanti, bag));
     // The main-bank row is the master's own main bank: hidden among the bank rows.
-    Ref<ado::Recordset> banche = required(rsAt(working, kBanche));
+    Ref<ado::Recordset> banche = present(rsAt(working, kBanche));
     if (!showsNoRow(*banche)) banche->setFilter(Variant(kOtherBanks));
     Ref<IclsParametriManager> b = bag.optionalObject<IclsParametriManager>();
     if (b && flag(b->Valore("Par_GestisceAnagrafica"))) {
@@ -92,7 +92,7 @@ void CustomerFrame::completeRead(Variant& tr, const Variant& info, const Variant
         LeggiAnagrafica(tr, code, own, errori, warning, bloccanti, bag, true);
     }
     if (b) b->ImpostaValore("riscostrusci_saldo", Variant(false));
-    Ref<ado::Recordset> master = required(rsAt(working, kMaster));
+    Ref<ado::Recordset> master = present(rsAt(working, kMaster));
     // A forced kind of subject goes on the record's row; a code with no row has none to take it.
     if (b && b->Esiste("Par_ind_tipo_sogg_3000")) {
         const Variant tipo = b->Valore("Par_ind_tipo_sogg_3000");
@@ -127,9 +127,9 @@ void CustomerFrame::prepareBeforeChecks(SaveState& s) {
                                    corr::kCheckCrossBefore;
     if ((s.azione | kFirstPass) == kFirstPass) s.azione |= kFirstPass;
 
-    scomponiContoEstero(*required(rsAt(s.working, kMaster)), "sig_iban1", "sig_bban1", s.own);
-    scomponiContoEstero(*required(rsAt(s.working, kBanche)), "sig_iban", "sig_bban", s.own);
-    refuseUnkeptMainBank(*required(rsAt(s.working, kMaster)), *required(rsAt(s.working, kBanche)), s.own);
+    scomponiContoEstero(*present(rsAt(s.working, kMaster)), "sig_iban1", "sig_bban1", s.own);
+    scomponiContoEstero(*present(rsAt(s.working, kBanche)), "sig_iban", "sig_bban", s.own);
+    refuseUnkeptMainBank(*present(rsAt(s.working, kMaster)), *present(rsAt(s.working, kBanche)), s.own);
 
     if (!s.bag.holdsObject()) s.bag = validator().NuovoObjectParam(s.tr, s.info);
     Ref<IclsParametriManager> b = s.bag.optionalObject<IclsParametriManager>();
@@ -142,7 +142,7 @@ void CustomerFrame::prepareBeforeChecks(SaveState& s) {
     // Under setting 32 the account rows are not kept: every one of them goes.
     Variant info = s.info;
     if (info.holdsObject() && info.asObject<IclsInfoSystem>()->ModalitaOperativa() == 32) {
-        Ref<ado::Recordset> accounts = required(rsAt(s.working, kPiacont));
+        Ref<ado::Recordset> accounts = present(rsAt(s.working, kPiacont));
         if (accounts->RecordCount() > 0) {
             for (accounts->MoveFirst(); !accounts->Eof(); accounts->MoveNext()) accounts->Delete();
             accounts->setFilter(ado::adFilterNone);
@@ -151,7 +151,7 @@ void CustomerFrame::prepareBeforeChecks(SaveState& s) {
 
     // The balances are rebuilt when asked, or when the foreign-currency flag
     // changed; a Null on one side only is a change.
-    Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
+    Ref<ado::Recordset> master = present(rsAt(s.working, kMaster));
     bool changed = false;
     if (!showsNoRow(*master)) {
         ado::Field f = master->Fields(Variant("flg_saldi_valuta"));
@@ -166,7 +166,7 @@ void CustomerFrame::prepareBeforeChecks(SaveState& s) {
 void CustomerFrame::prepareRows(SaveState& s) {
     saveSubject(s);
     // A new customer or supplier stands on its subject: a code that names none is refused.
-    Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
+    Ref<ado::Recordset> master = present(rsAt(s.working, kMaster));
     if (showsNoRow(*master) || (master->Status() & ado::adRecNew) == 0) return;
     const Variant code = field(*master, "cod_clifor");
     // The subject this save has just written and read back holds the code already.
@@ -208,7 +208,7 @@ void CustomerFrame::saveSubject(SaveState& s) {
         if (util().EsistonoErrori(s.own) || blocking(s.warning, s.blockingWarnings)) throw SaveFailure{SaveStop::Failed};
         // A new subject code becomes the customer's, in every recordset of the record.
         Ref<ado::Recordset> saved = rsAt(subjectArray_, 0);
-        Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
+        Ref<ado::Recordset> master = present(rsAt(s.working, kMaster));
         if (saved && !showsNoRow(*saved)) {
             const Variant code = field(*saved, "cod_anagra"), current = field(*master, "cod_clifor");
             if (!code.isBlank() && !current.isBlank() && vb::CStr(code) != vb::CStr(current)) {
@@ -241,7 +241,7 @@ void CustomerFrame::writeTables(SaveState& s) {
     for (size_t i = kMaster; i <= kProg; ++i) {
         writeTable(s, i);
         stopIfBlocking(s);
-        if (i == kMaster && requery) componiContoEstero(*required(rsAt(s.working, kMaster)), "sig_iban1", "sig_bban1");
+        if (i == kMaster && requery) componiContoEstero(*present(rsAt(s.working, kMaster)), "sig_iban1", "sig_bban1");
     }
     // The linked CRM prospect follows a save made with the CRM module in use.
     if (gestCrm_ && aggiornaProspect_) {
@@ -252,8 +252,8 @@ void CustomerFrame::writeTables(SaveState& s) {
     writeTable(s, kDich);  // the declarations are numbered right before their write
     stopIfBlocking(s);
 
-    Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
-    allineaBancaPrincipale(*master, *required(rsAt(s.working, kBanche)));
+    Ref<ado::Recordset> master = present(rsAt(s.working, kMaster));
+    allineaBancaPrincipale(*master, *present(rsAt(s.working, kBanche)));
     rsAt(s.working, kBanche)->setFilter(ado::adFilterNone);
     // The bank rows are re-read by the record's key.
     const bool none = showsNoRow(*master);
@@ -261,8 +261,8 @@ void CustomerFrame::writeTables(SaveState& s) {
                                 none ? Variant(Null{}) : field(*master, "cod_clifor")}));
     writeTable(s, kBanche, &keys);
     stopIfBlocking(s);
-    if (requery) componiContoEstero(*required(rsAt(s.working, kBanche)), "sig_iban", "sig_bban");
-    required(rsAt(s.working, kBanche))->setFilter(Variant(kOtherBanks));
+    if (requery) componiContoEstero(*present(rsAt(s.working, kBanche)), "sig_iban", "sig_bban");
+    present(rsAt(s.working, kBanche))->setFilter(Variant(kOtherBanks));
 
     Variant info = s.info;
     if (util().ModuloAttivo("COGES", info)) {
@@ -282,11 +282,11 @@ void CustomerFrame::beforeTableCall(SaveState& s, size_t i, ado::Recordset& rs) 
 void CustomerFrame::afterWriting(SaveState& s) {
     if (!rebuild_) return;
     ricostruisciSaldi(s.tr, s.working);
-    Ref<ado::Recordset> master = required(rsAt(s.working, kMaster));
+    Ref<ado::Recordset> master = present(rsAt(s.working, kMaster));
     if ((s.azioneTabella & corr::kRequery) != corr::kRequery || showsNoRow(*master)) return;
     // The rebuilt balances are read again through their table object.
     Variant keys(SafeArray::of({field(*master, "ind_clifor"), field(*master, "cod_clifor")}));
-    Ref<ado::Recordset> saldi = table(kSaldi).Salva(s.tr, required(rsAt(s.working, kSaldi)), s.errors, s.azioneTabella,
+    Ref<ado::Recordset> saldi = table(kSaldi).Salva(s.tr, present(rsAt(s.working, kSaldi)), s.errors, s.azioneTabella,
                                                     s.warning, s.gestVal, s.info, s.blockingWarnings, keys, readText(kSaldi),
                                                     s.bag);
     setRsAt(s.working, kSaldi, saldi);
@@ -308,7 +308,7 @@ bool CustomerFrame::alignBeforeDelete(Variant& tr, const Variant& infoIn, Varian
     if (util().EsistonoErrori(errori)) return true;
     Variant info = infoIn;
     if (!util().ModuloAttivo("COGES", info)) return false;
-    Ref<ado::Recordset> copy = required(rsAt(copies, kMaster));
+    Ref<ado::Recordset> copy = present(rsAt(copies, kMaster));
     Variant coges = allineamentoCoGes();
     Variant copyV(copy);
     std::array<Variant, 6> args{Variant::byRef(tr),     Variant::byRef(info),    Variant::byRef(copyV),

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string_view>
 
+#include "framework/correlation/record_fields.h"
 #include "framework/table/table_frame.h"
+#include "masterdata/tables/ca_anagrafiche_sto.h"
 #include "platform/com/vb.h"
 #include "suite/interfaces/parameter_bag.h"
 
@@ -13,7 +15,6 @@ namespace orv::masterdata {
 
 namespace {
 
-constexpr double kOpenEnd = 402133;        // 31/12/3000
 constexpr double kDefaultStart = -36522;   // 01/01/1800
 constexpr std::string_view kHistory = "CA_ANAGRAFICHE_STO";
 
@@ -44,8 +45,6 @@ int fieldAt(ado::Recordset& rs, std::string_view name) {
     int i = rs.fieldIndex(name);
     return i >= 0 ? i : rs.Fields(Variant(name)).index();
 }
-Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(fieldAt(rs, name)); }
-void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(fieldAt(rs, name), v); }
 
 double dateOf(const Variant& v) { return vb::CDate(v).serial; }
 
@@ -196,7 +195,7 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
         auto addPeriod = [&](double start) {
             h->AddNew();
             setField(*h, "dat_iniz_validita", Variant(Date{start}));
-            setField(*h, "dat_fine_validita", Variant(Date{kOpenEnd}));
+            setField(*h, "dat_fine_validita", Variant(kFineTempi));
             h->Update();
         };
         const Variant start = field(*subject, "dat_iniz_validita");
@@ -205,7 +204,7 @@ void SubjectFrame::aggiornaStorico(Variant& recordsets, Variant& errori, double 
         // Without an open period a new one starts at the subject's start, unless
         // the stored start was later; an open period is closed the day before a
         // later start, or the period starting then becomes the current one.
-        if (std::optional<Variant> open = select("dat_fine_validita", kOpenEnd); !open) {
+        if (std::optional<Variant> open = select("dat_fine_validita", kFineTempi.serial); !open) {
             if (P == 0 || P < S) {
                 addPeriod(S);
                 current = true;

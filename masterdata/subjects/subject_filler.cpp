@@ -1,13 +1,13 @@
 #include "masterdata/subjects/subject_filler.h"
 
 #include "platform/com/vb.h"
+#include "masterdata/tables/ca_anagrafiche_sto.h"
 
 namespace orv::masterdata {
 namespace {
 // The open period (ending 31/12/3000) is the save's own, made from the
 // subject's start date; a closed one is history the save cannot rebuild.
-constexpr double kOpenEnd = 402133;  // 31/12/3000
-bool closedPeriod(const Variant& end) { return !vb::textOf(end).empty() && vb::CDate(end).serial < kOpenEnd; }
+bool closedPeriod(const Variant& end) { return !vb::textOf(end).empty() && vb::CDate(end).serial < kFineTempi.serial; }
 
 constexpr FillerElement kSubjectElements[] = {
     {"CA_ANAGRAFICHE", 0, true},

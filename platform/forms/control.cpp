@@ -18,7 +18,6 @@ namespace {
 using VT = orv::VarType;
 constexpr Guid kControlIid = guid("{7A51E0C3-2B4D-4F6E-8A9B-1C2D3E4F5A61}");
 
-Variant none() { return Variant(); }
 
 // One table for every control; a member the kind lacks raises 438 (kindOf).
 std::vector<MemberInfo> controlRows() {
@@ -26,34 +25,34 @@ std::vector<MemberInfo> controlRows() {
         Members<Control>("Control", "", Guid{}, kControlIid)
             .get("Name", {}, VT::String, [](Control& c, CallArgs&) { return Variant(c.name()); })
             .get("Enabled", {}, VT::Boolean, [](Control& c, CallArgs&) { return Variant(c.enabled()); })
-            .let("Enabled", {param("v", VT::Boolean)}, [](Control& c, CallArgs& a) { c.setEnabled(a[0].asBool()); return none(); })
+            .let("Enabled", {param("v", VT::Boolean)}, [](Control& c, CallArgs& a) { c.setEnabled(a[0].asBool()); return Variant(); })
             .get("Visible", {}, VT::Boolean, [](Control& c, CallArgs&) { return Variant(c.visible()); })
-            .let("Visible", {param("v", VT::Boolean)}, [](Control& c, CallArgs& a) { c.setVisible(a[0].asBool()); return none(); })
+            .let("Visible", {param("v", VT::Boolean)}, [](Control& c, CallArgs& a) { c.setVisible(a[0].asBool()); return Variant(); })
             .get("Left", {}, VT::Long, [](Control& c, CallArgs&) { return Variant(c.geometry().left); })
             .get("Top", {}, VT::Long, [](Control& c, CallArgs&) { return Variant(c.geometry().top); })
             .get("Width", {}, VT::Long, [](Control& c, CallArgs&) { return Variant(c.geometry().width); })
             .get("Height", {}, VT::Long, [](Control& c, CallArgs&) { return Variant(c.geometry().height); })
             .method("Move", {param("Left"), optParam("Top"), optParam("Width"), optParam("Height")}, VT::Empty,
-                    [](Control& c, CallArgs& a) { c.setGeometry(moved(c.geometry(), a)); return none(); })
+                    [](Control& c, CallArgs& a) { c.setGeometry(moved(c.geometry(), a)); return Variant(); })
             .get("TabIndex", {}, VT::Integer, [](Control& c, CallArgs&) { return Variant(c.tabIndex()); })
-            .let("TabIndex", {param("v", VT::Integer)}, [](Control& c, CallArgs& a) { c.setTabIndex(a[0].asInteger()); return none(); })
+            .let("TabIndex", {param("v", VT::Integer)}, [](Control& c, CallArgs& a) { c.setTabIndex(a[0].asInteger()); return Variant(); })
             .get("TabStop", {}, VT::Boolean, [](Control& c, CallArgs&) { return Variant(c.tabStop()); })
-            .let("TabStop", {param("v", VT::Boolean)}, [](Control& c, CallArgs& a) { c.setTabStop(a[0].asBool()); return none(); })
-            .method("SetFocus", {}, VT::Empty, [](Control& c, CallArgs&) { c.form().setFocus(c); return none(); })
+            .let("TabStop", {param("v", VT::Boolean)}, [](Control& c, CallArgs& a) { c.setTabStop(a[0].asBool()); return Variant(); })
+            .method("SetFocus", {}, VT::Empty, [](Control& c, CallArgs&) { c.form().setFocus(c); return Variant(); })
             .get("ToolTipText", {}, VT::String, [](Control& c, CallArgs&) { return Variant(c.toolTipText()); })
-            .let("ToolTipText", {param("v", VT::String)}, [](Control& c, CallArgs& a) { c.setToolTipText(a[0].asString()); return none(); })
+            .let("ToolTipText", {param("v", VT::String)}, [](Control& c, CallArgs& a) { c.setToolTipText(a[0].asString()); return Variant(); })
             .get("Text", {}, VT::String,
                  [](Control& c, CallArgs&) {
                      if (auto* cb = dynamic_cast<ComboBox*>(&c)) return Variant(cb->text());
                      return Variant(kindOf<TextBox>(c).text());
                  })
-            .let("Text", {param("v", VT::String)}, [](Control& c, CallArgs& a) { kindOf<TextBox>(c).setText(a[0].asString()); return none(); })
+            .let("Text", {param("v", VT::String)}, [](Control& c, CallArgs& a) { kindOf<TextBox>(c).setText(a[0].asString()); return Variant(); })
             .get("Value", {}, VT::Integer, [](Control& c, CallArgs&) { return Variant(kindOf<CheckBox>(c).value()); })
-            .let("Value", {param("v", VT::Integer)}, [](Control& c, CallArgs& a) { kindOf<CheckBox>(c).setValue(a[0].asInteger()); return none(); })
+            .let("Value", {param("v", VT::Integer)}, [](Control& c, CallArgs& a) { kindOf<CheckBox>(c).setValue(a[0].asInteger()); return Variant(); })
             .get("Caption", {}, VT::String, [](Control& c, CallArgs&) { return Variant(kindOf<Captioned>(c).caption()); })
-            .let("Caption", {param("v", VT::String)}, [](Control& c, CallArgs& a) { kindOf<Captioned>(c).setCaption(a[0].asString()); return none(); })
+            .let("Caption", {param("v", VT::String)}, [](Control& c, CallArgs& a) { kindOf<Captioned>(c).setCaption(a[0].asString()); return Variant(); })
             .get("ListIndex", {}, VT::Long, [](Control& c, CallArgs&) { return Variant(kindOf<ComboBox>(c).listIndex()); })
-            .let("ListIndex", {param("v", VT::Long)}, [](Control& c, CallArgs& a) { kindOf<ComboBox>(c).setListIndex(a[0].asLong()); return none(); })
+            .let("ListIndex", {param("v", VT::Long)}, [](Control& c, CallArgs& a) { kindOf<ComboBox>(c).setListIndex(a[0].asLong()); return Variant(); })
             .get("ListCount", {}, VT::Long,
                  [](Control& c, CallArgs&) { return Variant(static_cast<int32_t>(kindOf<ComboBox>(c).items().size())); })
             .get("List", {param("Index", VT::Long)}, VT::String,
@@ -66,54 +65,54 @@ std::vector<MemberInfo> controlRows() {
             .get("ItemData", {param("Index", VT::Long)}, VT::Long,
                  [](Control& c, CallArgs& a) { return Variant(kindOf<ComboBox>(c).itemData(a[0].asLong())); })
             .let("ItemData", {param("Index", VT::Long), param("v", VT::Long)},
-                 [](Control& c, CallArgs& a) { kindOf<ComboBox>(c).setItemData(a[0].asLong(), a[1].asLong()); return none(); })
+                 [](Control& c, CallArgs& a) { kindOf<ComboBox>(c).setItemData(a[0].asLong(), a[1].asLong()); return Variant(); })
             .method("AddItem", {param("Item", VT::String), optParam("Index")}, VT::Empty,
                     [](Control& c, CallArgs& a) {
                         kindOf<ComboBox>(c).addItem(a[0].asString(), a.given(1) ? CLng(a[1]) : -1);
-                        return none();
+                        return Variant();
                     })
             .method("RemoveItem", {param("Index", VT::Long)}, VT::Empty,
-                    [](Control& c, CallArgs& a) { kindOf<ComboBox>(c).removeItem(a[0].asLong()); return none(); })
-            .method("Clear", {}, VT::Empty, [](Control& c, CallArgs&) { kindOf<ComboBox>(c).clear(); return none(); })
+                    [](Control& c, CallArgs& a) { kindOf<ComboBox>(c).removeItem(a[0].asLong()); return Variant(); })
+            .method("Clear", {}, VT::Empty, [](Control& c, CallArgs&) { kindOf<ComboBox>(c).clear(); return Variant(); })
             .get("Tab", {}, VT::Integer, [](Control& c, CallArgs&) { return Variant(kindOf<TabControl>(c).tab()); })
-            .let("Tab", {param("v", VT::Integer)}, [](Control& c, CallArgs& a) { kindOf<TabControl>(c).setTab(a[0].asInteger()); return none(); })
+            .let("Tab", {param("v", VT::Integer)}, [](Control& c, CallArgs& a) { kindOf<TabControl>(c).setTab(a[0].asInteger()); return Variant(); })
             .get("Tabs", {}, VT::Integer, [](Control& c, CallArgs&) { return Variant(kindOf<TabControl>(c).tabs()); })
             .get("TabVisible", {param("Index", VT::Integer)}, VT::Boolean,
                  [](Control& c, CallArgs& a) { return Variant(kindOf<TabControl>(c).page(a[0].asInteger()).visible); })
             .let("TabVisible", {param("Index", VT::Integer), param("v", VT::Boolean)},
-                 [](Control& c, CallArgs& a) { kindOf<TabControl>(c).page(a[0].asInteger()).visible = a[1].asBool(); return none(); })
+                 [](Control& c, CallArgs& a) { kindOf<TabControl>(c).page(a[0].asInteger()).visible = a[1].asBool(); return Variant(); })
             .get("TabEnabled", {param("Index", VT::Integer)}, VT::Boolean,
                  [](Control& c, CallArgs& a) { return Variant(kindOf<TabControl>(c).page(a[0].asInteger()).enabled); })
             .let("TabEnabled", {param("Index", VT::Integer), param("v", VT::Boolean)},
-                 [](Control& c, CallArgs& a) { kindOf<TabControl>(c).page(a[0].asInteger()).enabled = a[1].asBool(); return none(); })
+                 [](Control& c, CallArgs& a) { kindOf<TabControl>(c).page(a[0].asInteger()).enabled = a[1].asBool(); return Variant(); })
             .get("TabCaption", {param("Index", VT::Integer)}, VT::String,
                  [](Control& c, CallArgs& a) { return Variant(kindOf<TabControl>(c).page(a[0].asInteger()).caption); })
             .let("TabCaption", {param("Index", VT::Integer), param("v", VT::String)},
-                 [](Control& c, CallArgs& a) { kindOf<TabControl>(c).page(a[0].asInteger()).caption = a[1].asString(); return none(); })
+                 [](Control& c, CallArgs& a) { kindOf<TabControl>(c).page(a[0].asInteger()).caption = a[1].asString(); return Variant(); })
             .get("PanelText", {param("Index", VT::Long)}, VT::String,
                  [](Control& c, CallArgs& a) { return Variant(kindOf<StatusBar>(c).panelText(a[0].asLong())); })
             .let("PanelText", {param("Index", VT::Long), param("v", VT::String)},
-                 [](Control& c, CallArgs& a) { kindOf<StatusBar>(c).setPanelText(a[0].asLong(), a[1].asString()); return none(); })
+                 [](Control& c, CallArgs& a) { kindOf<StatusBar>(c).setPanelText(a[0].asLong(), a[1].asString()); return Variant(); })
             .get("PanelAutoSize", {param("Index", VT::Long)}, VT::Integer,
                  [](Control& c, CallArgs& a) { return Variant(kindOf<StatusBar>(c).panelAutoSize(a[0].asLong())); })
             .let("PanelAutoSize", {param("Index", VT::Long), param("v", VT::Integer)},
-                 [](Control& c, CallArgs& a) { kindOf<StatusBar>(c).setPanelAutoSize(a[0].asLong(), CInt(a[1])); return none(); })
+                 [](Control& c, CallArgs& a) { kindOf<StatusBar>(c).setPanelAutoSize(a[0].asLong(), CInt(a[1])); return Variant(); })
             .get("Tool", {param("Band", VT::String), param("Name", VT::String)}, VT::Object,
                  [](Control& c, CallArgs& a) { return Variant(kindOf<Toolbar>(c).toolRef(a[0].asString(), a[1].asString())); })
             .method("CustomizeMode", {param("Mode", VT::Long)}, VT::Empty,
-                    [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).setCustomizeMode(CLng(a[0])); return none(); },
+                    [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).setCustomizeMode(CLng(a[0])); return Variant(); },
                     kDispIdCustomizeMode)
             .get("AutoSize", {}, VT::Integer, [](Control& c, CallArgs&) { return Variant(int16_t(kindOf<Toolbar>(c).autoSize)); })
-            .let("AutoSize", {param("v", VT::Integer)}, [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).autoSize = CInt(a[0]); return none(); })
+            .let("AutoSize", {param("v", VT::Integer)}, [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).autoSize = CInt(a[0]); return Variant(); })
             // Members with no name of their own, reached by DISPID: each keeps the value it was given.
             .get("Dispid241", {}, VT::Variant, [](Control& c, CallArgs&) { return kindOf<Toolbar>(c).switch241; }, kDispIdSwitch241)
-            .let("Dispid241", {param("v")}, [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).switch241 = a[0].deref(); return none(); },
+            .let("Dispid241", {param("v")}, [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).switch241 = a[0].deref(); return Variant(); },
                  kDispIdSwitch241)
             .get("Dispid324", {}, VT::Variant, [](Control& c, CallArgs&) { return kindOf<Toolbar>(c).frame324; }, kDispIdFrame324)
-            .let("Dispid324", {param("v")}, [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).frame324 = a[0].deref(); return none(); },
+            .let("Dispid324", {param("v")}, [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).frame324 = a[0].deref(); return Variant(); },
                  kDispIdFrame324)
             .set("Dispid324", {param("v", VT::Object)},
-                 [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).frame324 = a[0].deref(); return none(); }, kDispIdFrame324)
+                 [](Control& c, CallArgs& a) { kindOf<Toolbar>(c).frame324 = a[0].deref(); return Variant(); }, kDispIdFrame324)
             .build();
     return info.members();
 }

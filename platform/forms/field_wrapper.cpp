@@ -20,7 +20,6 @@ using VT = orv::VarType;
 using N = FieldWrapper::Numbers;
 constexpr uint8_t T = 1, C = 2, B = 4, L = 8;
 
-Variant none() { return Variant(); }
 
 // Every kind of event with its numbers on the text wrapper and on the check
 // and combo wrappers (Pre, Post, the event itself), its macro stem, its own
@@ -84,7 +83,7 @@ const ClassInfo& eventInfo(WrapperKind k) {
     auto& slot = infos[k];
     if (slot) return *slot;
     Members<FieldWrapper> m(std::string("__") + className(k), "", Guid{}, Guid{});
-    auto nothing = [](FieldWrapper&, CallArgs&) { return none(); };
+    auto nothing = [](FieldWrapper&, CallArgs&) { return Variant(); };
     for (const EventRow& r : kEvents) {
         const N& n = numbersOf(r, k);
         if (!n.pre) continue;
@@ -132,10 +131,10 @@ struct WrapperRows {
     WrapperRows& setting(uint8_t k, const std::string& name, VT type) {
         auto store = [name](FieldWrapper& w, CallArgs& a) {
             for (auto& [n, v] : w.settings_)
-                if (n == name) return v = a[0], w.showSettings(), none();
+                if (n == name) return v = a[0], w.showSettings(), Variant();
             w.settings_.emplace_back(name, a[0]);
             w.showSettings();
-            return none();
+            return Variant();
         };
         if (type == VT::Object) set(k, name, {param("v", VT::Object)}, store);
         else let(k, name, {param("v", type)}, store);
@@ -154,11 +153,11 @@ struct WrapperRows {
                      auto c = a[0].asObject<Control>();
                      if (!c) throw vbError(vberr::ObjectVariableNotSet, "InizializzaControllo");
                      w.bind(*c);
-                     return none();
+                     return Variant();
                  });
         r.set(T | C | B, "GestoreStato", {param("v", VT::Object)}, [](FieldWrapper& w, CallArgs& a) {
             w.setGestoreStato(a[0].asObject<clsGestStato>());
-            return none();
+            return Variant();
         });
         r.get(T | C | B, "GestoreStato", {}, VT::Object, [](FieldWrapper& w, CallArgs&) {
             return w.stato_ ? Variant(query<IDispatch>(w.stato_)) : Variant::nothing();
@@ -183,25 +182,25 @@ struct WrapperRows {
             r.setting(k, name, type);
         r.let(T, "MaxLunghezza", {param("v", VT::Long)}, [](FieldWrapper& w, CallArgs& a) {
             kindOf<TextBox>(w.control()).setMaxLength(a[0].asLong());
-            return none();
+            return Variant();
         });
         r.get(T, "MaxLunghezza", {}, VT::Long, [](FieldWrapper& w, CallArgs&) { return Variant(kindOf<TextBox>(w.control()).maxLength()); });
         r.get(T | C | B | L, "Name", {}, VT::String, [](FieldWrapper& w, CallArgs&) { return Variant(w.Name()); });
         r.get(T | C | B, "Enabled", {}, VT::Boolean, [](FieldWrapper& w, CallArgs&) { return Variant(w.control().enabled()); });
-        r.let(T | C | B, "Enabled", {param("v", VT::Boolean)}, [](FieldWrapper& w, CallArgs& a) { w.control().setEnabled(a[0].asBool()); return none(); });
+        r.let(T | C | B, "Enabled", {param("v", VT::Boolean)}, [](FieldWrapper& w, CallArgs& a) { w.control().setEnabled(a[0].asBool()); return Variant(); });
         r.get(T | C | B | L, "Visible", {}, VT::Boolean, [](FieldWrapper& w, CallArgs&) { return Variant(w.control().visible()); });
-        r.let(T | C | B | L, "Visible", {param("v", VT::Boolean)}, [](FieldWrapper& w, CallArgs& a) { w.control().setVisible(a[0].asBool()); return none(); });
-        r.method(T | C | B, "SetFocus", {}, VT::Empty, [](FieldWrapper& w, CallArgs&) { w.control().form().setFocus(w.control()); return none(); });
+        r.let(T | C | B | L, "Visible", {param("v", VT::Boolean)}, [](FieldWrapper& w, CallArgs& a) { w.control().setVisible(a[0].asBool()); return Variant(); });
+        r.method(T | C | B, "SetFocus", {}, VT::Empty, [](FieldWrapper& w, CallArgs&) { w.control().form().setFocus(w.control()); return Variant(); });
         r.get(T | B, "Valore", {}, VT::Variant, [](FieldWrapper& w, CallArgs&) { return w.Valore(); });
-        r.let(T | B, "Valore", {param("v")}, [](FieldWrapper& w, CallArgs& a) { w.setValore(a[0]); return none(); });
+        r.let(T | B, "Valore", {param("v")}, [](FieldWrapper& w, CallArgs& a) { w.setValore(a[0]); return Variant(); });
         r.let(T | C | B, "ValoreForzato", {param("v")}, [](FieldWrapper& w, CallArgs& a) {
             if (w.kind() == WrapperKind::Check) w.setValue(CInt(a[0]));
             else w.setValore(a[0]);
-            return none();
+            return Variant();
         });
         r.get(C, "Value", {}, VT::Integer, [](FieldWrapper& w, CallArgs&) { return Variant(w.Value()); });
-        r.let(C, "Value", {param("v", VT::Integer)}, [](FieldWrapper& w, CallArgs& a) { w.setValue(a[0].asInteger()); return none(); });
-        r.let(C, "ValoreTesto", {param("v", VT::String)}, [](FieldWrapper& w, CallArgs& a) { w.ValoreTesto(a[0].asString()); return none(); });
+        r.let(C, "Value", {param("v", VT::Integer)}, [](FieldWrapper& w, CallArgs& a) { w.setValue(a[0].asInteger()); return Variant(); });
+        r.let(C, "ValoreTesto", {param("v", VT::String)}, [](FieldWrapper& w, CallArgs& a) { w.ValoreTesto(a[0].asString()); return Variant(); });
         r.get(B, "Testo", {}, VT::String, [](FieldWrapper& w, CallArgs&) { return Variant(w.Testo()); });
         r.method(T, "AzioniSuControlloModificato",
                  {param("a_blnModificaUtente", VT::Boolean), param("a_blnValida", VT::Boolean),
@@ -218,34 +217,34 @@ struct WrapperRows {
                      auto dep = a[0].asObject<FieldWrapper>();
                      if (!dep) throw vbError(vberr::TypeMismatch, "AggiungiDipendente needs a control wrapper");
                      w.AggiungiDipendente(dep, a[1].asString());
-                     return none();
+                     return Variant();
                  });
-        r.set(B, "Lista", {param("v")}, [](FieldWrapper& w, CallArgs& a) { w.setLista(a[0]); return none(); });
-        r.method(B, "SvuotaLista", {}, VT::Empty, [](FieldWrapper& w, CallArgs&) { w.SvuotaLista(); return none(); });
+        r.set(B, "Lista", {param("v")}, [](FieldWrapper& w, CallArgs& a) { w.setLista(a[0]); return Variant(); });
+        r.method(B, "SvuotaLista", {}, VT::Empty, [](FieldWrapper& w, CallArgs&) { w.SvuotaLista(); return Variant(); });
         r.method(B, "AggiungiElemento", {byRefParam("a_strTesto", VT::String), byRefParam("a_intPosizione", VT::Integer)}, VT::Empty,
                  [](FieldWrapper& w, CallArgs& a) {
                      w.AggiungiElemento(CStr(a[0]), CInt(a[1]));
-                     return none();
+                     return Variant();
                  });
         r.get(L, "Caption", {}, VT::String, [](FieldWrapper& w, CallArgs&) { return Variant(kindOf<Label>(w.control()).caption()); });
-        r.let(L, "Caption", {param("v", VT::String)}, [](FieldWrapper& w, CallArgs& a) { kindOf<Label>(w.control()).setCaption(a[0].asString()); return none(); });
+        r.let(L, "Caption", {param("v", VT::String)}, [](FieldWrapper& w, CallArgs& a) { kindOf<Label>(w.control()).setCaption(a[0].asString()); return Variant(); });
         r.set(L, "CampoAssociato", {param("v", VT::Object)}, [](FieldWrapper& w, CallArgs& a) {
             w.campoAssociato_ = a[0].asObject<FieldWrapper>();
-            return none();
+            return Variant();
         });
         r.get(L, "CampoAssociato", {}, VT::Object, [](FieldWrapper& w, CallArgs&) {
             return w.campoAssociato_ ? Variant(query<IDispatch>(w.campoAssociato_)) : Variant::nothing();
         });
         r.method(T, "LookUp", {}, VT::Integer, [](FieldWrapper& w, CallArgs&) { return Variant(w.LookUp()); });
-        r.method(T | C | B, "Termina", {}, VT::Empty, [](FieldWrapper& w, CallArgs&) { w.Termina(); return none(); });
+        r.method(T | C | B, "Termina", {}, VT::Empty, [](FieldWrapper& w, CallArgs&) { w.Termina(); return Variant(); });
         r.set(T | C | B, "Recordset", {param("v", VT::Object)}, [](FieldWrapper& w, CallArgs& a) {
             w.bindRecordset(a[0].asObject<ado::Recordset>());
-            return none();
+            return Variant();
         });
         r.get(T | C | B, "ChangeEventsFromCode", {}, VT::Boolean, [](FieldWrapper& w, CallArgs&) { return Variant(w.changeEventsFromCode); });
         r.let(T | C | B, "ChangeEventsFromCode", {param("v", VT::Boolean)}, [](FieldWrapper& w, CallArgs& a) {
             w.changeEventsFromCode = a[0].asBool();
-            return none();
+            return Variant();
         });
         return r.m.build();
     }

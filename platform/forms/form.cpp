@@ -16,7 +16,6 @@ using VT = orv::VarType;
 constexpr Guid kFormDispIid = guid("{7A51E0C3-2B4D-4F6E-8A9B-1C2D3E4F5A62}");
 constexpr int32_t kControlNotFound = 730;
 
-Variant none() { return Variant(); }
 
 int32_t nextHandle() {
     static std::atomic<int32_t> next{0x10000};
@@ -44,26 +43,26 @@ std::vector<MemberInfo> formMembers() {
         Members<Form>("Form", "", Guid{}, kFormDispIid)
             .get("Name", {}, VT::String, [](Form& f, CallArgs&) { return Variant(f.name()); })
             .get("Caption", {}, VT::String, [](Form& f, CallArgs&) { return Variant(f.caption()); })
-            .let("Caption", {param("v", VT::String)}, [](Form& f, CallArgs& a) { f.setCaption(a[0].asString()); return none(); })
+            .let("Caption", {param("v", VT::String)}, [](Form& f, CallArgs& a) { f.setCaption(a[0].asString()); return Variant(); })
             .get("Enabled", {}, VT::Boolean, [](Form& f, CallArgs&) { return Variant(f.enabled()); })
-            .let("Enabled", {param("v", VT::Boolean)}, [](Form& f, CallArgs& a) { f.setEnabled(a[0].asBool()); return none(); })
+            .let("Enabled", {param("v", VT::Boolean)}, [](Form& f, CallArgs& a) { f.setEnabled(a[0].asBool()); return Variant(); })
             .get("Visible", {}, VT::Boolean, [](Form& f, CallArgs&) { return Variant(f.visible()); })
             .get("WindowState", {}, VT::Integer, [](Form& f, CallArgs&) { return Variant(f.windowState()); })
-            .let("WindowState", {param("v", VT::Integer)}, [](Form& f, CallArgs& a) { f.setWindowState(a[0].asInteger()); return none(); })
+            .let("WindowState", {param("v", VT::Integer)}, [](Form& f, CallArgs& a) { f.setWindowState(a[0].asInteger()); return Variant(); })
             .get("Left", {}, VT::Long, [](Form& f, CallArgs&) { return Variant(f.geometry().left); })
             .get("Top", {}, VT::Long, [](Form& f, CallArgs&) { return Variant(f.geometry().top); })
             .get("Width", {}, VT::Long, [](Form& f, CallArgs&) { return Variant(f.geometry().width); })
             .get("Height", {}, VT::Long, [](Form& f, CallArgs&) { return Variant(f.geometry().height); })
             .method("Move", {param("Left"), optParam("Top"), optParam("Width"), optParam("Height")}, VT::Empty,
-                    [](Form& f, CallArgs& a) { f.move(moved(f.geometry(), a)); return none(); })
+                    [](Form& f, CallArgs& a) { f.move(moved(f.geometry(), a)); return Variant(); })
             .get("MousePointer", {}, VT::Integer, [](Form& f, CallArgs&) { return Variant(f.mousePointer()); })
-            .let("MousePointer", {param("v", VT::Integer)}, [](Form& f, CallArgs& a) { f.setMousePointer(a[0].asInteger()); return none(); })
+            .let("MousePointer", {param("v", VT::Integer)}, [](Form& f, CallArgs& a) { f.setMousePointer(a[0].asInteger()); return Variant(); })
             .get("KeyPreview", {}, VT::Boolean, [](Form& f, CallArgs&) { return Variant(f.keyPreview()); })
-            .let("KeyPreview", {param("v", VT::Boolean)}, [](Form& f, CallArgs& a) { f.setKeyPreview(a[0].asBool()); return none(); })
+            .let("KeyPreview", {param("v", VT::Boolean)}, [](Form& f, CallArgs& a) { f.setKeyPreview(a[0].asBool()); return Variant(); })
             .get("hWnd", {}, VT::Long, [](Form& f, CallArgs&) { return Variant(f.hWnd()); })
             .method("Show", {optParam("Modal", VT::Integer, int16_t{0}), optParam("OwnerForm")}, VT::Empty,
-                    [](Form& f, CallArgs& a) { f.Show(a[0].asInteger()); return none(); })
-            .method("Hide", {}, VT::Empty, [](Form& f, CallArgs&) { f.Hide(); return none(); })
+                    [](Form& f, CallArgs& a) { f.Show(a[0].asInteger()); return Variant(); })
+            .method("Hide", {}, VT::Empty, [](Form& f, CallArgs&) { f.Hide(); return Variant(); })
             .method("Unload", {}, VT::Boolean, [](Form& f, CallArgs&) { return Variant(f.Unload(unload::FormCode)); })
             .get("Controls", {param("Name", VT::String)}, VT::Object,
                  [](Form& f, CallArgs& a) { return Variant(Ref<Control>(&f.control(a[0].asString()))); })
@@ -74,7 +73,7 @@ std::vector<MemberInfo> formMembers() {
             .method("ValidateControls", {}, VT::Empty,
                     [](Form& f, CallArgs&) {
                         if (!f.validateControls()) throw vbError(vberr::InvalidPropertyValue);
-                        return none();
+                        return Variant();
                     })
             .build();
     return info.members();

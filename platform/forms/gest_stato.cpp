@@ -56,13 +56,12 @@ const Permission& permission(int16_t op) {
     throw vbError(vberr::InvalidCall, "operation code " + std::to_string(op));
 }
 
-Variant none() { return Variant(); }
 
 template <bool clsGestStato::*flag>
 Members<clsGestStato>& flagRow(Members<clsGestStato>& m, const char* name, bool readable) {
     m.let(name, {param("v", VT::Boolean)}, [](clsGestStato& s, CallArgs& a) {
         s.*flag = a[0].asBool();
-        return none();
+        return Variant();
     });
     if (readable) m.get(name, {}, VT::Boolean, [](clsGestStato& s, CallArgs&) { return Variant(s.*flag); });
     return m;
@@ -73,7 +72,7 @@ Members<clsGestStato>& flagRow(Members<clsGestStato>& m, const char* name, bool 
 const ClassInfo& clsGestStato::eventInfo() {
     static const ClassInfo info =
         Members<clsGestStato>("__clsGestStato", "", Guid{}, guid("{0E6B2D94-51C7-4B8E-A3F0-9D2C7E1B5A41}"))
-            .method("AbilitaDisabilitaGestioniCorrelate", {}, VT::Empty, [](clsGestStato&, CallArgs&) { return none(); },
+            .method("AbilitaDisabilitaGestioniCorrelate", {}, VT::Empty, [](clsGestStato&, CallArgs&) { return Variant(); },
                     kAbilitaDisabilitaGestioniCorrelate)
             .build();
     return info;
@@ -86,7 +85,7 @@ const ClassInfo& clsOpzioniStato::classInfo() {
                                       .let("blnElaborazioneBase", {param("v", VT::Boolean)},
                                            [](clsOpzioniStato& o, CallArgs& a) {
                                                o.blnElaborazioneBase = a[0].asBool();
-                                               return none();
+                                               return Variant();
                                            })
                                       .build();
     return info;
@@ -102,17 +101,17 @@ const ClassInfo& clsGestStato::classInfo() {
                   byRefParam("a_objAbilitazioni", VT::Object)},
                  VT::Empty, [](clsGestStato& s, CallArgs& a) {
                      s.Init(a[0], a[1], a[2], a[3], a[4]);
-                     return none();
+                     return Variant();
                  });
         flagRow<&clsGestStato::opzioneIniziale>(m, "OpzioneIniziale", false);
         for (const char* name : {"InCaricamento", "AggiornamentoInCorso"}) {
-            m.let(name, {param("v", VT::Boolean)}, [](clsGestStato& s, CallArgs& a) { s.setInCaricamento(a[0].asBool()); return none(); });
+            m.let(name, {param("v", VT::Boolean)}, [](clsGestStato& s, CallArgs& a) { s.setInCaricamento(a[0].asBool()); return Variant(); });
             m.get(name, {}, VT::Boolean, [](clsGestStato& s, CallArgs&) { return Variant(s.InCaricamento()); });
         }
-        m.let("Stato", {param("v", VT::Integer)}, [](clsGestStato& s, CallArgs& a) { s.setStato(a[0].asInteger()); return none(); });
+        m.let("Stato", {param("v", VT::Integer)}, [](clsGestStato& s, CallArgs& a) { s.setStato(a[0].asInteger()); return Variant(); });
         m.get("Stato", {}, VT::Integer, [](clsGestStato& s, CallArgs&) { return Variant(s.Stato()); });
         m.get("StatoCorrente", {}, VT::Long, [](clsGestStato& s, CallArgs&) { return Variant(static_cast<int32_t>(s.Stato())); });
-        m.let("Modificato", {param("v", VT::Boolean)}, [](clsGestStato& s, CallArgs& a) { s.setModificato(a[0].asBool()); return none(); });
+        m.let("Modificato", {param("v", VT::Boolean)}, [](clsGestStato& s, CallArgs& a) { s.setModificato(a[0].asBool()); return Variant(); });
         m.get("Modificato", {}, VT::Boolean, [](clsGestStato& s, CallArgs&) { return Variant(s.Modificato()); });
         flagRow<&clsGestStato::tipoElabV>(m, "TipoElabV", false);
         flagRow<&clsGestStato::tipoElabS>(m, "TipoElabS", false);
@@ -133,11 +132,11 @@ const ClassInfo& clsGestStato::classInfo() {
         m.method("OperazioneEseguita", {param("a_enOperazione", VT::Long), byRefParam("a_blnValore", VT::Boolean)},
                  VT::Empty, [](clsGestStato& s, CallArgs& a) {
                      s.OperazioneEseguita(static_cast<int16_t>(a[0].asLong()), a[1]);
-                     return none();
+                     return Variant();
                  });
         m.method("StatoIniziale", {byRefParam("a_blnEsistente", VT::Boolean)}, VT::Empty, [](clsGestStato& s, CallArgs& a) {
             s.StatoIniziale(a[0]);
-            return none();
+            return Variant();
         });
         return m.build();
     }();

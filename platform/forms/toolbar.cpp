@@ -4,7 +4,6 @@ namespace orv::forms {
 
 namespace {
 using VT = orv::VarType;
-Variant none() { return Variant(); }
 }  // namespace
 
 const ClassInfo& Tool::classInfo() {
@@ -12,23 +11,23 @@ const ClassInfo& Tool::classInfo() {
         Members<Tool>("Tool", "", kClsid, kIid)
             .get("Name", {}, VT::String, [](Tool& t, CallArgs&) { return Variant(t.name); })
             .get("Caption", {}, VT::String, [](Tool& t, CallArgs&) { return Variant(t.caption); })
-            .let("Caption", {param("v", VT::String)}, [](Tool& t, CallArgs& a) { t.caption = a[0].asString(); return none(); })
+            .let("Caption", {param("v", VT::String)}, [](Tool& t, CallArgs& a) { t.caption = a[0].asString(); return Variant(); })
             .get("ToolTipText", {}, VT::String, [](Tool& t, CallArgs&) { return Variant(t.toolTipText); })
-            .let("ToolTipText", {param("v", VT::String)}, [](Tool& t, CallArgs& a) { t.toolTipText = a[0].asString(); return none(); })
+            .let("ToolTipText", {param("v", VT::String)}, [](Tool& t, CallArgs& a) { t.toolTipText = a[0].asString(); return Variant(); })
             .get("Enabled", {}, VT::Boolean, [](Tool& t, CallArgs&) { return Variant(t.enabled); })
-            .let("Enabled", {param("v", VT::Boolean)}, [](Tool& t, CallArgs& a) { t.enabled = a[0].asBool(); return none(); })
+            .let("Enabled", {param("v", VT::Boolean)}, [](Tool& t, CallArgs& a) { t.enabled = a[0].asBool(); return Variant(); })
             .get("Visible", {}, VT::Boolean, [](Tool& t, CallArgs&) { return Variant(t.visible); })
-            .let("Visible", {param("v", VT::Boolean)}, [](Tool& t, CallArgs& a) { t.visible = a[0].asBool(); return none(); })
+            .let("Visible", {param("v", VT::Boolean)}, [](Tool& t, CallArgs& a) { t.visible = a[0].asBool(); return Variant(); })
             .get("Checked", {}, VT::Boolean, [](Tool& t, CallArgs&) { return Variant(t.checked); })
-            .let("Checked", {param("v", VT::Boolean)}, [](Tool& t, CallArgs& a) { t.checked = a[0].asBool(); return none(); })
+            .let("Checked", {param("v", VT::Boolean)}, [](Tool& t, CallArgs& a) { t.checked = a[0].asBool(); return Variant(); })
             .get("PictureIndex", {}, VT::Long, [](Tool& t, CallArgs&) { return Variant(t.pictureIndex); })
-            .let("PictureIndex", {param("v", VT::Long)}, [](Tool& t, CallArgs& a) { t.pictureIndex = a[0].asLong(); return none(); })
+            .let("PictureIndex", {param("v", VT::Long)}, [](Tool& t, CallArgs& a) { t.pictureIndex = a[0].asLong(); return Variant(); })
             .get("Id", {}, VT::Long, [](Tool& t, CallArgs&) { return Variant(t.id); })
-            .let("Id", {param("v", VT::Long)}, [](Tool& t, CallArgs& a) { t.id = a[0].asLong(); return none(); })
+            .let("Id", {param("v", VT::Long)}, [](Tool& t, CallArgs& a) { t.id = a[0].asLong(); return Variant(); })
             .get("Style", {}, VT::Long, [](Tool& t, CallArgs&) { return Variant(t.style); })
-            .let("Style", {param("v", VT::Long)}, [](Tool& t, CallArgs& a) { t.style = a[0].asLong(); return none(); })
+            .let("Style", {param("v", VT::Long)}, [](Tool& t, CallArgs& a) { t.style = a[0].asLong(); return Variant(); })
             .get("ListIndex", {}, VT::Long, [](Tool& t, CallArgs&) { return Variant(t.listIndex); })
-            .let("ListIndex", {param("v", VT::Long)}, [](Tool& t, CallArgs& a) { t.setListIndex(a[0].asLong()); return none(); })
+            .let("ListIndex", {param("v", VT::Long)}, [](Tool& t, CallArgs& a) { t.setListIndex(a[0].asLong()); return Variant(); })
             .get("ListCount", {}, VT::Long, [](Tool& t, CallArgs&) { return Variant(static_cast<int32_t>(t.list.size())); })
             .get("ItemData", {param("Index", VT::Long)}, VT::Long,
                  [](Tool& t, CallArgs& a) {

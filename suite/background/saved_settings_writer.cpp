@@ -11,7 +11,7 @@
 namespace orv::background {
 namespace {
 
-constexpr const char* kSource = "ORVUtilitaBKG.clsUtilitaBKG";
+constexpr const char* kWriterSource = "ORVUtilitaBKG.clsUtilitaBKG";
 constexpr int32_t kFileAccess = 75;  // path/file access error
 
 // The class name an object reports (its TypeName).
@@ -97,7 +97,7 @@ void writeSavedSettings(std::span<Variant> a) {
 
     std::error_code ec;
     std::filesystem::create_directories(place.folder(), ec);
-    if (ec) throw ComError(kFileAccess, "impossibile creare la cartella " + place.folder().string() + ": " + ec.message(), kSource);
+    if (ec) throw ComError(kFileAccess, "impossibile creare la cartella " + place.folder().string() + ": " + ec.message(), kWriterSource);
     const std::filesystem::path target = place.path();
     const std::filesystem::path temp = target.string() + ".tmp";
     {
@@ -106,13 +106,13 @@ void writeSavedSettings(std::span<Variant> a) {
         out.close();
         if (!out) {
             std::filesystem::remove(temp, ec);
-            throw ComError(kFileAccess, "impossibile scrivere " + temp.string(), kSource);
+            throw ComError(kFileAccess, "impossibile scrivere " + temp.string(), kWriterSource);
         }
     }
     std::filesystem::rename(temp, target, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
-        throw ComError(kFileAccess, "impossibile sostituire " + target.string(), kSource);
+        throw ComError(kFileAccess, "impossibile sostituire " + target.string(), kWriterSource);
     }
 }
 

@@ -17,14 +17,14 @@ namespace orv::background {
 
 namespace {
 
-constexpr const char* kSource = "ORVUtilitaBKG.clsUtilitaBKG";
+constexpr const char* kBkgSource = "ORVUtilitaBKG.clsUtilitaBKG";
 constexpr int32_t kDaServer = 0x100;
 constexpr int32_t kLavoroRifiutato = static_cast<int32_t>(0x80041F40);
 
 Ref<IclsDB> database() { return CreateObjectAs<IclsDB>("ORVDB.clsDB"); }
 
 void addError(Variant& errori, int32_t numero, const std::string& testo) {
-    utilities::appendEntry(errori, {Variant(numero), Variant(testo), Variant(kSource), Variant(""),
+    utilities::appendEntry(errori, {Variant(numero), Variant(testo), Variant(kBkgSource), Variant(""),
                                     Variant(int32_t{-1}), Variant(int32_t{0})});
 }
 
@@ -101,7 +101,7 @@ Variant listOf(const std::string& xml, bool formulas) {
 }
 
 Ref<clsElabOpzioni> optionsOf(const Variant& v) {
-    Ref<IclsElabOpzioni> o = v.requiredObject<IclsElabOpzioni>("run options", kSource);
+    Ref<IclsElabOpzioni> o = v.requiredObject<IclsElabOpzioni>("run options", kBkgSource);
     return Ref<clsElabOpzioni>(static_cast<clsElabOpzioni*>(o.get()));
 }
 
@@ -140,7 +140,7 @@ void reload(CallArgs& a) {
         a[3], "SELECT des_opzioni, des_infosystem FROM SY_CODA_ELAB WHERE prg_elab = ?",
         Variant(SafeArray::of({Variant(id)})));
     if (rs->RecordCount() == 0)
-        throw ComError(kLavoroRifiutato, "the queued job " + std::to_string(id) + " does not exist", kSource);
+        throw ComError(kLavoroRifiutato, "the queued job " + std::to_string(id) + " does not exist", kBkgSource);
     rs->MoveFirst();
     const std::string opzioni = vb::textOf(rs->Fields(Variant("des_opzioni")).Value());
     const std::string info = vb::textOf(rs->Fields(Variant("des_infosystem")).Value());
@@ -173,7 +173,7 @@ void reload(CallArgs& a) {
         a[15].deref().assign(objectParam);
     } catch (const ComError& e) {
         throw ComError(kLavoroRifiutato, "the queued job " + std::to_string(id) + " is damaged: " + e.description(),
-                       kSource);
+                       kBkgSource);
     }
 }
 
@@ -195,7 +195,7 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                      "a_blnWarningBloccanti", "a_objObjectParam", "a_objElabPianifica", "a_objRS", "a_blnOk"});
     };
     static const ClassInfo info =
-        Members<T>("clsUtilitaBKG", kSource, guid("{A93C6E15-08B2-4F7D-B461-2D5E9C8F0A71}"),
+        Members<T>("clsUtilitaBKG", kBkgSource, guid("{A93C6E15-08B2-4F7D-B461-2D5E9C8F0A71}"),
                    guid("{A93C6E15-08B2-4F7D-B461-2D5E9C8F0A72}"))
             // The saved settings of a print/processing entry (saved_settings_writer.h).
             .method("SalvaXmlDefaultStampeElab",

@@ -1,6 +1,5 @@
 // The SQLite library of the system is built with the preupdate hook, which
 // hands the old values of a row deleted or changed.
-#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
 #include "suite/db/sqlite_references.h"

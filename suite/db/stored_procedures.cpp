@@ -20,7 +20,7 @@ std::string upper(std::string_view s) {
 }
 
 // A value as the trace line shows it: texts quoted, Null as Null.
-std::string shown(const Variant& v) {
+std::string traced(const Variant& v) {
     const Variant& d = v.deref();
     if (d.isNull()) return "Null";
     if (d.isEmpty() || d.isMissing()) return "Empty";
@@ -43,22 +43,22 @@ constexpr const char* kSuiteProcedures[] = {
     "P_GEN_CAMPI_LIBERI_CO_CONTROP_PAR", "P_COMMESSE_CREA_MOV_RETTIFICHE",
 };
 
-struct Registry {
+struct ProcedureRegistry {
     std::mutex m;
     std::map<std::string, Procedure> procs;
-    Registry() {
+    ProcedureRegistry() {
         for (const char* name : kSuiteProcedures) {
             std::string n = name;
             procs[n] = [n](Connection& c, std::span<const Variant> values) {
                 std::string text = n + "(";
-                for (size_t i = 0; i < values.size(); ++i) text += (i ? ", " : "") + shown(values[i]);
+                for (size_t i = 0; i < values.size(); ++i) text += (i ? ", " : "") + traced(values[i]);
                 writeTrace(c, text + ")");
             };
         }
     }
 };
-Registry& registry() {
-    static Registry r;
+ProcedureRegistry& procedures() {
+    static ProcedureRegistry r;
     return r;
 }
 
@@ -93,13 +93,13 @@ std::string traceUser() {
 }  // namespace
 
 void registerProcedure(std::string name, Procedure body) {
-    auto& r = registry();
+    auto& r = procedures();
     std::lock_guard lock(r.m);
     r.procs[upper(name)] = std::move(body);
 }
 
 const Procedure* findProcedure(std::string_view name) {
-    auto& r = registry();
+    auto& r = procedures();
     std::lock_guard lock(r.m);
     auto it = r.procs.find(upper(name));
     return it == r.procs.end() ? nullptr : &it->second;  // entries are never removed

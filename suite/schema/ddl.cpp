@@ -10,7 +10,7 @@
 namespace orv::schema {
 namespace {
 
-std::string lower(std::string_view s) {
+std::string lowerCase(std::string_view s) {
     std::string r(s);
     for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return r;
@@ -59,7 +59,7 @@ void addReferences(UpgradePlan& plan, const DbState& now, Engine e) {
     plan.schema.push_back({"PRAGMA writable_schema = ON", {}});
     for (const auto& [t, clause] : clauses)
         plan.schema.push_back({"UPDATE sqlite_master SET sql = substr(rtrim(sql), 1, length(rtrim(sql)) - 1) || ? || ')' "
-                               "WHERE type = 'table' AND lower(name) = lower(?)",
+                               "WHERE type = 'table' AND lowerCase(name) = lowerCase(?)",
                                {clause, t}});
     plan.schema.push_back({"PRAGMA schema_version = " + std::to_string(std::stoll(*version->begin()) + 1), {}});
     plan.schema.push_back({"PRAGMA writable_schema = OFF", {}});
@@ -95,7 +95,7 @@ void addTables(UpgradePlan& plan, const DbState& now, Engine e) {
                 const auto* have = now.columnsOf(t.name);
                 bool same = have->size() == t.columns.size() &&
                             std::all_of(t.columns.begin(), t.columns.end(),
-                                        [&](const Column& c) { return have->count(lower(c.name)) > 0; });
+                                        [&](const Column& c) { return have->count(lowerCase(c.name)) > 0; });
                 if (!same) {
                     plan.schema.push_back({"DROP VIEW " + t.name, {}});
                     plan.schema.push_back({createStatement(t, e), {}});
@@ -196,11 +196,11 @@ std::string createIndexStatement(const Table& t, size_t i) {
 }
 
 void DbState::add(std::string_view table, std::string_view column) {
-    auto& cols = columns_[lower(table)];
-    if (!column.empty()) cols.insert(lower(column));
+    auto& cols = columns_[lowerCase(table)];
+    if (!column.empty()) cols.insert(lowerCase(column));
 }
 
-bool DbState::hasTable(std::string_view table) const { return columns_.count(lower(table)) > 0; }
+bool DbState::hasTable(std::string_view table) const { return columns_.count(lowerCase(table)) > 0; }
 
 bool DbState::hasReference(std::string_view table, std::string_view parent) const {
     return hasTable(std::string(table) + ">" + std::string(parent));
@@ -208,11 +208,11 @@ bool DbState::hasReference(std::string_view table, std::string_view parent) cons
 
 bool DbState::hasColumn(std::string_view table, std::string_view column) const {
     auto* cols = columnsOf(table);
-    return cols && cols->count(lower(column)) > 0;
+    return cols && cols->count(lowerCase(column)) > 0;
 }
 
 const std::set<std::string>* DbState::columnsOf(std::string_view table) const {
-    auto it = columns_.find(lower(table));
+    auto it = columns_.find(lowerCase(table));
     return it == columns_.end() ? nullptr : &it->second;
 }
 
@@ -242,7 +242,7 @@ std::vector<Statement> emptyReferenceMends(const DbState& now) {
         for (const auto& name : r.columns) {
             const Column* c = t.column(name);
             if (!c || !c->nullable || c->kind != Kind::Text || !now.hasColumn(t.name, c->name)) continue;
-            if (!done.insert(lower(t.name + "." + c->name)).second) continue;
+            if (!done.insert(lowerCase(t.name + "." + c->name)).second) continue;
             out.push_back({"UPDATE " + t.name + " SET " + c->name + " = NULL WHERE " + c->name + " = ''", {}});
         }
     }

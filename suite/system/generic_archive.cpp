@@ -6,12 +6,12 @@ namespace orv {
 namespace {
 
 // The two texts: one row each, read and written by the same code.
-struct TextProperty {
+struct ArchiveText {
     const char* name;
     std::string (IclsGenericArchive::*get)();
     void (IclsGenericArchive::*let)(const std::string&);
 };
-const TextProperty kTexts[] = {
+const ArchiveText kTexts[] = {
     {"PrimoTesto", &IclsGenericArchive::PrimoTesto, &IclsGenericArchive::PrimoTesto},
     {"SecondoTesto", &IclsGenericArchive::SecondoTesto, &IclsGenericArchive::SecondoTesto},
 };
@@ -23,7 +23,7 @@ const ClassInfo& clsGenericArchive::classInfo() {
     static const ClassInfo info = [] {
         Members<T> m("clsGenericArchive", "ORVSystem.clsGenericArchive", guid("{9B2E6C41-7A03-4D58-B1F2-3C8E5D7A9F11}"),
                      IclsGenericArchive::iid);
-        for (const TextProperty& p : kTexts) {
+        for (const ArchiveText& p : kTexts) {
             m.get(p.name, {}, VarType::String,
                   [get = p.get](T& o, CallArgs&) { return Variant((static_cast<IclsGenericArchive&>(o).*get)()); });
             m.let(p.name, {param("v", VarType::String)}, [let = p.let](T& o, CallArgs& a) {

@@ -17,12 +17,12 @@ std::string env(const char* name, const char* fallback = nullptr) {
 }
 
 // The text properties: one row each, read and written by the same code.
-struct TextProperty {
+struct SystemText {
     const char* name;
     std::string (IclsInfoSystem::*get)();
     void (IclsInfoSystem::*let)(const std::string&);
 };
-const TextProperty kTextProperties[] = {
+const SystemText kTextProperties[] = {
     {"CodUtente", &IclsInfoSystem::CodUtente, &IclsInfoSystem::CodUtente},
     {"TipoUtente", &IclsInfoSystem::TipoUtente, &IclsInfoSystem::TipoUtente},
     {"CodAzienda", &IclsInfoSystem::CodAzienda, &IclsInfoSystem::CodAzienda},
@@ -95,7 +95,7 @@ void clsInfoSystem::ImpostaDaXml(const std::string& xml) {
     // was.
     const State before = s_;
     try {
-        for (const TextProperty& p : kTextProperties)
+        for (const SystemText& p : kTextProperties)
             if (Variant v = root.getAttribute(p.name); !v.isNull())
                 (static_cast<IclsInfoSystem&>(*this).*p.let)(v.asString());
         for (const NumberProperty& p : kNumberProperties)
@@ -110,7 +110,7 @@ void clsInfoSystem::ImpostaDaXml(const std::string& xml) {
 std::string clsInfoSystem::XmlInfoSystem() {
     auto doc = xml::DomDocument::create();
     xml::Node root = doc->appendChild(doc->createElement(kRoot));
-    for (const TextProperty& p : kTextProperties)
+    for (const SystemText& p : kTextProperties)
         root.setAttribute(p.name, (static_cast<IclsInfoSystem&>(*this).*p.get)());
     for (const NumberProperty& p : kNumberProperties)
         root.setAttribute(p.name, std::to_string((static_cast<IclsInfoSystem&>(*this).*p.get)()));
@@ -122,7 +122,7 @@ const ClassInfo& clsInfoSystem::classInfo() {
     static const ClassInfo info = [] {
         Members<T> m("clsInfoSystem", "ORVSystem.clsInfoSystem", guid("{44E0D23F-E7D5-4339-AF41-55A34573DC02}"),
                      IclsInfoSystem::iid);
-        for (const TextProperty& p : kTextProperties) {
+        for (const SystemText& p : kTextProperties) {
             m.get(p.name, {}, VarType::String,
                   [get = p.get](T& o, CallArgs&) { return Variant((static_cast<IclsInfoSystem&>(o).*get)()); });
             m.let(p.name, {param("v", VarType::String)}, [let = p.let](T& o, CallArgs& a) {

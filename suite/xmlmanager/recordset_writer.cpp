@@ -11,12 +11,12 @@
 namespace orv::xmlmanager {
 namespace {
 
-constexpr const char* kSource = "ORVXmlManager.XmlRecordsetWriter";
+constexpr const char* kWriterSource = "ORVXmlManager.XmlRecordsetWriter";
 
 std::vector<Variant> elementsOf(const Variant& list, const char* what) {
     const Variant& v = list.deref();
     if (v.isMissing() || v.isEmpty()) return {};
-    if (!v.isArray()) throw vbError(vberr::TypeMismatch, std::string(what) + " must be an array", kSource);
+    if (!v.isArray()) throw vbError(vberr::TypeMismatch, std::string(what) + " must be an array", kWriterSource);
     return v.asArray().data();
 }
 
@@ -43,7 +43,7 @@ Variant XmlRecordsetWriter::WriteDocument(Variant&, const Variant&, const Varian
     std::vector<Variant> tables = elementsOf(a_avntElencoTabelle, "the table list");
     std::vector<Variant> sets = elementsOf(a_aobjRecordset, "the recordset array");
     if (tables.size() != sets.size())
-        throw ComError(kBadDocument, "The table list and the recordset array differ in length", kSource);
+        throw ComError(kBadDocument, "The table list and the recordset array differ in length", kWriterSource);
 
     Ref<xml::DomDocument> doc = xml::DomDocument::create();
     xml::Node root = doc->appendChild(doc->createElement(kRootElement));

@@ -14,7 +14,7 @@
 namespace orv::xmlmanager {
 namespace {
 
-constexpr const char* kSource = "ORVXmlManager.clsXmlUtility";
+constexpr const char* kRowSource = "ORVXmlManager.clsXmlUtility";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -81,7 +81,7 @@ bool isDateType(ado::DataType t) {
 
 // A value the column cannot take, by the catalogue's message `why` (column, value).
 [[noreturn]] void refuse(const std::string& text, const ado::FieldInfo& field, int32_t why) {
-    throw ComError(kBadValue, db::messageText(why, {field.name, text}), kSource);
+    throw ComError(kBadValue, db::messageText(why, {field.name, text}), kRowSource);
 }
 
 // The stored form of a value already of the right kind (ranges checked by the recordset's rules).
@@ -109,7 +109,7 @@ std::vector<ColumnValue> columnValues(const xml::Node& row) {
     auto add = [&](std::string name, Variant value) {
         for (const auto& c : out)
             if (sameName(c.name, name))
-                throw ComError(kBadDocument, "Column " + name + " is given twice in element " + row.nodeName(), kSource);
+                throw ComError(kBadDocument, "Column " + name + " is given twice in element " + row.nodeName(), kRowSource);
         out.push_back(ColumnValue{std::move(name), std::move(value)});
     };
     for (const xml::Node& c : row.childNodes()) {
@@ -117,7 +117,7 @@ std::vector<ColumnValue> columnValues(const xml::Node& row) {
         if (holdsElements(c))
             throw ComError(kBadDocument,
                            "Column " + c.nodeName() + " of element " + row.nodeName() + " holds markup, not a value",
-                           kSource);
+                           kRowSource);
         add(c.nodeName(), markedNull(c) ? Variant(Null{}) : Variant(c.text()));
     }
     for (const xml::Node& a : row.attributes())
@@ -131,7 +131,7 @@ std::optional<Variant> columnValue(const xml::Node& row, std::string_view column
         if (holdsElements(c))
             throw ComError(kBadDocument,
                            "Column " + c.nodeName() + " of element " + row.nodeName() + " holds markup, not a value",
-                           kSource);
+                           kRowSource);
         return markedNull(c) ? Variant(Null{}) : Variant(c.text());
     }
     for (const xml::Node& a : row.attributes())
@@ -145,7 +145,7 @@ Variant valueFromText(const std::string& text, const ado::FieldInfo& field) {
         if (field.definedSize > 0 && vb::Len(text) > field.definedSize)
             throw ComError(kBadValue,
                            db::messageText(db::msg::TooLong, {field.name, std::to_string(field.definedSize)}),
-                           kSource);
+                           kRowSource);
         return Variant(text);
     }
     const std::string_view s = trimmed(text);
@@ -189,7 +189,7 @@ std::optional<std::string> textOfValue(const Variant& value) {
     case VarType::String: return v.asString();
     case VarType::Object:
     case VarType::Array:
-    case VarType::Error: throw vbError(vberr::TypeMismatch, "a " + v.typeName() + " has no text form", kSource);
+    case VarType::Error: throw vbError(vberr::TypeMismatch, "a " + v.typeName() + " has no text form", kRowSource);
     case VarType::Double: {
         // The shortest text that reads back as the same double, without an exponent.
         char buf[400];

@@ -7,7 +7,7 @@
 namespace orv::xmlmanager {
 namespace {
 
-constexpr const char* kSource = "ORVXmlManager.XmlParser";
+constexpr const char* kParserSource = "ORVXmlManager.XmlParser";
 
 // An entry as the components append theirs: empty field, True, row 0.
 utilities::ListEntry errorEntry(int32_t number, const std::string& text, const std::string& source) {
@@ -32,7 +32,7 @@ void clsXmlParser::Parse(const Variant& a_objDomDocument, Variant& a_vntErrori, 
     Ref<xml::DomDocument> doc = xml::DomDocument::fromObject(a_objDomDocument.deref());
     xml::Node root = doc->documentElement();
     if (root.isNothing()) {
-        utilities::appendEntry(a_vntErrori, errorEntry(kBadDocument, "The XML document has no root element", kSource));
+        utilities::appendEntry(a_vntErrori, errorEntry(kBadDocument, "The XML document has no root element", kParserSource));
         return;
     }
     // AddError reaches this parse's list until it returns, on every way out.
@@ -54,7 +54,7 @@ void clsXmlParser::Parse(const Variant& a_objDomDocument, Variant& a_vntErrori, 
 
 void clsXmlParser::AddError(int32_t a_lngNumero, const std::string& a_strDescrizione,
                             const std::string& a_strSorgente) {
-    if (lists_.empty()) throw vbError(vberr::InvalidCall, "AddError is called while a document is parsed", kSource);
+    if (lists_.empty()) throw vbError(vberr::InvalidCall, "AddError is called while a document is parsed", kParserSource);
     utilities::appendEntry(*lists_.back(), errorEntry(a_lngNumero, a_strDescrizione, a_strSorgente));
 }
 

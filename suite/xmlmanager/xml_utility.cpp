@@ -14,14 +14,14 @@
 namespace orv::xmlmanager {
 namespace {
 
-constexpr const char* kSource = "ORVXmlManager.clsXmlUtility";
+constexpr const char* kUtilitySource = "ORVXmlManager.clsXmlUtility";
 constexpr int32_t kNoSuchField = 3265;  // ADO: item not found in the collection
 
 // The texts of a one-dimensional array; Missing, Empty and an unallocated array are empty lists.
 std::vector<std::string> texts(const Variant& list, const char* what) {
     const Variant& v = list.deref();
     if (v.isMissing() || v.isEmpty()) return {};
-    if (!v.isArray()) throw vbError(vberr::TypeMismatch, std::string(what) + " must be an array", kSource);
+    if (!v.isArray()) throw vbError(vberr::TypeMismatch, std::string(what) + " must be an array", kUtilitySource);
     std::vector<std::string> out;
     for (const Variant& e : v.asArray().data()) out.push_back(vb::CStr(e));
     return out;
@@ -30,7 +30,7 @@ std::vector<std::string> texts(const Variant& list, const char* what) {
 std::vector<Variant> values(const Variant& list) {
     const Variant& v = list.deref();
     if (v.isMissing() || v.isEmpty()) return {};
-    if (!v.isArray()) throw vbError(vberr::TypeMismatch, "the key values must be an array", kSource);
+    if (!v.isArray()) throw vbError(vberr::TypeMismatch, "the key values must be an array", kUtilitySource);
     return v.asArray().data();
 }
 
@@ -53,7 +53,7 @@ struct KeyColumn {
 
 // A key value the column cannot take, by the catalogue's message `why` (column, value).
 [[noreturn]] void badKey(const std::string& column, const Variant& key, int32_t why) {
-    throw ComError(kBadValue, db::messageText(why, {column, vb::CStr(key)}), kSource);
+    throw ComError(kBadValue, db::messageText(why, {column, vb::CStr(key)}), kUtilitySource);
 }
 
 // The key value, or a field value, in comparable form; Empty when blank.
@@ -85,7 +85,7 @@ Variant comparable(const Variant& v, char code, bool isKey, const std::string& c
 
 char codeOf(const std::string& code, const std::string& column) {
     if (code == "V" || code == "C" || code == "I" || code == "D" || code == "G") return code[0];
-    throw ComError(vberr::InvalidCall, "Unknown value-type code \"" + code + "\" for key column " + column, kSource);
+    throw ComError(vberr::InvalidCall, "Unknown value-type code \"" + code + "\" for key column " + column, kUtilitySource);
 }
 
 }  // namespace
@@ -114,15 +114,15 @@ Variant clsXmlUtility::FindRow(const Variant& a_astrCampi, const Variant& a_avnt
     std::vector<Variant> keys = values(a_avntValori);
     if (codes.size() != columns.size() || keys.size() != columns.size())
         throw ComError(vberr::InvalidCall, "FindRow needs one key value and one value-type code per key column",
-                       kSource);
-    if (!a_objRs) throw vbError(vberr::ObjectVariableNotSet, "the recordset", kSource);
+                       kUtilitySource);
+    if (!a_objRs) throw vbError(vberr::ObjectVariableNotSet, "the recordset", kUtilitySource);
     if (columns.empty()) return Variant(Null{});  // no key identifies no row: the element is a new row
 
     std::vector<KeyColumn> key;
     for (size_t i = 0; i < columns.size(); ++i) {
         int field = a_objRs->fieldIndex(columns[i]);
         if (field < 0)
-            throw ComError(kNoSuchField, "Key column " + columns[i] + " is not a field of the recordset", kSource);
+            throw ComError(kNoSuchField, "Key column " + columns[i] + " is not a field of the recordset", kUtilitySource);
         char code = codeOf(codes[i], columns[i]);
         key.push_back(KeyColumn{columns[i], field, code, comparable(keys[i], code, true, columns[i])});
     }
@@ -147,7 +147,7 @@ Variant clsXmlUtility::FindRow(const Variant& a_astrCampi, const Variant& a_avnt
 
 void clsXmlUtility::WriteRow(const Ref<ado::Recordset>& a_objRs, const Variant& a_vntBookmark,
                              const Variant& a_objElement, const std::string& a_strNomeElemento) {
-    if (!a_objRs) throw vbError(vberr::ObjectVariableNotSet, "the recordset", kSource);
+    if (!a_objRs) throw vbError(vberr::ObjectVariableNotSet, "the recordset", kUtilitySource);
     xml::Node row = xml::nodeOf(a_objElement.deref());
     const std::vector<ado::FieldInfo>& fields = a_objRs->fieldInfos();
 
@@ -160,7 +160,7 @@ void clsXmlUtility::WriteRow(const Ref<ado::Recordset>& a_objRs, const Variant& 
         if (i < 0)
             throw ComError(kNoSuchField,
                            "Column " + c.name + " of element " + row.nodeName() + " is not a field of the recordset",
-                           kSource);
+                           kUtilitySource);
         const ado::FieldInfo& f = fields[static_cast<size_t>(i)];
         if (!a_strNomeElemento.empty() && !f.baseTable.empty() && !sameName(f.baseTable, a_strNomeElemento))
             continue;  // a looked-up column of another table

@@ -37,12 +37,12 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr const char* kEntry = "ORVURTfRedditi.clsUrTfRedditi";
-constexpr const char* kSubVoce = "TFREDDITI";
+constexpr const char* kTfEntry = "ORVURTfRedditi.clsUrTfRedditi";
+constexpr const char* kTfSubVoce = "TFREDDITI";
 
 class IncomeTransferForm : public InstanceFixture {
 protected:
-    IncomeTransferForm() : InstanceFixture({kEntry, kSubVoce, "Trasferimento dati redditi"}) {}
+    IncomeTransferForm() : InstanceFixture({kTfEntry, kTfSubVoce, "Trasferimento dati redditi"}) {}
     void SetUp() override {
         InstanceFixture::SetUp();
         if (HasFatalFailure()) return;
@@ -601,7 +601,7 @@ TEST_P(IncomeTransferForm, InputLinesOfOrvhostFormRunTheTransfer) {
     Outcome init = orvhost({"init"});
     ::setenv("ORV_UTENTE", kUser, 1);
     ASSERT_EQ(init.rc, 0) << init.out << init.err;
-    EXPECT_EQ(vb::CStr(scalar("SELECT cod_userservice FROM SY_SUBVOCE WHERE cod_subvoce = 'TFREDDITI'")), kEntry);
+    EXPECT_EQ(vb::CStr(scalar("SELECT cod_userservice FROM SY_SUBVOCE WHERE cod_subvoce = 'TFREDDITI'")), kTfEntry);
     EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_ABILITAZIONI WHERE cod_utente = 'operator' AND cod_funzione = 'TFREDDITI' "
                               "AND flg_lettura = '1'")),
               1);
@@ -672,7 +672,7 @@ TEST_P(IncomeTransferForm, ACheckBoxKeyHoldingNullClearsItsBox) {
 // interface by their identifiers.
 TEST_P(IncomeTransferForm, TheEntryClassAnswersByItsIdentifiers) {
     const Guid clsid = guid("{5A34A0E5-5008-4AD4-91CB-E5767262E4D6}");
-    EXPECT_EQ(clsidFromProgId(kEntry), clsid);
+    EXPECT_EQ(clsidFromProgId(kTfEntry), clsid);
     Ref<IUnknown> entry = CreateObjectByClsid(clsid);
     for (const Guid& iid : {guid("{7C569D24-95D1-4DD9-B2C4-03EEBB0D0A0D}"), guid("{ECC60FA1-50CB-4E95-82AB-D050FD749911}")}) {
         void* p = entry->queryInterface(iid);

@@ -19,7 +19,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr const char* kEntry = "ORVTestPrintJob.clsUrProva";
 
 // The group-processing element that calls a window: it records what the window asks of it and,
 // when told to, refuses the return with an error of its own.
@@ -56,7 +55,7 @@ private:
 class PrintJobCommands : public PrintJobFixture {
 protected:
     void start() {
-        PrintJobFixture::start(kEntry, "", "0", "");
+        PrintJobFixture::start(kTestPrintJob, "", "0", "");
         ASSERT_TRUE(isForm());
     }
     // A window called by a group processing, its caller the element `gruppo_`.

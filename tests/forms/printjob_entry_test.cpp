@@ -28,7 +28,6 @@ namespace {
 using ::testing::ElementsAre;
 using VT = VarType;
 
-constexpr const char* kEntry = "ORVTestPrintJob.clsUrProva";
 
 Variant callWith(const Variant& obj, std::string_view name, std::vector<Variant> args) { return call(obj, name, args); }
 
@@ -95,7 +94,7 @@ protected:
 
     // Starts the entry for `daChiamare`; without a window unless `lancia`.
     void startAppl(const std::string& daChiamare, bool lancia = false, const std::string& nomeReport = "") {
-        entry_ = Variant(CreateObject(kEntry));
+        entry_ = Variant(CreateObject(kTestPrintJob));
         Variant errori, warning, info = info_, pianifica = Variant::nothing(), nomi("cod_azienda|anno"), valori("AZ1|2024");
         opzioni_ = bag_ = Variant::nothing();
         callWith(entry_, "IUserObjectApplElab_AvviaElaborazioneRichiamataAppl",
@@ -206,7 +205,7 @@ TEST_P(PrintJobEntry, TheMembersAnswerByTheirDispids) {
     auto byId = [](const Variant& entry, DispId member, InvokeKind kind, std::vector<Variant> args = {}) {
         return query<IDispatch>(entry.asUnknown())->invoke(member, kind, args);
     };
-    entry_ = Variant(CreateObject(kEntry));
+    entry_ = Variant(CreateObject(kTestPrintJob));
     struct Row {
         const char* name;
         DispId id;
@@ -249,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, PrintJobEntry, ::testing::Values(Engine::SQLit
 class PrintJobEntryStart : public PrintJobFixture {
 protected:
     void avvia(bool usaUltimeImpoStampa) {
-        entry_ = Variant(CreateObject(kEntry));
+        entry_ = Variant(CreateObject(kTestPrintJob));
         Variant ind(int16_t{0}), pianifica = Variant::nothing();
         callWith(entry_, "Avvia",
                  {Variant::byRef(caller_), Variant(int32_t{0}), Variant(""), Variant(""), Variant::nothing(), Variant::nothing(),
@@ -303,7 +302,7 @@ TEST_P(PrintJobEntryStart, AMultiCompanyEntryIsRefusedWhenTheCompanyDatabaseSwit
         {"no module row", "ORVTestPrintJob.clsUrProvaMulti", nullptr, false},
         {"the module on", "ORVTestPrintJob.clsUrProvaMulti", "1", false},
         {"the module off", "ORVTestPrintJob.clsUrProvaMulti", "0", true},
-        {"a single-company entry with the module off", kEntry, "0", false},
+        {"a single-company entry with the module off", kTestPrintJob, "0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,12 @@
 
 namespace orv::test {
 
+// The test print job every print-template test opens by ProgID.
+inline constexpr const char* kTestPrintJob = "ORVTestPrintJob.clsUrProva";
+// The trace lines of a launch that runs to its end.
+inline const std::vector<std::string> kFullRun{"FWK_STAMPE | BEGIN | LanciaStampa", "FWK_STAMPE | BEGIN | LanciaStampa - post Fase0",
+                                               "FWK_STAMPE | END | LanciaStampa - post Fase0", "FWK_STAMPE | END | LanciaStampa"};
+
 class PrintJobFixture : public CorrelationTest {
 protected:
     static constexpr const char* kSubVoce = "VNSTANTICIPI";

@@ -79,8 +79,6 @@ protected:
     std::vector<std::string> launchTraces() { return traces("FWK_STAMPE | % | LanciaStampa%"); }
 };
 
-const std::vector<std::string> kFullRun{"FWK_STAMPE | BEGIN | LanciaStampa", "FWK_STAMPE | BEGIN | LanciaStampa - post Fase0",
-                                        "FWK_STAMPE | END | LanciaStampa - post Fase0", "FWK_STAMPE | END | LanciaStampa"};
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -43,7 +43,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using VT = VarType;
 
-constexpr const char* kEntry = "ORVTestPrintJob.clsUrProva";
 
 
 // The caller of a window: its Enabled property and the callbacks it receives,
@@ -99,7 +98,7 @@ protected:
 
     void start(const std::string& tipoChiamante = "", const std::string& defaultBKG = "0",
                const std::string& whereFissa = "VN_ANTICIPI.cod_azienda = 'A1' OR VN_ANTICIPI.cod_azienda = 'A2'") {
-        PrintJobFixture::start(kEntry, tipoChiamante, defaultBKG, whereFissa);
+        PrintJobFixture::start(kTestPrintJob, tipoChiamante, defaultBKG, whereFissa);
     }
     void launch(int32_t modo) {
         Variant bag = Variant::nothing();
@@ -138,8 +137,6 @@ protected:
     Ref<Caller> callerObj_;
 };
 
-const std::vector<std::string> kFullRun{"FWK_STAMPE | BEGIN | LanciaStampa", "FWK_STAMPE | BEGIN | LanciaStampa - post Fase0",
-                                        "FWK_STAMPE | END | LanciaStampa - post Fase0", "FWK_STAMPE | END | LanciaStampa"};
 
 TEST_P(PrintJob, AForegroundRunPrintsItsReportAsAPdf) {
     start();

@@ -27,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
-constexpr const char* kEntry = "ORVTestPrintJob.clsUrProva";
 constexpr const char* kFissa = "VN_ANTICIPI.cod_azienda = 'A1'";
 
 class PrintJobMembers : public PrintJobFixture {
@@ -38,7 +37,7 @@ protected:
         useExportFolder();
     }
     void start() {
-        PrintJobFixture::start(kEntry, "", "0", kFissa);
+        PrintJobFixture::start(kTestPrintJob, "", "0", kFissa);
         ASSERT_TRUE(isForm());
     }
     void exec(const std::string& sql, std::vector<Variant> values) { raw().execute(sql, values); }
@@ -87,7 +86,7 @@ TEST_P(PrintJobMembers, EachStatePropertyStoresWhereItLivesAndReadsBack) {
     EXPECT_FALSE(vb::CBool(get("ChiamataDaElabGruppi")));  // role 1 drives a group, it was not called by one
 
     // Read-only: the value of the form's set-up or of its component, and no let.
-    EXPECT_EQ(vb::CStr(get("NomeComponente")), kEntry);
+    EXPECT_EQ(vb::CStr(get("NomeComponente")), kTestPrintJob);
     EXPECT_EQ(vb::CLng(get("ProgQueryUtente")), 0);
     EXPECT_EQ(vb::CStr(get("DesParametriQuery")), "");
     for (const char* name : {"NomeComponente", "ProgQueryUtente", "DesParametriQuery", "ChiamataDaElabGruppi", "ArchiviazioneGestita",

@@ -21,8 +21,8 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
-constexpr const char* kEntry = "ORVURUtilitaAzi.clsUrUtilitaAzi";
-constexpr const char* kSubVoce = "UTILAZI";
+constexpr const char* kUtilitiesEntry = "ORVURUtilitaAzi.clsUrUtilitaAzi";
+constexpr const char* kUtilitiesSubVoce = "UTILAZI";
 
 // The 28 keys in registration order and the box of each.
 const std::vector<std::string> kKeys{
@@ -62,7 +62,7 @@ public:
 
 class Utilities : public InstanceFixture {
 protected:
-    Utilities() : InstanceFixture({kEntry, kSubVoce, " Utilità Azienda"}) {}
+    Utilities() : InstanceFixture({kUtilitiesEntry, kUtilitiesSubVoce, " Utilità Azienda"}) {}
 
     // Opens the window for a company whose active modules are `moduli`.
     void start(const std::string& moduli, const std::string& defaultBKG = "0", const std::string& tipo = "B") {
@@ -236,7 +236,7 @@ TEST_P(Utilities, ADependentBoxFollowsItsMainBox) {
 TEST_P(Utilities, TheUsersLayoutTicksAUtility) {
     raw().execute("INSERT INTO SY_LAYOUT_STAMPE_ELAB (cod_subvoce, prg_subvoce, cdn_query, prg_riga, ind_layout, cod_campo_alias, "
                   "flg_disabilitato, flg_invisibile, des_valore_default) VALUES (?, 0, 0, 1, 'K', 'flg_utilita_fatt', '0', '0', '1')",
-                  std::vector<Variant>{Variant(kSubVoce)});
+                  std::vector<Variant>{Variant(kUtilitiesSubVoce)});
     start("COGE");
     callWith(formVar_, "SalvaStatoControlli", {});
     callWith(formVar_, "ImpostaDefaultUtente", {Variant(false)});
@@ -328,10 +328,10 @@ TEST_P(Utilities, TheTabPagesShowTheUtilitiesAloneWithoutGrids) {
 // A user query whose report has formulas and whose definition has a WHERE
 // part shows the grids of both; the extra-parameters and company pages stay hidden.
 TEST_P(Utilities, AQueryWithFormulasAndSelectionsShowsItsGrids) {
-    raw().execute("UPDATE SY_SUBVOCE SET cdn_metareport = 7 WHERE cod_subvoce = ?", std::vector<Variant>{Variant(kSubVoce)});
+    raw().execute("UPDATE SY_SUBVOCE SET cdn_metareport = 7 WHERE cod_subvoce = ?", std::vector<Variant>{Variant(kUtilitiesSubVoce)});
     raw().execute("INSERT INTO SY_METAREPORT (cdn_metareport, cod_formula, des_valori, des_descrizioni) VALUES (7, 'e_anno', '', '')", {});
     raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, txt_querydef) VALUES (41, ?, ?)",
-                  std::vector<Variant>{Variant(kSubVoce), Variant("SELECT * FROM SY_AZIENDE WHERE SY_AZIENDE.cod_azienda <> ''")});
+                  std::vector<Variant>{Variant(kUtilitiesSubVoce), Variant("SELECT * FROM SY_AZIENDE WHERE SY_AZIENDE.cod_azienda <> ''")});
     codQuery_ = 41;
     start("COGE");
     EXPECT_EQ(vb::CStr(getProperty(formVar_, "VisibilitaTab")), "10110");
@@ -340,11 +340,11 @@ TEST_P(Utilities, AQueryWithFormulasAndSelectionsShowsItsGrids) {
 }
 
 TEST_P(Utilities, TheRestoreCommandPutsTheFieldsAndTheGridsBack) {
-    raw().execute("UPDATE SY_SUBVOCE SET cdn_metareport = 7 WHERE cod_subvoce = ?", std::vector<Variant>{Variant(kSubVoce)});
+    raw().execute("UPDATE SY_SUBVOCE SET cdn_metareport = 7 WHERE cod_subvoce = ?", std::vector<Variant>{Variant(kUtilitiesSubVoce)});
     raw().execute("INSERT INTO SY_METAREPORT (cdn_metareport, cod_formula, des_valori, des_descrizioni) "
                   "VALUES (7, 'e_anno', '2025|2026', '2025|2026')", {});
     raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, txt_querydef) VALUES (41, ?, ?)",
-                  std::vector<Variant>{Variant(kSubVoce), Variant("SELECT * FROM SY_AZIENDE WHERE SY_AZIENDE.cod_azienda <> ''")});
+                  std::vector<Variant>{Variant(kUtilitiesSubVoce), Variant("SELECT * FROM SY_AZIENDE WHERE SY_AZIENDE.cod_azienda <> ''")});
     codQuery_ = 41;
     close();
     letProperty(info_, "ModuliAttivi", Variant("COGE"));
@@ -370,7 +370,7 @@ TEST_P(Utilities, TheCloseNeverTouchesACallingZoom) {
         prepare();
         auto caller = make<Caller>();
         Variant callback(Ref<IUnknown>(query<IUnknown>(static_cast<IDispatch*>(caller.get()))));
-        entry_ = Variant(CreateObject(kEntry));
+        entry_ = Variant(CreateObject(kUtilitiesEntry));
         Variant ind(int16_t{0}), pianifica = Variant::nothing();
         callWith(entry_, "Avvia",
                  {Variant::byRef(callback), Variant(int32_t{0}), Variant(c.tipo), Variant(""), Variant::nothing(), Variant::nothing(),

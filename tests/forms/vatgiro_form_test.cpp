@@ -28,8 +28,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr const char* kEntry = "ORVURGenGiroIva.clsUrGenGiroIva";
-constexpr const char* kSubVoce = "CGGENGIROIVA";
+constexpr const char* kGiroEntry = "ORVURGenGiroIva.clsUrGenGiroIva";
+constexpr const char* kGiroSubVoce = "CGGENGIROIVA";
 
 // The calling program's form, as the window sees it: it is disabled while the
 // window is open and told when the window closes.
@@ -64,12 +64,12 @@ public:
 
 class VatGiro : public InstanceFixture {
 protected:
-    VatGiro() : InstanceFixture({kEntry, kSubVoce, "Giroconti IVA multi-azi."}) {}
+    VatGiro() : InstanceFixture({kGiroEntry, kGiroSubVoce, "Giroconti IVA multi-azi."}) {}
     void SetUp() override {
         InstanceFixture::SetUp();
         if (HasFatalFailure()) return;
         // The tests' own menu entry and lists, in place of the sample ones.
-        raw().execute("DELETE FROM SY_SUBVOCE WHERE cod_subvoce = ?", std::vector<Variant>{Variant(kSubVoce)});
+        raw().execute("DELETE FROM SY_SUBVOCE WHERE cod_subvoce = ?", std::vector<Variant>{Variant(kGiroSubVoce)});
         auto list = [&](int numero, std::vector<std::pair<const char*, const char*>> items) {
             raw().execute("DELETE FROM SY_INDICATORI WHERE cod_colonna = ?", std::vector<Variant>{Variant(std::to_string(numero))});
             int n = 0;
@@ -300,7 +300,7 @@ TEST_P(VatGiro, ACompanyCodeDecodesASearchTextSearchesAndAnyOtherUnknownCodeIsNa
 TEST_P(VatGiro, TheUsersLayoutSetsTheGiroFieldsAndTheSnapshotRestoresThem) {
     raw().execute("INSERT INTO SY_LAYOUT_STAMPE_ELAB (cod_subvoce, prg_subvoce, cdn_query, prg_riga, ind_layout, cod_campo_alias, "
                   "flg_disabilitato, flg_invisibile, des_valore_default) VALUES (?, 0, 0, 1, 'K', 'flg_elab_contsem', '1', '0', '1')",
-                  std::vector<Variant>{Variant(kSubVoce)});
+                  std::vector<Variant>{Variant(kGiroSubVoce)});
     start();
     ASSERT_EQ(tick("chkflg_elab_contsem"), 0);
     callWith(formVar_, "SalvaStatoControlli", {});
@@ -317,7 +317,7 @@ TEST_P(VatGiro, TheUsersLayoutSetsTheGiroFieldsAndTheSnapshotRestoresThem) {
 // monthly periodicity and post, and the job's trace says for which company.
 TEST_P(VatGiro, InputLinesOfOrvhostFormPostTheGiroEntries) {
     raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, des_subvoce, cod_userservice, ind_tipo_elab) VALUES (?, ?, ?, 'B')",
-                  std::vector<Variant>{Variant(kSubVoce), Variant("Giroconti liquidazione IVA"), Variant(kEntry)});
+                  std::vector<Variant>{Variant(kGiroSubVoce), Variant("Giroconti liquidazione IVA"), Variant(kGiroEntry)});
     Outcome r = hostForm({R"({"input":"choose","control":"cboind_period_iva","value":1})",
                           R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})", R"({"input":"close"})"},
                          {{"ORV_AZIENDA", "A1"}});
@@ -333,7 +333,7 @@ TEST_P(VatGiro, InputLinesOfOrvhostFormPostTheGiroEntries) {
 // searched, with a text about that row.
 TEST_P(VatGiro, InputLinesOfOrvhostFormTickTheCompaniesOfAMultiCompanyPosting) {
     raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, des_subvoce, cod_userservice, ind_tipo_elab) VALUES (?, ?, ?, 'B')",
-                  std::vector<Variant>{Variant(kSubVoce), Variant("Giroconti liquidazione IVA"), Variant(kEntry)});
+                  std::vector<Variant>{Variant(kGiroSubVoce), Variant("Giroconti liquidazione IVA"), Variant(kGiroEntry)});
     auto cell = [](int row, const char* column, const char* value) {
         return std::string(R"({"input":"cell","control":"cvdetMultiAzi","row":)") + std::to_string(row) + R"(,"column":")" +
                column + R"(","value":")" + value + R"("})";
@@ -360,7 +360,7 @@ void VatGiro::queueMultiCompany(const std::vector<const char*>& aziende) {
     Variant opzioni(CreateObject("ORVSystem.clsElabOpzioni"));
     for (auto [name, value] : {std::pair{"ClasseElabora", "ORVBGGenGiroIva.clsElabora"},
                                std::pair{"ClasseCorrelazione", "ORVBGGenGiroIva.clsCrGenGiroIva"},
-                               std::pair{"ClasseMultiAzi", "ORVBGGenGiroIva.clsMultiAzi"}, std::pair{"CodiceSubvoce", kSubVoce},
+                               std::pair{"ClasseMultiAzi", "ORVBGGenGiroIva.clsMultiAzi"}, std::pair{"CodiceSubvoce", kGiroSubVoce},
                                std::pair{"IndTipoElab", "B"}})
         letProperty(opzioni, name, Variant(value));
     letProperty(opzioni, "MultiAzi", Variant(true));
@@ -422,17 +422,17 @@ protected:
         if (HasFatalFailure()) return;
         raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, cod_voce, des_subvoce, cod_userservice, ind_tipo_elab, des_rpt, "
                       "cdn_metaquery) VALUES (?, 'CGGIRO', 'Giroconti liquidazione IVA', ?, 'B', 'giro.rpt', 4)",
-                      std::vector<Variant>{Variant(kSubVoce), Variant(kEntry)});
+                      std::vector<Variant>{Variant(kGiroSubVoce), Variant(kGiroEntry)});
         raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, des_query, des_rpt, txt_querydef) "
                       "VALUES (7, ?, 'Giroconti', '', 'SELECT * FROM SY_AZIENDE')",
-                      std::vector<Variant>{Variant(kSubVoce)});
+                      std::vector<Variant>{Variant(kGiroSubVoce)});
         raw().execute("INSERT INTO SY_QUERY_UTEAZI (cod_voce, cdn_query, des_queryute, prg_queryute, cod_utente, cod_azienda) "
                       "VALUES ('CGGIRO', 7, 'Giroconti IVA multi-azi.', 1, '', '')",
                       {});
     }
     // The start; false `lancia` only prepares the run options, returned in `prepared`.
     void startFrom(const std::string& subvoce, bool lancia, const std::string& nomeReport = "") {
-        entry_ = Variant(CreateObject(kEntry));
+        entry_ = Variant(CreateObject(kGiroEntry));
         Variant errori, warning, util(CreateObject("ORVUtilitaAppMTS.clsUtilitaAppMTS")), pianifica = Variant::nothing();
         Variant nomi("cod_azienda|num_anno"), valori("A1|2017");
         prepared_ = Variant::nothing();
@@ -451,19 +451,19 @@ protected:
 };
 
 TEST_P(VatGiroFromProgram, WithoutOpeningTheWindowTheRunOptionsComeBackPrepared) {
-    startFrom(kSubVoce, false);
+    startFrom(kGiroSubVoce, false);
     EXPECT_TRUE(formVar_.isNothing());
     ASSERT_TRUE(prepared_.isObject());
     EXPECT_EQ(vb::CStr(getProperty(prepared_, "NomeReport")), "giro.rpt");
     EXPECT_EQ(vb::CStr(getProperty(prepared_, "DesQueryUte")), "Giroconti IVA multi-azi.");
     EXPECT_EQ(vb::CStr(getProperty(prepared_, "IndTipoElab")), "B");
     EXPECT_EQ(vb::CLng(getProperty(prepared_, "NumeroCopie")), 1);
-    EXPECT_EQ(vb::CStr(getProperty(prepared_, "CodiceSubvoce")), kSubVoce);
+    EXPECT_EQ(vb::CStr(getProperty(prepared_, "CodiceSubvoce")), kGiroSubVoce);
     EXPECT_TRUE(vb::CBool(getProperty(prepared_, "MultiAzi")));
     EXPECT_EQ(vb::CLng(getProperty(prepared_, "ModalitaEsecuzioneStampa")), printjob::mes::Elabora);
     // The caller's bag says who called whom, with the caller's fields.
     EXPECT_EQ(voce("subvoce_chiamante"), "CGLIQIVA");
-    EXPECT_EQ(voce("subvoce_richiamata"), kSubVoce);
+    EXPECT_EQ(voce("subvoce_richiamata"), kGiroSubVoce);
     EXPECT_TRUE(vb::CBool(callWith(objectParam_, "Valore", {Variant("richiamato_appl")})));
     EXPECT_EQ(voce("nomi_campi"), "cod_azienda|num_anno");
     EXPECT_EQ(voce("valori_campi"), "A1|2017");
@@ -486,7 +486,7 @@ TEST_P(VatGiroFromProgram, TheReportNameComesFromTheCallerTheUserQueryOrTheSubIt
         SCOPED_TRACE(c.name);
         raw().execute("UPDATE SY_QUERY_VOCE SET des_rpt = ? WHERE cdn_query = 7", std::vector<Variant>{Variant(c.diQuery)});
         objectParam_ = Variant::nothing();
-        startFrom(kSubVoce, false, c.argomento);
+        startFrom(kGiroSubVoce, false, c.argomento);
         EXPECT_EQ(vb::CStr(getProperty(prepared_, "NomeReport")), c.atteso);
     }
 }
@@ -501,16 +501,16 @@ TEST_P(VatGiroFromProgram, AnEntryTheUserCannotOpenIsRefused) {
     const Case cases[] = {
         {"a sub-item without menu entry", nullptr, "NESSUNA", static_cast<int32_t>(0x8004140D)},
         {"a sub-item code cannot widen the query", nullptr, "x' OR '1'='1", static_cast<int32_t>(0x8004140D)},
-        {"another user's query", "UPDATE SY_QUERY_UTEAZI SET cod_utente = 'altro'", kSubVoce, static_cast<int32_t>(0x8004140D)},
-        {"another company's query", "UPDATE SY_QUERY_UTEAZI SET cod_azienda = 'B2'", kSubVoce, static_cast<int32_t>(0x8004140D)},
-        {"a batch entry without its program", "UPDATE SY_SUBVOCE SET cod_userservice = ''", kSubVoce, static_cast<int32_t>(0x800413BA)},
-        {"a report entry without its program", "UPDATE SY_SUBVOCE SET cod_userservice = '', ind_tipo_elab = 'R'", kSubVoce, 0},
-        {"the user's own query", "UPDATE SY_QUERY_UTEAZI SET cod_utente = 'tester', cod_azienda = 'A1'", kSubVoce, 0},
+        {"another user's query", "UPDATE SY_QUERY_UTEAZI SET cod_utente = 'altro'", kGiroSubVoce, static_cast<int32_t>(0x8004140D)},
+        {"another company's query", "UPDATE SY_QUERY_UTEAZI SET cod_azienda = 'B2'", kGiroSubVoce, static_cast<int32_t>(0x8004140D)},
+        {"a batch entry without its program", "UPDATE SY_SUBVOCE SET cod_userservice = ''", kGiroSubVoce, static_cast<int32_t>(0x800413BA)},
+        {"a report entry without its program", "UPDATE SY_SUBVOCE SET cod_userservice = '', ind_tipo_elab = 'R'", kGiroSubVoce, 0},
+        {"the user's own query", "UPDATE SY_QUERY_UTEAZI SET cod_utente = 'tester', cod_azienda = 'A1'", kGiroSubVoce, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         raw().execute("UPDATE SY_QUERY_UTEAZI SET cod_utente = '', cod_azienda = ''", {});
-        raw().execute("UPDATE SY_SUBVOCE SET cod_userservice = ?, ind_tipo_elab = 'B'", std::vector<Variant>{Variant(kEntry)});
+        raw().execute("UPDATE SY_SUBVOCE SET cod_userservice = ?, ind_tipo_elab = 'B'", std::vector<Variant>{Variant(kGiroEntry)});
         if (c.sql) raw().execute(c.sql, {});
         objectParam_ = Variant::nothing();
         try {
@@ -525,14 +525,14 @@ TEST_P(VatGiroFromProgram, AnEntryTheUserCannotOpenIsRefused) {
     // A caller's user-service parameters that already carry "ObjectParam" cannot take the bag.
     raw().execute("UPDATE SY_SUBVOCE SET des_parametri_us = 'ObjectParam=1'", {});
     objectParam_ = Variant::nothing();
-    EXPECT_THROW(startFrom(kSubVoce, false), ComError);
+    EXPECT_THROW(startFrom(kGiroSubVoce, false), ComError);
 }
 
 // Opened for the calling program, the window disables that program's form,
 // posts for the current company, closes itself after the run and gives the
 // caller its form back.
 TEST_P(VatGiroFromProgram, TheWindowOpensForTheCallerAndClosesAfterItsRun) {
-    startFrom(kSubVoce, true);
+    startFrom(kGiroSubVoce, true);
     ASSERT_FALSE(formVar_.isNothing());
     EXPECT_FALSE(caller_->enabled);
     EXPECT_EQ(vb::CStr(getProperty(formVar_, "TipoChiamante")), "P");
@@ -593,10 +593,10 @@ TEST_P(VatGiro, ThePagesFollowTheEntryTheSessionAndTheCaller) {
 TEST_P(VatGiro, AQueryWithFormulasAndSelectionsShowsItsGrids) {
     raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, des_subvoce, cod_userservice, ind_tipo_elab, cdn_metareport) "
                   "VALUES (?, 'Giroconti', ?, 'B', 7)",
-                  std::vector<Variant>{Variant(kSubVoce), Variant(kEntry)});
+                  std::vector<Variant>{Variant(kGiroSubVoce), Variant(kGiroEntry)});
     raw().execute("INSERT INTO SY_METAREPORT (cdn_metareport, cod_formula, des_valori, des_descrizioni) VALUES (7, 'e_anno', '', '')", {});
     raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, txt_querydef) VALUES (41, ?, ?)",
-                  std::vector<Variant>{Variant(kSubVoce), Variant("SELECT * FROM SY_AZIENDE WHERE SY_AZIENDE.cod_azienda <> ''")});
+                  std::vector<Variant>{Variant(kGiroSubVoce), Variant("SELECT * FROM SY_AZIENDE WHERE SY_AZIENDE.cod_azienda <> ''")});
     codQuery_ = 41;
     struct Case {
         int16_t sessione;
@@ -621,11 +621,11 @@ TEST_P(VatGiro, AQueryWithFormulasAndSelectionsShowsItsGrids) {
 TEST_P(VatGiro, TheRestoreCommandPutsTheFieldsAndTheGridsBack) {
     raw().execute("INSERT INTO SY_SUBVOCE (cod_subvoce, des_subvoce, cod_userservice, ind_tipo_elab, cdn_metareport) "
                   "VALUES (?, 'Giroconti', ?, 'B', 7)",
-                  std::vector<Variant>{Variant(kSubVoce), Variant(kEntry)});
+                  std::vector<Variant>{Variant(kGiroSubVoce), Variant(kGiroEntry)});
     raw().execute("INSERT INTO SY_METAREPORT (cdn_metareport, cod_formula, des_valori, des_descrizioni) "
                   "VALUES (7, 'e_anno', '2025|2026', '2025|2026')", {});
     raw().execute("INSERT INTO SY_QUERY_VOCE (cdn_query, cod_subvoce, txt_querydef) VALUES (41, ?, ?)",
-                  std::vector<Variant>{Variant(kSubVoce), Variant("SELECT * FROM SY_AZIENDE WHERE SY_AZIENDE.cod_azienda <> ''")});
+                  std::vector<Variant>{Variant(kGiroSubVoce), Variant("SELECT * FROM SY_AZIENDE WHERE SY_AZIENDE.cod_azienda <> ''")});
     codQuery_ = 41;
     letProperty(opzioni_, "NomeReport", Variant("giro.rpt"));  // the page keeps its caption "Stampa"
     start();
@@ -662,7 +662,7 @@ TEST_P(VatGiro, OnlyAChangeInTheCompanyGridsSelectionColumnRunsTheProcessingType
 // designed size with its tab control shown, and its first activation applies
 // the saved placement; only the settlement's start clears the archive flag.
 TEST_P(VatGiro, TheWindowShowsItsPagesAtItsFullSizeForTheMenuAndTheSettlement) {
-    const std::string app = "ORV Software\\ORV", section = std::string("Programmi\\") + kSubVoce + "\\Settings";
+    const std::string app = "ORV Software\\ORV", section = std::string("Programmi\\") + kGiroSubVoce + "\\Settings";
     for (const char* chiamante : {"", "P"}) {
         SCOPED_TRACE(std::string("caller '") + chiamante + "'");
         settings::SaveSetting(app, section, "FormTop", "200");
@@ -865,7 +865,7 @@ TEST_P(VatGiro, EachWrapperTakesTheSettingsOfItsField) {
 TEST_P(VatGiro, AnApplicationCallerIsToldOfTheCloseOnly) {
     auto caller = make<CallerForm>();
     Variant callback(Ref<IUnknown>(query<IUnknown>(caller.get())));
-    entry_ = Variant(CreateObject(kEntry));
+    entry_ = Variant(CreateObject(kGiroEntry));
     Variant ind(int16_t{0}), pianifica = Variant::nothing();
     callWith(entry_, "Avvia",
              {Variant::byRef(callback), Variant(int32_t{0}), Variant("Z"), Variant(""), Variant::nothing(), Variant::nothing(),

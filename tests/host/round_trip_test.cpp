@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSubject = "000777";
+constexpr const char* kRoundTripSubject = "000777";
 constexpr const char* kCarrier = "V77";
 // The subject's start date, and the history periods it closes.
 constexpr const char* kStart = "2031-03-01 00:00:00";
@@ -38,7 +38,7 @@ constexpr const char* kClosed = "dat_fine_validita < '3000-01-01'";
 // Columns whose value the record's place in the database decides: its key and
 // the references to the records it stands on.
 const std::map<std::string, std::string> kFixed = {
-    {"cod_anagra", kSubject}, {"cod_anagra_sede", kSubject}, {"cod_clifor", kSubject}, {"cod_propr", kSubject},
+    {"cod_anagra", kRoundTripSubject}, {"cod_anagra_sede", kRoundTripSubject}, {"cod_clifor", kRoundTripSubject}, {"cod_propr", kRoundTripSubject},
     {"ind_clifor", "C"},      {"ind_sede", "D"},             {"cdn_sede", "1"},        {"cod_vettore", kCarrier},
     // The foreign account number, kept in its two parts.
     {"flg_cc_estero", "1"},
@@ -134,7 +134,7 @@ const Kind kKinds[] = {
     {"subject",
      "ORVBGAnag.clsCrAnagrafiche",
      {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA"},
-     {kSubject},
+     {kRoundTripSubject},
      "cod_anagra = '000777'",
      {},
      // A period's cod_tabella is the subject's, as the history save stamps it.
@@ -150,12 +150,12 @@ const Kind kKinds[] = {
         {"des_cogn", "Bruni"}}},
       {"CA_DELEG_INTRA", {{"data_invio", "2030-01-15 00:00:00"}}},
       {"CA_DELEG_INTRA", {{"data_invio", "2031-06-30 00:00:00"}, {"num_ult_invio", "4"}}}}},
-    {"site", "ORVBGAnag.clsCrSedi", {"CA_SEDI", "CO_SEDI_AGE"}, {kSubject, "D", "1"}, "cod_anagra_sede = '000777'"},
+    {"site", "ORVBGAnag.clsCrSedi", {"CA_SEDI", "CO_SEDI_AGE"}, {kRoundTripSubject, "D", "1"}, "cod_anagra_sede = '000777'"},
     {"customer",
      "ORVBGAnag.clsCrCliFor",
      {"CO_CLIFOR", "CO_CLIFOR_PIACONT", "CO_CLIFOR_SALDI_V", "CO_CLIFOR_ESER", "CO_CLIFOR_PROG", "CO_DICH_INT",
       "CO_CLIFOR_BANCHE"},
-     {"C", kSubject},
+     {"C", kRoundTripSubject},
      "cod_clifor = '000777'",
      {{"CO_PIACONT", {{"cod_piacont", "CO_CLIFOR_PIACONT.cod_piacont"}}},
       {"CO_ATTIVITA_CONT",

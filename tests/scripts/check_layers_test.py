@@ -52,10 +52,13 @@ CASES = [
     ("registration includes no host", "registration/r.cpp", '"host/h.h"', [], "host/h.h"),
     ("the host includes no form but the catalogue", "host/h.cpp", '"forms/x.h"', [], "forms/x.h"),
     ("a header is judged by its own layer", "framework/f.h", '"suite/db/d.h"', [], "framework/f.h: suite/db/d.h"),
+    # The header was opened by an earlier source of the same batch.
+    ("each source of a batch is judged on its own", "masterdata/m.cpp", '"suite/db/d.h"', ["batch"],
+     "masterdata/m.cpp: suite/db/d.h"),
 ]
 
 
-def make_tree(root, extra_file=None, extra_include=None, flags=()):
+def make_tree(root, extra_file=None, extra_include=None, flags=(), batch=False):
     files = {h: [] for h in HEADERS}
     files.update({k: list(v) for k, v in CLEAN.items()})
     if extra_file:
@@ -71,10 +74,18 @@ def make_tree(root, extra_file=None, extra_include=None, flags=()):
                 f.write("#pragma once\n")
             f.writelines(f"#include {i}\n" for i in includes)
     commands = []
-    for path in CLEAN:
-        args = [cxx, f"-I{root}"] + [fl.format(root=root) for fl in flags] + ["-c", os.path.join(root, path),
-                                                                             "-o", path + ".o"]
-        commands.append({"directory": root, "file": os.path.join(root, path), "arguments": args})
+    sources = [os.path.join(root, path) for path in CLEAN]
+    if batch:
+        # One batch of the build's own making holds every source, the host's
+        # (which opens the stand-in's header) first.
+        unity = os.path.join(root, "build", "Unity", "unity_0_cxx.cxx")
+        os.makedirs(os.path.dirname(unity))
+        with open(unity, "w") as f:
+            f.writelines(f'#include "{src}"\n' for src in sorted(sources, key=lambda p: "host/" not in p))
+        sources = [unity]
+    for src in sources:
+        args = [cxx, f"-I{root}"] + [fl.format(root=root) for fl in flags] + ["-c", src, "-o", src + ".o"]
+        commands.append({"directory": root, "file": src, "arguments": args})
     with open(os.path.join(root, "compile_commands.json"), "w") as f:
         json.dump(commands, f)
 
@@ -86,19 +97,20 @@ def run_check(root):
 
 failures = []
 with tempfile.TemporaryDirectory() as tmp:
-    clean = os.path.join(tmp, "clean")
-    make_tree(clean)
-    r = run_check(clean)
-    if r.returncode != 0:
-        failures.append(f"a clean tree was refused:\n{r.stdout}{r.stderr}")
+    for batch in (False, True):
+        clean = os.path.join(tmp, f"clean{int(batch)}")
+        make_tree(clean, batch=batch)
+        r = run_check(clean)
+        if r.returncode != 0:
+            failures.append(f"a clean tree (batched: {batch}) was refused:\n{r.stdout}{r.stderr}")
     for n, (what, file, include, flags, named) in enumerate(CASES):
         root = os.path.join(tmp, f"case{n}")
-        make_tree(root, file, include, flags)
+        make_tree(root, file, include, [f for f in flags if f != "batch"], batch="batch" in flags)
         r = run_check(root)
         if r.returncode != 1 or named not in r.stderr:
             failures.append(f"{what}: {file} including {include} was not refused naming {named} "
                             f"(exit {r.returncode}):\n{r.stdout}{r.stderr}")
 for f in failures:
     print("FAILED: " + f)
-print(f"{len(CASES) + 1 - len(failures)} passed, {len(failures)} failed")
+print(f"{len(CASES) + 2 - len(failures)} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)

@@ -19,12 +19,12 @@
 #include "suite/interfaces/database_service.h"
 #include "suite/interfaces/utility_service.h"
 #include "tests/framework/correlation/correlation_fixture.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 namespace {
 
 constexpr int32_t k8175 = 8175, kValidateOnly = 12286;
-constexpr int32_t kRule = static_cast<int32_t>(0x8004A001);
 constexpr int32_t kNoModify = static_cast<int32_t>(0x80041DBA);
 constexpr int32_t kNoDelete = static_cast<int32_t>(0x80041DB8);
 constexpr double kOpenEnd = 402133;

@@ -18,12 +18,12 @@
 #include "suite/interfaces/database_service.h"
 #include "suite/interfaces/utility_service.h"
 #include "tests/framework/correlation/correlation_fixture.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 namespace {
 
 constexpr const char* kFiller = "ORVBGAnag.clsCrAnagraficheXML";
-constexpr int32_t kRule = static_cast<int32_t>(0x8004A001);
 
 std::string subjectDoc(const std::string& operation, const std::string& code, const std::string& name) {
     return "<Record operation=\"" + operation + "\"><CA_ANAGRAFICHE><cod_anagra>" + code +

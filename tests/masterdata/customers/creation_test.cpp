@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t kNoTemplate = static_cast<int32_t>(0x8004214F);
 constexpr int32_t kSubjectExists = static_cast<int32_t>(0x800407DC);
-constexpr const char* kProspect = "{A0000000-0000-0000-0000-000000000001}";
 
 class CustomerCreation : public CustomerTest {
 protected:

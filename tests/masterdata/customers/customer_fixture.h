@@ -16,6 +16,8 @@ namespace orv::test {
 inline constexpr const char* kCustomers = "ORVBGAnag.clsCrCliFor";
 inline constexpr int32_t kSaveAll = 8175;  // every check but the row check, copies, write and re-read
 inline constexpr int32_t kCheckOnly = 12286;
+// The prospect the customer tests link their customers to.
+inline constexpr const char* kProspect = "{A0000000-0000-0000-0000-000000000001}";
 
 class CustomerTest : public CorrelationTest {
 protected:

@@ -14,7 +14,6 @@
 namespace orv::test {
 namespace {
 
-constexpr const char* kProspect = "{A0000000-0000-0000-0000-000000000001}";
 constexpr const char* kSiteA = "{A0000000-0000-0000-0000-00000000000A}";  // customer mark '0'
 constexpr const char* kSiteB = "{A0000000-0000-0000-0000-00000000000B}";  // customer mark Null
 constexpr const char* kSiteC = "{A0000000-0000-0000-0000-00000000000C}";  // customer mark '1'

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "tests/masterdata/customers/customer_fixture.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 namespace {
 
 constexpr int32_t kNoRight = static_cast<int32_t>(0x80041DB4);
-constexpr int32_t kNoRead = static_cast<int32_t>(0x80041DB9);
-constexpr int32_t kNoInsert = static_cast<int32_t>(0x80041DB7);
 
 class CustomerRead : public CustomerTest {};
 

@@ -15,12 +15,11 @@
 #include "suite/interfaces/database_service.h"
 #include "tests/masterdata/customers/customer_fixture.h"
 #include "tests/support/statement_faults.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 namespace {
 
-constexpr int32_t kRule = static_cast<int32_t>(0x8004A001);
-constexpr int32_t kNoInsert = static_cast<int32_t>(0x80041DB7);
 
 class CustomerSave : public CustomerTest {
 protected:

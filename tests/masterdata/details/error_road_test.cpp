@@ -11,11 +11,11 @@
 
 #include "tests/framework/correlation/refused_read.h"
 #include "tests/masterdata/details/detail_fixture.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 namespace {
 
-constexpr int32_t kNoRead = static_cast<int32_t>(0x80041DB9);
 constexpr int32_t kSaveAll = 8175;
 
 struct Case {

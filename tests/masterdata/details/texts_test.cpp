@@ -14,12 +14,11 @@
 #include "suite/interfaces/utility_service.h"
 #include "tests/masterdata/details/detail_fixture.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 namespace {
 
-constexpr int32_t kNoRead = static_cast<int32_t>(0x80041DB9);
-constexpr int32_t kNoInsert = static_cast<int32_t>(0x80041DB7);
 
 class Texts : public DetailTest {
 protected:

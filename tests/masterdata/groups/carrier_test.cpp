@@ -18,7 +18,7 @@
 namespace orv::test {
 namespace {
 
-constexpr int32_t kRule = static_cast<int32_t>(0x8004A101);
+constexpr int32_t kCarrierRule = static_cast<int32_t>(0x8004A101);
 
 class CarrierTest : public GroupsTest {
 protected:
@@ -179,7 +179,7 @@ TEST_P(CarrierTest, TheVehicleRuleAddsTheCarriersPlateOnlyWhenNoVehicleHoldsIt) 
 // The caller's filter hides the pending vehicle rows: they are checked, and
 // the re-read finds the carrier's vehicles by the pending row's key.
 TEST_P(CarrierTest, ChecksAndReReadFollowThePendingRowsWhateverTheCallersFilter) {
-    addRule("CO_VETTORI_MEZ", "cod_propr", "cod_propr = 'VIETATO'", kRule);
+    addRule("CO_VETTORI_MEZ", "cod_propr", "cod_propr = 'VIETATO'", kCarrierRule);
     struct Case {
         const char* owner;
         bool refused;
@@ -195,7 +195,7 @@ TEST_P(CarrierTest, ChecksAndReReadFollowThePendingRowsWhateverTheCallersFilter)
         ASSERT_EQ(entryCount(errori), c.refused ? 1 : 0) << firstError(errori);
         EXPECT_EQ(count("CO_VETTORI_MEZ", "sig_targa = 'NEW2'"), c.refused ? 0 : 1);
         if (c.refused) {
-            EXPECT_EQ(vb::CLng(entryValue(errori, 0, 0)), kRule);
+            EXPECT_EQ(vb::CLng(entryValue(errori, 0, 0)), kCarrierRule);
         } else {
             EXPECT_EQ(rs1(result)->RecordCount(), 3) << "every vehicle of the carrier comes back";
         }

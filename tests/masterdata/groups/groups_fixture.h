@@ -10,6 +10,7 @@
 #include "platform/complus/activation_scope.h"
 #include "tests/framework/correlation/correlation_fixture.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 
@@ -19,8 +20,6 @@ inline constexpr const char* kGroups = "ORVBGAnag.clsCrGruCliFor";
 inline constexpr int32_t kSaveAll = 8175;  // every check but the row check, copies, write and re-read
 inline constexpr int32_t kCheckOnly = 12286;
 inline constexpr int32_t kNoRightAtAll = static_cast<int32_t>(0x80041DB4);
-inline constexpr int32_t kNoRead = static_cast<int32_t>(0x80041DB9);
-inline constexpr int32_t kNoInsert = static_cast<int32_t>(0x80041DB7);
 inline constexpr int32_t kEmptyHeader = static_cast<int32_t>(0x80042296);
 
 class GroupsTest : public CorrelationTest {

@@ -13,12 +13,12 @@
 #include "suite/interfaces/database_service.h"
 #include "tests/masterdata/sites/site_fixture.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 namespace {
 
 constexpr const char* kGuid = "{22222222-3333-4444-5555-666666666666}";
-constexpr int32_t kRule = static_cast<int32_t>(0x8004A001);
 constexpr int32_t kBigNumber = 70000;  // beyond a 16-bit integer
 
 class SiteFromProspect : public SiteTest {

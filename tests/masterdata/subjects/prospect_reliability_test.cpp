@@ -18,7 +18,7 @@
 namespace orv::test {
 namespace {
 
-constexpr const char* kProspectGuid = "{11111111-2222-3333-4444-555555555555}";
+constexpr const char* kReliableProspect = "{11111111-2222-3333-4444-555555555555}";
 
 class ProspectFaults : public CorrelationTest {
 protected:
@@ -39,7 +39,7 @@ protected:
             "INSERT INTO CA_CONTATTI (guid_contatto, guid_prospect, guid_prospect_sede, des_cogn, prg_net) VALUES "
             "('{C0000000-0000-0000-0000-000000000001}', ?, NULL, 'Uno', 1), "
             "('{C0000000-0000-0000-0000-000000000002}', NULL, ?, 'Due', 1)",
-            std::vector<Variant>{Variant(kProspectGuid), Variant(kProspectGuid)});
+            std::vector<Variant>{Variant(kReliableProspect), Variant(kReliableProspect)});
     }
     // What the exchanges change, as one text.
     std::string state() {
@@ -129,7 +129,7 @@ TEST_P(ProspectFaults, ASubjectCreatedFromAProspect) {
         }
         com->AddNew();
         com->Fields(Variant("cod_anagra")).setValue(Variant(""));
-        com->Fields(Variant("guid_prospect")).setValue(Variant(kProspectGuid));
+        com->Fields(Variant("guid_prospect")).setValue(Variant(kReliableProspect));
         com->Fields(Variant("des_ragsoc")).setValue(Variant("Da Prospect"));
         com->Update();
         Variant cv(com), azi = Variant::nothing(), warning;

@@ -14,15 +14,13 @@
 #include "suite/interfaces/business_object.h"
 #include "suite/interfaces/database_service.h"
 #include "tests/framework/correlation/correlation_fixture.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 namespace {
 
 constexpr int32_t k8175 = 8175;
 constexpr int32_t kCodiceInUso = static_cast<int32_t>(0x800407DC);
-constexpr int32_t kNoRead = static_cast<int32_t>(0x80041DB9);
-constexpr int32_t kNoInsert = static_cast<int32_t>(0x80041DB7);
-constexpr int32_t kRule = static_cast<int32_t>(0x8004A001);
 constexpr const char* kZero = "{00000000-0000-0000-0000-000000000000}";
 constexpr const char* kProspectGuid = "{11111111-2222-3333-4444-555555555555}";
 

@@ -13,11 +13,11 @@
 #include "platform/com/vb.h"
 #include "suite/interfaces/business_object.h"
 #include "suite/system/info_system.h"
+#include "tests/masterdata/tables/save_actions.h"
 #include "tests/support/db_fixture.h"
 
 namespace orv::test {
 
-inline constexpr int32_t kWrite = 0x800, kRequery = 0x1000, kCheckOnly = 12286;
 inline constexpr const char* kZeroGuid = "{00000000-0000-0000-0000-000000000000}";
 
 using Values = std::vector<std::pair<std::string, Variant>>;

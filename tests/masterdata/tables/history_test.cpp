@@ -16,12 +16,12 @@
 #include "platform/com/vb.h"
 #include "suite/interfaces/business_object.h"
 #include "suite/interfaces/database_service.h"
+#include "tests/masterdata/tables/save_actions.h"
 #include "tests/support/db_fixture.h"
 
 namespace orv::test {
 namespace {
 
-constexpr int32_t kWrite = 0x800, kCheckOnly = 12286;
 constexpr const char* kProgId = "ORVBGAnag.clsBtCA_ANAGRAFICHE_STO";
 
 Date day(int y, int m, int d) { return vb::DateSerial(y, m, d); }

@@ -19,13 +19,13 @@
 #include "suite/params/parameter_bag.h"
 #include "suite/schema/catalogue.h"
 #include "suite/system/info_system.h"
+#include "tests/masterdata/tables/save_actions.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/table_texts.h"
 
 namespace orv::test {
 namespace {
 
-constexpr int32_t kWrite = 0x800, kCheckOnly = 12286;
 constexpr int32_t kLinkedProspect = static_cast<int32_t>(0x8004256C);
 
 struct Entry {

@@ -11,13 +11,13 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/interfaces/business_object.h"
+#include "tests/masterdata/tables/save_actions.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/error_lists.h"
 
 namespace orv::test {
 namespace {
 
-constexpr int32_t kWrite = 0x800, kRequery = 0x1000;
 constexpr int32_t kCodeDoesNotFit = static_cast<int32_t>(0x80042349);
 
 class Subjects : public DbTest {

@@ -13,6 +13,7 @@
 #include "platform/complus/activation_scope.h"
 #include "platform/complus/vote_log.h"
 #include "suite/interfaces/business_object.h"
+#include "tests/masterdata/tables/save_actions.h"
 #include "tests/masterdata/tables/recording_validator.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/expect_error.h"
@@ -23,7 +24,6 @@ namespace {
 using ::testing::EndsWith;
 
 constexpr int32_t kAllChecks = 0x2 | 0x10 | 0x20 | 0x40 | 0x100 | 0x200;
-constexpr int32_t kWrite = 0x800, kRequery = 0x1000;
 
 class Template : public DbTest {
 protected:

@@ -22,8 +22,8 @@
 namespace orv::test {
 namespace {
 
-constexpr const char* kApp = "ORVUtilitaAppMTS.clsUtilitaAppMTS";
-constexpr const char* kGeneral = "ORVUtilitaMTS.clsUtilitaMTS";
+constexpr const char* kAppUtilities = "ORVUtilitaAppMTS.clsUtilitaAppMTS";
+constexpr const char* kGeneralUtilities = "ORVUtilitaMTS.clsUtilitaMTS";
 
 Variant list(std::vector<Variant> values) {
     SafeArray a(0, static_cast<int32_t>(values.size()) - 1);
@@ -47,7 +47,7 @@ protected:
         DbTest::SetUp();
         if (HasFatalFailure()) return;
         createTables({"SY_MODULI_ATTIVI", "DO_ELABORAZIONI", "CO_VETTORI", "CO_VETTORI_MEZ"});
-        u_ = Variant(CreateObject(kApp));
+        u_ = Variant(CreateObject(kAppUtilities));
         db_ = newService();
         tx_ = newTransaction();
     }
@@ -506,7 +506,7 @@ TEST(AppStepsLateBound, MembersResolveByNameUnderBothProgIds) {
                            "CampiSelectAggiuntivi",
                            "CodiceObsoleto"};
     registerBuiltComponents();
-    for (const char* progId : {kApp, kGeneral}) {
+    for (const char* progId : {kAppUtilities, kGeneralUtilities}) {
         auto disp = require<IDispatch>(CreateObject(progId));
         for (const char* name : names) EXPECT_NO_THROW(disp->getIdOfName(name)) << progId << " " << name;
         EXPECT_FALSE(call(Variant(disp), "CampiSelectAggiuntivi").asString().empty());
