@@ -707,12 +707,7 @@ Variant& frmUrTfRedditi::decodifiche() const {
 void frmUrTfRedditi::Form_Unload(int16_t& Cancel) {
     PrintJobForm::Form_Unload(Cancel);
     i_objDecodifiche = Variant::nothing();
-    for (Ref<FieldWrapper>& w : i_arrClassiVisuali) {
-        if (!w) continue;
-        w->events().disconnectAll();
-        w->Termina();
-        w = nullptr;
-    }
+    releaseWrappers(i_arrClassiVisuali);
     for (Ref<FieldWrapper>& w : tutti_)
         if (w) w->events().disconnectAll();
     tutti_.clear();
@@ -723,28 +718,13 @@ const ClassInfo& frmUrTfRedditi::info() const {
         using T = frmUrTfRedditi;
         auto self = [](forms::Form& f) -> T& { return static_cast<T&>(f); };
         Members<forms::Form> m("frmUrTfRedditi", "", Guid{}, Guid{});
-        m.method("ControlliToParametri", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
-            self(f).ControlliToParametri();
-            return Variant();
-        });
-        m.method("ParametriToControlli", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
-            self(f).ParametriToControlli();
-            return Variant();
-        });
+        printjob::addSteps<T>(m, {{"ControlliToParametri", &T::ControlliToParametri},
+                                  {"ParametriToControlli", &T::ParametriToControlli}});
         m.method("SoloIvaSelezionata", {}, VarType::Boolean,
                  [self](forms::Form& f, CallArgs&) { return Variant(SoloIvaSelezionata(self(f).leggi())); });
-        m.method("CaricaListaAziende", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
-            self(f).CaricaListaAziende();
-            return Variant();
-        });
-        m.method("AggiornaRedditiSole", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
-            self(f).AggiornaRedditiSole();
-            return Variant();
-        });
-        m.method("InizializzaCost", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
-            self(f).InizializzaCost();
-            return Variant();
-        });
+        printjob::addSteps<T>(m, {{"CaricaListaAziende", &T::CaricaListaAziende},
+                                  {"AggiornaRedditiSole", &T::AggiornaRedditiSole},
+                                  {"InizializzaCost", &T::InizializzaCost}});
         m.method("LeggiDatiFileIni", {byRefParam("a_objObjectParam")}, VarType::Empty, [self](forms::Form& f, CallArgs& a) {
             self(f).LeggiDatiFileIni(a[0].deref());
             return Variant();
@@ -784,12 +764,8 @@ const ClassInfo& frmUrTfRedditi::info() const {
                 if (!self(f).i_arrNomiClassiVisuali[i].empty()) names.set(static_cast<int32_t>(i), Variant(self(f).i_arrNomiClassiVisuali[i]));
             return Variant(std::move(names));
         });
-        std::vector<MemberInfo> rows = forms::formMembers();
-        for (MemberInfo& r : printjob::printJobMembers()) rows.push_back(std::move(r));
-        for (MemberInfo& r : printjob::relatedProgramMembers()) rows.push_back(std::move(r));
-        const ClassInfo built = m.build();
-        for (MemberInfo& r : built.membersToJoin()) rows.push_back(std::move(r));
-        return ClassInfo("frmUrTfRedditi", "", Guid{}, guid("{3E8C1F52-7A46-4B9D-8E21-5D0C6F7A9B33}"), std::move(rows));
+        return printjob::printJobTable("frmUrTfRedditi", guid("{3E8C1F52-7A46-4B9D-8E21-5D0C6F7A9B33}"),
+                                       m.build().membersToJoin());
     }();
     return table;
 }

@@ -503,6 +503,15 @@ void PrintJobForm::Form_Unload(int16_t& /*Cancel*/) {
     releaseAll();
 }
 
+void PrintJobForm::releaseWrappers(std::span<Ref<forms::FieldWrapper>> slots) {
+    for (Ref<forms::FieldWrapper>& w : slots) {
+        if (!w) continue;
+        w->events().disconnectAll();
+        w->Termina();
+        w = nullptr;
+    }
+}
+
 maintenance::ToolbarWrapper& PrintJobForm::cvActGest() const {
     if (!cvActGest_) throw vbError(vberr::ObjectVariableNotSet, "la finestra non ha la barra degli strumenti");
     return *cvActGest_;
@@ -621,12 +630,7 @@ void PrintJobForm::RipristinaPosizioneForm() {
 // ---- Late binding ----------------------------------------------------------------------------------
 
 const ClassInfo& PrintJobForm::info() const {
-    static const ClassInfo i = [] {
-        std::vector<MemberInfo> rows = forms::formMembers();
-        for (MemberInfo& m : printJobMembers()) rows.push_back(std::move(m));
-        for (MemberInfo& m : relatedProgramMembers()) rows.push_back(std::move(m));
-        return ClassInfo("PrintJobForm", "", Guid{}, guid("{0E6B3A41-5C72-4D1F-9A80-3B2C1D4E5F61}"), std::move(rows));
-    }();
+    static const ClassInfo i = printJobTable("PrintJobForm", guid("{0E6B3A41-5C72-4D1F-9A80-3B2C1D4E5F61}"));
     return i;
 }
 

@@ -9,8 +9,11 @@
 // which an instance overrides where it differs; everything else is here.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/fields/builder.h"
@@ -330,6 +333,9 @@ protected:
     void Form_Resize() override;
     void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) override;
     void Form_Unload(int16_t& Cancel) override;
+    // An instance's closing of its wrappers: each one in `slots` lets go of
+    // its event handlers and ends, and its slot is emptied.
+    static void releaseWrappers(std::span<Ref<forms::FieldWrapper>> slots);
 
 private:
     struct Launch;
@@ -366,5 +372,22 @@ private:
 std::vector<MemberInfo> printJobMembers();
 // The late-bound rows of the related programs' callbacks and the company-range lookups.
 std::vector<MemberInfo> relatedProgramMembers();
+// The late-bound table of a print/processing form: the form's rows, the
+// template's, then `own` (an instance's rows, cleared of their numbers, which
+// the table gives anew after the template's).
+ClassInfo printJobTable(std::string className, Guid dispIid, std::vector<MemberInfo> own = {});
+
+// Adds to `m`, in the order given, a method without arguments or result for
+// each (name, step) that runs the step on the form.
+template <class T>
+void addSteps(Members<forms::Form>& m, std::initializer_list<std::pair<const char*, void (T::*)()>> steps) {
+    for (const auto& [name, step] : steps) {
+        void (T::*f)() = step;
+        m.method(name, {}, VarType::Empty, [f](forms::Form& form, CallArgs&) {
+            (static_cast<T&>(form).*f)();
+            return Variant();
+        });
+    }
+}
 
 }  // namespace orv::printjob

@@ -15,19 +15,13 @@ std::vector<MemberInfo> printJobMembers() {
     auto self = [](Form& f) -> T& { return static_cast<T&>(f); };
     Members<Form> m("PrintJobForm", "", Guid{}, Guid{});
     // The methods without arguments or result.
-    for (const auto& [name, step] : {std::pair{"Lancia_Form_Unload", &T::Lancia_Form_Unload},
-                                     std::pair{"TrovataStampaDefinitiva", &T::TrovataStampaDefinitiva},
-                                     std::pair{"SalvaStatoControlli", &T::SalvaStatoControlli},
-                                     std::pair{"AggiornaIndiceComboToolbar", &T::AggiornaIndiceComboToolbar},
-                                     std::pair{"Delete_Xml_Default_Stampe_Elab", &T::Delete_Xml_Default_Stampe_Elab},
-                                     std::pair{"Load_Xml_Default_Stampe_Elab", &T::Load_Xml_Default_Stampe_Elab},
-                                     std::pair{"Save_Xml_Default_Stampe_Elab", &T::Save_Xml_Default_Stampe_Elab}}) {
-        void (T::*f)() = step;
-        m.method(name, {}, VT::Empty, [self, f](Form& form, CallArgs&) {
-            (self(form).*f)();
-            return Variant();
-        });
-    }
+    addSteps<T>(m, {{"Lancia_Form_Unload", &T::Lancia_Form_Unload},
+                    {"TrovataStampaDefinitiva", &T::TrovataStampaDefinitiva},
+                    {"SalvaStatoControlli", &T::SalvaStatoControlli},
+                    {"AggiornaIndiceComboToolbar", &T::AggiornaIndiceComboToolbar},
+                    {"Delete_Xml_Default_Stampe_Elab", &T::Delete_Xml_Default_Stampe_Elab},
+                    {"Load_Xml_Default_Stampe_Elab", &T::Load_Xml_Default_Stampe_Elab},
+                    {"Save_Xml_Default_Stampe_Elab", &T::Save_Xml_Default_Stampe_Elab}});
     m.method("LanciaStampa", {param("a_enModalitaEsecuzioneStampa", VT::Long), optByRefParam("a_objObjectParam")}, VT::Empty,
              [self](Form& f, CallArgs& a) {
                  Variant local = Variant::nothing();
@@ -201,6 +195,14 @@ std::vector<MemberInfo> printJobMembers() {
     });
     ClassInfo built = m.build();
     return built.membersToJoin();
+}
+
+ClassInfo printJobTable(std::string className, Guid dispIid, std::vector<MemberInfo> own) {
+    std::vector<MemberInfo> rows = forms::formMembers();
+    for (MemberInfo& r : printJobMembers()) rows.push_back(std::move(r));
+    for (MemberInfo& r : relatedProgramMembers()) rows.push_back(std::move(r));
+    for (MemberInfo& r : own) rows.push_back(std::move(r));
+    return ClassInfo(std::move(className), "", Guid{}, dispIid, std::move(rows));
 }
 
 }  // namespace orv::printjob

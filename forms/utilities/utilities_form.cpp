@@ -207,12 +207,7 @@ void frmUrUtilitaAzi::ImpostaTab(bool ricarica) {
 
 void frmUrUtilitaAzi::Form_Unload(int16_t& Cancel) {
     PrintJobForm::Form_Unload(Cancel);
-    for (Ref<FieldWrapper>& w : i_arrClassiVisuali) {
-        if (!w) continue;
-        w->events().disconnectAll();
-        w->Termina();
-        w = nullptr;
-    }
+    releaseWrappers(i_arrClassiVisuali);
 }
 
 const ClassInfo& frmUrUtilitaAzi::info() const {
@@ -220,14 +215,8 @@ const ClassInfo& frmUrUtilitaAzi::info() const {
         using T = frmUrUtilitaAzi;
         auto self = [](forms::Form& f) -> T& { return static_cast<T&>(f); };
         Members<forms::Form> m("frmUrUtilitaAzi", "", Guid{}, Guid{});
-        m.method("ControlliToParametri", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
-            self(f).ControlliToParametri();
-            return Variant();
-        });
-        m.method("ParametriToControlli", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
-            self(f).ParametriToControlli();
-            return Variant();
-        });
+        printjob::addSteps<T>(m, {{"ControlliToParametri", &T::ControlliToParametri},
+                                  {"ParametriToControlli", &T::ParametriToControlli}});
         m.get("ControlliUser", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) { return self(f).controlli_; });
         m.get("GrigliaVisibile", {}, VarType::Boolean, [self](forms::Form& f, CallArgs&) { return Variant(self(f).GrigliaVisibile); });
         m.get("VisibilitaTab", {}, VarType::String, [self](forms::Form& f, CallArgs&) { return Variant(self(f).VisibilitaTab); });
@@ -245,16 +234,8 @@ const ClassInfo& frmUrUtilitaAzi::info() const {
             }
             return Variant(std::move(wrappers));
         });
-        std::vector<MemberInfo> rows = forms::formMembers();
-        for (MemberInfo& r : printjob::printJobMembers()) rows.push_back(std::move(r));
-        for (MemberInfo& r : printjob::relatedProgramMembers()) rows.push_back(std::move(r));
-        const ClassInfo built = m.build();
-        for (const MemberInfo& r : built.members()) {
-            MemberInfo copy = r;
-            copy.dispid = kDispIdUnknown;
-            rows.push_back(std::move(copy));
-        }
-        return ClassInfo("frmUrUtilitaAzi", "", Guid{}, guid("{4B7E2C90-1D3F-4A6B-8E5C-9F0A1B2C3D43}"), std::move(rows));
+        return printjob::printJobTable("frmUrUtilitaAzi", guid("{4B7E2C90-1D3F-4A6B-8E5C-9F0A1B2C3D43}"),
+                                       m.build().membersToJoin());
     }();
     return table;
 }

@@ -7,6 +7,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/control.h"
+#include "suite/interfaces/connection.h"
 
 namespace orv::vatcodes {
 
@@ -167,20 +168,7 @@ void frmURIva::descrizioneDa(std::string_view codice, std::string_view descrizio
     try {
         SafeArray values(0, 0);
         values.set(0, Variant(vb::textOf(valore(codice))));
-        std::vector<Variant> open{byRef(transazione()), Variant("")};
-        Variant modo = call(db, "ApriConnessione", open);
-        struct Close {
-            Variant& db;
-            Variant& tr;
-            Variant modo;
-            ~Close() {
-                try {
-                    std::vector<Variant> args{byRef(tr), modo};
-                    call(db, "ChiudiConnessione", args);
-                } catch (const ComError&) {  // the read's own error is the one to report
-                }
-            }
-        } close{db, transazione(), modo};
+        LateConnection cn(db, transazione());
         std::vector<Variant> args{byRef(transazione()), Variant("SELECT des_iva FROM CA_IVA WHERE cod_iva = ?"), Variant(std::move(values))};
         i_rsDecodifica = call(db, "ApriRecordsetLettura", args);
         auto rs = i_rsDecodifica.asObject<ado::Recordset>();

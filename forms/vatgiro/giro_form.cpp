@@ -166,10 +166,7 @@ const ClassInfo& frmUrGenGiroIva::info() const {
         using T = frmUrGenGiroIva;
         auto self = [](forms::Form& f) -> T& { return static_cast<T&>(f); };
         Members<forms::Form> m("frmUrGenGiroIva", "", Guid{}, Guid{});
-        m.method("ControlliToParametri", {}, VarType::Empty, [self](forms::Form& f, CallArgs&) {
-            self(f).ControlliToParametri();
-            return Variant();
-        });
+        printjob::addSteps<T>(m, {{"ControlliToParametri", &T::ControlliToParametri}});
         m.get("ControlliUser", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) { return self(f).controlli_; });
         // The wrapper of a control by its name, the labels' and description boxes' included (5 for a control without one).
         m.get("FieldWrapper", {param("a_strControllo", VarType::String)}, VarType::Object, [self](forms::Form& f, CallArgs& a) {
@@ -178,16 +175,8 @@ const ClassInfo& frmUrGenGiroIva::info() const {
         m.get("GrigliaVisibile", {}, VarType::Boolean, [self](forms::Form& f, CallArgs&) { return Variant(self(f).GrigliaVisibile); });
         m.get("VisibilitaTab", {}, VarType::String, [self](forms::Form& f, CallArgs&) { return Variant(self(f).VisibilitaTab); });
         m.get("GrigliaAttiva", {}, VarType::Variant, [self](forms::Form& f, CallArgs&) { return self(f).GrigliaAttiva; });
-        std::vector<MemberInfo> rows = forms::formMembers();
-        for (MemberInfo& r : printjob::printJobMembers()) rows.push_back(std::move(r));
-        for (MemberInfo& r : printjob::relatedProgramMembers()) rows.push_back(std::move(r));
-        const ClassInfo own = m.build();
-        for (const MemberInfo& r : own.members()) {
-            MemberInfo copy = r;
-            copy.dispid = kDispIdUnknown;
-            rows.push_back(std::move(copy));
-        }
-        return ClassInfo("frmUrGenGiroIva", "", Guid{}, guid("{5AEC51F7-1268-4D59-8AE1-AEC4302D3148}"), std::move(rows));
+        return printjob::printJobTable("frmUrGenGiroIva", guid("{5AEC51F7-1268-4D59-8AE1-AEC4302D3148}"),
+                                       m.build().membersToJoin());
     }();
     return table;
 }

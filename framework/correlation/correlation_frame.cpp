@@ -375,11 +375,7 @@ Variant CorrelationFrame::leggi(Variant& tr, const Variant& chiavi, const Varian
     Variant info = infoIn;
     Variant working = newArray(failedReadHoldsEveryTable() ? tableCount() : 1);
     Variant result = working;
-    Hold hold(*this, tr);
-    Ending end(*this, tr, errori, warning, bloccanti, attiva);
-    try {
-        hold.open(info, bag, corr::kRead);
-        end.tx.begin();
+    const bool done = runRecordOperation(tr, info, errori, warning, bloccanti, bag, attiva, corr::kRead, [&](bool) {
         Variant keys = chiavi;
         plugins_->PrimaDiLeggi(tr, info, keys, errori, warning, bloccanti, bag, attiva);
         working = newArray(tableCount());
@@ -388,12 +384,8 @@ Variant CorrelationFrame::leggi(Variant& tr, const Variant& chiavi, const Varian
                     tables_[i]->LeggiRecords(tr, readText(i), info, chiavi, errori, warning, bloccanti, bag));
         completeRead(tr, info, chiavi, working, errori, warning, bloccanti, bag);
         plugins_->DopoLeggi(tr, info, keys, working, errori, warning, bloccanti, bag, attiva);
-    } catch (...) {
-        end.capture();
-    }
-    end.finish();
-    if (!end.failed) result = working;
-    hold.close();
+    });
+    if (done) result = working;
     return result;
 }
 
@@ -402,11 +394,7 @@ Variant CorrelationFrame::nuovo(Variant& tr, const Variant& infoIn, Variant& err
     Variant info = infoIn;
     Variant working = newArray(tableCount());
     Variant result = working;
-    Hold hold(*this, tr);
-    Ending end(*this, tr, errori, warning, bloccanti, attiva);
-    try {
-        hold.open(info, bag, corr::kInsert);
-        end.tx.begin();
+    auto body = [&](bool inTransaction) {
         plugins_->PrimaDiNuovo(tr, info, errori, warning, bloccanti, bag, attiva);
         // The master table's new row with its defaults, the details empty
         // unless the instance gives them a new row too. The empty reads go to
@@ -421,31 +409,28 @@ Variant CorrelationFrame::nuovo(Variant& tr, const Variant& infoIn, Variant& err
                         : tables_[i]->LeggiRecords(tr, sql, info, Variant::missing(), errori, warning, bloccanti,
                                                    bag));
         }
-        completeNew(tr, info, working, errori, warning, bloccanti, bag, attiva || end.tx.owned());
+        completeNew(tr, info, working, errori, warning, bloccanti, bag, inTransaction);
         plugins_->DopoNuovo(tr, info, working, errori, warning, bloccanti, bag, attiva);
-    } catch (...) {
-        end.capture();
-    }
-    end.finish();
-    if (!end.failed) result = working;
-    hold.close();
+    };
+    if (runRecordOperation(tr, info, errori, warning, bloccanti, bag, attiva, corr::kInsert, body)) result = working;
     return result;
 }
 
-void CorrelationFrame::runRecordOperation(Variant& tr, Variant& info, Variant& errori, Variant& warning,
+bool CorrelationFrame::runRecordOperation(Variant& tr, Variant& info, Variant& errori, Variant& warning,
                                           bool bloccanti, Variant& bag, bool attiva, int32_t diritti,
-                                          const std::function<void()>& body) {
+                                          const std::function<void(bool)>& body) {
     Hold hold(*this, tr);
     Ending end(*this, tr, errori, warning, bloccanti, attiva);
     try {
         hold.open(info, bag, diritti);
         end.tx.begin();
-        body();
+        body(attiva || end.tx.owned());
     } catch (...) {
         end.capture();
     }
     end.finish();
     hold.close();
+    return !end.failed;
 }
 
 // ---- metadata ----

@@ -239,7 +239,7 @@ protected:
     template <class Body>
     void recordOperation(Variant& tr, Variant& info, Variant& errori, Variant& warning, bool bloccanti, Variant& bag,
                          bool attiva, int32_t diritti, Body&& body) {
-        runRecordOperation(tr, info, errori, warning, bloccanti, bag, attiva, diritti, body);
+        runRecordOperation(tr, info, errori, warning, bloccanti, bag, attiva, diritti, [&](bool) { body(); });
     }
 
     // Recordset array helpers.
@@ -270,8 +270,12 @@ private:
     // The standard ending of read and new.
     struct Ending;
     void gatherRights(Variant& tr, Variant& info);
-    void runRecordOperation(Variant& tr, Variant& info, Variant& errori, Variant& warning, bool bloccanti,
-                            Variant& bag, bool attiva, int32_t diritti, const std::function<void()>& body);
+    // The frame of read and new and of the instances' record operations:
+    // `body` is told whether it runs in a transaction (its own or the
+    // caller's); true unless it captured a raised error (the body's or the
+    // end of its transaction's).
+    bool runRecordOperation(Variant& tr, Variant& info, Variant& errori, Variant& warning, bool bloccanti,
+                            Variant& bag, bool attiva, int32_t diritti, const std::function<void(bool)>& body);
     void buildTexts();
 
     // The phases of the save.

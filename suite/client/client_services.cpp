@@ -24,6 +24,7 @@
 #include "suite/client/job_launch.h"
 #include "suite/client/printer_settings.h"
 #include "suite/client/save_phase.h"
+#include "suite/interfaces/connection.h"
 #include "suite/interfaces/error_list_view.h"
 #include "suite/lookup/query_lookup.h"
 #include "suite/print/report_printer.h"
@@ -516,20 +517,7 @@ const ClassInfo& clsClientApp::classInfo() {
 // Opens the transaction's connection for one call when it is not open (a nested open changes nothing).
 Ref<ado::Recordset> query(Variant& tr, const std::string& sql, const Variant& values) {
     Variant db = object("ORVDB.clsDB");
-    std::vector<Variant> open{Variant::byRef(tr), Variant("")};
-    Variant modo = call(db, "ApriConnessione", open);
-    struct Close {
-        Variant& db;
-        Variant& tr;
-        Variant modo;
-        ~Close() {
-            try {
-                std::vector<Variant> args{Variant::byRef(tr), modo};
-                call(db, "ChiudiConnessione", args);
-            } catch (...) {  // the read's own error is the one to report
-            }
-        }
-    } close{db, tr, modo};
+    LateConnection cn(db, tr);
     std::vector<Variant> args{Variant::byRef(tr), Variant(sql), values};
     return call(db, "ApriRecordset", args).asObject<ado::Recordset>();
 }

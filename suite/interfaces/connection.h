@@ -12,10 +12,17 @@
 //   ConnectionScope cn(db, tr, ConnectionScope::whenGiven);  `open` opens when `tr` holds an object, and then
 //                                                 the close always follows (mode 0 after a failing or
 //                                                 skipped open); with no transaction object nothing is done
+//
+// LateConnection is the same hold over a database service reached late
+// bound (its ApriConnessione and ChiudiConnessione called by name): it opens
+// at once, a failing open raises and nothing is owed, and the close runs when
+// the scope ends, swallowing a failing close.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
 #include "suite/interfaces/database_service.h"
 
@@ -75,6 +82,28 @@ private:
     bool skip_ = false;  // no transaction object under `whenGiven`: nothing to open or close
     bool owed_ = false;  // a close is owed
     int32_t mode_ = 0;
+};
+
+class LateConnection {
+public:
+    LateConnection(const Variant& db, Variant& transazione) : db_(db), tr_(transazione) {
+        std::vector<Variant> args{Variant::byRef(tr_), Variant("")};
+        mode_ = call(db_, "ApriConnessione", args);
+    }
+    LateConnection(const LateConnection&) = delete;
+    LateConnection& operator=(const LateConnection&) = delete;
+    ~LateConnection() {
+        try {
+            std::vector<Variant> args{Variant::byRef(tr_), mode_};
+            call(db_, "ChiudiConnessione", args);
+        } catch (...) {  // the error on its way matters more than the close
+        }
+    }
+
+private:
+    const Variant& db_;
+    Variant& tr_;
+    Variant mode_;
 };
 
 }  // namespace orv
