@@ -2,6 +2,7 @@
 
 #include "suite/interfaces/connection.h"
 #include "suite/interfaces/database_service.h"
+#include "suite/interfaces/transaction_scope.h"
 
 namespace orv::batch {
 
@@ -11,31 +12,21 @@ void EndStep::FineElabora(JobArgs& a) {
     auto db = create<IclsDB>(kDbProgId);
     Variant& tr = a.transazione;
     ConnectionScope cn(*db, tr, ConnectionScope::later);
-    bool begun = false, endWritten = false;
+    TransactionScope tx(*db, tr, a.transazioneAttiva, [this] { voteAbort(); }, TransactionScope::later);
+    bool endWritten = false;
     try {
         cn.open();
         db->ScriviTrace(tr, "FWK_STAMPE | BEGIN | FineElabora", "");
-        if (!a.transazioneAttiva) {
-            db->IniziaTransazione(tr);
-            begun = true;
-        }
-        if (begun) {
-            db->TerminaTransazione(tr, true);
-            begun = false;
-        }
+        tx.begin();
+        tx.commit();
         endWritten = true;
         db->ScriviTrace(tr, "FWK_STAMPE | END | FineElabora", "");
         cn.close();
         voteComplete();
     } catch (...) {
+        // The entry first: it already says why the step failed when the rollback fails too.
         appendError(*util, *msg, a.errori, currentError());
-        if (begun) {
-            try {
-                db->TerminaTransazione(tr, false);
-            } catch (...) {  // the entry already says why the step failed
-            }
-            voteAbort();
-        }
+        tx.abandon();
         try {
             if (!endWritten) db->ScriviTrace(tr, "FWK_STAMPE | END | FineElabora", "");
         } catch (...) {

@@ -84,11 +84,11 @@ Variant JobCorrelation::ValidaParametriObbligatori(const Variant& objectParam) {
     return errori;
 }
 
-bool JobCorrelation::endTransaction(JobArgs& a, bool owned) {
-    if (!owned) return false;
+bool JobCorrelation::endTransaction(JobArgs& a, TransactionScope& tx) {
+    if (!tx.owned()) return false;
     const bool errors = util_->EsistonoErrori(a.errori);
     const bool blocking = util_->EsistonoWarning(a.warning) && a.warningBloccanti;
-    db_->TerminaTransazione(a.transazione, !errors && !blocking);
+    tx.end(!errors && !blocking);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "suite/interfaces/connection.h"
 #include "suite/interfaces/control_key.h"
 #include "suite/interfaces/database_service.h"
+#include "suite/interfaces/transaction_scope.h"
 
 namespace orv::batch {
 
@@ -42,7 +43,8 @@ protected:
     // With `endFirst` the transaction is ended before `work` (a job that writes nothing).
     template <class Work>
     bool runInTransaction(JobArgs& a, Work&& work, bool endFirst = false);
-    bool endTransaction(JobArgs& a, bool owned);
+    // Ends an own transaction as the arrays say; a failing end leaves it to be undone.
+    bool endTransaction(JobArgs& a, TransactionScope& tx);
 
     IclsUtilitaAppMTS& util() { return *util_; }
     IclsMsgAppMTS& msg() { return *msg_; }
@@ -62,30 +64,21 @@ bool JobCorrelation::runInTransaction(JobArgs& a, Work&& work, bool endFirst) {
     constexpr const char* kBegin = "FWK_STAMPE | BEGIN | ICorrelationElabBaseBKG_Elabora";
     constexpr const char* kEnd = "FWK_STAMPE | END | ICorrelationElabBaseBKG_Elabora";
     ConnectionScope cn(*db_, tr, ConnectionScope::later);
-    bool owned = false;
+    TransactionScope tx(*db_, tr, a.transazioneAttiva, [this] { voteAbort(); }, TransactionScope::later);
     try {
         db_->ScriviTrace(tr, kBegin, "");
         cn.open();
-        if (!a.transazioneAttiva) {
-            db_->IniziaTransazione(tr);
-            owned = true;
-        }
+        tx.begin();
         if (!endFirst) work();
-        endTransaction(a, owned);
-        owned = false;
+        endTransaction(a, tx);
         if (endFirst) work();
         db_->ScriviTrace(tr, kEnd, "");
         cn.close();
         voteComplete();
     } catch (...) {
+        // The entry first: it already says why the run stopped when the rollback fails too.
         appendError(*util_, *msg_, a.errori, currentError());
-        if (owned) {
-            try {
-                db_->TerminaTransazione(tr, false);
-            } catch (...) {  // the entry already says why the run stopped
-            }
-            voteAbort();
-        }
+        tx.abandon();
         try {
             db_->ScriviTrace(tr, kEnd, "");
         } catch (...) {

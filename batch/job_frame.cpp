@@ -1,9 +1,13 @@
 #include "batch/job_frame.h"
 
 #include <array>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
+#include "suite/interfaces/connection.h"
 #include "suite/interfaces/job_arguments.h"
 
 namespace orv::batch {
@@ -34,30 +38,66 @@ ReloadArguments reloadArgs(JobArgs& a, Variant& tr, Variant& azione, Variant att
     r.ref(JobArg::Pianifica, a.pianifica).ref(JobArg::Recordset, rs).ref(JobArg::Ok, ok);
     return r;
 }
+
+// What a call changed and puts back: `run` puts it back now, once, and raises
+// a failure; the destructor puts it back when that is still due, swallowing one.
+class Restore {
+public:
+    Restore() = default;
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+    ~Restore() {
+        try {
+            run();
+        } catch (...) {  // the error on its way matters more
+        }
+    }
+    void arm(std::function<void()> step) { step_ = std::move(step); }
+    void run() {
+        if (!step_) return;
+        std::function<void()> step = std::move(step_);
+        step_ = nullptr;
+        step();
+    }
+
+private:
+    std::function<void()> step_;
+};
 }  // namespace
 
 struct JobFrame::Call {
     JobArgs& a;
     Variant& azione;
+    // The job-status transaction and its connection.
     Variant statusTr = Variant::nothing();
-    int32_t statusMode = 0;
-    bool statusOpen = false;
-    Variant received;
-    bool receivedKept = false;
-    int32_t mode = 0;
-    bool open = false;
-    bool servicesHeld = false;
+    Ref<IclsDB> statusDb;
+    std::optional<ConnectionScope> status;
+    // The connection of the job's transaction, held on the object it was
+    // opened on: a reload may replace the object the argument holds.
+    Ref<IclsDB> db;
+    Variant connected;
+    std::optional<ConnectionScope> cn;
+    Restore received;  // the caller's transaction object, which a mirror run replaces
+    Restore setting;   // the transaction parameter the job runs with
+    Restore services;  // the services the call holds
     bool result = false;
     bool preEndWritten = false;
-    Variant settingTr, savedSetting;
-    bool settingChanged = false;
+
+    // Opens the connection of the transaction object the argument holds now.
+    void connect(const Ref<IclsDB>& service) {
+        cn.reset();
+        db = service;
+        connected = a.transazione.deref();
+        cn.emplace(*db, connected);
+    }
 
     int32_t word() const { return vb::CLng(azione.deref()); }
     bool has(int32_t bit) const { return (word() & bit) != 0; }
     void clear(int32_t bits) { azione.deref().assign(Variant(word() & ~bits)); }
 };
 
-void JobFrame::apriServizi(Variant& transazione, int32_t& modo) {
+void JobFrame::apriServizi(Call& c) {
+    Variant& transazione = c.a.transazione;
     const bool given = transazione.holdsObject();
     if (count_ == 0) {
         if (given) db_ = create<IclsDB>(kDbProgId);
@@ -92,7 +132,7 @@ void JobFrame::apriServizi(Variant& transazione, int32_t& modo) {
         }
         if (made) count_ = 0;
     }
-    if (given) modo = db_->ApriCn(transazione, "");
+    if (given) c.connect(db_);
     ++count_;
 }
 
@@ -164,21 +204,19 @@ void JobFrame::phases(Call& c) {
     const int32_t esecuzione = vb::CLng(getProperty(a.opzioni, "Esecuzione"));
     {
         auto own = create<IclsDB>(kDbProgId);
-        c.received = a.transazione.deref();
-        c.receivedKept = true;
+        c.received.arm([&a, received = a.transazione.deref()] { a.transazione.deref().assign(received); });
         c.statusTr = own->ClonaTransazione(a.transazione);
         letProperty(c.statusTr, "InfoSystemDaTransazione", Variant(false));
-        c.statusMode = own->ApriCn(c.statusTr, "");
-        c.statusOpen = true;
+        c.statusDb = own;
+        c.status.emplace(*c.statusDb, c.statusTr);
         if ((c.word() & 0xFF & azione::MultiAzienda) && (esecuzione & 0xFF & kEsMirror)) {
             Variant mirror = own->ClonaTransazione(a.transazione);
             letProperty(mirror, "InfoSystemDaTransazione", Variant(true));
             a.transazione.deref().assign(mirror);
         }
     }
-    apriServizi(a.transazione, c.mode);
-    c.servicesHeld = true;
-    c.open = a.transazione.holdsObject();
+    apriServizi(c);
+    c.services.arm([this] { chiudiServizi(); });
     db_->ScriviTrace(a.transazione, kBegin, "");
     db_->ScriviTrace(a.transazione, kBeginPre, "");
 
@@ -190,21 +228,14 @@ void JobFrame::phases(Call& c) {
             call(bkg_, "VerificaAvvio", args);
             if (!vb::CBool(ok)) return;
         } else {
-            Variant before = a.transazione.deref();
-            const int32_t beforeMode = c.mode;
             Variant rs = Variant::nothing(), ok(false), attiva(a.transazioneAttiva), bloccanti(a.warningBloccanti);
             call(bkg_, "RicaricaElaborazione", reloadArgs(a, a.transazione, c.azione, ref(attiva), ref(bloccanti), rs, ok).args());
             a.transazioneAttiva = vb::CBool(attiva);
             a.warningBloccanti = vb::CBool(bloccanti);
             // The connection opened on the object the reload may have replaced is closed first.
-            if (c.open) {
-                c.open = false;
-                int32_t m = beforeMode;
-                db_->ChiudiCn(before, m);
-            }
+            if (c.cn) c.cn->close();
             if (!db_ && a.transazione.holdsObject()) db_ = create<IclsDB>(kDbProgId);
-            c.mode = db_->ApriCn(a.transazione, "");
-            c.open = true;
+            c.connect(db_);
             if (!registraStato(c, JobStatus::Reloaded, false)) return;
             c.clear(azione::Accoda | azione::MultiAzienda);
         }
@@ -255,13 +286,13 @@ void JobFrame::phases(Call& c) {
             if (!registraStato(c, JobStatus::Formulas, false)) return;
         }
         if (d_.transactionSetting) {
-            c.settingTr = a.transazione.deref();
-            c.savedSetting = getProperty(c.settingTr, "ParametroTransazione");
+            Variant settingTr = a.transazione.deref();
+            Variant saved = getProperty(settingTr, "ParametroTransazione");
             Variant params = createInstance(kAppParamsProgId);
             std::array<Variant, 1> args{ref(a.transazione)};
             Variant value = call(params, "ParametroTransazione", args);
-            letProperty(c.settingTr, "ParametroTransazione", value);
-            c.settingChanged = true;
+            letProperty(settingTr, "ParametroTransazione", value);
+            c.setting.arm([settingTr, saved] { letProperty(settingTr, "ParametroTransazione", saved); });
         }
         c.preEndWritten = true;
         db_->ScriviTrace(a.transazione, kEndPre, "");
@@ -280,10 +311,7 @@ void JobFrame::phases(Call& c) {
                                         ref(rs)};
             call(Variant(util_), "DopoElaborazioneGenerica", args);
         }
-        if (c.settingChanged) {
-            c.settingChanged = false;
-            letProperty(c.settingTr, "ParametroTransazione", c.savedSetting);
-        }
+        c.setting.run();
         if (!c.has(azione::Stampa) && generic && vb::textOf(getProperty(a.opzioni, "NomeReport")).empty()) {
             letProperty(a.opzioni, "NomeReport", getProperty(a.opzioni, "DesQueryUte"));
             std::array<Variant, 4> t{a.infoSystem, a.opzioni, a.elabSystem, Variant(int32_t{0})};
@@ -337,26 +365,17 @@ bool JobFrame::AvviaElabora(JobArgs& a, Variant& azione) {
         c.result = false;
         report(currentError());
     }
+    step([&] { c.setting.run(); });
     step([&] {
-        if (c.settingChanged) {
-            c.settingChanged = false;
-            letProperty(c.settingTr, "ParametroTransazione", c.savedSetting);
-        }
+        if (c.cn) c.cn->close();
     });
     step([&] {
-        if (c.open) {
-            c.open = false;
-            db_->ChiudiCn(a.transazione, c.mode);
-        }
+        if (c.status) c.status->close();
     });
-    step([&] {
-        if (c.statusOpen) {
-            c.statusOpen = false;
-            auto own = create<IclsDB>(kDbProgId);
-            own->ChiudiCn(c.statusTr, c.statusMode);
-        }
-    });
-    if (c.receivedKept) a.transazione.deref().assign(c.received);
+    // The object the connection was held on goes with the argument that held it.
+    c.cn.reset();
+    c.connected = Variant();
+    c.received.run();
     c.statusTr = Variant();
     step([&] {
         if (c.result || !bkg_.holdsObject()) return;
@@ -374,7 +393,7 @@ bool JobFrame::AvviaElabora(JobArgs& a, Variant& azione) {
         }
         db_->ScriviTrace(a.transazione, kEnd, "");
     });
-    if (c.servicesHeld) chiudiServizi();
+    c.services.run();
     return c.result;
 }
 

@@ -31,7 +31,7 @@ public:
 
 private:
     struct Call;
-    void apriServizi(Variant& transazione, int32_t& modo);
+    void apriServizi(Call& c);
     void chiudiServizi();
     bool registraStato(Call& c, JobStatus status, bool conLavoro);
     void eventi(Call& c, const char* nome, bool completato);

@@ -340,11 +340,11 @@ struct CorrelationFrame::Ending {
     Variant& errori;
     Variant& warning;
     bool bloccanti;
-    OwnTransaction tx;
+    TransactionScope tx;
     bool failed = false;
 
     Ending(CorrelationFrame& frame, Variant& tr, Variant& e, Variant& w, bool b, bool attiva)
-        : f(frame), errori(e), warning(w), bloccanti(b), tx(frame, tr, attiva) {}
+        : f(frame), errori(e), warning(w), bloccanti(b), tx(frame.transaction(tr, attiva)) {}
 
     // Error capture: one entry, and the own transaction rolled back.
     void capture() {
@@ -754,7 +754,7 @@ void CorrelationFrame::refuseDetailsWithoutHeader(SaveState& s) {
 
 Variant CorrelationFrame::failedSave(SaveState& s, Hold& hold, SaveStop stop) {
     s.errors = s.own;
-    OwnTransaction& tx = *s.tx;
+    TransactionScope& tx = *s.tx;
     switch (stop) {
         case SaveStop::Refused:
             tx.rollback();
@@ -782,7 +782,7 @@ Variant CorrelationFrame::failedSave(SaveState& s, Hold& hold, SaveStop stop) {
 }
 
 Variant CorrelationFrame::endSave(SaveState& s, Hold& hold) {
-    OwnTransaction& tx = *s.tx;
+    TransactionScope& tx = *s.tx;
     if (tx.owned()) {
         const bool rollback = util().EsistonoErrori(s.errors) || blocking(s.warning, s.blockingWarnings);
         rollback ? tx.rollback() : tx.commit();
@@ -799,7 +799,7 @@ Variant CorrelationFrame::salva(Variant& tr, Variant& arrayRs, bool attiva, int3
     SaveState s{tr, arrayRs, attiva, azione, azione, errori, warning, gestVal, info, bloccanti, bag};
     written_ = false;
     Hold hold(*this, tr);
-    OwnTransaction tx(*this, tr, attiva);
+    TransactionScope tx = transaction(tr, attiva);
     s.tx = &tx;
     // Before the trap unless the instance traps it too: a missing master recordset reaches the caller.
     Ref<ado::Recordset> master;
@@ -843,7 +843,7 @@ struct CorrelationFrame::DeleteState {
     Variant info;
     bool blockingWarnings;
     Variant& bag;
-    OwnTransaction& tx;
+    TransactionScope& tx;
 
     Variant eventi;      // the plug-ins' event list
     Variant refs;        // the caller's recordsets as passed
@@ -923,7 +923,7 @@ void CorrelationFrame::endDelete(DeleteState& d) {
 void CorrelationFrame::cancella(Variant& tr, Variant& arrayRs, bool attiva, Variant& errori, Variant& warning,
                                 const Variant& info, bool bloccanti, Variant& bag) {
     Hold hold(*this, tr);
-    OwnTransaction tx(*this, tr, attiva);
+    TransactionScope tx = transaction(tr, attiva);
     DeleteState d{tr, arrayRs, attiva, errori, warning, info, bloccanti, bag, tx};
     d.refs = newArray(tableCount());
     d.copies = newArray(tableCount());

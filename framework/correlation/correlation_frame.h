@@ -89,7 +89,7 @@ struct SaveState {
     Variant own;       // the save's own error list
     Variant keys;      // the key values of the table being written
     int32_t azioneTabella = corr::kWrite;
-    OwnTransaction* tx = nullptr;  // the save's own transaction, begun when the record is written
+    TransactionScope* tx = nullptr;  // the save's own transaction, begun when the record is written
     bool committed = false;
     bool arrays = false;  // the working and copies arrays exist
     bool copiesTaken = false;  // saKeepCopies made standalone copies

@@ -14,6 +14,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 #include "suite/interfaces/connection.h"
+#include "suite/interfaces/transaction_scope.h"
 
 namespace orv::masterdata {
 
@@ -60,22 +61,29 @@ struct HandOver {
     Ref<IclsUtilitaAppMTS> util;
     Ref<IclsMsgAppMTS> msg;
     Variant& tr;
-    std::optional<ConnectionScope> cn;  // once opened; every step that ends the call closes it
-    bool owned = false;
+    std::optional<ConnectionScope> cn;   // once opened; every step that ends the call closes it
+    std::optional<TransactionScope> tx;  // once begun or joined; every step that ends the call ends it
 
     explicit HandOver(Variant& t) : tr(t) {}
 
+    // The connection opened and, unless the caller's is active, a transaction
+    // begun, whose undoing votes abort on `f`.
+    void begin(CorrelationFrame& f, bool attiva) {
+        cn.emplace(*db, tr);
+        tx.emplace(*db, tr, attiva, [&f] { f.voteAbort(); });
+    }
     bool stops(const Variant& errori, const Variant& warning, bool bloccanti) const {
         return util->EsistonoErrori(errori) || (bloccanti && util->EsistonoWarning(warning));
     }
     void close() {
         if (cn) cn->close();
     }
-    // The end of a call that stopped on its lists: an own transaction rolled back.
+    // The end of a call that stopped on its lists: an own transaction rolled
+    // back. A refused rollback leaves it begun, so that the failure path
+    // rolls back and votes no.
     void stop(CorrelationFrame& f) {
-        if (owned) {
-            db->TerminaTransazione(tr, false);
-            owned = false;
+        if (tx && tx->owned()) {
+            tx->end(false);
             close();
             f.voteAbort();
         } else {
@@ -84,19 +92,17 @@ struct HandOver {
         }
     }
     // The end of a call that went through: an own transaction committed. A
-    // refused commit leaves `owned` set, so that the failure path votes no,
-    // as for any other step that fails.
+    // refused commit leaves it begun, so that the failure path votes no, as
+    // for any other step that fails.
     void end(CorrelationFrame& f) {
-        if (owned) {
-            db->TerminaTransazione(tr, true);
-            owned = false;
-        }
+        if (tx) tx->commit();
         close();
         f.voteComplete();
     }
     // The failure being handled as one entry of `errori`; an own transaction
-    // is rolled back and the connection closed. Nothing is raised.
-    void fail(CorrelationFrame& f, Variant& errori, const Variant& row) {
+    // is rolled back with a vote of abort and the connection closed. Nothing
+    // is raised.
+    void fail(Variant& errori, const Variant& row) {
         const ComError e = currentError();
         std::string text = e.description();
         if (e.number() > static_cast<int32_t>(0x80040000)) {
@@ -107,31 +113,19 @@ struct HandOver {
             util->AggiungiErrore(errori, e.number(), text, e.source(), "", row, Variant(int32_t{0}));
         } catch (...) {
         }
-        if (owned) {
-            owned = false;
-            try {
-                // A commit that failed has rolled back already: nothing is left to end.
-                db->TerminaTransazione(tr, false);
-            } catch (...) {
-            }
-            try {
-                f.voteAbort();
-            } catch (...) {
-            }
-        }
+        // A commit that failed has rolled back already: the rollback's failure is swallowed.
+        if (tx) tx->abandon();
         try {
             close();
         } catch (...) {
         }
     }
-    // A failure before the error path exists: what was begun is undone, then the error goes on.
+    // A failure before the error path exists: what was begun is undone, with
+    // no vote, then the error goes on.
     void undoAndRaise() {
         const ComError e = currentError();
         try {
-            if (owned) {
-                owned = false;
-                db->TerminaTransazione(tr, false);
-            }
+            if (tx) tx->rollback();
             close();
         } catch (...) {
         }
@@ -143,11 +137,7 @@ struct HandOver {
     void start(CorrelationFrame& f, bool attiva) {
         try {
             db = required<IclsDB>(f.createInstance("ORVDB.clsDB"));
-            cn.emplace(*db, tr);
-            if (!attiva) {
-                db->IniziaTransazione(tr);
-                owned = true;
-            }
+            begin(f, attiva);
             util = required<IclsUtilitaAppMTS>(f.createInstance("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
             msg = required<IclsMsgAppMTS>(f.createInstance("ORVMsgAppMTS.clsMsgAppMTS"));
         } catch (...) {

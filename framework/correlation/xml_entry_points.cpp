@@ -11,6 +11,7 @@
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
 #include "suite/interfaces/error_list_view.h"
+#include "suite/interfaces/transaction_scope.h"
 #include "suite/interfaces/validators.h"
 #include "suite/interfaces/xml_node.h"
 
@@ -147,48 +148,34 @@ private:
 // by the read stays locked until the write is done.
 class DocumentUnit {
 public:
-    DocumentUnit(IclsDB& db, Variant& tr) : db_(db), tr_(tr), savepoint_(db, tr, "orv_documento") {
-        if (!savepoint_.set()) begin();
-    }
-    DocumentUnit(const DocumentUnit&) = delete;
-    DocumentUnit& operator=(const DocumentUnit&) = delete;
-    ~DocumentUnit() {
-        if (!own_) return;  // the savepoint's scope rolls back to it unless kept
-        try {
-            db_.TerminaTransazione(tr_, false);
-        } catch (...) {  // the failure on its way matters more than the rollback's
-        }
-    }
+    // The document joins the open transaction when its savepoint was set, and
+    // has a transaction of its own otherwise; its unit votes nothing.
+    DocumentUnit(IclsDB& db, Variant& tr)
+        : db_(db), tr_(tr), savepoint_(db, tr, "orv_documento"), own_(db, tr, savepoint_.set(), {}) {}
     void undo() {
-        if (!own_) return savepoint_.undo();
-        own_ = false;
-        db_.TerminaTransazione(tr_, false);
-        begin();
+        if (!own_.owned()) return savepoint_.undo();
+        own_.rollback();
+        own_.begin();
     }
     // Keeps what the document wrote, or undoes it. Under a savepoint the
     // references its rows make are checked first, as its own commit would: a
     // refused one raises, and the savepoint's scope undoes the document alone.
     void end(bool keep) {
-        if (!own_) {
+        if (!own_.owned()) {
             if (keep) {
                 db_.CheckReferences(tr_);
                 savepoint_.keep();
             }
             return;
         }
-        own_ = false;
-        db_.TerminaTransazione(tr_, keep);
+        own_.end(keep);
     }
 
 private:
-    void begin() {
-        db_.IniziaTransazione(tr_);
-        own_ = true;
-    }
     IclsDB& db_;
     Variant& tr_;
-    SavepointScope savepoint_;
-    bool own_ = false;
+    SavepointScope savepoint_;  // rolled back to on the way out unless kept
+    TransactionScope own_;      // rolled back on the way out unless ended
 };
 
 const XmlEntryData& XmlEntryPoints::data() const {

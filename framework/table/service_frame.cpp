@@ -66,33 +66,4 @@ void ServiceFrame::addEntry(Variant& errori, const ComError& e) {
     util_->AggiungiErrore(errori, e.number(), messageText(e), e.source(), "", kinds_.flag, kinds_.row);
 }
 
-// ---- OwnTransaction ----
-
-OwnTransaction::~OwnTransaction() { abandon(); }
-
-void OwnTransaction::begin() {
-    if (attiva_ || owned_) return;
-    f_.db().IniziaTransazione(tr_);
-    owned_ = true;
-}
-
-void OwnTransaction::end(bool commit) {
-    if (!owned_) return;
-    // A failed rollback is not tried again; a failed commit leaves the
-    // transaction to be rolled back.
-    if (!commit) owned_ = false;
-    f_.db().TerminaTransazione(tr_, commit);
-    owned_ = false;
-}
-
-void OwnTransaction::abandon() noexcept {
-    if (!owned_) return;
-    owned_ = false;
-    try {
-        f_.db().TerminaTransazione(tr_, false);
-    } catch (...) {  // the failure being reported matters more than the rollback's
-    }
-    f_.voteAbort();
-}
-
 }  // namespace orv::masterdata

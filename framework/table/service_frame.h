@@ -2,8 +2,9 @@
 // object cache while a frame is built (the frame keeps no reference to the
 // cache, which holds the frame's own objects), the object context and its
 // votes, new objects in the caller's activity, the error trap's message text
-// and entry, and the scope guards that every data operation uses besides the
-// caller's connection (ConnectionScope): the own transaction and the caller's filter.
+// and entry, and the own transaction of an operation (a TransactionScope that
+// votes abort on this frame), beside the caller's connection (ConnectionScope)
+// and the caller's filter (ScopedFilter).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "suite/interfaces/connection.h"
 #include "suite/interfaces/database_service.h"
 #include "suite/interfaces/message_service.h"
+#include "suite/interfaces/transaction_scope.h"
 #include "suite/interfaces/utility_service.h"
 
 namespace orv::masterdata {
@@ -58,6 +60,12 @@ public:
     void voteComplete();
     void voteAbort();
 
+    // The transaction an operation begins for itself (by `begin`) unless the
+    // caller's is active (`attiva`); undone with an abort vote on this frame.
+    TransactionScope transaction(Variant& transazione, bool attiva) {
+        return TransactionScope(*db_, transazione, attiva, [this] { voteAbort(); }, TransactionScope::later);
+    }
+
     IclsDB& db() { return *db_; }
     IclsUtilitaAppMTS& util() { return *util_; }
     IclsMsgAppMTS& msg() { return *msg_; }
@@ -80,36 +88,6 @@ private:
     Ref<IclsUtilitaAppMTS> util_;
     Ref<IclsMsgAppMTS> msg_;
     EntryKinds kinds_;
-};
-
-// A transaction that an operation begins for itself unless the caller's is
-// active. Until it is committed or rolled back, its destructor rolls it back
-// (errors swallowed) and votes abort; a joined transaction is left alone.
-class OwnTransaction {
-public:
-    OwnTransaction(ServiceFrame& frame, Variant& transazione, bool attiva) noexcept
-        : f_(frame), tr_(transazione), attiva_(attiva) {}
-    OwnTransaction(const OwnTransaction&) = delete;
-    OwnTransaction& operator=(const OwnTransaction&) = delete;
-    ~OwnTransaction();
-
-    void begin();  // once; nothing when the caller's transaction is active
-    bool owned() const noexcept { return owned_; }
-    // The end of an owned transaction (nothing when not owned). A failing end
-    // raises; after a failed commit the transaction is still owned, after a
-    // failed rollback it is not.
-    void commit() { end(true); }
-    void rollback() { end(false); }
-    // Rolls an owned transaction back, swallowing a failing end, and votes abort.
-    void abandon() noexcept;
-
-private:
-    void end(bool commit);
-
-    ServiceFrame& f_;
-    Variant& tr_;
-    bool attiva_;
-    bool owned_ = false;
 };
 
 }  // namespace orv::masterdata

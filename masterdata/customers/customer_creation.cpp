@@ -236,7 +236,7 @@ void CustomerFrame::CreaAnagraficaCliente(const std::string& origine, Variant& t
         if (ec) setField(*com, "flg_validato", Variant("1"));
         h.end(*this);
     } catch (...) {
-        h.fail(*this, errori, Variant(int32_t{-1}));
+        h.fail(errori, Variant(int32_t{-1}));
         undoWriteBack();
     }
 }
@@ -269,7 +269,7 @@ void CustomerFrame::CreaCliente(Variant& tr, const Variant& info, Variant& gestV
             return h.stop(*this);
         h.end(*this);
     } catch (...) {
-        h.fail(*this, errori, Variant(int32_t{-1}));
+        h.fail(errori, Variant(int32_t{-1}));
     }
 }
 
@@ -293,7 +293,7 @@ void CustomerFrame::AggiornaCO_CLIFORCollegatoAProsp(Variant& tr, const Variant&
         if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
         h.end(*this);
     } catch (...) {
-        h.fail(*this, errori, Variant(int32_t{-1}));
+        h.fail(errori, Variant(int32_t{-1}));
     }
 }
 

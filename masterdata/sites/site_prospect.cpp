@@ -83,7 +83,7 @@ void SiteFrame::AggiornaCA_SEDICollegatoDaProspect(Variant& tr, const Variant& i
         if (h.stops(errori, warning, bloccanti)) return h.stop(*this);
         h.end(*this);
     } catch (...) {
-        h.fail(*this, errori, Variant(int32_t{-1}));
+        h.fail(errori, Variant(int32_t{-1}));
     }
 }
 

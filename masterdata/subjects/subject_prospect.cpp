@@ -108,11 +108,7 @@ void SubjectFrame::AggiornaCA_ANAGRAFICHECollegatoAProsp(Variant& tr, const Vari
     h.util = required<IclsUtilitaAppMTS>(createInstance("ORVUtilitaAppMTS.clsUtilitaAppMTS"));
     h.msg = required<IclsMsgAppMTS>(createInstance("ORVMsgAppMTS.clsMsgAppMTS"));
     try {
-        h.cn.emplace(*h.db, tr);
-        if (!attiva) {
-            h.db->IniziaTransazione(tr);
-            h.owned = true;
-        }
+        h.begin(*this, attiva);
         Ref<ado::Recordset> prospect = currentRowOf(prospectArg);
         const std::string code = vb::CStr(field(*prospect, "cod_anagra"));  // Null is invalid here
         Variant bag = Variant::nothing();
@@ -130,7 +126,7 @@ void SubjectFrame::AggiornaCA_ANAGRAFICHECollegatoAProsp(Variant& tr, const Vari
         setField(*prospect, "cod_anagra", Variant(code));
         h.end(*this);
     } catch (...) {
-        h.fail(*this, errori, Variant(true));
+        h.fail(errori, Variant(true));
     }
 }
 
@@ -194,7 +190,7 @@ void SubjectFrame::CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Va
                         Variant(SafeArray::of({finalCode, guid})));
         h.end(*this);
     } catch (...) {
-        h.fail(*this, errori, Variant(int32_t{-1}));
+        h.fail(errori, Variant(int32_t{-1}));
     }
 }
 
