@@ -39,33 +39,34 @@ ReloadArguments reloadArgs(JobArgs& a, Variant& tr, Variant& azione, Variant att
     return r;
 }
 
-// What a call changed and puts back: `run` puts it back now, once, and raises
-// a failure; the destructor puts it back when that is still due, swallowing one.
-class Restore {
-public:
-    Restore() = default;
-    Restore(const Restore&) = delete;
-    Restore& operator=(const Restore&) = delete;
-    ~Restore() {
-        try {
-            run();
-        } catch (...) {  // the error on its way matters more
-        }
-    }
-    void arm(std::function<void()> step) { step_ = std::move(step); }
-    void run() {
-        if (!step_) return;
-        std::function<void()> step = std::move(step_);
-        step_ = nullptr;
-        step();
-    }
-
-private:
-    std::function<void()> step_;
-};
 }  // namespace
 
 struct JobFrame::Call {
+    // What a call changed and puts back: `run` puts it back now, once, and raises
+    // a failure; the destructor puts it back when that is still due, swallowing one.
+    class Restore {
+    public:
+        Restore() = default;
+        Restore(const Restore&) = delete;
+        Restore& operator=(const Restore&) = delete;
+        ~Restore() {
+            try {
+                run();
+            } catch (...) {  // the error on its way matters more
+            }
+        }
+        void arm(std::function<void()> step) { step_ = std::move(step); }
+        void run() {
+            if (!step_) return;
+            std::function<void()> step = std::move(step_);
+            step_ = nullptr;
+            step();
+        }
+
+    private:
+        std::function<void()> step_;
+    };
+
     JobArgs& a;
     Variant& azione;
     // The job-status transaction and its connection.
