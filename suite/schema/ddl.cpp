@@ -59,7 +59,7 @@ void addReferences(UpgradePlan& plan, const DbState& now, Engine e) {
     plan.schema.push_back({"PRAGMA writable_schema = ON", {}});
     for (const auto& [t, clause] : clauses)
         plan.schema.push_back({"UPDATE sqlite_master SET sql = substr(rtrim(sql), 1, length(rtrim(sql)) - 1) || ? || ')' "
-                               "WHERE type = 'table' AND lowerCase(name) = lowerCase(?)",
+                               "WHERE type = 'table' AND lower(name) = lower(?)",
                                {clause, t}});
     plan.schema.push_back({"PRAGMA schema_version = " + std::to_string(std::stoll(*version->begin()) + 1), {}});
     plan.schema.push_back({"PRAGMA writable_schema = OFF", {}});
