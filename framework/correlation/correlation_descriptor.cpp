@@ -2,7 +2,7 @@
 
 #include "suite/schema/catalogue.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 std::string selectText(const CorrelationTable& t) {
     const std::string table(t.name);
@@ -16,4 +16,4 @@ std::string selectText(const CorrelationTable& t) {
     return s + " ";
 }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

@@ -15,7 +15,7 @@
 #include "framework/table/words.h"
 #include "platform/com/guid.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 // The three SQL texts of a table, concatenated in this order.
 enum class SqlPart : uint8_t { Select, From, Where };
@@ -50,4 +50,4 @@ struct CorrelationDescriptor {
 // column of the table in catalogue order, prg_net at its place.
 std::string selectText(const CorrelationTable& t);
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

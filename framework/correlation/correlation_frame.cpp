@@ -11,7 +11,7 @@
 #include "suite/interfaces/rights_union.h"
 #include "suite/interfaces/transaction_settings.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 namespace {
 
@@ -956,4 +956,4 @@ void CorrelationFrame::cancella(Variant& tr, Variant& arrayRs, bool attiva, Vari
     hold.close();
 }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

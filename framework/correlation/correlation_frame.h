@@ -24,7 +24,7 @@
 #include "suite/interfaces/rights.h"
 #include "suite/interfaces/validators.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 // Save-action bits of a correlation save.
 namespace corr {
@@ -330,4 +330,4 @@ private:
     bool written_ = false;
 };
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

@@ -20,7 +20,7 @@
 #include "suite/interfaces/correlation.h"
 #include "suite/interfaces/error_list_view.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 template <const CorrelationDescriptor& D, class Frame = CorrelationFrame>
 class Correlation
@@ -144,7 +144,7 @@ template <const CorrelationDescriptor& D, class Frame>
 const ClassInfo& Correlation<D, Frame>::classInfo() {
     static const ClassInfo info = [] {
         using Self = Correlation<D, Frame>;
-        constexpr size_t n = D.tables.size();
+        static constexpr size_t n = D.tables.size();
         Members<Self> b(std::string(D.className), std::string(D.progId), D.clsid, D.dispIid);
         const Variant yes(true), no(false), none = Variant::nothing();
         auto bagParam = [&] { return optByRefParam("a_objObjectParam", VarType::Object, none); };
@@ -424,4 +424,4 @@ void Correlation<D, Frame>::addXmlMembers(Members<Correlation<D, Frame>>& b) {
     }
 }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

@@ -16,7 +16,7 @@
 #include "suite/interfaces/connection.h"
 #include "suite/interfaces/transaction_scope.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 // An object the hand-over cannot do without (91 when it is missing).
 template <class T>
@@ -172,4 +172,4 @@ void addProspectHandOver(Members<Self>& b, const char* name,
              });
 }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

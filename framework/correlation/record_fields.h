@@ -6,9 +6,9 @@
 
 #include "platform/ado/recordset.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 inline Variant field(ado::Recordset& rs, std::string_view name) { return rs.value(name); }
 inline void setField(ado::Recordset& rs, std::string_view name, const Variant& v) { rs.setValue(name, v); }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

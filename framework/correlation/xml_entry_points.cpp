@@ -15,7 +15,7 @@
 #include "suite/interfaces/validators.h"
 #include "suite/interfaces/xml_node.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 namespace {
 
@@ -519,4 +519,4 @@ Variant XmlEntryPoints::salvaSdk(Variant& tr, Variant& array, Variant& specializ
     return requery ? saved : emptyArray();
 }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

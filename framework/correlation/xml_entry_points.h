@@ -15,7 +15,7 @@
 #include "platform/com/dispatch.h"
 #include "suite/interfaces/xml_manager.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 // ICorrelationXml: one record to and from an XML text.
 struct ICorrelationXml : IDispatch {
@@ -126,4 +126,4 @@ private:
     bool lockedNothing_ = false;  // the last lock found no row to lock
 };
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

@@ -8,7 +8,7 @@
 #include "platform/com/events.h"
 #include "platform/com/vb.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 void FillerCore::fill(Variant& transazione, const Variant& infoSystem, const Variant& document, Variant& recordsets,
                       const Variant& specializer, const Variant& tables, Variant& errori, Variant& warning) {
@@ -109,4 +109,4 @@ void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
 
 void FillerCore::endParse() { document_ = Variant(); }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

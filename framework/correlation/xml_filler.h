@@ -15,7 +15,7 @@
 #include "platform/com/dispatch.h"
 #include "suite/interfaces/xml_manager.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 struct IXmlToARst : IDispatch {
     static constexpr Guid iid = guid("{8C3F5A17-2B6E-4D90-A1C8-59E4B7D20F6A}");
@@ -130,4 +130,4 @@ private:
     FillerCore core_{Data};
 };
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

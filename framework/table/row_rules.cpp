@@ -3,7 +3,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 namespace {
 constexpr int32_t kTransferSetting = 32;
@@ -34,4 +34,4 @@ void markTransfer(IclsUtilitaAppMTS& util, const Variant& info, ado::Recordset& 
     }
 }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

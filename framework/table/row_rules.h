@@ -8,7 +8,7 @@
 #include "platform/ado/recordset.h"
 #include "suite/interfaces/utility_service.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 // Neither a row nor a position: BOF and EOF at once.
 inline bool showsNoRow(ado::Recordset& rs) { return rs.Bof() && rs.Eof(); }
@@ -26,4 +26,4 @@ void stampStatusTable(IclsUtilitaAppMTS& util, ado::Recordset& rs, std::string_v
 // `codeColumn` had no value as read (a row added since). No pending row: nothing.
 void markTransfer(IclsUtilitaAppMTS& util, const Variant& info, ado::Recordset& rs, std::string_view codeColumn);
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

@@ -8,7 +8,7 @@
 #include "platform/com/vb.h"
 #include "platform/complus/app_server.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 // ---- Services ----
 
@@ -66,4 +66,4 @@ void ServiceFrame::addEntry(Variant& errori, const ComError& e) {
     util_->AggiungiErrore(errori, e.number(), messageText(e), e.source(), "", kinds_.flag, kinds_.row);
 }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

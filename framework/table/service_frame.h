@@ -21,7 +21,7 @@
 #include "suite/interfaces/transaction_scope.h"
 #include "suite/interfaces/utility_service.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 // The object cache, held only while a frame takes its services.
 class Services {
@@ -90,4 +90,4 @@ private:
     EntryKinds kinds_;
 };
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

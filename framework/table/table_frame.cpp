@@ -7,7 +7,7 @@
 #include "platform/com/vb.h"
 #include "suite/interfaces/info_system.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 // ---- construction ----
 
@@ -309,4 +309,4 @@ Variant TableFrame::elencoCampi() {
     return v;
 }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

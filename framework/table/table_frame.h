@@ -13,7 +13,7 @@
 #include "framework/table/table_member.h"
 #include "platform/ado/recordset.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 // Save-action bits a table object tests.
 namespace save {
@@ -99,4 +99,4 @@ private:
     Variant validator_;
 };
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

@@ -4,7 +4,7 @@
 
 #include "suite/schema/catalogue.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 TableTexts::TableTexts(const TableMember& m) {
     const schema::Table& t = schema::table(m.table);
@@ -26,4 +26,4 @@ TableTexts::TableTexts(const TableMember& m) {
     keyCondition += ' ';
 }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

@@ -12,7 +12,7 @@
 
 #include "platform/com/guid.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 struct TableMember {
     std::string_view className;  // "clsBtCO_VETTORI"
@@ -38,4 +38,4 @@ struct TableTexts {
 // " WHERE 1 = 2": selects no row.
 inline constexpr std::string_view kEmptyCondition = " WHERE 1 = 2";
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

@@ -15,7 +15,7 @@
 #include "platform/complus/app_server.h"
 #include "suite/interfaces/business_object.h"
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 template <class Self>
 void addTableMembers(Members<Self>& b);
@@ -179,4 +179,4 @@ void addTableMembers(Members<Self>& b) {
                 kDispIdUnknown, true);
 }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

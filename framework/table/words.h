@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orv::masterdata {
+namespace orv::framework {
 
 inline std::vector<std::string> words(std::string_view text) {
     std::vector<std::string> out;
@@ -21,4 +21,4 @@ inline std::vector<std::string> words(std::string_view text) {
     return out;
 }
 
-}  // namespace orv::masterdata
+}  // namespace orv::framework

@@ -10,6 +10,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 using namespace customer_data;
 
 namespace {

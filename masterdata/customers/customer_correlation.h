@@ -20,9 +20,13 @@
 #include "framework/correlation/correlation_object.h"
 #include "masterdata/customers/customer_tables.h"
 
+namespace orv::framework {
+struct HandOver;
+}  // namespace orv::framework
+
 namespace orv::masterdata {
 
-struct HandOver;
+using namespace orv::framework;
 
 // The accounting module's customer/supplier class, created by its class identifier.
 inline constexpr Guid kCoGesCliForClsid = guid("{85E7F423-EF5C-4A97-8594-240DC53E5C2E}");

@@ -22,6 +22,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 using namespace customer_data;
 
 namespace {

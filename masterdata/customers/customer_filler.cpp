@@ -5,6 +5,8 @@
 #include "platform/com/vb.h"
 
 namespace orv::masterdata {
+
+using namespace orv::framework;
 namespace {
 // The whole foreign account number is a working column of no table: a
 // document that carries it has it split by the save; one that carries only
@@ -38,6 +40,7 @@ const FillerData kCustomerFiller{"clsCrCliForXML", "ORVBGAnag.clsCrCliForXML",
                                  guid("{160FB939-125D-46A6-BA4B-2E62F09ABC84}"), "ORVBGAnag.clsCrCliFor", "cod_clifor",
                                  kCustomerElements};
 
-template class XmlFiller<kCustomerFiller>;
 
 }  // namespace orv::masterdata
+
+template class orv::framework::XmlFiller<orv::masterdata::kCustomerFiller>;

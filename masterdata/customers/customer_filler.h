@@ -12,8 +12,11 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 extern const FillerData kCustomerFiller;
 using clsCrCliForXML = XmlFiller<kCustomerFiller>;
-extern template class XmlFiller<kCustomerFiller>;
 
 }  // namespace orv::masterdata
+
+extern template class orv::framework::XmlFiller<orv::masterdata::kCustomerFiller>;

@@ -15,6 +15,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 
 // Customer columns the prospect takes, same name on both sides, in copy order.

@@ -10,6 +10,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 
 constexpr const char* kFlowQuery =

@@ -13,6 +13,8 @@
 
 namespace orv::masterdata::customer_data {
 
+using namespace orv::framework;
+
 inline constexpr std::string_view kCoCliforSelect[] = {
     ", CO_GRUCLIFOR.des_gruclifor",
     ", CA_AGENTI.des_ragsoc AS des_agente",
@@ -171,6 +173,8 @@ inline constexpr std::string_view kOwnTables[] = {"CO_CLIFOR_PIACONT", "CO_CLIFO
 }  // namespace orv::masterdata::customer_data
 
 namespace orv::masterdata {
+
+using namespace orv::framework;
 
 inline constexpr CorrelationDescriptor kCliFor{
     "clsCrCliFor",

@@ -8,6 +8,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 
 constexpr const char* kZeroGuid = "{00000000-0000-0000-0000-000000000000}";

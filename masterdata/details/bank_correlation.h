@@ -19,6 +19,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 inline constexpr DetailRules kBankRules{{}, true, true, false};
 
 class BankFrame : public DetailFrame {

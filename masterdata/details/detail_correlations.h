@@ -16,6 +16,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace detail_data {
 inline constexpr std::string_view kTextKeys[] = {"cod_testo"};
 inline constexpr std::string_view kTextLanguages[] = {"CO_CLIFOR_TESTI_LN"};

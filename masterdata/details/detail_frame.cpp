@@ -2,6 +2,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 void DetailFrame::fillDetailKeys(SaveState& s) {
     Ref<ado::Recordset> master = rsAt(s.working, 0);
     if (!master || rules_.inheritedKeys.empty()) return;

@@ -16,6 +16,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 struct DetailRules {
     // Detail columns that take the first master row's value when empty, in this order.
     std::span<const std::string_view> inheritedKeys;

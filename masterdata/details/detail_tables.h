@@ -17,6 +17,8 @@
 
 namespace orv::masterdata::detail_data {
 
+using namespace orv::framework;
+
 // ---- clsCrCliForTesti ----
 
 inline constexpr std::string_view kLanguageSelect[] = {" ,CA_LINGUA.des_lingua "};
@@ -85,6 +87,8 @@ inline constexpr CorrelationTable kBankTables[] = {
 }  // namespace orv::masterdata::detail_data
 
 namespace orv::masterdata {
+
+using namespace orv::framework;
 
 inline constexpr CorrelationDescriptor kCliForTesti{"clsCrCliForTesti",
                                                     "ORVBGAnag.clsCrCliForTesti",

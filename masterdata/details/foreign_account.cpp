@@ -4,6 +4,8 @@
 #include "platform/com/vb.h"
 
 namespace orv::masterdata::foreign_account {
+
+using namespace orv::framework;
 namespace {
 
 constexpr std::string_view kWhole = "cod_conto_estero";

@@ -11,6 +11,8 @@
 
 namespace orv::masterdata::foreign_account {
 
+using namespace orv::framework;
+
 // The current row is marked as a foreign account (flg_cc_estero "1").
 bool isForeign(ado::Recordset& rs);
 

@@ -5,6 +5,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 void CarrierFrame::regolaTargaVettore(Variant& recordsets) {
     Ref<ado::Recordset> carrier = rsAt(recordsets, 0), vehicles = rsAt(recordsets, 1);
     if (!carrier || !vehicles) throw vbError(vberr::ObjectVariableNotSet, "a recordset of the carrier");

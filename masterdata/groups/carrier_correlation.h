@@ -13,6 +13,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace carrier_data {
 
 inline constexpr std::string_view kCarrierSelect[] = {

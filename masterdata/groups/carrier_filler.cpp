@@ -1,6 +1,8 @@
 #include "masterdata/groups/carrier_filler.h"
 
 namespace orv::masterdata {
+
+using namespace orv::framework;
 namespace {
 constexpr FillerElement kCarrierElements[] = {
     {"CO_VETTORI", 0, true},
@@ -12,6 +14,7 @@ const FillerData kCarrierFiller{"clsCrVettoriXML", "ORVBGAnag.clsCrVettoriXML",
                                 guid("{058AE380-978B-4C7A-86BC-A721B2EC1EBF}"), "ORVBGAnag.clsCrVettori", "cod_vettore",
                                 kCarrierElements};
 
-template class XmlFiller<kCarrierFiller>;
 
 }  // namespace orv::masterdata
+
+template class orv::framework::XmlFiller<orv::masterdata::kCarrierFiller>;

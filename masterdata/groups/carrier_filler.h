@@ -8,8 +8,11 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 extern const FillerData kCarrierFiller;
 using clsCrVettoriXML = XmlFiller<kCarrierFiller>;
-extern template class XmlFiller<kCarrierFiller>;
 
 }  // namespace orv::masterdata
+
+extern template class orv::framework::XmlFiller<orv::masterdata::kCarrierFiller>;

@@ -8,6 +8,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 Variant GroupFrame::oggettoCOGES() {
     if (!coges_.holdsObject()) coges_ = Variant(CreateObjectByClsid(kCoGesCliForClsid));
     return coges_;

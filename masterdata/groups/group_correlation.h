@@ -14,6 +14,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace group_data {
 
 inline constexpr std::string_view kGroupSelect[] = {

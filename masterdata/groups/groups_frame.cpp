@@ -2,6 +2,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 void GroupsFrame::valorizzaChiaviDettaglio(Variant& recordsets) {
     if (detailKeys_.empty() || tableCount() < 2) return;
     Ref<ado::Recordset> detail = rsAt(recordsets, 1), master = rsAt(recordsets, 0);

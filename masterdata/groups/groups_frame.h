@@ -17,6 +17,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 class GroupsFrame : public CorrelationFrame {
 public:
     GroupsFrame(const CorrelationDescriptor& d, std::span<const std::string_view> detailKeys)

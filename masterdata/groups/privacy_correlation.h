@@ -11,6 +11,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace privacy_data {
 inline constexpr CorrelationTable kTables[] = {
     {"CA_PRIVACY_CONS", "ORVBGAnag.clsBtCA_PRIVACY_CONS", " FROM CA_PRIVACY_CONS AS CA_PRIVACY_CONS ",

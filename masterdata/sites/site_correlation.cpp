@@ -8,6 +8,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 
 // An agent row whose key names another site: the save's own condition.

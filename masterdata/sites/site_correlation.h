@@ -20,6 +20,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 class SiteFrame : public CorrelationFrame {
 public:
     explicit SiteFrame(const CorrelationDescriptor& d) : CorrelationFrame(d) {}

@@ -1,6 +1,8 @@
 #include "masterdata/sites/site_filler.h"
 
 namespace orv::masterdata {
+
+using namespace orv::framework;
 namespace {
 constexpr FillerElement kSiteElements[] = {
     {"CA_SEDI", 0, true},
@@ -11,6 +13,7 @@ constexpr FillerElement kSiteElements[] = {
 const FillerData kSiteFiller{"clsCrSediXML", "ORVBGAnag.clsCrSediXML", guid("{B8E34F61-2C9D-4A07-93F5-7D1E06A4C2B8}"),
                              "ORVBGAnag.clsCrSedi", "cod_anagra_sede", kSiteElements};
 
-template class XmlFiller<kSiteFiller>;
 
 }  // namespace orv::masterdata
+
+template class orv::framework::XmlFiller<orv::masterdata::kSiteFiller>;

@@ -8,8 +8,11 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 extern const FillerData kSiteFiller;
 using clsCrSediXML = XmlFiller<kSiteFiller>;
-extern template class XmlFiller<kSiteFiller>;
 
 }  // namespace orv::masterdata
+
+extern template class orv::framework::XmlFiller<orv::masterdata::kSiteFiller>;

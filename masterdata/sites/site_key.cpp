@@ -4,6 +4,7 @@
 
 namespace orv::masterdata {
 
+
 SiteKey SiteKey::current(ado::Recordset& rs) {
     SiteKey k;
     for (size_t i = 0; i < k.parts.size(); ++i) k.parts[i] = rs.Fields(Variant(kSiteKeyColumns[i])).Value();

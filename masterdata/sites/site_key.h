@@ -12,6 +12,7 @@
 
 namespace orv::masterdata {
 
+
 inline constexpr std::array<std::string_view, 3> kSiteKeyColumns = {"cod_anagra_sede", "ind_sede", "cdn_sede"};
 
 struct SiteKey {

@@ -12,6 +12,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 
 // Site column and the prospect column it takes, in copy order.

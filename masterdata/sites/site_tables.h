@@ -13,6 +13,8 @@
 
 namespace orv::masterdata::site_data {
 
+using namespace orv::framework;
+
 inline constexpr std::string_view kSiteKeys = "cod_anagra_sede ind_sede cdn_sede";
 
 // ---- clsCrSedi ----
@@ -91,6 +93,8 @@ inline constexpr std::string_view kSubjectOwnTables[] = {"CA_DELEG_INTRA", "CA_C
 }  // namespace orv::masterdata::site_data
 
 namespace orv::masterdata {
+
+using namespace orv::framework;
 
 inline constexpr CorrelationDescriptor kSedi{"clsCrSedi",
                                              "ORVBGAnag.clsCrSedi",

@@ -12,6 +12,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 
 constexpr std::array<std::string_view, 4> kAgentColumns = {"cod_agente", "cod_zona", "cod_szona", "cod_pag"};

@@ -16,6 +16,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 class SubjectSitesFrame : public CorrelationFrame {
 public:
     explicit SubjectSitesFrame(const CorrelationDescriptor& d) : CorrelationFrame(d) {}

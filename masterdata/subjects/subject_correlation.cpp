@@ -13,6 +13,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 
 constexpr double kDefaultStart = -36522;   // 01/01/1800

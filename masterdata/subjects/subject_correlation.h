@@ -19,6 +19,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 class SubjectFrame : public CorrelationFrame {
 public:
     explicit SubjectFrame(const CorrelationDescriptor& d) : CorrelationFrame(d) {}

@@ -4,6 +4,8 @@
 #include "masterdata/tables/ca_anagrafiche_sto.h"
 
 namespace orv::masterdata {
+
+using namespace orv::framework;
 namespace {
 // The open period (ending 31/12/3000) is the save's own, made from the
 // subject's start date; a closed one is history the save cannot rebuild.
@@ -25,6 +27,7 @@ const FillerData kSubjectFiller{"clsCrAnagraficheXML", "ORVBGAnag.clsCrAnagrafic
                                 guid("{4D7E21B9-A05C-4F38-96E1-0C8B3F5A72D4}"), "ORVBGAnag.clsCrAnagrafiche",
                                 "cod_anagra", kSubjectElements};
 
-template class XmlFiller<kSubjectFiller>;
 
 }  // namespace orv::masterdata
+
+template class orv::framework::XmlFiller<orv::masterdata::kSubjectFiller>;

@@ -10,8 +10,11 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 extern const FillerData kSubjectFiller;
 using clsCrAnagraficheXML = XmlFiller<kSubjectFiller>;
-extern template class XmlFiller<kSubjectFiller>;
 
 }  // namespace orv::masterdata
+
+extern template class orv::framework::XmlFiller<orv::masterdata::kSubjectFiller>;

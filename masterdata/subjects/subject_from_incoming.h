@@ -11,6 +11,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 struct IncomingCopy {
     std::string_view to, from;
 };

@@ -18,6 +18,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 
 constexpr std::string_view kGuidZero = "{00000000-0000-0000-0000-000000000000}";

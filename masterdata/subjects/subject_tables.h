@@ -11,6 +11,8 @@
 
 namespace orv::masterdata::subject_data {
 
+using namespace orv::framework;
+
 inline constexpr std::string_view kCaAnagraficheSelect[] = {
     ",CA_NAZIONI.des_naz, CA_NAZIONI.sig_iso, ",
     "CA_NAZIONI.num_carat_piva, CA_NAZIONI.ind_area_naz, ",
@@ -97,6 +99,8 @@ inline constexpr CorrelationTable kTables[] = {
 }  // namespace orv::masterdata::subject_data
 
 namespace orv::masterdata {
+
+using namespace orv::framework;
 
 inline constexpr CorrelationDescriptor kAnagrafiche{
     "clsCrAnagrafiche",

@@ -6,6 +6,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 
 // The day of a date, its time of day dropped.

@@ -13,6 +13,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 inline constexpr TableMember kCaAnagraficheSto{
     "clsBtCA_ANAGRAFICHE_STO", "ORVBGAnag.clsBtCA_ANAGRAFICHE_STO", "CA_ANAGRAFICHE_STO",
     "ORVVAAnag.clsVaCA_ANAGRAFICHE_STO",

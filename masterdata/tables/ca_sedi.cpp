@@ -6,6 +6,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 
 // What the caller's bag says of the CRM module: whether it is in use and

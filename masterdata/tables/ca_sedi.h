@@ -11,6 +11,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 inline constexpr TableMember kCaSedi{
     "clsBtCA_SEDI", "ORVBGAnag.clsBtCA_SEDI", "CA_SEDI", "ORVVAAnag.clsVaCA_SEDI",
     guid("{89EFE2AF-46AC-4850-9310-5024C885CE0A}"), guid("{1D21DB06-C0D0-4FEF-A17D-D2E82C17A322}")};

@@ -14,6 +14,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 
 // How a column of the middle stretch of the subject form is taken.

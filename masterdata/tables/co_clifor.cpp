@@ -6,6 +6,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 
 void CliForFrame::body(TableFrame& f, SaveCall& c) {
     auto& s = static_cast<CliForFrame&>(f);

@@ -11,6 +11,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 inline constexpr TableMember kCoClifor{
     "clsBtCO_CLIFOR", "ORVBGAnag.clsBtCO_CLIFOR", "CO_CLIFOR", "ORVVAAnag.clsVaCO_CLIFOR",
     guid("{1E82F38B-A6B1-4F55-BC5A-3933E5573A37}"), guid("{0227D8B1-3C7F-4DD9-ACC4-EFE38CE17C27}")};

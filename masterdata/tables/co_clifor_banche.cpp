@@ -6,6 +6,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 Ref<ado::Recordset> BancheFrame::salva(SaveCall& c) {
     readUser(c);
     prepareRows(c);  // outside the trap: its failures reach the caller

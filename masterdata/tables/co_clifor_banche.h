@@ -9,6 +9,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 inline constexpr TableMember kCoCliforBanche{
     "clsBtCO_CLIFOR_BANCHE", "ORVBGAnag.clsBtCO_CLIFOR_BANCHE", "CO_CLIFOR_BANCHE", "ORVVAAnag.clsVaCO_CLIFOR_BANCHE",
     guid("{39D80D36-8244-4F6E-86B7-17C2E89D6DBC}"), guid("{6F4D3C73-8ECD-41EB-864F-7BC9941595BB}")};

@@ -8,6 +8,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 bool isZero(const Variant& v) { return isTrue(vb::Eq(v, Variant(int32_t{0}))); }
 

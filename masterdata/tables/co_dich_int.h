@@ -11,6 +11,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 inline constexpr TableMember kCoDichInt{
     "clsBtCO_DICH_INT", "ORVBGAnag.clsBtCO_DICH_INT", "CO_DICH_INT", "ORVVAAnag.clsVaCO_DICH_INT",
     guid("{80803EB4-41B8-4055-A03D-9BA246847D59}"), guid("{4F0DFD82-334E-4996-B240-A9C414044D97}")};

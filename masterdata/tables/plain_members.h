@@ -13,6 +13,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 inline constexpr TableMember kPlainMembers[] = {
     // A carrier.
     {"clsBtCO_VETTORI", "ORVBGAnag.clsBtCO_VETTORI", "CO_VETTORI", "ORVVAAnag.clsVaCO_VETTORI",

@@ -11,6 +11,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 // Prospect column and the site column it takes, in the order they are copied.
 constexpr std::pair<std::string_view, std::string_view> kProspectFromSite[] = {

@@ -9,6 +9,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 namespace {
 constexpr int32_t kCodeDoesNotFit = static_cast<int32_t>(0x80042349);
 constexpr std::string_view kTable = "CA_ANAGRAFICHE";

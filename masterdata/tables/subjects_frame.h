@@ -11,6 +11,8 @@
 
 namespace orv::masterdata {
 
+using namespace orv::framework;
+
 class SubjectsFrame : public TableFrame {
 public:
     using TableFrame::TableFrame;

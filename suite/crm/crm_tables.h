@@ -9,8 +9,8 @@
 
 namespace orv::crm {
 
-using masterdata::TableMember;
-using masterdata::TableObject;
+using framework::TableMember;
+using framework::TableObject;
 
 inline constexpr TableMember kCaProspect{
     "clsbtCA_PROSPECT", "ORVBGCrm.clsbtCA_PROSPECT", "CA_PROSPECT", "ORVVACrm.clsVaCA_PROSPECT",

@@ -9,11 +9,11 @@
 
 namespace orv::deferredvat {
 
-inline constexpr masterdata::TableMember kDocIvaTCo{
+inline constexpr framework::TableMember kDocIvaTCo{
     "clsBtCG_DOCIVAT_CO", "ORVBGIvaDifferita.clsBtCG_DOCIVAT_CO", "CG_DOCIVAT_DF_COL",
     "ORVVAIvaDifferita.clsVaCG_DOCIVAT_DF_COL", guid("{E4B71C59-2A83-4F06-B9D1-6C3E05A8F721}"),
     guid("{E4B71C59-2A83-4F06-B9D1-6C3E05A8F722}")};
 
-using clsBtCG_DOCIVAT_CO = masterdata::TableObject<kDocIvaTCo>;
+using clsBtCG_DOCIVAT_CO = framework::TableObject<kDocIvaTCo>;
 
 }  // namespace orv::deferredvat

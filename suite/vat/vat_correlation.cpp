@@ -97,7 +97,7 @@ Variant VatFrame::salva(Variant& tr, Variant& arrayRs, bool attiva, int32_t azio
 
 // A new record without a code is refused before anything is written, its
 // field named: a missing code is no code already in use.
-void VatFrame::prepareBeforeChecks(masterdata::SaveState& s) {
+void VatFrame::prepareBeforeChecks(framework::SaveState& s) {
     const Ref<ado::Recordset> master = rsAt(s.working, 0);
     if (!master || master->Bof() || master->Eof() || (master->Status() & ado::adRecNew) == 0 || !codeOf(*master).empty()) return;
     utilities::appendEntry(s.own, {Variant(kCodiceMancante), Variant(kTestoMancante), Variant(std::string(kCrIva.progId)),

@@ -21,10 +21,10 @@
 
 namespace orv::vat {
 
-inline constexpr masterdata::TableMember kCaIva{
+inline constexpr framework::TableMember kCaIva{
     "clsBtCA_IVA", "ORVBGIva.clsBtCA_IVA", "CA_IVA", "ORVVAIva.clsVaCA_IVA",
     guid("{CD28404E-A530-4BC6-871E-207D14C2819A}"), guid("{387B3A77-2705-4B8E-997C-4D07EB890B13}")};
-using clsBtCA_IVA = masterdata::TableObject<kCaIva>;
+using clsBtCA_IVA = framework::TableObject<kCaIva>;
 
 inline constexpr std::string_view kCaIvaSelect[] = {
     ", CA_TIPO_MERCE_RSM.des_tipo_merce ",
@@ -37,7 +37,7 @@ inline constexpr std::string_view kCaIvaFrom[] = {
     " LEFT OUTER JOIN CA_TIPO_MERCE_RSM ON (CA_IVA.cod_tipo_merce_rsm = CA_TIPO_MERCE_RSM.cod_tipo_merce_rsm) ",
 };
 
-inline constexpr masterdata::CorrelationTable kTables[] = {
+inline constexpr framework::CorrelationTable kTables[] = {
     {"CA_IVA", "ORVBGIva.clsBtCA_IVA", " FROM CA_IVA AS CA_IVA ", " WHERE CA_IVA.cod_iva= ? ",
      {{kCaIvaSelect, kCaIvaFrom, {}}}, "cod_iva"},
 };
@@ -45,7 +45,7 @@ inline constexpr masterdata::CorrelationTable kTables[] = {
 // The function code of the VAT-code maintenance: the rights of its users.
 inline constexpr std::string_view kFunzioneIva = "CAGSIVA";
 
-inline constexpr masterdata::CorrelationDescriptor kCrIva{
+inline constexpr framework::CorrelationDescriptor kCrIva{
     "clsCrIva", "ORVBGIva.clsCrIva", kFunzioneIva, "ORVVAIva.clsVcIva", kTables,
     guid("{2FBF0E1B-DC8E-45FB-B91D-AA28A21401CE}"), guid("{7FE0FD55-ADC2-46E0-B3C2-D8CF8BCA4697}")};
 // The suite's message of a record changed by another user since it was read.
@@ -55,17 +55,17 @@ inline constexpr int32_t kCodiceEsistente = static_cast<int32_t>(0x800407DC);
 // The message of a key field left empty, for a new record without a code.
 inline constexpr int32_t kCodiceMancante = static_cast<int32_t>(0x8004FA01);
 
-class VatFrame : public masterdata::CorrelationFrame {
+class VatFrame : public framework::CorrelationFrame {
 public:
-    explicit VatFrame(const masterdata::CorrelationDescriptor& d) : CorrelationFrame(d) {}
+    explicit VatFrame(const framework::CorrelationDescriptor& d) : CorrelationFrame(d) {}
 
     Variant salva(Variant& tr, Variant& arrayRs, bool attiva, int32_t azione, Variant& errori, Variant& warning,
                   Variant& gestVal, const Variant& info, bool bloccanti, Variant& bag);
 
 protected:
-    void prepareBeforeChecks(masterdata::SaveState& s) override;
+    void prepareBeforeChecks(framework::SaveState& s) override;
 };
 
-using clsCrIva = masterdata::Correlation<kCrIva, VatFrame>;
+using clsCrIva = framework::Correlation<kCrIva, VatFrame>;
 
 }  // namespace orv::vat

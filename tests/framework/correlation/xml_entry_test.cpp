@@ -339,8 +339,8 @@ TEST_P(XmlEntry, StatelessSaveReportsAHookErrorAndAppendsTheCheck) {
 }
 
 TEST_P(XmlEntry, TheTypedInterfacesReachTheSameEntryPoints) {
-    auto xml = obj_.asObject<masterdata::ICorrelationXml>();
-    auto sdk = obj_.asObject<masterdata::ICorrelationSdk>();
+    auto xml = obj_.asObject<framework::ICorrelationXml>();
+    auto sdk = obj_.asObject<framework::ICorrelationSdk>();
     ASSERT_TRUE(xml && sdk);
 
     // SDK Nuovo hands out a new record and its specializer; SDK Salva saves it with one report entry.

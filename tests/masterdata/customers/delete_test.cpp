@@ -97,7 +97,7 @@ TEST_P(CustomerDelete, TheAccountingModuleHearsOfTheDeleteFirst) {
 
 TEST_P(CustomerDelete, TheRecordGoesToXmlAndIsDeletedByTheKeyOfTheRoot) {
     addCustomer("000001");
-    auto xml = obj_.asObject<masterdata::ICorrelationXml>();
+    auto xml = obj_.asObject<framework::ICorrelationXml>();
     ASSERT_TRUE(xml);
     Variant errori, warning;
     std::string doc;

@@ -39,7 +39,7 @@ protected:
         addSubject("000002", "Verdi");
     }
     bool saveXml(const std::string& doc, Variant& errori, Variant& warning) {
-        auto xml = obj_.asObject<masterdata::ICorrelationXml>();
+        auto xml = obj_.asObject<framework::ICorrelationXml>();
         return xml->SaveFromXml(tx_, info_, doc, errori, warning, false, true);
     }
     static std::string entries(const Variant& list) {

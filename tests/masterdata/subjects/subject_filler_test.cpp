@@ -24,7 +24,7 @@
 namespace orv::test {
 namespace {
 
-using masterdata::IXmlToARst;
+using framework::IXmlToARst;
 
 // The owner's key lists, as the subject correlation gives them.
 class TestOwner : public DispatchObject<TestOwner, IDispatch> {
