@@ -83,6 +83,14 @@ public:
                        bool attiva, bool bloccanti) override {
         return xml_.deleteFromXml(tr, info, doc, errori, warning, attiva, bloccanti);
     }
+    bool SaveFromXmlDocument(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& errori,
+                             Variant& warning, bool attiva, bool bloccanti) override {
+        return xml_.saveFromXml(tr, info, doc, errori, warning, attiva, bloccanti);
+    }
+    bool DeleteFromXmlDocument(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& errori,
+                               Variant& warning, bool attiva, bool bloccanti) override {
+        return xml_.deleteFromXml(tr, info, doc, errori, warning, attiva, bloccanti);
+    }
 
     // ICorrelationSdk (the currency-settings argument is accepted and not used)
     Variant Salva(Variant& tr, Variant& rs, Variant& specializer, bool attiva, int32_t azione, Variant& errori,

@@ -107,6 +107,14 @@ Variant strings(std::span<const std::string_view> values) {
     return Variant(SafeArray::ofStrings(v));
 }
 
+// The document of a text; one that does not load carries its parse error,
+// which the document road reports.
+Ref<xml::DomDocument> parsed(const std::string& text) {
+    Ref<xml::DomDocument> doc = xml::DomDocument::create();
+    doc->loadXML(text, xml::kRecordDocumentLimits);
+    return doc;
+}
+
 }  // namespace
 
 const XmlEntryData* xmlEntryData(std::string_view progId) {
@@ -253,15 +261,14 @@ bool XmlEntryPoints::readToXml(Variant& tr, const Variant& info, Variant& chiavi
     return ok;
 }
 
-void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, const std::string& text, Variant& array,
-                                          Variant& specializer, Variant& errori, Variant& warning, bool attiva,
-                                          bool bloccanti) {
+void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, xml::DomDocument& document,
+                                          Variant& array, Variant& specializer, Variant& errori, Variant& warning,
+                                          bool attiva, bool bloccanti) {
     const XmlEntryData& s = data();
-    Ref<xml::DomDocument> doc = xml::DomDocument::create();
-    const bool loaded = doc->loadXML(text, xml::kRecordDocumentLimits);
+    const Ref<xml::DomDocument> doc(&document);
     Hold hold(f_, tr, info);
     // A text that does not load, or a root without a row element, names no record.
-    if (!loaded) {
+    if (doc->parseError().errorCode != 0) {
         const xml::ParseError& e = doc->parseError();
         addError(errori, e.errorCode,
                  "Documento XML non valido: " + e.reason + " (riga " + std::to_string(e.line) + ", colonna " +
@@ -361,6 +368,11 @@ Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Va
 }
 
 bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
+                                 Variant& warning, bool attiva, bool bloccanti) {
+    return saveFromXml(tr, info, *parsed(xml), errori, warning, attiva, bloccanti);
+}
+
+bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, xml::DomDocument& xml, Variant& errori,
                                  Variant& warning, bool, bool bloccanti) {
     Hold hold(f_, tr, info);
     std::optional<DocumentUnit> unit;
@@ -412,7 +424,7 @@ void XmlEntryPoints::reportNotSaved(Variant& warning) {
 
 // One attempt at a document, inside its unit of work (a transaction is open);
 // `written` tells whether the save wrote the record.
-bool XmlEntryPoints::saveOnce(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
+bool XmlEntryPoints::saveOnce(Variant& tr, const Variant& info, xml::DomDocument& xml, Variant& errori,
                               Variant& warning, bool bloccanti, bool& written) {
     newRecord_ = false;
     lockedNothing_ = false;
@@ -430,9 +442,13 @@ bool XmlEntryPoints::saveOnce(Variant& tr, const Variant& info, const std::strin
 
 bool XmlEntryPoints::deleteFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
                                    Variant& warning, bool attiva, bool bloccanti) {
-    Ref<xml::DomDocument> doc = xml::DomDocument::create();
-    if (!doc->loadXML(xml, xml::kRecordDocumentLimits)) return false;
-    xml::Node root = doc->firstChild();
+    return deleteFromXml(tr, info, *parsed(xml), errori, warning, attiva, bloccanti);
+}
+
+bool XmlEntryPoints::deleteFromXml(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& errori,
+                                   Variant& warning, bool attiva, bool bloccanti) {
+    if (doc.parseError().errorCode != 0) return false;
+    xml::Node root = doc.firstChild();
     if (root.isNothing() || root.nodeType() != xml::NodeType::Element) return false;
     Variant chiavi = masterKeyValues(tr, info, xml::nodeVariant(root));
     const XmlEntryData& s = data();
