@@ -266,7 +266,6 @@ void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, xml:
                                           bool attiva, bool bloccanti) {
     const XmlEntryData& s = data();
     const Ref<xml::DomDocument> doc(&document);
-    Hold hold(f_, tr, info);
     // A text that does not load, or a root without a row element, names no record.
     if (doc->parseError().errorCode != 0) {
         const xml::ParseError& e = doc->parseError();
@@ -348,7 +347,6 @@ Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Va
                                                const Variant& info, Variant& errori, Variant& warning,
                                                bool bloccanti, Variant& specializer, bool attiva) {
     const XmlEntryData& s = data();
-    Hold hold(f_, tr, info);
     if (tipo == xmlmanager::kInsert) return sdkNuovo(tr, info, specializer, errori, warning, bloccanti, attiva);
     Variant array = sdkLeggi(tr, chiavi, info, specializer, errori, warning, bloccanti, attiva);
     Ref<ado::Recordset> master = firstRecordset(array);
@@ -499,6 +497,7 @@ Variant XmlEntryPoints::sdkNuovo(Variant& tr, const Variant& info, Variant& spec
 
 Variant XmlEntryPoints::sdkSalva(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
                                  Variant& errori, Variant& warning, const Variant& info, bool bloccanti) {
+    Hold hold(f_, tr, info);
     bool realWarnings = false;
     return salvaSdk(tr, array, specializer, attiva, azione, errori, warning, info, bloccanti, realWarnings);
 }
@@ -507,7 +506,6 @@ Variant XmlEntryPoints::salvaSdk(Variant& tr, Variant& array, Variant& specializ
                                  Variant& errori, Variant& warning, const Variant& info, bool bloccanti,
                                  bool& realWarnings) {
     const XmlEntryData& s = data();
-    Hold hold(f_, tr, info);
     const bool requery = (azione & corr::kRequery) == corr::kRequery;
     Variant saved = emptyArray();
     auto report = [&](bool written) {

@@ -65,6 +65,9 @@ public:
     void campiPerFiltroDettagliDocumento(const std::string& tabella, Variant& campi, Variant& tipi) const;
 
 private:
+    // The Init of one entry point and its close. Each public entry point makes
+    // one; the steps below run under the Init of the entry point that calls
+    // them, so that a document opens and closes the entry's Init once.
     class Hold;
     const XmlEntryData& data() const;
     bool outcome(const Variant& errori, const Variant& warning, bool bloccanti);
