@@ -347,7 +347,7 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                      return Variant(o.frame().documentale(a[0], a[1], a[2], a[3], vb::CStr(a[5])));
                  });
         // The XML and stateless entries, on the classes that have them.
-        if (xmlEntryData(D.progId)) addXmlMembers(b);
+        if (hasXmlRoad(D)) addXmlMembers(b);
         if constexpr (requires { Frame::template addMembers<Self>(b); }) Frame::template addMembers<Self>(b);
         return b.build();
     }();

@@ -27,59 +27,6 @@ constexpr const char* kNotFound = "Elemento non trovato per tipo operazione";
 constexpr const char* kSaved = " IMPORTATO ";
 constexpr const char* kNotSaved = " NON IMPORTATO ";
 
-// ---- the correlations' data ----
-
-constexpr std::string_view kSubjectKey[] = {"cod_anagra"};
-constexpr std::string_view kSubjectKeyTypes[] = {"V"};
-constexpr std::string_view kHistoryKey[] = {"cod_anagra", "dat_iniz_validita"};
-constexpr std::string_view kHistoryKeyTypes[] = {"V", "D"};
-constexpr std::string_view kContactKey[] = {"cod_anagra", "guid_contatto"};
-constexpr std::string_view kContactKeyTypes[] = {"V", "G"};
-
-constexpr XmlKeyList kSubjectKeyLists[] = {
-    {"CA_ANAGRAFICHE", kSubjectKey, kSubjectKeyTypes},
-    {"CA_ANAGRAFICHE_STO", kHistoryKey, kHistoryKeyTypes},
-    {"CA_CONTATTI", kContactKey, kContactKeyTypes},
-};
-
-constexpr std::string_view kCliForKey[] = {"ind_clifor", "cod_clifor"};
-constexpr std::string_view kCliForKeyTypes[] = {"C", "V"};
-constexpr std::string_view kCliForAccountKey[] = {"ind_clifor", "cod_clifor", "cod_piacont"};
-constexpr std::string_view kCliForAccountKeyTypes[] = {"C", "V", "V"};
-constexpr std::string_view kCliForBalanceKey[] = {"ind_clifor",    "cod_clifor", "cod_piacont", "cod_attivita_cont",
-                                                  "num_esercizio", "cod_area",   "cod_valuta"};
-constexpr std::string_view kCliForBalanceKeyTypes[] = {"C", "V", "V", "V", "I", "V", "V"};
-constexpr std::string_view kCliForTurnoverKey[] = {"ind_clifor",    "cod_clifor", "cod_attivita_cont",
-                                                   "num_esercizio", "num_anno",   "num_mese"};
-constexpr std::string_view kCliForTurnoverKeyTypes[] = {"C", "V", "V", "I", "I", "I"};
-constexpr XmlKeyList kCliForKeyLists[] = {
-    {"CO_CLIFOR", kCliForKey, kCliForKeyTypes},
-    {"CO_CLIFOR_PIACONT", kCliForAccountKey, kCliForAccountKeyTypes},
-    {"CO_CLIFOR_SALDI_V", kCliForBalanceKey, kCliForBalanceKeyTypes},
-    {"CO_CLIFOR_ESER", kCliForTurnoverKey, kCliForTurnoverKeyTypes},
-    {"CO_CLIFOR_PROG", kCliForKey, kCliForKeyTypes},
-};
-
-constexpr std::string_view kSiteKey[] = {"cod_anagra_sede", "ind_sede", "cdn_sede"};
-constexpr std::string_view kSiteKeyTypes[] = {"V", "C", "I"};
-constexpr XmlKeyList kSiteKeyLists[] = {{"CA_SEDI", kSiteKey, kSiteKeyTypes}, {"CO_SEDI_AGE", kSiteKey, kSiteKeyTypes}};
-
-constexpr std::string_view kCarrierKey[] = {"cod_vettore"};
-constexpr std::string_view kCarrierKeyTypes[] = {"V"};
-constexpr std::string_view kVehicleKey[] = {"cod_vettore", "sig_targa"};
-constexpr std::string_view kVehicleKeyTypes[] = {"V", "V"};
-constexpr XmlKeyList kCarrierKeyLists[] = {{"CO_VETTORI", kCarrierKey, kCarrierKeyTypes},
-                                           {"CO_VETTORI_MEZ", kVehicleKey, kVehicleKeyTypes}};
-
-constexpr XmlEntryData kEntries[] = {
-    {"ORVBGAnag.clsCrAnagrafiche", "ORVBGAnag.clsCrAnagraficheXML", "Anagrafica comune: ", "cod_anagra",
-     kSubjectKeyLists},
-    {"ORVBGAnag.clsCrCliFor", "ORVBGAnag.clsCrCliForXML", "Cliente/Fornitore: ", "cod_clifor", kCliForKeyLists},
-    {"ORVBGAnag.clsCrSedi", "ORVBGAnag.clsCrSediXML", "Sede: ", "cod_anagra_sede ind_sede cdn_sede", kSiteKeyLists},
-    {"ORVBGAnag.clsCrVettori", "ORVBGAnag.clsCrVettoriXML", "Vettore: ", "cod_vettore", kCarrierKeyLists},
-};
-
-
 Ref<ado::Recordset> firstRecordset(const Variant& array) {
     const Variant& a = array.deref();
     if (!a.isArray() || !a.asArray().allocated() || a.asArray().size() == 0) return {};
@@ -116,12 +63,6 @@ Ref<xml::DomDocument> parsed(const std::string& text) {
 }
 
 }  // namespace
-
-const XmlEntryData* xmlEntryData(std::string_view progId) {
-    for (const XmlEntryData& s : kEntries)
-        if (s.progId == progId) return &s;
-    return nullptr;
-}
 
 // ---- one entry point's Init and its close ----
 
@@ -199,8 +140,8 @@ private:
     bool own_ = false;
 };
 
-const XmlEntryData& XmlEntryPoints::data() const {
-    const XmlEntryData* s = xmlEntryData(f_.descriptor().progId);
+const XmlRoad& XmlEntryPoints::data() const {
+    const XmlRoad* s = f_.descriptor().xml;
     if (!s)
         throw vbError(vberr::MemberNotSupported, "questa correlazione non ha punti di ingresso XML",
                       std::string(f_.descriptor().progId));
@@ -223,7 +164,7 @@ void XmlEntryPoints::addError(Variant& errori, int32_t numero, const std::string
 
 void XmlEntryPoints::campiPerFiltroDettagliDocumento(const std::string& tabella, Variant& campi,
                                                      Variant& tipi) const {
-    const XmlEntryData& s = data();
+    const XmlRoad& s = data();
     auto it = std::find_if(s.keyLists.begin(), s.keyLists.end(),
                            [&](const XmlKeyList& k) { return k.table == tabella; });
     if (it == s.keyLists.end()) {
@@ -264,7 +205,7 @@ bool XmlEntryPoints::readToXml(Variant& tr, const Variant& info, Variant& chiavi
 void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, xml::DomDocument& document,
                                           Variant& array, Variant& specializer, Variant& errori, Variant& warning,
                                           bool attiva, bool bloccanti) {
-    const XmlEntryData& s = data();
+    const XmlRoad& s = data();
     const Ref<xml::DomDocument> doc(&document);
     // A text that does not load, or a root without a row element, names no record.
     if (doc->parseError().errorCode != 0) {
@@ -346,7 +287,7 @@ Variant XmlEntryPoints::masterKeyValues(Variant& tr, const Variant& info, const 
 Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Variant& chiavi, Variant& tr,
                                                const Variant& info, Variant& errori, Variant& warning,
                                                bool bloccanti, Variant& specializer, bool attiva) {
-    const XmlEntryData& s = data();
+    const XmlRoad& s = data();
     if (tipo == xmlmanager::kInsert) return sdkNuovo(tr, info, specializer, errori, warning, bloccanti, attiva);
     Variant array = sdkLeggi(tr, chiavi, info, specializer, errori, warning, bloccanti, attiva);
     Ref<ado::Recordset> master = firstRecordset(array);
@@ -449,7 +390,7 @@ bool XmlEntryPoints::deleteFromXml(Variant& tr, const Variant& info, xml::DomDoc
     xml::Node root = doc.firstChild();
     if (root.isNothing() || root.nodeType() != xml::NodeType::Element) return false;
     Variant chiavi = masterKeyValues(tr, info, xml::nodeVariant(root));
-    const XmlEntryData& s = data();
+    const XmlRoad& s = data();
     // A key value missing from the document, or a key no record has, deletes
     // nothing: the caller is told so rather than answered True.
     if (const Variant& k = chiavi.deref(); k.isArray() && k.asArray().allocated()) {
@@ -505,7 +446,7 @@ Variant XmlEntryPoints::sdkSalva(Variant& tr, Variant& array, Variant& specializ
 Variant XmlEntryPoints::salvaSdk(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
                                  Variant& errori, Variant& warning, const Variant& info, bool bloccanti,
                                  bool& realWarnings) {
-    const XmlEntryData& s = data();
+    const XmlRoad& s = data();
     const bool requery = (azione & corr::kRequery) == corr::kRequery;
     Variant saved = emptyArray();
     auto report = [&](bool written) {

@@ -19,25 +19,6 @@
 
 namespace orv::masterdata {
 
-// The key columns of one table inside a record, each with its value-type code.
-struct XmlKeyList {
-    std::string_view table;
-    std::span<const std::string_view> columns;
-    std::span<const std::string_view> types;
-};
-
-// What a correlation's XML entry points need beyond its descriptor.
-struct XmlEntryData {
-    std::string_view progId;       // the correlation
-    std::string_view fillerProgId; // its filler, also the source of the save's messages
-    std::string_view label;        // of the SDK save's report entry
-    std::string_view masterKey;    // the master columns the report names, blank-separated
-    std::span<const XmlKeyList> keyLists;
-};
-
-// The XML data of a correlation by its ProgID; nullptr for a correlation without XML entry.
-const XmlEntryData* xmlEntryData(std::string_view progId);
-
 class XmlEntryPoints {
 public:
     explicit XmlEntryPoints(CorrelationFrame& frame) : f_(frame) {}
@@ -69,7 +50,7 @@ private:
     // one; the steps below run under the Init of the entry point that calls
     // them, so that a document opens and closes the entry's Init once.
     class Hold;
-    const XmlEntryData& data() const;
+    const XmlRoad& data() const;
     bool outcome(const Variant& errori, const Variant& warning, bool bloccanti);
     void addError(Variant& errori, int32_t numero, const std::string& testo, std::string_view sorgente);
     void caricaRecordsetDaXml(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& array,
