@@ -1,6 +1,7 @@
 // orvhost import FILE…, export PROGID KEY… and delete FILE…: XML record
 // documents in and out of the company database through the correlations'
-// XML entry points, late-bound by ProgID as the suite's importer calls them.
+// XML entry points, created by ProgID; a document is parsed once here and
+// handed on parsed to the entry that takes a document beside the text.
 // import picks the owner correlation from the master row element and prints,
 // per document, " IMPORTATO " or " NON IMPORTATO " with its key and every
 // error and warning (an engine's refusal by its message, the statement going
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/correlation/xml_interfaces.h"
 #include "host/command.h"
 #include "host/session.h"
 #include "platform/com/class_registry.h"
@@ -45,16 +47,19 @@ constexpr const char* kSaved = " IMPORTATO ";
 constexpr const char* kNotSaved = " NON IMPORTATO ";
 
 // One document as read from its file; `problem` says why it cannot be used.
+// The document is parsed once: its root element stands as its first child,
+// as in the document of the root's text, and the correlation gets it so.
 struct Document {
-    std::string text;
     Ref<xml::DomDocument> dom;
+    xml::Node root;
     xml::Node master;  // the root's first child: the master row element
     std::string progId;
     std::string problem;
 };
 
 // The file is read as XML reads a file (its declaration or byte-order mark
-// gives the encoding); the correlation gets the document as UTF-8 text.
+// gives the encoding); the declaration and what follows the root element are
+// left out of the document the correlation gets, as its text would leave them.
 Document readDocument(const std::string& path) {
     Document d;
     d.dom = xml::DomDocument::create();
@@ -74,7 +79,9 @@ Document readDocument(const std::string& path) {
         d.problem = "nothing may stand before the root element";
         return d;
     }
-    d.text = root.xml();
+    while (!(d.dom->firstChild() == root)) d.dom->removeChild(d.dom->firstChild());
+    while (!root.nextSibling().isNothing()) d.dom->removeChild(root.nextSibling());
+    d.root = root;
     d.master = root.firstChild();
     std::string element = d.master.isNothing() ? std::string() : d.master.nodeName();
     if (d.master.isNothing() || d.master.nodeType() != xml::NodeType::Element) element.clear();
@@ -195,6 +202,32 @@ std::string reportWord(const Variant& warning) {
     return {};
 }
 
+// SaveFromXml or DeleteFromXml of the correlation for document `d`. A class
+// that has the member by late binding is called in process with the parsed
+// document, and answers as the late-bound call would (its error bearing its
+// ProgID when it names no source); another is called late-bound with the
+// text, and refuses as it does.
+bool callXmlEntry(Session& s, const Variant& corr, std::string_view member, Document& d, Variant& errori,
+                  Variant& warning, bool bloccanti) {
+    const ClassInfo* info = corr.isObject() ? require<IDispatch>(corr.asUnknown())->typeInfo() : nullptr;
+    const Ref<framework::ICorrelationXml> x = corr.queryObject<framework::ICorrelationXml>();
+    if (!x || !info || info->idOfName(member) == kDispIdUnknown) {
+        std::vector<Variant> a{Variant::byRef(s.tr),    s.info,        Variant(d.root.xml()), Variant::byRef(errori),
+                               Variant::byRef(warning), Variant(false), Variant(bloccanti)};
+        return call(corr, member, a).asBool();
+    }
+    // The transaction as the late-bound call hands it on: a copy of the variable.
+    Variant tr = s.tr;
+    try {
+        return member == "SaveFromXml" ? x->SaveFromXmlDocument(tr, s.info, *d.dom, errori, warning, false, bloccanti)
+                                       : x->DeleteFromXmlDocument(tr, s.info, *d.dom, errori, warning, false, bloccanti);
+    } catch (ComError& raised) {
+        if (raised.source().empty())
+            raised.setSource(info->progId().empty() ? info->className() : info->progId());
+        throw;
+    }
+}
+
 // "col=value …" of the master row's key columns, as the correlation names them.
 std::string keyText(Session& s, const Variant& corr, const Document& d) {
     if (d.master.isNothing()) return {};
@@ -271,9 +304,7 @@ int runImport(std::span<const std::string> args) {
                                                                    std::ostringstream& out) {
         Variant corr = correlationFor(d.progId, d.master.nodeName() + " documents");
         Variant errori, warning;
-        std::vector<Variant> a{Variant::byRef(s.tr),    s.info,        Variant(d.text), Variant::byRef(errori),
-                               Variant::byRef(warning), Variant(false), Variant(false)};
-        const bool ok = call(corr, "SaveFromXml", a).asBool();
+        const bool ok = callXmlEntry(s, corr, "SaveFromXml", d, errori, warning, false);
         std::string word = reportWord(warning);
         if (word.empty()) word = ok ? kSaved : kNotSaved;
         out << file << ":" << word << keyText(s, corr, d) << "\n";
@@ -387,9 +418,7 @@ int runDelete(std::span<const std::string> args) {
                                                                         std::ostringstream& out) {
         Variant corr = correlationFor(d.progId, "delete");
         Variant errori, warning;
-        std::vector<Variant> a{Variant::byRef(s.tr),    s.info,        Variant(d.text), Variant::byRef(errori),
-                               Variant::byRef(warning), Variant(false), Variant(true)};
-        const bool ok = call(corr, "DeleteFromXml", a).asBool();
+        const bool ok = callXmlEntry(s, corr, "DeleteFromXml", d, errori, warning, true);
         out << file << ": " << (ok ? "deleted" : "not deleted") << "\n";
         Traced traced;
         printEntries(out, errori, "error", false, &traced);

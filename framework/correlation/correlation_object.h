@@ -83,6 +83,14 @@ public:
                        bool attiva, bool bloccanti) override {
         return xml_.deleteFromXml(tr, info, doc, errori, warning, attiva, bloccanti);
     }
+    bool SaveFromXmlDocument(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& errori,
+                             Variant& warning, bool attiva, bool bloccanti) override {
+        return xml_.saveFromXml(tr, info, doc, errori, warning, attiva, bloccanti);
+    }
+    bool DeleteFromXmlDocument(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& errori,
+                               Variant& warning, bool attiva, bool bloccanti) override {
+        return xml_.deleteFromXml(tr, info, doc, errori, warning, attiva, bloccanti);
+    }
 
     // ICorrelationSdk (the currency-settings argument is accepted and not used)
     Variant Salva(Variant& tr, Variant& rs, Variant& specializer, bool attiva, int32_t azione, Variant& errori,
@@ -339,7 +347,7 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                      return Variant(o.frame().documentale(a[0], a[1], a[2], a[3], vb::CStr(a[5])));
                  });
         // The XML and stateless entries, on the classes that have them.
-        if (xmlEntryData(D.progId)) addXmlMembers(b);
+        if (hasXmlRoad(D)) addXmlMembers(b);
         if constexpr (requires { Frame::template addMembers<Self>(b); }) Frame::template addMembers<Self>(b);
         return b.build();
     }();

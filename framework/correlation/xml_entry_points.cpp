@@ -28,59 +28,6 @@ constexpr const char* kNotFound = "Elemento non trovato per tipo operazione";
 constexpr const char* kSaved = " IMPORTATO ";
 constexpr const char* kNotSaved = " NON IMPORTATO ";
 
-// ---- the correlations' data ----
-
-constexpr std::string_view kSubjectKey[] = {"cod_anagra"};
-constexpr std::string_view kSubjectKeyTypes[] = {"V"};
-constexpr std::string_view kHistoryKey[] = {"cod_anagra", "dat_iniz_validita"};
-constexpr std::string_view kHistoryKeyTypes[] = {"V", "D"};
-constexpr std::string_view kContactKey[] = {"cod_anagra", "guid_contatto"};
-constexpr std::string_view kContactKeyTypes[] = {"V", "G"};
-
-constexpr XmlKeyList kSubjectKeyLists[] = {
-    {"CA_ANAGRAFICHE", kSubjectKey, kSubjectKeyTypes},
-    {"CA_ANAGRAFICHE_STO", kHistoryKey, kHistoryKeyTypes},
-    {"CA_CONTATTI", kContactKey, kContactKeyTypes},
-};
-
-constexpr std::string_view kCliForKey[] = {"ind_clifor", "cod_clifor"};
-constexpr std::string_view kCliForKeyTypes[] = {"C", "V"};
-constexpr std::string_view kCliForAccountKey[] = {"ind_clifor", "cod_clifor", "cod_piacont"};
-constexpr std::string_view kCliForAccountKeyTypes[] = {"C", "V", "V"};
-constexpr std::string_view kCliForBalanceKey[] = {"ind_clifor",    "cod_clifor", "cod_piacont", "cod_attivita_cont",
-                                                  "num_esercizio", "cod_area",   "cod_valuta"};
-constexpr std::string_view kCliForBalanceKeyTypes[] = {"C", "V", "V", "V", "I", "V", "V"};
-constexpr std::string_view kCliForTurnoverKey[] = {"ind_clifor",    "cod_clifor", "cod_attivita_cont",
-                                                   "num_esercizio", "num_anno",   "num_mese"};
-constexpr std::string_view kCliForTurnoverKeyTypes[] = {"C", "V", "V", "I", "I", "I"};
-constexpr XmlKeyList kCliForKeyLists[] = {
-    {"CO_CLIFOR", kCliForKey, kCliForKeyTypes},
-    {"CO_CLIFOR_PIACONT", kCliForAccountKey, kCliForAccountKeyTypes},
-    {"CO_CLIFOR_SALDI_V", kCliForBalanceKey, kCliForBalanceKeyTypes},
-    {"CO_CLIFOR_ESER", kCliForTurnoverKey, kCliForTurnoverKeyTypes},
-    {"CO_CLIFOR_PROG", kCliForKey, kCliForKeyTypes},
-};
-
-constexpr std::string_view kSiteKey[] = {"cod_anagra_sede", "ind_sede", "cdn_sede"};
-constexpr std::string_view kSiteKeyTypes[] = {"V", "C", "I"};
-constexpr XmlKeyList kSiteKeyLists[] = {{"CA_SEDI", kSiteKey, kSiteKeyTypes}, {"CO_SEDI_AGE", kSiteKey, kSiteKeyTypes}};
-
-constexpr std::string_view kCarrierKey[] = {"cod_vettore"};
-constexpr std::string_view kCarrierKeyTypes[] = {"V"};
-constexpr std::string_view kVehicleKey[] = {"cod_vettore", "sig_targa"};
-constexpr std::string_view kVehicleKeyTypes[] = {"V", "V"};
-constexpr XmlKeyList kCarrierKeyLists[] = {{"CO_VETTORI", kCarrierKey, kCarrierKeyTypes},
-                                           {"CO_VETTORI_MEZ", kVehicleKey, kVehicleKeyTypes}};
-
-constexpr XmlEntryData kEntries[] = {
-    {"ORVBGAnag.clsCrAnagrafiche", "ORVBGAnag.clsCrAnagraficheXML", "Anagrafica comune: ", "cod_anagra",
-     kSubjectKeyLists},
-    {"ORVBGAnag.clsCrCliFor", "ORVBGAnag.clsCrCliForXML", "Cliente/Fornitore: ", "cod_clifor", kCliForKeyLists},
-    {"ORVBGAnag.clsCrSedi", "ORVBGAnag.clsCrSediXML", "Sede: ", "cod_anagra_sede ind_sede cdn_sede", kSiteKeyLists},
-    {"ORVBGAnag.clsCrVettori", "ORVBGAnag.clsCrVettoriXML", "Vettore: ", "cod_vettore", kCarrierKeyLists},
-};
-
-
 Ref<ado::Recordset> firstRecordset(const Variant& array) {
     const Variant& a = array.deref();
     if (!a.isArray() || !a.asArray().allocated() || a.asArray().size() == 0) return {};
@@ -108,13 +55,15 @@ Variant strings(std::span<const std::string_view> values) {
     return Variant(SafeArray::ofStrings(v));
 }
 
-}  // namespace
-
-const XmlEntryData* xmlEntryData(std::string_view progId) {
-    for (const XmlEntryData& s : kEntries)
-        if (s.progId == progId) return &s;
-    return nullptr;
+// The document of a text; one that does not load carries its parse error,
+// which the document road reports.
+Ref<xml::DomDocument> parsed(const std::string& text) {
+    Ref<xml::DomDocument> doc = xml::DomDocument::create();
+    doc->loadXML(text, xml::kRecordDocumentLimits);
+    return doc;
 }
+
+}  // namespace
 
 // ---- one entry point's Init and its close ----
 
@@ -178,8 +127,8 @@ private:
     TransactionScope own_;      // rolled back on the way out unless ended
 };
 
-const XmlEntryData& XmlEntryPoints::data() const {
-    const XmlEntryData* s = xmlEntryData(f_.descriptor().progId);
+const XmlRoad& XmlEntryPoints::data() const {
+    const XmlRoad* s = f_.descriptor().xml;
     if (!s)
         throw vbError(vberr::MemberNotSupported, "questa correlazione non ha punti di ingresso XML",
                       std::string(f_.descriptor().progId));
@@ -202,7 +151,7 @@ void XmlEntryPoints::addError(Variant& errori, int32_t numero, const std::string
 
 void XmlEntryPoints::campiPerFiltroDettagliDocumento(const std::string& tabella, Variant& campi,
                                                      Variant& tipi) const {
-    const XmlEntryData& s = data();
+    const XmlRoad& s = data();
     auto it = std::find_if(s.keyLists.begin(), s.keyLists.end(),
                            [&](const XmlKeyList& k) { return k.table == tabella; });
     if (it == s.keyLists.end()) {
@@ -240,15 +189,13 @@ bool XmlEntryPoints::readToXml(Variant& tr, const Variant& info, Variant& chiavi
     return ok;
 }
 
-void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, const std::string& text, Variant& array,
-                                          Variant& specializer, Variant& errori, Variant& warning, bool attiva,
-                                          bool bloccanti) {
-    const XmlEntryData& s = data();
-    Ref<xml::DomDocument> doc = xml::DomDocument::create();
-    const bool loaded = doc->loadXML(text, xml::kRecordDocumentLimits);
-    Hold hold(f_, tr, info);
+void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, xml::DomDocument& document,
+                                          Variant& array, Variant& specializer, Variant& errori, Variant& warning,
+                                          bool attiva, bool bloccanti) {
+    const XmlRoad& s = data();
+    const Ref<xml::DomDocument> doc(&document);
     // A text that does not load, or a root without a row element, names no record.
-    if (!loaded) {
+    if (doc->parseError().errorCode != 0) {
         const xml::ParseError& e = doc->parseError();
         addError(errori, e.errorCode,
                  "Documento XML non valido: " + e.reason + " (riga " + std::to_string(e.line) + ", colonna " +
@@ -327,8 +274,7 @@ Variant XmlEntryPoints::masterKeyValues(Variant& tr, const Variant& info, const 
 Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Variant& chiavi, Variant& tr,
                                                const Variant& info, Variant& errori, Variant& warning,
                                                bool bloccanti, Variant& specializer, bool attiva) {
-    const XmlEntryData& s = data();
-    Hold hold(f_, tr, info);
+    const XmlRoad& s = data();
     if (tipo == xmlmanager::kInsert) return sdkNuovo(tr, info, specializer, errori, warning, bloccanti, attiva);
     Variant array = sdkLeggi(tr, chiavi, info, specializer, errori, warning, bloccanti, attiva);
     Ref<ado::Recordset> master = firstRecordset(array);
@@ -348,6 +294,11 @@ Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Va
 }
 
 bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
+                                 Variant& warning, bool attiva, bool bloccanti) {
+    return saveFromXml(tr, info, *parsed(xml), errori, warning, attiva, bloccanti);
+}
+
+bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, xml::DomDocument& xml, Variant& errori,
                                  Variant& warning, bool, bool bloccanti) {
     Hold hold(f_, tr, info);
     std::optional<DocumentUnit> unit;
@@ -399,7 +350,7 @@ void XmlEntryPoints::reportNotSaved(Variant& warning) {
 
 // One attempt at a document, inside its unit of work (a transaction is open);
 // `written` tells whether the save wrote the record.
-bool XmlEntryPoints::saveOnce(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
+bool XmlEntryPoints::saveOnce(Variant& tr, const Variant& info, xml::DomDocument& xml, Variant& errori,
                               Variant& warning, bool bloccanti, bool& written) {
     newRecord_ = false;
     lockedNothing_ = false;
@@ -417,12 +368,16 @@ bool XmlEntryPoints::saveOnce(Variant& tr, const Variant& info, const std::strin
 
 bool XmlEntryPoints::deleteFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
                                    Variant& warning, bool attiva, bool bloccanti) {
-    Ref<xml::DomDocument> doc = xml::DomDocument::create();
-    if (!doc->loadXML(xml, xml::kRecordDocumentLimits)) return false;
-    xml::Node root = doc->firstChild();
+    return deleteFromXml(tr, info, *parsed(xml), errori, warning, attiva, bloccanti);
+}
+
+bool XmlEntryPoints::deleteFromXml(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& errori,
+                                   Variant& warning, bool attiva, bool bloccanti) {
+    if (doc.parseError().errorCode != 0) return false;
+    xml::Node root = doc.firstChild();
     if (root.isNothing() || root.nodeType() != xml::NodeType::Element) return false;
     Variant chiavi = masterKeyValues(tr, info, xml::nodeVariant(root));
-    const XmlEntryData& s = data();
+    const XmlRoad& s = data();
     // A key value missing from the document, or a key no record has, deletes
     // nothing: the caller is told so rather than answered True.
     if (const Variant& k = chiavi.deref(); k.isArray() && k.asArray().allocated()) {
@@ -470,6 +425,7 @@ Variant XmlEntryPoints::sdkNuovo(Variant& tr, const Variant& info, Variant& spec
 
 Variant XmlEntryPoints::sdkSalva(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
                                  Variant& errori, Variant& warning, const Variant& info, bool bloccanti) {
+    Hold hold(f_, tr, info);
     bool realWarnings = false;
     return salvaSdk(tr, array, specializer, attiva, azione, errori, warning, info, bloccanti, realWarnings);
 }
@@ -477,8 +433,7 @@ Variant XmlEntryPoints::sdkSalva(Variant& tr, Variant& array, Variant& specializ
 Variant XmlEntryPoints::salvaSdk(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
                                  Variant& errori, Variant& warning, const Variant& info, bool bloccanti,
                                  bool& realWarnings) {
-    const XmlEntryData& s = data();
-    Hold hold(f_, tr, info);
+    const XmlRoad& s = data();
     const bool requery = (azione & corr::kRequery) == corr::kRequery;
     Variant saved = emptyArray();
     auto report = [&](bool written) {

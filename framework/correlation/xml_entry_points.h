@@ -12,79 +12,28 @@
 #include <string_view>
 
 #include "framework/correlation/correlation_frame.h"
+#include "framework/correlation/xml_interfaces.h"
 #include "platform/com/dispatch.h"
+#include "platform/xml/dom_document.h"
 #include "suite/interfaces/xml_manager.h"
 
 namespace orv::framework {
-
-// ICorrelationXml: one record to and from an XML text.
-struct ICorrelationXml : IDispatch {
-    static constexpr Guid iid = guid("{5B8D0E2A-7C41-4F93-8A6B-D3E91F27C4A5}");
-    using Base = IDispatch;
-
-    virtual bool SaveFromXml(Variant& a_objTransazione, const Variant& a_objInfoSystem,
-                             const std::string& a_xmlDocument, Variant& a_vntErrori, Variant& a_vntWarning,
-                             bool a_blnTransazioneAttiva, bool a_blnWarningBloccanti) = 0;
-    virtual bool ReadToXml(Variant& a_objTransazione, const Variant& a_objInfoSystem, Variant& a_avntValoriChiave,
-                           Variant& a_vntErrori, Variant& a_vntWarning, bool a_blnTransazioneAttiva,
-                           bool a_blnWarningBloccanti, std::string& a_xmlReadDocument) = 0;
-    virtual bool DeleteFromXml(Variant& a_objTransazione, const Variant& a_objInfoSystem,
-                               const std::string& a_xmlDocument, Variant& a_vntErrori, Variant& a_vntWarning,
-                               bool a_blnTransazioneAttiva, bool a_blnWarningBloccanti) = 0;
-
-protected:
-    ~ICorrelationXml() = default;
-};
-
-// ICorrelationSdk: the stateless entry; the caller keeps the array and the specializer between calls.
-struct ICorrelationSdk : IDispatch {
-    static constexpr Guid iid = guid("{A1C7F3D9-2E58-4B06-9D4F-7B2E8C61A0F3}");
-    using Base = IDispatch;
-
-    virtual Variant Salva(Variant& a_objTransazione, Variant& a_vntArrayRecordset, Variant& a_objSpecializer,
-                          bool a_blnTransazioneAttiva, int32_t a_enSaveAction, Variant& a_vntErrori,
-                          Variant& a_vntWarning, const Variant& a_clsGestVal, const Variant& a_objInfoSystem,
-                          bool a_blnWarningBloccanti) = 0;
-    virtual Variant Nuovo(Variant& a_objTransazione, const Variant& a_objInfoSystem, Variant& a_objSpecializer,
-                          Variant& a_vntErrori, Variant& a_vntWarning, bool a_blnWarningBloccanti,
-                          bool a_blnTransazioneAttiva) = 0;
-    virtual Variant Leggi(Variant& a_objTransazione, const Variant& a_avntValoriChiave,
-                          const Variant& a_objInfoSystem, Variant& a_objSpecializer, Variant& a_vntErrori,
-                          Variant& a_vntWarning, bool a_blnWarningBloccanti, bool a_blnTransazioneAttiva) = 0;
-
-protected:
-    ~ICorrelationSdk() = default;
-};
-
-// The key columns of one table inside a record, each with its value-type code.
-struct XmlKeyList {
-    std::string_view table;
-    std::span<const std::string_view> columns;
-    std::span<const std::string_view> types;
-};
-
-// What a correlation's XML entry points need beyond its descriptor.
-struct XmlEntryData {
-    std::string_view progId;       // the correlation
-    std::string_view fillerProgId; // its filler, also the source of the save's messages
-    std::string_view label;        // of the SDK save's report entry
-    std::string_view masterKey;    // the master columns the report names, blank-separated
-    std::span<const XmlKeyList> keyLists;
-};
-
-// The XML data of a correlation by its ProgID; nullptr for a correlation without XML entry.
-const XmlEntryData* xmlEntryData(std::string_view progId);
 
 class XmlEntryPoints {
 public:
     explicit XmlEntryPoints(CorrelationFrame& frame) : f_(frame) {}
 
+    // The text roads parse the text and take the document road.
     bool saveFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori, Variant& warning,
+                     bool attiva, bool bloccanti);
+    bool saveFromXml(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& errori, Variant& warning,
                      bool attiva, bool bloccanti);
     bool readToXml(Variant& tr, const Variant& info, Variant& chiavi, Variant& errori, Variant& warning,
                    bool attiva, bool bloccanti, std::string& document);
     bool deleteFromXml(Variant& tr, const Variant& info, const std::string& xml, Variant& errori,
                        Variant& warning, bool attiva, bool bloccanti);
+    bool deleteFromXml(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& errori, Variant& warning,
+                       bool attiva, bool bloccanti);
 
     Variant sdkSalva(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
                      Variant& errori, Variant& warning, const Variant& info, bool bloccanti);
@@ -97,11 +46,14 @@ public:
     void campiPerFiltroDettagliDocumento(const std::string& tabella, Variant& campi, Variant& tipi) const;
 
 private:
+    // The Init of one entry point and its close. Each public entry point makes
+    // one; the steps below run under the Init of the entry point that calls
+    // them, so that a document opens and closes the entry's Init once.
     class Hold;
-    const XmlEntryData& data() const;
+    const XmlRoad& data() const;
     bool outcome(const Variant& errori, const Variant& warning, bool bloccanti);
     void addError(Variant& errori, int32_t numero, const std::string& testo, std::string_view sorgente);
-    void caricaRecordsetDaXml(Variant& tr, const Variant& info, const std::string& xml, Variant& array,
+    void caricaRecordsetDaXml(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& array,
                               Variant& specializer, Variant& errori, Variant& warning, bool attiva, bool bloccanti);
     Variant recordsetPerOperazione(const std::string& tipo, const Variant& chiavi, Variant& tr, const Variant& info,
                                    Variant& errori, Variant& warning, bool bloccanti, Variant& specializer,
@@ -115,7 +67,7 @@ private:
     bool lockRecord(Variant& tr, const Variant& info, const Variant& chiavi);
     // The report line of the record last saved says it was not imported.
     static void reportNotSaved(Variant& warning);
-    bool saveOnce(Variant& tr, const Variant& info, const std::string& xml, Variant& errori, Variant& warning,
+    bool saveOnce(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& errori, Variant& warning,
                   bool bloccanti, bool& written);
     xmlmanager::IclsXmlUtility& utility();
 

@@ -170,6 +170,27 @@ inline constexpr std::string_view kOwnTables[] = {"CO_CLIFOR_PIACONT", "CO_CLIFO
                                                   "CO_CLIFOR_PROG",    "CO_DICH_INT",       "CO_CLIFOR_BANCHE",
                                                   "DT_CLIFOR_CORR",    "CO_CLIFOR_EMAIL"};
 
+// The XML road: the filler, the report label and the key lists of the
+// tables the filler finds rows of by key.
+inline constexpr std::string_view kXmlKey[] = {"ind_clifor", "cod_clifor"};
+inline constexpr std::string_view kXmlKeyTypes[] = {"C", "V"};
+inline constexpr std::string_view kXmlAccountKey[] = {"ind_clifor", "cod_clifor", "cod_piacont"};
+inline constexpr std::string_view kXmlAccountKeyTypes[] = {"C", "V", "V"};
+inline constexpr std::string_view kXmlBalanceKey[] = {"ind_clifor",    "cod_clifor", "cod_piacont", "cod_attivita_cont",
+                                                      "num_esercizio", "cod_area",   "cod_valuta"};
+inline constexpr std::string_view kXmlBalanceKeyTypes[] = {"C", "V", "V", "V", "I", "V", "V"};
+inline constexpr std::string_view kXmlTurnoverKey[] = {"ind_clifor",    "cod_clifor", "cod_attivita_cont",
+                                                       "num_esercizio", "num_anno",   "num_mese"};
+inline constexpr std::string_view kXmlTurnoverKeyTypes[] = {"C", "V", "V", "I", "I", "I"};
+inline constexpr XmlKeyList kXmlKeyLists[] = {
+    {"CO_CLIFOR", kXmlKey, kXmlKeyTypes},
+    {"CO_CLIFOR_PIACONT", kXmlAccountKey, kXmlAccountKeyTypes},
+    {"CO_CLIFOR_SALDI_V", kXmlBalanceKey, kXmlBalanceKeyTypes},
+    {"CO_CLIFOR_ESER", kXmlTurnoverKey, kXmlTurnoverKeyTypes},
+    {"CO_CLIFOR_PROG", kXmlKey, kXmlKeyTypes},
+};
+inline constexpr XmlRoad kXml{"ORVBGAnag.clsCrCliForXML", "Cliente/Fornitore: ", "cod_clifor", kXmlKeyLists};
+
 }  // namespace orv::masterdata::customer_data
 
 namespace orv::masterdata {
@@ -183,6 +204,7 @@ inline constexpr CorrelationDescriptor kCliFor{
     "ORVVAAnag.clsVcCliFor",
     customer_data::kTables,
     guid("{8122C2A6-AED6-4C23-9059-767E4831151D}"),
-    guid("{A40E6F99-E6C1-4BA3-B4B7-34BF4A5AFF50}")};
+    guid("{A40E6F99-E6C1-4BA3-B4B7-34BF4A5AFF50}"),
+    &customer_data::kXml};
 
 }  // namespace orv::masterdata

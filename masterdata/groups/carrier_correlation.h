@@ -40,6 +40,16 @@ inline constexpr CorrelationTable kTables[] = {
 
 inline constexpr std::string_view kDetailKeys[] = {"cod_vettore"};
 
+// The XML road: the filler, the report label and the key lists of the
+// tables the filler finds rows of by key.
+inline constexpr std::string_view kXmlCarrierKey[] = {"cod_vettore"};
+inline constexpr std::string_view kXmlCarrierKeyTypes[] = {"V"};
+inline constexpr std::string_view kXmlVehicleKey[] = {"cod_vettore", "sig_targa"};
+inline constexpr std::string_view kXmlVehicleKeyTypes[] = {"V", "V"};
+inline constexpr XmlKeyList kXmlKeyLists[] = {{"CO_VETTORI", kXmlCarrierKey, kXmlCarrierKeyTypes},
+                                              {"CO_VETTORI_MEZ", kXmlVehicleKey, kXmlVehicleKeyTypes}};
+inline constexpr XmlRoad kXml{"ORVBGAnag.clsCrVettoriXML", "Vettore: ", "cod_vettore", kXmlKeyLists};
+
 }  // namespace carrier_data
 
 inline constexpr CorrelationDescriptor kVettori{"clsCrVettori",
@@ -48,7 +58,8 @@ inline constexpr CorrelationDescriptor kVettori{"clsCrVettori",
                                                 "ORVVAAnag.clsVcVettori",
                                                 carrier_data::kTables,
                                                 guid("{ACF096AE-9A19-46EC-A20A-C342FC226629}"),
-                                                guid("{72DD75D9-182D-400F-90E0-53130486321D}")};
+                                                guid("{72DD75D9-182D-400F-90E0-53130486321D}"),
+                                                &carrier_data::kXml};
 
 class CarrierFrame : public GroupsFrame {
 public:

@@ -90,6 +90,14 @@ inline constexpr CorrelationTable kSubjectSitesTables[] = {
 inline constexpr std::string_view kSubjectKey[] = {"cod_anagra"};
 inline constexpr std::string_view kSubjectOwnTables[] = {"CA_DELEG_INTRA", "CA_CONTATTI", "CA_ANAGRAFICHE_STO"};
 
+// The site's XML road: the filler, the report label and the key lists of the
+// tables the filler finds rows of by key.
+inline constexpr std::string_view kXmlSiteKey[] = {"cod_anagra_sede", "ind_sede", "cdn_sede"};
+inline constexpr std::string_view kXmlSiteKeyTypes[] = {"V", "C", "I"};
+inline constexpr XmlKeyList kXmlKeyLists[] = {{"CA_SEDI", kXmlSiteKey, kXmlSiteKeyTypes},
+                                              {"CO_SEDI_AGE", kXmlSiteKey, kXmlSiteKeyTypes}};
+inline constexpr XmlRoad kXml{"ORVBGAnag.clsCrSediXML", "Sede: ", "cod_anagra_sede ind_sede cdn_sede", kXmlKeyLists};
+
 }  // namespace orv::masterdata::site_data
 
 namespace orv::masterdata {
@@ -102,7 +110,8 @@ inline constexpr CorrelationDescriptor kSedi{"clsCrSedi",
                                              "ORVVAAnag.clsVcSedi",
                                              site_data::kSiteTables,
                                              guid("{3E6B0D52-8A1F-4C77-9B24-61D5A8C3F0E7}"),
-                                             guid("{C04F7A93-5D2E-4B18-8E6C-2A9F17D3B5C1}")};
+                                             guid("{C04F7A93-5D2E-4B18-8E6C-2A9F17D3B5C1}"),
+                                             &site_data::kXml};
 
 inline constexpr CorrelationDescriptor kSediDiverse{"clsCrSediDiverse",
                                                     "ORVBGAnag.clsCrSediDiverse",

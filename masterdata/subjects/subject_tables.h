@@ -96,6 +96,21 @@ inline constexpr CorrelationTable kTables[] = {
      " WHERE CA_DELEG_INTRA.cod_anagra= ? ", {{{}, {}, kCaDelegIntraWhere}}, "cod_anagra data_invio"},
 };
 
+// The XML road: the filler, the report label and the key lists of the
+// tables the filler finds rows of by key.
+inline constexpr std::string_view kXmlSubjectKey[] = {"cod_anagra"};
+inline constexpr std::string_view kXmlSubjectKeyTypes[] = {"V"};
+inline constexpr std::string_view kXmlHistoryKey[] = {"cod_anagra", "dat_iniz_validita"};
+inline constexpr std::string_view kXmlHistoryKeyTypes[] = {"V", "D"};
+inline constexpr std::string_view kXmlContactKey[] = {"cod_anagra", "guid_contatto"};
+inline constexpr std::string_view kXmlContactKeyTypes[] = {"V", "G"};
+inline constexpr XmlKeyList kXmlKeyLists[] = {
+    {"CA_ANAGRAFICHE", kXmlSubjectKey, kXmlSubjectKeyTypes},
+    {"CA_ANAGRAFICHE_STO", kXmlHistoryKey, kXmlHistoryKeyTypes},
+    {"CA_CONTATTI", kXmlContactKey, kXmlContactKeyTypes},
+};
+inline constexpr XmlRoad kXml{"ORVBGAnag.clsCrAnagraficheXML", "Anagrafica comune: ", "cod_anagra", kXmlKeyLists};
+
 }  // namespace orv::masterdata::subject_data
 
 namespace orv::masterdata {
@@ -109,6 +124,7 @@ inline constexpr CorrelationDescriptor kAnagrafiche{
     "ORVVAAnag.clsVcAnagrafiche",
     subject_data::kTables,
     guid("{1973DC03-2836-4928-BFCD-4BD82A30FE4E}"),
-    guid("{9ED6E5B4-A540-4D1D-8795-A86D36EA011E}")};
+    guid("{9ED6E5B4-A540-4D1D-8795-A86D36EA011E}"),
+    &subject_data::kXml};
 
 }  // namespace orv::masterdata

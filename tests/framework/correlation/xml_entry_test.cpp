@@ -4,7 +4,7 @@
 // record document, the delete by the root's key, and the answers and report
 // entries: from real errors and warnings, the word from whether the rows were
 // written, a raising specializer hook, a text that does not load, a check
-// that appends to the caller's list.
+// that appends to the caller's list; a parsed document in process as its text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
+#include "platform/xml/dom_document.h"
 #include "suite/db/transaction.h"
 #include "suite/interfaces/database_service.h"
 #include "suite/interfaces/utility_service.h"
@@ -369,6 +370,42 @@ TEST_P(XmlEntry, TheTypedInterfacesReachTheSameEntryPoints) {
     Variant e3, w3;
     EXPECT_TRUE(xml->DeleteFromXml(tx_, info_, "<Record cod_anagra=\"000555\"/>", e3, w3, false, true));
     EXPECT_EQ(ragsoc("000555"), "");
+}
+
+// In process a parsed document takes the road the text takes: the same
+// answer, the same entries, also for a document whose load failed.
+TEST_P(XmlEntry, AParsedDocumentIsSavedAsItsTextIs) {
+    auto xml = obj_.asObject<framework::ICorrelationXml>();
+    ASSERT_TRUE(xml);
+    const std::string docs[] = {
+        subjectDoc("Update", "000001", "Bianchi"),
+        "<Record operation=\"Insert\"><CA_ANAGRAFICHE>",  // does not load
+        "<Record operation=\"Insert\"/>",                 // no row element
+        subjectDoc("Update", "000999", "x"),              // a key that names no subject
+    };
+    auto entries = [](const Variant& list) {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < entryCount(list); ++i)
+            out.push_back(vb::CStr(entryValue(list, 0, i)) + " " + entryText(list, i));
+        return out;
+    };
+    for (const std::string& doc : docs) {
+        Variant e1, w1, e2, w2;
+        const bool byText = saveXml(doc, e1, w1);
+        Ref<xml::DomDocument> parsed = xml::DomDocument::create();
+        parsed->loadXML(doc, xml::kRecordDocumentLimits);
+        const bool byDocument = xml->SaveFromXmlDocument(tx_, info_, *parsed, e2, w2, false, true);
+        EXPECT_EQ(byText, byDocument) << doc;
+        EXPECT_EQ(entries(e1), entries(e2)) << doc;
+        EXPECT_EQ(entries(w1), entries(w2)) << doc;
+        EXPECT_EQ(entries(e1).empty(), byText) << doc;
+    }
+    EXPECT_EQ(ragsoc("000001"), "Bianchi");
+    Variant e3, w3;
+    Ref<xml::DomDocument> key = xml::DomDocument::create();
+    ASSERT_TRUE(key->loadXML("<Record cod_anagra=\"000001\"/>"));
+    EXPECT_TRUE(xml->DeleteFromXmlDocument(tx_, info_, *key, e3, w3, false, true));
+    EXPECT_EQ(ragsoc("000001"), "");
 }
 
 // A specializer whose hook lets the save go on but that has no bag to give.
