@@ -152,6 +152,10 @@ TEST_P(ServeLimits, ConnectionsPastTheFileLimitLeaveTheServerAcceptingAndAGoodRe
 
     for (int s : sockets_) ::close(s);
     sockets_.clear();
+    // The server stops with its files to spare again: the sanitizers' run-time
+    // needs a pipe to read memory it checks, and with none to be had takes a
+    // sound object for a broken one.
+    ASSERT_EQ(::prlimit(server_->pid(), RLIMIT_NOFILE, &before, nullptr), 0) << std::strerror(errno);
     server_->signal(SIGTERM);
     EXPECT_EQ(server_->wait(10s), 0) << server_->output();
 }
