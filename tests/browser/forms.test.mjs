@@ -191,7 +191,9 @@ const forms = [
       await assertText(page.locator('[data-name="staBarraStato"]'), "Elaborazione terminata.");
       // A scheduled run asks when, on an empty field that shows the form of a date and time.
       await page.selectOption('[data-tool="mnuModoEsecuzione"]', { label: "Pianificata" });
-      await page.click('[data-tool="mnuElabora"]');
+      await clickUntil(page, () => page.click('[data-tool="mnuElabora"]'),
+                       (ms) => page.locator("#box .caption").waitFor({ timeout: ms }).then(() => true, () => false),
+                       "the scheduled run asks when");
       await assertText(page.locator("#box .caption"), "Pianificazione");
       await assertText(page.locator("#box .field-label"), "Data e ora di esecuzione");
       assert.equal(await page.inputValue("#box-field"), "");
@@ -291,22 +293,30 @@ async function assertText(locator, text) {
   }
 }
 
-// Runs the command `tool` of the menu `band`, which only tells the person
-// `text` in the notice line, until the notice comes: a click that lands while
-// a reply is drawing the bar again is lost with the item it clicked, and is
-// made again (within WAIT in all).
-async function menuNotice(page, band, tool, text) {
+// Makes `click` until `came(ms)` sees its answer within ms: a click that
+// lands while a reply is drawing the bar again is lost with the item it
+// clicked, and is made again (within WAIT in all). While a box is up over the
+// form the click was taken, and its answer is waited for without another.
+async function clickUntil(page, click, came, what) {
   const deadline = Date.now() + WAIT;
   for (;;) {
+    await click();
+    if (await came(10000)) return;
+    if (await page.locator("#overlay").isVisible() && await came(Math.max(deadline - Date.now(), 1))) return;
+    if (Date.now() > deadline) assert.fail(`timed out: ${what}`);
+  }
+}
+
+// Runs the command `tool` of the menu `band`, which only tells the person
+// `text` in the notice line, until the notice comes.
+async function menuNotice(page, band, tool, text) {
+  await clickUntil(page, async () => {
     if (await page.locator(`[data-band="${band}"] .items`).isHidden()) await page.click(`[data-band="${band}"] .title`);
     await page.click(`[data-tool="${tool}"]`);
-    const shown = await page.waitForFunction(([t]) => {
-      const n = document.querySelector("#notice.info");
-      return n && !n.hidden && (n.textContent || "").includes(t);
-    }, [text], { timeout: 5000 }).then(() => true, () => false);
-    if (shown) return;
-    if (Date.now() > deadline) assert.fail(`the command ${tool} never said "${text}"`);
-  }
+  }, (ms) => page.waitForFunction(([t]) => {
+    const n = document.querySelector("#notice.info");
+    return n && !n.hidden && (n.textContent || "").includes(t);
+  }, [text], { timeout: ms }).then(() => true, () => false), `the command ${tool} never said "${text}"`);
 }
 
 let served, address, browser;
