@@ -9,8 +9,6 @@
 
 namespace orv::masterdata::bank_lookup {
 
-using namespace orv::framework;
-
 inline constexpr std::string_view kSelect[] = {
     ", CA_ANAGRAFICHE.des_ragsoc AS des_clifor, ",
     "CO_CLIFOR.cod_banca1, CO_CLIFOR.cod_agenzia1, ",

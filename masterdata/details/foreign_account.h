@@ -11,8 +11,6 @@
 
 namespace orv::masterdata::foreign_account {
 
-using namespace orv::framework;
-
 // The current row is marked as a foreign account (flg_cc_estero "1").
 bool isForeign(ado::Recordset& rs);
 

@@ -11,8 +11,6 @@
 
 namespace orv::masterdata {
 
-using namespace orv::framework;
-
 struct IncomingCopy {
     std::string_view to, from;
 };
