@@ -15,7 +15,6 @@
 namespace orv::test {
 namespace {
 
-constexpr int32_t kNoRight = static_cast<int32_t>(0x80041DB4);
 
 class CustomerRead : public CustomerTest {};
 

@@ -309,7 +309,7 @@ TEST_P(CarrierTest, TheMetadataAnswerByTheTablesNames) {
     // No right on any of the carrier's codes: even the metadata are refused.
     exec("DELETE FROM SY_ABILITAZIONI");
     renew();
-    expectError([&] { corr_->ElencoTabelle(tx_, info_, none); }, kNoRightAtAll);
+    expectError([&] { corr_->ElencoTabelle(tx_, info_, none); }, kNoRight);
 }
 
 // A failing statement anywhere in the save of a new carrier with vehicles:

@@ -19,7 +19,6 @@ inline constexpr const char* kPrivacy = "ORVBGAnag.clsCrConsPrivacy";
 inline constexpr const char* kGroups = "ORVBGAnag.clsCrGruCliFor";
 inline constexpr int32_t kSaveAll = 8175;  // every check but the row check, copies, write and re-read
 inline constexpr int32_t kCheckOnly = 12286;
-inline constexpr int32_t kNoRightAtAll = static_cast<int32_t>(0x80041DB4);
 inline constexpr int32_t kEmptyHeader = static_cast<int32_t>(0x80042296);
 
 class GroupsTest : public CorrelationTest {

@@ -11,12 +11,12 @@
 
 #include "platform/complus/activation_scope.h"
 #include "tests/masterdata/sites/site_fixture.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 namespace {
 
 constexpr int32_t kValidateOnly = 12286;
-constexpr int32_t kLinkedProspect = static_cast<int32_t>(0x8004256C);
 
 using Sites = SiteTest;
 

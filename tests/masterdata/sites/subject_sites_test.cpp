@@ -12,12 +12,12 @@
 
 #include "suite/params/parameter_bag.h"
 #include "tests/masterdata/sites/site_fixture.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 namespace {
 
 constexpr int32_t kWriteRequery = 0x800 | 0x1000;
-constexpr int32_t kSiteLinkedProspect = static_cast<int32_t>(0x8004256C);
 
 class SubjectSites : public SiteTest {
 protected:
@@ -186,7 +186,7 @@ TEST_P(SubjectSites, ABlockingWarningWhileTheSitesAreWrittenUndoesTheSave) {
         rs(array, 1)->setFilter(ado::adFilterNone);
         Variant result = save(array, kFullSave, errori, warning, bloccanti);
         ASSERT_GE(entryCount(warning), 1);
-        EXPECT_EQ(entryNumber(warning, 0), kSiteLinkedProspect);
+        EXPECT_EQ(entryNumber(warning, 0), kLinkedProspect);
         EXPECT_EQ(count("CA_SEDI", "cdn_sede = 1") + count("CO_SEDI_AGE", "cdn_sede = 1"), bloccanti ? 2 : 0);
         if (bloccanti) {
             EXPECT_NE(rs(result, 1).get(), rs(array, 1).get());  // the copies

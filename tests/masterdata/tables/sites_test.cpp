@@ -22,11 +22,11 @@
 #include "tests/masterdata/tables/save_actions.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/table_texts.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 namespace {
 
-constexpr int32_t kLinkedProspect = static_cast<int32_t>(0x8004256C);
 
 struct Entry {
     int32_t number;
