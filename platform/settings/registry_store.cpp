@@ -372,11 +372,22 @@ void RegistryStore::update(const std::function<void(RegistryTree&)>& change) {
     while (::flock(lockFd.get(), LOCK_EX) != 0)
         if (errno != EINTR) ioError("cannot lock", lockPath);
     // Under the lock: the latest file, the change, the new file. The lock ends with lockFd.
-    RegistryTree tree = loadFile(file_);
+    // A file that is still the one this store read or wrote last is not read
+    // again: the change starts from a copy of what the store holds of it.
+    const Stamp before = stampOf(file_);
+    std::shared_ptr<const RegistryTree> known;
+    {
+        std::lock_guard lock(mu_);
+        if (cache_ && stamp_ == before) known = cache_;
+    }
+    RegistryTree tree = known ? *known : loadFile(file_);
     change(tree);
     saveAtomically(file_, tree.serialize());
+    // Nobody else writes while the lock is held: the file now there is this tree.
+    const Stamp after = stampOf(file_);
     std::lock_guard lock(mu_);
-    cache_.reset();
+    cache_ = std::make_shared<const RegistryTree>(std::move(tree));
+    stamp_ = after;
 }
 
 void RegistryStore::set(std::string_view key, std::string_view name, std::string value) {

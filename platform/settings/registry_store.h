@@ -1,7 +1,8 @@
 // RegistryStore: the registry file, a tree of keys such as
 // "HKEY_CLASSES_ROOT\\CLSID\\{...}\\InprocServer32" with named string values ("" the default);
 // keys and names compare without regard to case and keep their first spelling.
-// Each write re-reads the file under an exclusive lock and replaces it atomically
+// Each write starts, under an exclusive lock, from the latest file (read again only
+// when it is no longer the one this store last read or wrote) and replaces it atomically
 // (temp file, fsync, rename): no process loses another's write, no crash leaves half a file.
 #pragma once
 

@@ -174,10 +174,10 @@ void finish(Pending& p, Built& b) {
         if (c.name == "prg_net") c.listed = false;
         if (t.isKey(c.name)) c.nullable = false;
     }
-    for (size_t i = 0; i < t.columns.size(); ++i)
-        for (size_t j = i + 1; j < t.columns.size(); ++j)
-            if (lower(t.columns[i].name) == lower(t.columns[j].name))
-                throw bad(t.name + " names " + t.columns[i].name + " twice");
+    std::map<std::string, const std::string*> seen;  // lower-case column -> its first spelling
+    for (const auto& c : t.columns)
+        if (auto [it, fresh] = seen.emplace(lower(c.name), &c.name); !fresh)
+            throw bad(t.name + " names " + *it->second + " twice");
     for (const auto& k : t.keys)
         if (!t.column(k)) throw bad(t.name + ": key column " + k + " is not a column");
     for (const auto& c : t.columns) {

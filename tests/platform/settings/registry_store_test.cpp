@@ -130,6 +130,26 @@ TEST_F(RegistryStoreTest, ReadsSeeWritesOfAnotherStoreOnTheSameFile) {
     EXPECT_EQ(reader.get("K", "v"), "2");
 }
 
+// A store's write starts from what it last read or wrote only while the file
+// is still that one: another store's write, or a file put there by hand,
+// is kept.
+TEST_F(RegistryStoreTest, AWriteKeepsWhatOthersWroteSinceTheStoreLastLooked) {
+    RegistryStore a(file_), b(file_);
+    a.set("K", "a", "1");
+    b.set("K", "b", "2");
+    a.set("K", "c", "3");
+    {
+        std::ofstream out(file_.string() + ".hand", std::ios::binary);
+        out << text() << "\n[Hand]\n\"h\"=\"4\"\n";
+    }
+    fs::rename(file_.string() + ".hand", file_);
+    a.set("K", "d", "5");
+    RegistryStore fresh(file_);
+    EXPECT_EQ(fresh.valueNames("K"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(fresh.get("Hand", "h"), "4");
+    EXPECT_EQ(a.get("K", "b"), "2");
+}
+
 TEST_F(RegistryStoreTest, ConcurrentProcessesLoseNoWrite) {
     constexpr int kProcs = 6, kWrites = 15;
     RegistryStore(file_).set("Init", "", "x");
