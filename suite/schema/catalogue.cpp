@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <map>
-#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/com/com_error.h"
 #include "platform/com/names.h"
@@ -55,12 +56,6 @@ constexpr Rule kRules[] = {
 
 constexpr std::string_view kAudit[] = {"cod_utente_cre", "dat_utente_cre", "cod_utente_mod", "dat_utente_mod"};
 
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
-
 ComError bad(const std::string& what) { return ComError(vberr::InvalidCall, "catalogue: " + what, "orv.schema"); }
 
 bool isIdentifier(std::string_view s) {
@@ -109,19 +104,19 @@ Column parseColumn(std::string_view token) {
 // Words of a line; "..." keeps blanks inside one word (without the quotes).
 std::vector<std::string> words(std::string_view line) {
     std::vector<std::string> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        if (i >= line.size()) break;
-        std::string w;
-        bool quoted = false;
-        while (i < line.size() && (quoted || !std::isspace(static_cast<unsigned char>(line[i])))) {
-            if (line[i] == '"') quoted = !quoted;
-            else w += line[i];
-            ++i;
-        }
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (p != end) {
+        while (p != end && blank(*p)) ++p;
+        if (p == end) break;
+        const char* start = p;
+        bool quoted = false, quotes = false;
+        for (; p != end && (quoted || !blank(*p)); ++p)
+            if (*p == '"') quoted = !quoted, quotes = true;
         if (quoted) throw bad("unclosed quote in: " + std::string(line));
-        out.push_back(std::move(w));
+        std::string& w = out.emplace_back(start, p);
+        if (quotes) std::erase(w, '"');
     }
     return out;
 }
@@ -141,8 +136,9 @@ std::vector<std::string> split(std::string_view s, char sep) {
 struct Built {
     std::vector<Table> tables;
     std::vector<Reference> references;
-    std::map<std::string, size_t> byName;        // lower-case name -> index
-    std::map<std::string, std::string> columns;  // lower-case column -> spelling
+    // Names without regard to letter case: table -> index, column -> its one spelling.
+    std::unordered_map<std::string, size_t, NameHash, NameEqual> byName;
+    std::unordered_map<std::string, std::string, NameHash, NameEqual> columns;
 };
 
 struct Pending {
@@ -174,24 +170,23 @@ void finish(Pending& p, Built& b) {
         if (c.name == "prg_net") c.listed = false;
         if (t.isKey(c.name)) c.nullable = false;
     }
-    std::map<std::string, const std::string*> seen;  // lower-case column -> its first spelling
+    std::unordered_set<std::string_view, NameHash, NameEqual> seen;  // each column's first spelling
     for (const auto& c : t.columns)
-        if (auto [it, fresh] = seen.emplace(lower(c.name), &c.name); !fresh)
-            throw bad(t.name + " names " + *it->second + " twice");
+        if (auto [it, fresh] = seen.insert(c.name); !fresh) throw bad(t.name + " names " + std::string(*it) + " twice");
     for (const auto& k : t.keys)
         if (!t.column(k)) throw bad(t.name + ": key column " + k + " is not a column");
     for (const auto& c : t.columns) {
-        auto [it, fresh] = b.columns.emplace(lower(c.name), c.name);
+        auto [it, fresh] = b.columns.emplace(c.name, c.name);
         if (!fresh && it->second != c.name) throw bad("column spelled " + it->second + " and " + c.name);
     }
-    auto [it, fresh] = b.byName.emplace(lower(t.name), b.tables.size());
+    auto [it, fresh] = b.byName.emplace(t.name, b.tables.size());
     if (!fresh) throw bad("table " + t.name + " given twice");
     b.tables.push_back(std::move(t));
 }
 
 void addSeed(Built& b, const std::vector<std::string>& w) {
     if (w.size() < 3) throw bad("seed without values");
-    auto it = b.byName.find(lower(w[1]));
+    auto it = b.byName.find(w[1]);
     if (it == b.byName.end()) throw bad("seed for unknown table " + w[1]);
     Table& t = b.tables[it->second];
     SeedRow row;
@@ -211,7 +206,7 @@ void addSeed(Built& b, const std::vector<std::string>& w) {
 
 void addIndex(Built& b, const std::vector<std::string>& w) {
     if (w.size() != 3) throw bad("index needs a table and its columns");
-    auto it = b.byName.find(lower(w[1]));
+    auto it = b.byName.find(w[1]);
     if (it == b.byName.end()) throw bad("index of unknown table " + w[1]);
     Table& t = b.tables[it->second];
     if (t.view) throw bad("index of view " + t.name);
@@ -228,8 +223,8 @@ void addIndex(Built& b, const std::vector<std::string>& w) {
 
 void addReference(Built& b, const std::vector<std::string>& w) {
     if (w.size() != 4) throw bad("ref needs a table, its columns and the table they refer to");
-    auto it = b.byName.find(lower(w[1]));
-    auto parent = b.byName.find(lower(w[3]));
+    auto it = b.byName.find(w[1]);
+    auto parent = b.byName.find(w[3]);
     if (it == b.byName.end() || parent == b.byName.end()) throw bad("ref between unknown tables " + w[1] + ", " + w[3]);
     const Table& t = b.tables[it->second];
     const Table& p = b.tables[parent->second];
@@ -254,17 +249,18 @@ Built build() {
     std::vector<std::vector<std::string>> seeds, indexes, refs;  // applied once every table is known
     for (auto block : data::kAll) {
         std::optional<Pending> cur;
-        std::istringstream in{std::string(block)};
-        std::string line;
-        while (std::getline(in, line)) {
+        for (std::string_view rest = block; !rest.empty();) {
+            const size_t nl = rest.find('\n');
+            const std::string_view line = rest.substr(0, nl);
+            rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
             auto w = words(line);
             if (w.empty() || w[0].starts_with("#")) continue;
             bool indented = std::isspace(static_cast<unsigned char>(line[0]));
             if (indented) {
-                if (!cur) throw bad("columns outside a table: " + line);
+                if (!cur) throw bad("columns outside a table: " + std::string(line));
                 if (w[0] == "as") {
                     auto pos = line.find("as ");
-                    cur->t.viewSql = line.substr(pos + 3);
+                    cur->t.viewSql = std::string(line.substr(pos + 3));
                     continue;
                 }
                 for (const auto& tok : w) cur->t.columns.push_back(parseColumn(tok));
@@ -278,7 +274,7 @@ Built build() {
             } else if (w[0] == "ref") {
                 refs.push_back(w);
             } else if (w[0] == "table" || w[0] == "view") {
-                if (w.size() < 2 || !isIdentifier(w[1])) throw bad("bad header: " + line);
+                if (w.size() < 2 || !isIdentifier(w[1])) throw bad("bad header: " + std::string(line));
                 Pending p;
                 p.t.name = w[1];
                 p.t.view = w[0] == "view";
@@ -289,7 +285,7 @@ Built build() {
                 }
                 cur = std::move(p);
             } else {
-                throw bad("bad line: " + line);
+                throw bad("bad line: " + std::string(line));
             }
         }
         if (cur) finish(*cur, b);
@@ -344,7 +340,7 @@ std::string referenceRefused(std::string_view table, std::string_view parent) {
 
 const Table* findTable(std::string_view name) {
     const auto& b = built();
-    auto it = b.byName.find(lower(name));
+    auto it = b.byName.find(name);
     return it == b.byName.end() ? nullptr : &b.tables[it->second];
 }
 
@@ -355,7 +351,7 @@ const Table& table(std::string_view name) {
 
 std::optional<std::string> canonicalColumn(std::string_view name) {
     const auto& b = built();
-    auto it = b.columns.find(lower(name));
+    auto it = b.columns.find(name);
     if (it == b.columns.end()) return std::nullopt;
     return it->second;
 }
