@@ -17,6 +17,7 @@
 #include "tests/host/host_run.h"
 #include "tests/support/components.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/paths.h"
 
 namespace orv::test {
 
@@ -24,7 +25,7 @@ namespace orv::test {
 inline std::vector<std::string> samples(const char* folder) {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(fs::path(ORV_SOURCE_DIR) / "examples" / folder))
+    for (const auto& e : fs::directory_iterator(test::sourceDir() / "examples" / folder))
         if (e.path().extension() == ".xml") files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     return files;

@@ -11,6 +11,7 @@
 
 #include "platform/com/class_registry.h"
 #include "platform/settings/registry_store.h"
+#include "tests/support/paths.h"
 
 namespace orv::test {
 namespace {
@@ -58,7 +59,7 @@ std::string libraryIdentity() {
 }
 
 fs::path savedFolder(const std::string& libraries) {
-    return fs::path(ORV_BUILD_DIR) / "test-cache" / ("registration-" + std::to_string(std::hash<std::string>{}(libraries)));
+    return buildDir() / "test-cache" / ("registration-" + std::to_string(std::hash<std::string>{}(libraries)));
 }
 
 std::optional<Registration> loadSaved(const std::string& libraries) {
@@ -90,8 +91,8 @@ void save(const Registration& r) {
 
 }  // namespace
 
-std::filesystem::path buildLibDir() { return std::filesystem::path(ORV_BUILD_DIR) / "lib"; }
-std::filesystem::path orvhostPath() { return std::filesystem::path(ORV_BUILD_DIR) / "bin" / "orvhost"; }
+std::filesystem::path buildLibDir() { return buildDir() / "lib"; }
+std::filesystem::path orvhostPath() { return buildDir() / "bin" / "orvhost"; }
 
 // Loading every library of the build and running its registration costs a
 // test process more than most tests take: an empty registry file (each test

@@ -1,5 +1,5 @@
 // Test helper: registers every component library of the build (the lib*.so
-// files of ORV_BUILD_DIR/lib) into the current registry file, so that tests
+// files of the build's lib folder) into the current registry file, so that tests
 // can create the components by ProgID as a caller would. The entries an empty
 // registry file gets are saved under the build tree (test-cache/) the first
 // time, keyed by the libraries' files, and copied in by every later process.
@@ -13,7 +13,7 @@ namespace orv::test {
 // The libraries registered; raises ComError when a registration fails.
 std::vector<std::filesystem::path> registerBuiltComponents();
 
-// ORV_BUILD_DIR/lib and ORV_BUILD_DIR/bin/orvhost.
+// The build's lib folder and its bin/orvhost.
 std::filesystem::path buildLibDir();
 std::filesystem::path orvhostPath();
 

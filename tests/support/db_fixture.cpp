@@ -14,6 +14,7 @@
 #include "suite/schema/catalogue.h"
 #include "suite/schema/ddl.h"
 #include "tests/support/components.h"
+#include "tests/support/paths.h"
 
 namespace orv::test {
 namespace {
@@ -45,7 +46,7 @@ fs::path catalogueTemplate() {
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     const std::string identity = exe.string() + " " + std::to_string(fs::file_size(exe, ec)) + " " +
                                  std::to_string(fs::last_write_time(exe, ec).time_since_epoch().count());
-    const fs::path dir = fs::path(ORV_BUILD_DIR) / "test-cache";
+    const fs::path dir = buildDir() / "test-cache";
     const std::string prefix = "catalogue-" + exe.filename().string() + "-";
     const fs::path file = dir / (prefix + std::to_string(std::hash<std::string>{}(identity)) + ".db");
     if (fs::exists(file)) return file;

@@ -19,6 +19,7 @@
 #include "platform/forms/form.h"
 #include "tests/platform/display/display_client.h"
 #include "tests/support/eventually.h"
+#include "tests/support/paths.h"
 
 namespace orv::display::test {
 namespace {
@@ -38,7 +39,7 @@ public:
 };
 
 std::string golden() {
-    std::ifstream in(std::filesystem::path(ORV_SOURCE_DIR) / "tests/platform/forms/frmProva.json");
+    std::ifstream in(orv::test::sourceDir() / "tests/platform/forms/frmProva.json");
     std::stringstream ss;
     ss << in.rdbuf();
     std::string s = ss.str();

@@ -12,6 +12,7 @@
 
 #include "platform/forms/form_session.h"
 #include "tests/platform/forms/test_form_fixture.h"
+#include "tests/support/paths.h"
 
 namespace orv::forms {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(Description, TheDescriptionIsStableAndParsesBackToTheSameText) {
     std::string text = form->describe().dump();
     EXPECT_EQ(form->describe().dump(), text);
     EXPECT_EQ(Json::parse(text).dump(), text);
-    EXPECT_EQ(text + "\n", readFile(std::filesystem::path(ORV_SOURCE_DIR) / "tests/platform/forms/frmProva.json"));
+    EXPECT_EQ(text + "\n", readFile(orv::test::sourceDir() / "tests/platform/forms/frmProva.json"));
 }
 
 TEST_F(Description, TheFeedNamesWhatChangedAndNothingElse) {

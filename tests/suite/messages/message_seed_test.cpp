@@ -24,6 +24,7 @@
 #include "suite/schema/catalogue.h"
 #include "suite/schema/ddl.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/paths.h"
 
 namespace orv::test {
 namespace {
@@ -110,7 +111,7 @@ TEST_P(MessageSeed, EverySeedRowIsASigned32BitNumberWithItsTextInTheDatabase) {
 // 0x80042319, which the deferred-VAT links carry as a text beside their own.
 TEST_P(MessageSeed, EveryNumberTheComponentsRaiseHasItsText) {
     namespace fs = std::filesystem;
-    const fs::path root = ORV_SOURCE_DIR;
+    const fs::path root = test::sourceDir();
     const std::regex literal("0x8004[0-9A-Fa-f]{4}");
     std::set<uint32_t> numbers;
     for (const char* dir : {"platform", "suite", "framework", "masterdata", "batch", "forms", "registration", "host"})
