@@ -2,7 +2,8 @@
 // documents in and out of the company database through the correlations'
 // XML entry points, created by ProgID; a document is parsed once here and
 // handed on parsed to the entry that takes a document beside the text.
-// import picks the owner correlation from the master row element and prints,
+// import picks the owner correlation from the master row element, as the
+// component libraries registered it (the XML record category), and prints,
 // per document, " IMPORTATO " or " NON IMPORTATO " with its key and every
 // error and warning (an engine's refusal by its message, the statement going
 // to the trace); it exits 1 when any document was not imported. export opens
@@ -11,6 +12,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -31,17 +33,9 @@
 namespace orv::host {
 namespace {
 
-// The correlation that owns the documents of each master row element.
-struct Owner {
-    std::string_view element;
-    std::string_view progId;
-};
-constexpr Owner kOwners[] = {
-    {"CA_ANAGRAFICHE", "ORVBGAnag.clsCrAnagrafiche"},
-    {"CA_SEDI", "ORVBGAnag.clsCrSedi"},
-    {"CO_CLIFOR", "ORVBGAnag.clsCrCliFor"},
-    {"CO_VETTORI", "ORVBGAnag.clsCrVettori"},
-};
+// The correlations that take record documents, as their libraries registered
+// them: each names the master row element of its documents (ProgID order).
+std::vector<CategoryMember> xmlCorrelations() { return classesImplementing(framework::kXmlRecordCategory); }
 
 constexpr const char* kSaved = " IMPORTATO ";
 constexpr const char* kNotSaved = " NON IMPORTATO ";
@@ -60,7 +54,8 @@ struct Document {
 // The file is read as XML reads a file (its declaration or byte-order mark
 // gives the encoding); the declaration and what follows the root element are
 // left out of the document the correlation gets, as its text would leave them.
-Document readDocument(const std::string& path) {
+// `owners` picks the correlation by the master row element.
+Document readDocument(const std::string& path, std::span<const CategoryMember> owners) {
     Document d;
     d.dom = xml::DomDocument::create();
     if (!d.dom->load(path, xml::kRecordDocumentLimits)) {
@@ -87,8 +82,11 @@ Document readDocument(const std::string& path) {
     if (d.master.isNothing() || d.master.nodeType() != xml::NodeType::Element) element.clear();
     // A delete document may name its owner on the root and carry no row.
     Variant owner = root.getAttribute("owner");
-    for (const Owner& o : kOwners)
-        if (o.element == element) d.progId = std::string(o.progId);
+    for (const CategoryMember& o : owners)
+        if (o.value == element) {
+            d.progId = o.progId;
+            break;
+        }
     if (d.progId.empty() && owner.isString()) d.progId = owner.asString();
     if (d.progId.empty())
         d.problem = element.empty() ? "the root element holds no row element"
@@ -273,11 +271,12 @@ private:
 template <class One>
 size_t forEachDocument(std::span<const std::string> args, std::string_view refused, One&& one) {
     size_t failed = 0;
+    const std::vector<CategoryMember> owners = xmlCorrelations();
     Progress progress(args.size());
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& file = args[i];
         progress.step(i, file);
-        Document d = readDocument(file);
+        Document d = readDocument(file, owners);
         std::ostringstream out;
         bool ok = false;
         if (d.problem.empty()) {
@@ -336,10 +335,11 @@ std::vector<std::string> masterKeyColumns(Session& s, const Variant& corr) {
     return out;
 }
 
-// The classes whose records orvhost carries as XML, for a text that names them.
+// The classes whose records orvhost carries as XML, for a text that names
+// them; "" when no library registered one.
 std::string xmlClasses() {
     std::string out;
-    for (const Owner& o : kOwners) out += (out.empty() ? "" : ", ") + std::string(o.progId);
+    for (const CategoryMember& o : xmlCorrelations()) out += (out.empty() ? "" : ", ") + o.progId;
     return out;
 }
 
@@ -368,8 +368,12 @@ int exportRecord(std::span<const std::string> args) {
     Variant corr = createComponent(args[0]);
     // Only a correlation with the XML entry points writes a record as XML.
     const ClassInfo* info = corr.isObject() ? require<IDispatch>(corr.asUnknown())->typeInfo() : nullptr;
-    if (!info || info->idOfName("ReadToXml") == kDispIdUnknown)
-        return usageError(*findCommand("export"), args[0] + " non ha l'export XML; ce l'hanno " + xmlClasses());
+    if (!info || info->idOfName("ReadToXml") == kDispIdUnknown) {
+        const std::string classes = xmlClasses();
+        return usageError(*findCommand("export"), args[0] + " non ha l'export XML; " +
+                                                      (classes.empty() ? "nessuna classe registrata ce l'ha"
+                                                                       : "ce l'hanno " + classes));
+    }
     std::vector<std::string> keys(args.begin() + 1, args.end());
     const std::vector<std::string> columns = masterKeyColumns(s, corr);
     // One value per key column, before anything is read.
@@ -431,13 +435,16 @@ int runDelete(std::span<const std::string> args) {
 
 std::string importDetails() {
     std::string elements;
-    for (const Owner& o : kOwners) elements += (elements.empty() ? "" : ", ") + std::string(o.element);
+    for (const CategoryMember& o : xmlCorrelations()) elements += (elements.empty() ? "" : ", ") + o.value;
+    if (elements.empty()) elements = "none is registered";
     return detailLine("FILE", "an XML record document (examples/subjects/); its master row element (" + elements +
                                   ") picks the correlation; each document is saved in a transaction of its own");
 }
 
 std::string exportDetails() {
-    return detailLine("PROGID", "the correlation of the record kind: " + xmlClasses()) +
+    const std::string classes = xmlClasses();
+    return detailLine("PROGID", "the correlation of the record kind: " +
+                                    (classes.empty() ? std::string("none is registered") : classes)) +
            detailLine("KEY", "one value per key column of its master table, in key order (a subject: cod_anagra; a "
                              "site: cod_anagra_sede ind_sede cdn_sede; a customer or supplier: ind_clifor cod_clifor; "
                              "a carrier: cod_vettore)");

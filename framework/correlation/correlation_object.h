@@ -346,8 +346,12 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                  VarType::String, [](Self& o, CallArgs& a) {
                      return Variant(o.frame().documentale(a[0], a[1], a[2], a[3], vb::CStr(a[5])));
                  });
-        // The XML and stateless entries, on the classes that have them.
-        if (hasXmlRoad(D)) addXmlMembers(b);
+        // The XML and stateless entries, on the classes that have them, which
+        // register as correlations of the record documents of their master table.
+        if (hasXmlRoad(D)) {
+            addXmlMembers(b);
+            b.category(kXmlRecordCategory, std::string(D.tables.front().name));
+        }
         if constexpr (requires { Frame::template addMembers<Self>(b); }) Frame::template addMembers<Self>(b);
         return b.build();
     }();

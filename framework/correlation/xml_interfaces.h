@@ -13,6 +13,14 @@
 
 namespace orv::framework {
 
+// The component category "XML record correlation": a correlation with the
+// XML entry points registers it, the default value of its category key
+// (HKEY_CLASSES_ROOT\CLSID\{clsid}\Implemented Categories\{this CATID})
+// naming the master row element of its documents, "CA_ANAGRAFICHE" say. A
+// caller finds the correlation of a record document there without loading a
+// library.
+inline constexpr Guid kXmlRecordCategory = guid("{419B7EFD-DDDD-4285-8EBC-623D4DE38864}");
+
 // ICorrelationXml: one record to and from an XML text. The late-bound
 // SaveFromXml and DeleteFromXml take the text; in process a caller that has
 // already parsed the document hands it on by the *Document members, whose

@@ -101,6 +101,26 @@ std::string progIdKey(std::string_view progId) {
 
 std::string clsidKey(const Guid& clsid) { return std::string(kClassesRoot) + "\\CLSID\\" + clsid.str(); }
 
+std::string categoryKey(const Guid& clsid, const Guid& catid) {
+    return clsidKey(clsid) + "\\" + std::string(kImplementedCategories) + "\\" + catid.str();
+}
+
+std::vector<CategoryMember> classesImplementing(const Guid& catid) {
+    const auto tree = settings::RegistryStore::current().read();
+    const std::string classes = std::string(kClassesRoot) + "\\CLSID";
+    std::vector<CategoryMember> out;
+    for (const std::string& name : tree->subkeys(classes)) {
+        Guid clsid;
+        if (!Guid::tryParse(name, clsid)) continue;
+        auto value = tree->get(categoryKey(clsid, catid));
+        auto progId = tree->get(clsidKey(clsid) + "\\ProgID");
+        if (value && progId && !progId->empty()) out.push_back({*progId, *value});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const CategoryMember& a, const CategoryMember& b) { return folded(a.progId) < folded(b.progId); });
+    return out;
+}
+
 bool registerBuiltinClass(const ClassEntry& entry) {
     const ClassInfo& info = entry.info();
     State& s = state();

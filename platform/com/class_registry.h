@@ -34,6 +34,22 @@ Ref<IClassFactory> getClassObject(const Guid& clsid);
 // the class is unknown, 438 when it offers no late binding).
 const ClassInfo& classInfoOf(std::string_view progId);
 
+// The subkey of a class's key that lists the component categories it
+// implements, one subkey {CATID} each (ClassCategory).
+inline constexpr std::string_view kImplementedCategories = "Implemented Categories";
+std::string categoryKey(const Guid& clsid, const Guid& catid);  // ...\{clsid}\Implemented Categories\{catid}
+
+// A registered class that implements a component category: its ProgID and
+// the default value of its category key.
+struct CategoryMember {
+    std::string progId;
+    std::string value;
+};
+// The classes registered under HKEY_CLASSES_ROOT\CLSID that implement
+// `catid` and have a ProgID, in ProgID order (without regard to case); no
+// library is loaded to find them.
+std::vector<CategoryMember> classesImplementing(const Guid& catid);
+
 // A class of the platform itself, created in-process without a registry entry.
 // Returns true, so that a source file can register at load time:
 //   static const bool registered = orv::registerBuiltinClass(orv::classEntry<clsFoo>());

@@ -124,9 +124,9 @@ struct ClassInfo::Index {
 };
 
 ClassInfo::ClassInfo(std::string className, std::string progId, Guid clsid, Guid dispIid,
-                     std::vector<MemberInfo> members)
+                     std::vector<MemberInfo> members, std::vector<ClassCategory> categories)
     : className_(std::move(className)), progId_(std::move(progId)), clsid_(clsid), dispIid_(dispIid),
-      members_(std::move(members)) {
+      members_(std::move(members)), categories_(std::move(categories)) {
     auto index = std::make_shared<Index>();
 
     // Group the members by name (case-insensitive); a group shares one DISPID.

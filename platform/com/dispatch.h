@@ -96,15 +96,24 @@ struct MemberInfo {
     Invoker invoke;
 };
 
-// The member table of one class: its names, identifiers and members.
-// The get, let and set of one property share a DISPID; a member declared
+// A component category a class implements, with what the class says of
+// itself under it (a text; "" for nothing). Registration writes it as
+// HKEY_CLASSES_ROOT\CLSID\{clsid}\Implemented Categories\{id}, `value` as
+// that key's default value.
+struct ClassCategory {
+    Guid id;
+    std::string value;
+};
+
+// The member table of one class: its names, identifiers, members and the
+// component categories it registers. The get, let and set of one property share a DISPID; a member declared
 // without one gets the lowest free number from 1 upward, never one that the
 // table gives another member. A table with two members of the same name and
 // kind, two DISPIDs for one name or one DISPID for two names raises error 5.
 class ClassInfo {
 public:
     ClassInfo(std::string className, std::string progId, Guid clsid, Guid dispIid,
-              std::vector<MemberInfo> members);
+              std::vector<MemberInfo> members, std::vector<ClassCategory> categories = {});
 
     const std::string& className() const noexcept { return className_; }
     const std::string& progId() const noexcept { return progId_; }
@@ -121,6 +130,8 @@ public:
         return rows;
     }
 
+    const std::vector<ClassCategory>& categories() const noexcept { return categories_; }
+
     // Hash lookup without regard to case; kDispIdUnknown when absent.
     DispId idOfName(std::string_view name) const noexcept;
     // The member of that DISPID and kind. A method call also reaches a
@@ -135,6 +146,7 @@ private:
     std::string className_, progId_;
     Guid clsid_, dispIid_;
     std::vector<MemberInfo> members_;
+    std::vector<ClassCategory> categories_;
     std::shared_ptr<const Index> index_;
 };
 
@@ -175,7 +187,14 @@ public:
     Members& set(std::string name, std::vector<ParamInfo> params, Fn fn, DispId id = kDispIdUnknown) {
         return add(std::move(name), InvokeKind::PropertySet, std::move(params), VarType::Empty, std::move(fn), id, false);
     }
-    ClassInfo build() { return ClassInfo(className_, progId_, clsid_, iid_, std::move(members_)); }
+    // A component category the class registers (ClassCategory).
+    Members& category(Guid id, std::string value) {
+        categories_.push_back({id, std::move(value)});
+        return *this;
+    }
+    ClassInfo build() {
+        return ClassInfo(className_, progId_, clsid_, iid_, std::move(members_), std::move(categories_));
+    }
 
 private:
     Members& add(std::string name, InvokeKind kind, std::vector<ParamInfo> params, VarType result, Fn fn,
@@ -194,6 +213,7 @@ private:
     std::string className_, progId_;
     Guid clsid_, iid_;
     std::vector<MemberInfo> members_;
+    std::vector<ClassCategory> categories_;
 };
 
 namespace detail {

@@ -90,6 +90,9 @@ int32_t Module::registerServer() const noexcept {
                 }
                 t.set(clsidKey(ci.clsid()) + "\\InprocServer32", "", path);
                 t.set(clsidKey(ci.clsid()) + "\\InprocServer32", "ThreadingModel", "Apartment");
+                // The categories as the class declares them now, none left from before.
+                t.deleteKey(clsidKey(ci.clsid()) + "\\" + std::string(kImplementedCategories));
+                for (const ClassCategory& c : ci.categories()) t.set(categoryKey(ci.clsid(), c.id), "", c.value);
             }
         });
     });
@@ -99,7 +102,8 @@ int32_t Module::unregisterServer() const noexcept {
     return guarded([this] {
         std::string path = libraryPath();
         settings::RegistryStore::current().update([&](settings::RegistryTree& t) {
-            // Only entries that point at this library: another build's registration stays.
+            // Only entries that point at this library: another build's registration
+            // stays. The class key goes whole, its categories with it.
             for (const ClassEntry& e : classes_) {
                 const ClassInfo& ci = e.info();
                 auto server = t.get(clsidKey(ci.clsid()) + "\\InprocServer32");

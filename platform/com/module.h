@@ -6,8 +6,11 @@
 //   extern "C" int32_t DllUnregisterServer() { return kModule.unregisterServer(); }
 //   extern "C" int32_t DllGetClassObject(const orv::Guid* c, const orv::Guid* i, void** o) {
 //       return kModule.getClassObject(c, i, o); }
-// Registration writes HKEY_CLASSES_ROOT\<ProgID>\CLSID and
-// HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32 (this library's own path).
+// Registration writes HKEY_CLASSES_ROOT\<ProgID>\CLSID,
+// HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32 (this library's own path)
+// and a key under ...\{clsid}\Implemented Categories per category the class
+// declares; unregistration removes the class's keys where they still name
+// this library.
 #pragma once
 
 #include <initializer_list>

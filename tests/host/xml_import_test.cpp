@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/correlation/xml_interfaces.h"
+#include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
+#include "platform/settings/registry_store.h"
 #include "tests/host/host_run.h"
 #include "tests/host/sample_import.h"
 #include "tests/support/components.h"
@@ -85,8 +88,8 @@ TEST_P(HostXml, ExportSaysWhyARecordIsNotWritten) {
     };
     const Case cases[] = {
         {{"export", "ORVBGIva.clsCrIva", "22"}, 2,
-         "ORVBGIva.clsCrIva non ha l'export XML; ce l'hanno ORVBGAnag.clsCrAnagrafiche, ORVBGAnag.clsCrSedi, "
-         "ORVBGAnag.clsCrCliFor, ORVBGAnag.clsCrVettori"},
+         "ORVBGIva.clsCrIva non ha l'export XML; ce l'hanno ORVBGAnag.clsCrAnagrafiche, ORVBGAnag.clsCrCliFor, "
+         "ORVBGAnag.clsCrSedi, ORVBGAnag.clsCrVettori"},
         {{"export", "ORVBGAnag.clsCrAnagrafiche", "999999"}, 1,
          "error 0x80042296: nessun record con cod_anagra=999999 (ORVBGAnag.clsCrAnagrafiche)"},
         {{"export", "ORVBGAnag.clsCrSedi", "999999", "D", "1"}, 1,
@@ -140,6 +143,53 @@ TEST_P(HostXml, DocumentsThatCannotBeImportedAreReportedWithTheirReason) {
     Outcome denied = orvhost({"import", samples().back()});
     EXPECT_EQ(denied.rc, 1);
     EXPECT_NE(denied.out.find("non abilitato"), std::string::npos) << denied.out;
+}
+
+// import finds a document's correlation in what the libraries registered: the
+// XML record category on exactly the four master-data correlations, each
+// naming its master row element. Once the master-data library is unregistered
+// its entries are gone, the same document has no record kind and the texts
+// that list the XML classes say that none is registered.
+TEST_P(HostXml, ImportFindsTheCorrelationTheLibrariesRegistered) {
+    const std::vector<std::pair<std::string, std::string>> registered = {
+        {"ORVBGAnag.clsCrAnagrafiche", "CA_ANAGRAFICHE"},
+        {"ORVBGAnag.clsCrCliFor", "CO_CLIFOR"},
+        {"ORVBGAnag.clsCrSedi", "CA_SEDI"},
+        {"ORVBGAnag.clsCrVettori", "CO_VETTORI"},
+    };
+    auto listed = [] {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const CategoryMember& c : classesImplementing(framework::kXmlRecordCategory))
+            out.emplace_back(c.progId, c.value);
+        return out;
+    };
+    ASSERT_EQ(listed(), registered);
+    for (const auto& [progId, element] : registered)
+        EXPECT_EQ(settings::RegistryStore::current().get(
+                      categoryKey(clsidFromProgId(progId), framework::kXmlRecordCategory)),
+                  element);
+    const std::string document = samples().front();
+    Outcome saved = orvhost({"import", document});
+    EXPECT_EQ(saved.rc, 0) << saved.out << saved.err;
+    EXPECT_NE(saved.out.find(" IMPORTATO cod_anagra=000101"), std::string::npos) << saved.out;
+    EXPECT_EQ(subjects(), 1);
+
+    unregisterLibrary(buildLibDir() / "libORVBGAnag.so");
+    EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{}));
+    Outcome none = orvhost({"import", document});
+    EXPECT_EQ(none.rc, 1);
+    EXPECT_NE(none.out.find(" NON IMPORTATO \n    error: no record kind has the master row element CA_ANAGRAFICHE"),
+              std::string::npos)
+        << none.out;
+    Outcome refused = orvhost({"export", "ORVBGIva.clsCrIva", "22"});
+    EXPECT_EQ(refused.rc, 2);
+    EXPECT_NE(refused.err.find("ORVBGIva.clsCrIva non ha l'export XML; nessuna classe registrata ce l'ha"),
+              std::string::npos)
+        << refused.err;
+    Outcome help = orvhost({"help", "import"});
+    EXPECT_NE(help.out.find("master row element (none is registered)"), std::string::npos) << help.out << help.err;
+    registerLibrary(buildLibDir() / "libORVBGAnag.so");
+    EXPECT_EQ(listed(), registered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostXml, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
