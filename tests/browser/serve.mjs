@@ -35,7 +35,10 @@ function ownEnvironment() {
 function companyDatabase(dir, engine) {
   if (engine !== "postgresql") {
     const file = path.join(dir, "company.db");
-    return { setting: "sqlite:" + file, sql: (text) => execFileSync("sqlite3", [file, text], { encoding: "utf8" }),
+    // The shell waits for the server's write lock as the tests' own connections
+    // do (ORV_BUSY_TIMEOUT_MS), instead of failing at once with "database is locked".
+    return { setting: "sqlite:" + file,
+             sql: (text) => execFileSync("sqlite3", ["-cmd", ".timeout 60000", file, text], { encoding: "utf8" }),
              drop() {} };
   }
   const uri = process.env.ORV_TEST_PG_URI;

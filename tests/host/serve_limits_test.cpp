@@ -28,6 +28,7 @@
 
 #include "tests/host/host_run.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace orv::test {
 namespace {
@@ -246,7 +247,12 @@ TEST_P(ServeLimits, WithEveryPageOpenANewClientIsToldTheDeskIsFullAndServedOnceA
         next = line;
     }
     EXPECT_EQ(next, "HTTP/1.1 101 Switching Protocols");
-    EXPECT_THAT(server_->output(), ::testing::HasSubstr("refused a page: 64 pages are open, as many as are served at once"));
+    // The network thread hands its trace line to the forms' thread, which
+    // writes it when it comes to it: after the refusal went out, maybe.
+    EXPECT_TRUE(test::eventually([&] {
+        return server_->output().find("refused a page: 64 pages are open, as many as are served at once") !=
+               std::string::npos;
+    })) << server_->output();
     for (int fd : sockets_) ::close(fd);
     sockets_.clear();
     server_->signal(SIGTERM);
