@@ -1,6 +1,8 @@
 #include "masterdata/tables/ca_anagrafiche_sto.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "framework/table/row_rules.h"
 
@@ -20,6 +22,57 @@ constexpr std::string_view kValidAt =
     " WHERE CA_ANAGRAFICHE_STO.cod_anagra= ? AND CA_ANAGRAFICHE_STO.ind_stato_onoff = '1'"
     " AND CA_ANAGRAFICHE_STO.dat_iniz_validita = (SELECT MAX(S.dat_iniz_validita) FROM CA_ANAGRAFICHE_STO S"
     " WHERE S.dat_iniz_validita < ? AND S.dat_fine_validita >= ? AND S.cod_anagra = ?)";
+
+// One period of the history as the refusals name it.
+struct Period {
+    Variant start, end;
+};
+
+Period periodOf(ado::Recordset& rs) {
+    return {rs.Fields("dat_iniz_validita").Value(), rs.Fields("dat_fine_validita").Value()};
+}
+
+std::string dateText(const Variant& d) { return d.isBlank() ? std::string("(vuota)") : vb::Format(Variant(vb::CDate(d)), "dd/mm/yyyy"); }
+
+std::string periodText(const Period& p) { return "dal " + dateText(p.start) + " al " + dateText(p.end); }
+
+constexpr std::string_view kSource = "ORVBGAnag.clsBtCA_ANAGRAFICHE_STO.Salva";
+
+// A history the chaining cannot make whole: the period that does not fit and
+// the one it meets.
+ComError periodRefusal(const Period& older, std::string_view what, const Period& newer, const std::string& tail = {}) {
+    return ComError(vberr::InvalidCall,
+                    "Il periodo di validità " + periodText(older) + " " + std::string(what) + " " + periodText(newer) +
+                        tail,
+                    std::string(kSource));
+}
+
+// A period that ends before it begins, whatever its neighbours.
+void checkForward(const Period& p) {
+    if (p.start.isBlank() || p.end.isBlank() || dayOf(p.end) >= dayOf(p.start)) return;
+    throw ComError(vberr::InvalidCall, "Il periodo di validità " + periodText(p) + " termina prima di iniziare",
+                   std::string(kSource));
+}
+
+// A history that had an open period keeps one: a row that was the open period
+// and no longer ends on the open end leaves it without, unless another row does.
+void keepOpenPeriod(ado::Recordset& rs) {
+    std::optional<Period> closed;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const Variant end = rs.Fields("dat_fine_validita").Value();
+        if (!end.isBlank() && dayOf(end) == kFineTempi.serial) {
+            rs.MoveFirst();
+            return;
+        }
+        if (closed || rs.Status() & ado::adRecNew) continue;
+        const Variant stored = rs.Fields("dat_fine_validita").OriginalValue();
+        if (!stored.isBlank() && dayOf(stored) == kFineTempi.serial) closed = periodOf(rs);
+    }
+    rs.MoveFirst();
+    if (!closed) return;
+    throw periodRefusal(*closed, "prende il posto del periodo aperto",
+                        Period{closed->start, Variant(kFineTempi)}, ": la storia resterebbe senza periodo aperto");
+}
 }  // namespace
 
 Date NormalizzaDataValidita(const Variant& data) {
@@ -53,17 +106,34 @@ void HistoryFrame::chainPeriods(SaveCall& c) {
     rs.setSort("dat_fine_validita DESC");
     if (showsNoRow(rs)) return;  // the caller stood on a deleted row, the only one
     rs.MoveFirst();
-    while (!rs.Eof()) {
-        const Variant start(vb::CDate(rs.Fields("dat_iniz_validita").Value()));
+    std::optional<Period> open;  // the first row, when it is the open period
+    if (const Variant end = rs.Fields("dat_fine_validita").Value(); !end.isBlank() && dayOf(end) == kFineTempi.serial)
+        open = periodOf(rs);
+    for (bool first = true; !rs.Eof(); first = false) {
+        const Period newer = periodOf(rs);
+        checkForward(newer);
+        const Variant start(vb::CDate(newer.start));
         rs.MoveNext();
         if (rs.Eof()) break;
         ado::Field fine = rs.Fields("dat_fine_validita");
         const Variant end = fine.Value();
         if (end.isBlank()) continue;  // no difference with an empty end
         // Whole days: a period ending at any time of the day before the next start is chained.
-        if (dayOf(start) - dayOf(end) != 1) fine.setValue(Variant(Date{dayOf(start) - 1}));
+        if (dayOf(start) - dayOf(end) == 1) continue;
+        const Period older = periodOf(rs);
+        // A period the caller gives that reaches into the open period is not
+        // cut to fit: the caller said it runs on.
+        if (first && open && dayOf(end) >= dayOf(start) &&
+            (rs.Status() & (ado::adRecNew | ado::adRecModified)) != 0)
+            throw periodRefusal(older, "si sovrappone al periodo aperto", *open);
+        const Date chained{dayOf(start) - 1};
+        if (chained.serial < dayOf(older.start))
+            throw periodRefusal(older, "non si concatena con il periodo", newer,
+                                ": terminerebbe il " + dateText(Variant(chained)) + ", prima di iniziare");
+        fine.setValue(Variant(chained));
     }
     rs.MoveFirst();
+    keepOpenPeriod(rs);
 }
 
 void HistoryFrame::markTable(SaveCall& c) {

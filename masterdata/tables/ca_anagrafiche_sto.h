@@ -1,8 +1,12 @@
 // clsBtCA_ANAGRAFICHE_STO: the table object of CA_ANAGRAFICHE_STO, one row per
 // validity period of a subject. Every save first chains the periods of the
 // caller's recordset (no filter left, sorted by end date, each older period
-// ending the day before the next newer one begins, whole days compared); a
-// writing save sets cod_tabella from cod_stato_lib. LeggiStoricoAnagrafica
+// ending the day before the next newer one begins, whole days compared). A
+// history the chaining cannot make whole is refused with one Italian entry
+// naming the two periods, nothing written: a period that would end before it
+// begins, one added or changed by the caller that reaches into the open
+// period, or an open period taken away with no other left. A writing save
+// sets cod_tabella from cod_stato_lib. LeggiStoricoAnagrafica
 // reads the active row valid at a date and never raises: a failure gives no
 // recordset and one trace line.
 #pragma once

@@ -381,7 +381,9 @@ TEST_P(Save, HistoryPeriodsFollowTheSubjectsStartDate) {
         // (start, end) of every period after the save, latest end first
         std::vector<std::pair<double, double>> periods;
         double current;  // the start of the period holding the new data
-        int setup = 0;   // 1: only closed periods stored; 2: the caller adds an open period starting on S
+        // 1: only closed periods stored; 2: the caller adds an open period starting on S; 3: only the open period stored
+        int setup = 0;
+        const char* refusal = nullptr;  // the save's one error, when the history cannot be chained
     } cases[] = {
         {"start unchanged: the open period's data change", Variant(Date{P}), false,
          {{P, kOpenEnd}, {40179, P - 1}}, P},
@@ -391,8 +393,12 @@ TEST_P(Save, HistoryPeriodsFollowTheSubjectsStartDate) {
          {{serial(2021, 1, 1), kOpenEnd}, {P, serial(2020, 12, 31)}, {40179, P - 1}}, serial(2021, 1, 1)},
         {"start moved earlier: the open period keeps its start", Variant(Date{serial(2019, 1, 1)}), false,
          {{P, kOpenEnd}, {40179, P - 1}}, P},
-        {"start cleared: the open period starts 01/01/1800", Variant(Null{}), true,
-         {{-36522, kOpenEnd}, {40179, -36523}}, -36522},  // the table object re-closes the older period
+        {"start cleared: the open period starts 01/01/1800", Variant(Null{}), true, {{-36522, kOpenEnd}}, -36522, 3},
+        // The open period would start 01/01/1800 and the older one end before it begins: nothing is saved.
+        {"start cleared with an older period: refused, the history as stored", Variant(Null{}), true,
+         {{P, kOpenEnd}, {40179, P - 1}}, 0, 0,
+         "Il periodo di validità dal 01/01/2010 al 14/03/2020 non si concatena con il periodo dal 01/01/1800 al "
+         "31/12/3000: terminerebbe il 31/12/1799, prima di iniziare"},
         {"only closed periods and a start not later: nothing changes", Variant(Date{P}), false, {{40179, P - 1}}, 0,
          1},
         {"two open periods, the caller's starting on S: it takes the data, no row is added",
@@ -408,6 +414,7 @@ TEST_P(Save, HistoryPeriodsFollowTheSubjectsStartDate) {
         addSubject("000001");
         if (c.setup == 1) raw().execute("DELETE FROM CA_ANAGRAFICHE_STO WHERE dat_fine_validita > dat_iniz_validita AND "
                                         "des_ragsoc = 'Rossi'", {});
+        if (c.setup == 3) raw().execute("DELETE FROM CA_ANAGRAFICHE_STO WHERE des_ragsoc = 'prima'", {});
         obj_ = newCorrelation();
         corr_ = typed(obj_);
         Variant array = readOk();
@@ -427,7 +434,13 @@ TEST_P(Save, HistoryPeriodsFollowTheSubjectsStartDate) {
         if (!c.legalPerson) set(subject, "flg_pers_fis", Variant("1"));
         Variant errori, warning;
         save(array, k8175, errori, warning);
-        ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+        if (c.refusal) {
+            ASSERT_EQ(entryCount(errori), 1);
+            EXPECT_EQ(vb::CStr(entryValue(errori, 1, 0)), c.refusal);
+            EXPECT_EQ(ragsoc(), "Rossi");
+        } else {
+            ASSERT_EQ(entryCount(errori), 0) << vb::CStr(entryValue(errori, 1, 0));
+        }
         auto history = rs(readOk(), 1);
         std::vector<std::pair<double, double>> got;
         for (history->MoveFirst(); !history->Eof(); history->MoveNext()) {

@@ -247,6 +247,82 @@ TEST_P(XmlEntry, TheAnswerCountsRealWarningsAndTheWordFollowsTheWrite) {
     EXPECT_EQ(ragsoc("000001"), "Neri");
 }
 
+// A subject document with its start and its closed history periods (start, end as yyyy-mm-dd).
+std::string historyDoc(const std::string& operation, const std::string& code, const std::string& start,
+                       const std::vector<std::pair<std::string, std::string>>& closed) {
+    std::string doc = "<Record operation=\"" + operation + "\"><CA_ANAGRAFICHE><cod_anagra>" + code +
+                      "</cod_anagra><des_ragsoc>Storia</des_ragsoc><cod_naz>IT</cod_naz><flg_pers_fis>0</flg_pers_fis>"
+                      "<dat_iniz_validita>" + start + "</dat_iniz_validita></CA_ANAGRAFICHE>";
+    for (const auto& [from, to] : closed)
+        doc += "<CA_ANAGRAFICHE_STO><cod_anagra>" + code + "</cod_anagra><dat_iniz_validita>" + from +
+               "</dat_iniz_validita><dat_fine_validita>" + to + "</dat_fine_validita></CA_ANAGRAFICHE_STO>";
+    return doc + "</Record>";
+}
+
+// Closed periods from a document go through the history's chaining: a period
+// that cannot fit refuses the document with one entry naming the two periods
+// and nothing written; one that fits is chained. Every subject starts as an
+// import made it: open from 2021-03-01, one closed period from 2010.
+TEST_P(XmlEntry, ClosedPeriodsFromADocumentKeepTheHistoryWhole) {
+    using Periods = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        std::string start;  // the update's subject start
+        Periods closed;     // the update's closed periods
+        const char* refusal;  // the entry naming the two periods, or none
+        Periods history;    // the stored periods after the update, latest end first
+    } cases[] = {
+        {"a closed period after the open period's start", "2021-03-01", {{"2022-01-01", "2022-12-31"}},
+         "Il periodo di validità dal 01/01/2022 al 31/12/2022 si sovrappone al periodo aperto dal 01/03/2021 al "
+         "31/12/3000"},
+        {"a closed period starting on the open period's key", "2021-03-01", {{"2021-03-01", "2021-06-30"}},
+         "Il periodo di validità dal 01/03/2021 al 30/06/2021 prende il posto del periodo aperto dal 01/03/2021 al "
+         "31/12/3000: la storia resterebbe senza periodo aperto"},
+        {"a closed period reaching into the open period", "2021-03-01", {{"2020-06-01", "2021-05-31"}},
+         "Il periodo di validità dal 01/06/2020 al 31/05/2021 si sovrappone al periodo aperto dal 01/03/2021 al "
+         "31/12/3000"},
+        {"a closed period inside an older one", "2021-03-01", {{"2012-01-01", "2012-12-31"}},
+         "Il periodo di validità dal 01/01/2012 al 31/12/2012 non si concatena con il periodo dal 01/01/2010 al "
+         "28/02/2021: terminerebbe il 31/12/2009, prima di iniziare"},
+        {"an older closed period is chained to the next", "2021-03-01", {{"2005-01-01", "2005-12-31"}}, nullptr,
+         {{"2021-03-01", "3000-12-31"}, {"2010-01-01", "2021-02-28"}, {"2005-01-01", "2009-12-31"}}},
+        // Another installation's export after the start moved: the period that was open comes closed.
+        {"the start moves on and the period that was open comes closed", "2023-01-01", {{"2021-03-01", "2022-12-31"}},
+         nullptr, {{"2023-01-01", "3000-12-31"}, {"2021-03-01", "2022-12-31"}, {"2010-01-01", "2021-02-28"}}},
+    };
+    auto stored = [&](const std::string& code) {
+        Periods got;
+        auto rows = raw().query("SELECT dat_iniz_validita, dat_fine_validita FROM CA_ANAGRAFICHE_STO WHERE "
+                                "cod_anagra = ? ORDER BY dat_fine_validita DESC",
+                                std::vector<Variant>{Variant(code)});
+        while (rows->next())
+            got.emplace_back(vb::Format(Variant(vb::CDate(rows->value(0))), "yyyy-mm-dd"),
+                             vb::Format(Variant(vb::CDate(rows->value(1))), "yyyy-mm-dd"));
+        return got;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string code = "00097" + std::to_string(&c - cases);
+        Variant e0, w0;
+        ASSERT_TRUE(saveXml(historyDoc("Insert", code, "2021-03-01", {{"2010-01-01", "2020-12-31"}}), e0, w0))
+            << vb::CStr(entryValue(e0, 1, 0));
+        const Periods before = stored(code);
+        ASSERT_EQ(before, (Periods{{"2021-03-01", "3000-12-31"}, {"2010-01-01", "2021-02-28"}}));
+        Variant errori, warning;
+        const bool saved = saveXml(historyDoc("Update", code, c.start, c.closed), errori, warning);
+        if (c.refusal) {
+            EXPECT_FALSE(saved);
+            ASSERT_EQ(entryCount(errori), 1);
+            EXPECT_EQ(entryText(errori, 0), c.refusal);
+            EXPECT_EQ(entryText(warning, entryCount(warning) - 1), " NON IMPORTATO Anagrafica comune: " + code);
+            EXPECT_EQ(stored(code), before);
+        } else {
+            EXPECT_TRUE(saved) << vb::CStr(entryValue(errori, 1, 0));
+            EXPECT_EQ(stored(code), c.history);
+        }
+    }
+}
+
 // The save protocol's outcomes for documents sent inside a transaction the
 // caller owns: a good document, then a bad one that fails after its rows are
 // written, then the caller's commit. The bad one is undone at its own

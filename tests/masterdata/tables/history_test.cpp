@@ -1,5 +1,6 @@
 // The subject-history table object on both engines: the chaining of validity periods on every save (gap, overlap,
 // leap year, an end already right, whole days, Null ends, deleted rows), the
+// histories it cannot make whole refused with nothing written, the
 // status-table column of a writing save, and the row valid at a date with its
 // bounds, gaps, inactive rows, the trace line of a failed read and the
 // connection handed back closed.
@@ -18,6 +19,7 @@
 #include "suite/interfaces/database_service.h"
 #include "tests/masterdata/tables/save_actions.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/error_lists.h"
 
 namespace orv::test {
 namespace {
@@ -129,6 +131,65 @@ TEST_P(History, AWritingSaveChainsThePeriodsByWholeDays) {
             SCOPED_TRACE(i);
             EXPECT_EQ(storedEnd(code, c.periods[i].start).debugString(), c.ends[i].debugString());
         }
+    }
+}
+
+// Histories the chaining cannot make whole: the save writes nothing and its
+// one entry names the period that does not fit and the one it meets.
+TEST_P(History, AHistoryTheChainingCannotMakeWholeIsOneErrorAndNothingWritten) {
+    struct Case {
+        const char* name;
+        std::vector<Period> stored;
+        // The caller's change: a period added, or the end of the period starting on `start` changed.
+        Period change;
+        bool added;
+        const char* entry;
+    } cases[] = {
+        {"a period inside an older one would end before it begins",
+         {{day(2010, 1, 1), Variant(day(2021, 2, 28))}, {day(2021, 3, 1), Variant(kOpen)}},
+         {day(2012, 1, 1), Variant(day(2012, 12, 31))}, true,
+         "Il periodo di validità dal 01/01/2012 al 31/12/2012 non si concatena con il periodo dal 01/01/2010 al "
+         "28/02/2021: terminerebbe il 31/12/2009, prima di iniziare"},
+        {"a period after the open period's start",
+         {{day(2021, 3, 1), Variant(kOpen)}},
+         {day(2022, 1, 1), Variant(day(2022, 12, 31))}, true,
+         "Il periodo di validità dal 01/01/2022 al 31/12/2022 si sovrappone al periodo aperto dal 01/03/2021 al "
+         "31/12/3000"},
+        {"an added period reaching into the open period is not cut",
+         {{day(2021, 3, 1), Variant(kOpen)}},
+         {day(2020, 6, 1), Variant(day(2021, 5, 31))}, true,
+         "Il periodo di validità dal 01/06/2020 al 31/05/2021 si sovrappone al periodo aperto dal 01/03/2021 al "
+         "31/12/3000"},
+        {"the open period closed with no other left",
+         {{day(2010, 1, 1), Variant(day(2021, 2, 28))}, {day(2021, 3, 1), Variant(kOpen)}},
+         {day(2021, 3, 1), Variant(day(2021, 6, 30))}, false,
+         "Il periodo di validità dal 01/03/2021 al 30/06/2021 prende il posto del periodo aperto dal 01/03/2021 al "
+         "31/12/3000: la storia resterebbe senza periodo aperto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string code = "R" + std::to_string(&c - cases);
+        for (const auto& p : c.stored) insert(code, p);
+        Ref<ado::Recordset> rs = read(code);
+        if (c.added) {
+            rs->AddNew();
+            rs->Fields("cod_anagra").setValue(Variant(code));
+            rs->Fields("dat_iniz_validita").setValue(Variant(c.change.start));
+        } else {
+            for (rs->MoveFirst(); vb::CDate(rs->Fields("dat_iniz_validita").Value()).serial != c.change.start.serial;)
+                rs->MoveNext();
+        }
+        rs->Fields("dat_fine_validita").setValue(c.change.end);
+        rs->Update();
+        rs->MoveFirst();
+        Variant errori;
+        save(rs, kWrite, errori);
+        ASSERT_EQ(entryCount(errori), 1);
+        EXPECT_EQ(vb::CStr(entryValue(errori, 1, 0)), c.entry);
+        // Nothing written: the stored periods as they were.
+        EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM CA_ANAGRAFICHE_STO WHERE cod_anagra = ?", {Variant(code)})),
+                  static_cast<int32_t>(c.stored.size()));
+        for (const auto& p : c.stored) EXPECT_EQ(storedEnd(code, p.start).debugString(), p.end.debugString());
     }
 }
 
