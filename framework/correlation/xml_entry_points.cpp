@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -298,9 +299,7 @@ bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, const std::st
     return saveFromXml(tr, info, *parsed(xml), errori, warning, attiva, bloccanti);
 }
 
-bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, xml::DomDocument& xml, Variant& errori,
-                                 Variant& warning, bool, bool bloccanti) {
-    Hold hold(f_, tr, info);
+bool XmlEntryPoints::asDocument(Variant& tr, Variant& errori, const std::function<bool(DocumentUnit&)>& body) {
     std::optional<DocumentUnit> unit;
     try {
         unit.emplace(f_.db(), tr);
@@ -308,31 +307,44 @@ bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, xml::DomDocum
         addError(errori, e.number(), e.description(), e.source());
         return false;
     }
-    const Variant erroriBefore = errori.deref(), warningBefore = warning.deref();
-    bool written = false;
-    bool ok = saveOnce(tr, info, xml, errori, warning, bloccanti, written);
-    // An "UpdateInsert" whose record another writer inserted meanwhile runs
-    // again, once, as an update of that record, now locked: when its insert
-    // met that record's key, or when the record appeared between the lock
-    // (which found nothing to lock) and the read, so that another writer's
-    // update got in first.
-    const bool insertedMeanwhile = newRecord_ ? ErrorListView(errori).has(kRowRefused)
-                                              : lockedNothing_ && ErrorListView(errori).has(kRowChanged);
-    if (!ok && insertedMeanwhile) {
-        unit->undo();
-        errori.assign(erroriBefore);
-        warning.assign(warningBefore);
-        ok = saveOnce(tr, info, xml, errori, warning, bloccanti, written);
-    }
-    // What the save wrote stays, also when blocking warnings make the answer False.
+    const bool keep = body(*unit);
     try {
-        unit->end(written);
+        unit->end(keep);
     } catch (const ComError& e) {
         // The database refused the document's rows (a reference left pointing
-        // at nothing): nothing of it was written, and the report line says so.
+        // at nothing): nothing of it was written.
         addError(errori, e.number(), e.description(), e.source());
+        return false;
+    }
+    return true;
+}
+
+bool XmlEntryPoints::saveFromXml(Variant& tr, const Variant& info, xml::DomDocument& xml, Variant& errori,
+                                 Variant& warning, bool, bool bloccanti) {
+    Hold hold(f_, tr, info);
+    const Variant erroriBefore = errori.deref(), warningBefore = warning.deref();
+    bool written = false, ok = false;
+    const bool ended = asDocument(tr, errori, [&](DocumentUnit& unit) {
+        ok = saveOnce(tr, info, xml, errori, warning, bloccanti, written);
+        // An "UpdateInsert" whose record another writer inserted meanwhile runs
+        // again, once, as an update of that record, now locked: when its insert
+        // met that record's key, or when the record appeared between the lock
+        // (which found nothing to lock) and the read, so that another writer's
+        // update got in first.
+        const bool insertedMeanwhile = newRecord_ ? ErrorListView(errori).has(kRowRefused)
+                                                  : lockedNothing_ && ErrorListView(errori).has(kRowChanged);
+        if (!ok && insertedMeanwhile) {
+            unit.undo();
+            errori.assign(erroriBefore);
+            warning.assign(warningBefore);
+            ok = saveOnce(tr, info, xml, errori, warning, bloccanti, written);
+        }
+        // What the save wrote stays, also when blocking warnings make the answer False.
+        return written;
+    });
+    if (!ended) {
         if (written) reportNotSaved(warning);
-        ok = false;
+        return false;
     }
     return ok;
 }
@@ -372,7 +384,7 @@ bool XmlEntryPoints::deleteFromXml(Variant& tr, const Variant& info, const std::
 }
 
 bool XmlEntryPoints::deleteFromXml(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& errori,
-                                   Variant& warning, bool attiva, bool bloccanti) {
+                                   Variant& warning, bool, bool bloccanti) {
     if (doc.parseError().errorCode != 0) return false;
     xml::Node root = doc.firstChild();
     if (root.isNothing() || root.nodeType() != xml::NodeType::Element) return false;
@@ -393,16 +405,24 @@ bool XmlEntryPoints::deleteFromXml(Variant& tr, const Variant& info, xml::DomDoc
         }
     }
     Hold hold(f_, tr, info);
-    Variant readBag = Variant::nothing();
-    Variant array = f_.leggi(tr, chiavi, info, errori, warning, bloccanti, readBag, attiva);
-    if (Ref<ado::Recordset> master = firstRecordset(array);
-        !f_.util().EsistonoErrori(errori) && (!master || (master->Bof() && master->Eof()))) {
-        addError(errori, -1, std::string(kNotFound) + ": nessun record da cancellare", s.fillerProgId);
-        return false;
-    }
-    Variant deleteBag = Variant::nothing();
-    f_.cancella(tr, array, attiva, errori, warning, info, bloccanti, deleteBag);
-    return outcome(errori, warning, bloccanti);
+    bool ok = false;
+    // The delete is a document as a save is: under its savepoint in the
+    // caller's transaction, where the references left to the deleted rows
+    // are checked before it is kept; the read and the delete join its unit.
+    const bool ended = asDocument(tr, errori, [&](DocumentUnit&) {
+        Variant readBag = Variant::nothing();
+        Variant array = f_.leggi(tr, chiavi, info, errori, warning, bloccanti, readBag, true);
+        if (Ref<ado::Recordset> master = firstRecordset(array);
+            !f_.util().EsistonoErrori(errori) && (!master || (master->Bof() && master->Eof()))) {
+            addError(errori, -1, std::string(kNotFound) + ": nessun record da cancellare", s.fillerProgId);
+            return false;
+        }
+        Variant deleteBag = Variant::nothing();
+        f_.cancella(tr, array, true, errori, warning, info, bloccanti, deleteBag);
+        ok = outcome(errori, warning, bloccanti);
+        return ok;
+    });
+    return ended && ok;
 }
 
 // ---- SDK ----

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@
 #include "suite/interfaces/xml_manager.h"
 
 namespace orv::framework {
+
+class DocumentUnit;
 
 class XmlEntryPoints {
 public:
@@ -50,6 +53,12 @@ private:
     // one; the steps below run under the Init of the entry point that calls
     // them, so that a document opens and closes the entry's Init once.
     class Hold;
+    // One document as one unit of work: `body` runs under a savepoint of the
+    // caller's transaction, or a transaction of its own, and tells whether
+    // what it wrote stays; kept rows have their references checked first.
+    // False when the unit could not begin or its rows were refused (the
+    // entry is on the list); the save and the delete both take it.
+    bool asDocument(Variant& tr, Variant& errori, const std::function<bool(DocumentUnit&)>& body);
     const XmlRoad& data() const;
     bool outcome(const Variant& errori, const Variant& warning, bool bloccanti);
     void addError(Variant& errori, int32_t numero, const std::string& testo, std::string_view sorgente);

@@ -177,7 +177,7 @@ TEST_P(XmlEntry, ReadToXmlGivesADocumentThatSavesBack) {
 TEST_P(XmlEntry, DeleteFromXmlTakesTheKeyFromTheRoot) {
     Variant errori, warning;
     EXPECT_TRUE(deleteXml("<Record operation=\"UpdateInsert\" cod_anagra=\"000001\"/>", errori, warning))
-        << (entryCount(errori) ? entryText(errori, 0) : "");
+        << (entryCount(errori) ? entryText(errori, 0) : "") << (entryCount(warning) ? entryText(warning, 0) : "");
     for (const char* table : {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA"})
         EXPECT_EQ(count(table), 0) << table;
 
@@ -323,39 +323,72 @@ TEST_P(XmlEntry, ClosedPeriodsFromADocumentKeepTheHistoryWhole) {
     }
 }
 
-// The save protocol's outcomes for documents sent inside a transaction the
-// caller owns: a good document, then a bad one that fails after its rows are
-// written, then the caller's commit. The bad one is undone at its own
-// savepoint; the good one is stored with the caller's commit.
+// The outcomes of documents sent inside a transaction the caller owns: a good
+// document, then a bad one (a save that fails after its rows are written, a
+// delete that leaves a vehicle owned by nobody), then a good one, then the
+// caller's commit. The bad one is undone at its own savepoint and answers
+// False with its entry; the good ones are stored with the caller's commit.
 TEST_P(XmlEntry, InTheCallersTransactionOnlyTheBadDocumentIsUndone) {
     struct Case {
         const char* what;
-        HookAction afterSave;
-        int32_t error;
-        const char* good;  // the good document's new subject
+        HookAction afterSave;  // the bad save's hook; None: the bad document deletes subject 000001
+        int32_t error;         // the bad document's first entry: its number, or 0 for the reference refusal
+        const char* good;      // the good documents' new subjects, this and the next code
     } cases[] = {
         {"the after-save hook adds an error", HookAction::Error, PlugInScript::kError, "000010"},
-        {"the after-save hook raises", HookAction::Raise, PlugInScript::kRaised, "000011"},
+        {"the after-save hook raises", HookAction::Raise, PlugInScript::kRaised, "000012"},
+        {"a delete leaves a vehicle owning subject gone", HookAction::None, 0, "000014"},
     };
+    // A carrier whose vehicle subject 000001 owns, saved as an import saves it.
+    grant("COGSVETT", "LMIC");
+    Variant carriers(CreateObject("ORVBGAnag.clsCrVettori")), e0, w0;
+    ASSERT_TRUE(saveXml(subjectDoc("Insert", "000020", "Trasporti"), e0, w0)) << vb::CStr(entryValue(e0, 1, 0));
+    {
+        Variant e1, w1;
+        std::vector<Variant> a{Variant::byRef(tx_), info_,
+                               Variant("<Record operation=\"Insert\"><CO_VETTORI><cod_vettore>000020</cod_vettore>"
+                                       "<sig_targa>AA111AA</sig_targa></CO_VETTORI><CO_VETTORI_MEZ><cod_vettore>000020"
+                                       "</cod_vettore><sig_targa>BB222BB</sig_targa><cod_propr>000001</cod_propr>"
+                                       "</CO_VETTORI_MEZ></Record>"),
+                               Variant::byRef(e1), Variant::byRef(w1), Variant(false), Variant(false)};
+        ASSERT_TRUE(call(carriers, "SaveFromXml", a).asBool()) << e1.debugString();
+    }
+    ASSERT_EQ(count("CO_VETTORI_MEZ", "cod_propr = '000001'"), 1);
     auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PlugInScript::current().reset();
+        const std::string next = "0000" + std::to_string(std::stoi(c.good) + 1);
         int32_t modo = db->ApriCn(tx_, "");
         db->IniziaTransazione(tx_);
         Variant errori, warning;
         EXPECT_TRUE(saveXml(subjectDoc("Insert", c.good, "Buono"), errori, warning));
         EXPECT_EQ(entryCount(errori), 0);
-        PlugInScript::current().actions["DopoSalva"] = c.afterSave;
         Variant badErrors, badWarnings;
-        EXPECT_FALSE(saveXml(subjectDoc("Update", "000001", "Cattivo"), badErrors, badWarnings));
+        if (c.afterSave == HookAction::None) {
+            EXPECT_FALSE(deleteXml("<Record cod_anagra=\"000001\"/>", badErrors, badWarnings));
+        } else {
+            PlugInScript::current().actions["DopoSalva"] = c.afterSave;
+            EXPECT_FALSE(saveXml(subjectDoc("Update", "000001", "Cattivo"), badErrors, badWarnings));
+            PlugInScript::current().reset();
+        }
         ASSERT_GE(entryCount(badErrors), 1);
-        EXPECT_EQ(entryValue(badErrors, 0, 0).asLong(), c.error);
+        if (c.error != 0)
+            EXPECT_EQ(entryValue(badErrors, 0, 0).asLong(), c.error);
+        else
+            EXPECT_NE(entryText(badErrors, 0).find("CO_VETTORI_MEZ"), std::string::npos) << entryText(badErrors, 0);
+        Variant nextErrors, nextWarnings;
+        EXPECT_TRUE(saveXml(subjectDoc("Insert", next, "Buono"), nextErrors, nextWarnings))
+            << vb::CStr(entryValue(nextErrors, 1, 0));
         EXPECT_NO_THROW(db->TerminaTransazione(tx_, true));
         db->ChiudiCn(tx_, modo);
-        EXPECT_EQ(ragsoc(c.good), "Buono");
-        EXPECT_EQ(count("CA_ANAGRAFICHE_STO", "cod_anagra = '" + std::string(c.good) + "'"), 1);  // its history row
+        for (const std::string& code : {std::string(c.good), next}) {
+            EXPECT_EQ(ragsoc(code), "Buono") << code;
+            EXPECT_EQ(count("CA_ANAGRAFICHE_STO", "cod_anagra = '" + code + "'"), 1);  // its history row
+        }
         EXPECT_EQ(ragsoc("000001"), "Rossi");
+        EXPECT_EQ(count("CA_CONTATTI", "cod_anagra = '000001'"), 2);
+        EXPECT_EQ(count("CO_VETTORI_MEZ", "cod_propr = '000001'"), 1);
     }
 }
 
