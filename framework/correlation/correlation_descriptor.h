@@ -2,13 +2,15 @@
 // codes, its validation class and its tables in recordset-array order, each
 // with its table object, its from and where texts, the pieces the first Init
 // appends to them and the key columns of its re-read, and for a correlation
-// with XML entry points what that road needs (its filler, report label and
-// the key lists of its tables); a table's select columns are its physical
+// with XML entry points what that road needs (its filler and report label);
+// and the record's list of tables, each with the key its rows are found by
+// and the roads that carry it (read, export, import, delete); a table's select columns are its physical
 // columns in the schema catalogue. The template reads nothing else of the
 // correlation.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,13 +40,30 @@ struct CorrelationTable {
 // every piece that names it.
 inline constexpr std::string_view kExtraSelectItem = "{CampiSelectAggiuntivi}";
 
-// The key columns of one table inside a record, each with its value-type code
-// ("V" or "C" text, "I" integer, "D" date, "G" GUID).
-struct XmlKeyList {
-    std::string_view table;
-    std::span<const std::string_view> columns;
-    std::span<const std::string_view> types;
+// The roads that carry the rows of one table of a record.
+enum RecordRoad : uint8_t {
+    kRead = 1,       // read and saved through the recordset array (the descriptor's tables)
+    kExport = 2,     // written by the XML export
+    kImport = 4,     // brought back by the XML import
+    kDelete = 8,     // removed by the delete with the record, by the master's key
+    kFilterKey = 16  // its key is the owner's answer to CampiPerFiltroDettagliDocumento
 };
+
+// One table of a record: its rows, found by `key` (blank-separated columns,
+// the master's key columns first where its rows hold them; each with its
+// value-type code in `keyTypes`: "V" or "C" text, "I" integer, "D" date, "G"
+// GUID), and the roads that carry them. The master table comes first, then
+// the tables of the recordset array in its order, then the tables whose rows
+// belong to the record but are kept outside the array (the XML road reads
+// and writes those by the master's key itself).
+struct RecordTable {
+    std::string_view name;
+    std::string_view key;
+    std::string_view keyTypes;
+    uint8_t roads;
+};
+
+inline constexpr uint8_t kWholeRecord = kRead | kExport | kImport | kDelete;
 
 // What a correlation's XML road needs beyond its tables: a correlation whose
 // descriptor points at one has the XML and stateless entry points.
@@ -52,7 +71,6 @@ struct XmlRoad {
     std::string_view fillerProgId;  // its filler, also the source of the save's messages
     std::string_view label;         // of the SDK save's report entry
     std::string_view masterKey;     // the master columns the report names, blank-separated
-    std::span<const XmlKeyList> keyLists;
 };
 
 struct CorrelationDescriptor {
@@ -64,9 +82,30 @@ struct CorrelationDescriptor {
     Guid clsid;
     Guid dispIid;
     const XmlRoad* xml = nullptr;  // the XML road, or none
+    // Every table of the record, the roads that carry it and its rows' key.
+    std::span<const RecordTable> record = {};
 };
 
 inline bool hasXmlRoad(const CorrelationDescriptor& d) noexcept { return d.xml != nullptr; }
+
+// The record's row of a table (names compared exactly), or nullptr.
+constexpr const RecordTable* recordTable(const CorrelationDescriptor& d, std::string_view name) {
+    for (const RecordTable& t : d.record)
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+// Whether a record list names the tables of the recordset array first, in
+// their order, each read and saved through it, and no other table so.
+constexpr bool recordMatchesArray(std::span<const CorrelationTable> tables, std::span<const RecordTable> record) {
+    if (record.size() < tables.size()) return false;
+    for (size_t i = 0; i < record.size(); ++i) {
+        const bool inArray = i < tables.size();
+        if (inArray && record[i].name != tables[i].name) return false;
+        if (inArray != ((record[i].roads & kRead) != 0)) return false;
+    }
+    return true;
+}
 
 // The base select text of a table: " SELECT T.a,T.b,... " over every physical
 // column of the table in catalogue order, prg_net at its place.

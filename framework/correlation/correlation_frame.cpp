@@ -327,6 +327,17 @@ void CorrelationFrame::deleteRowsOfMaster(Variant& tr, const Variant& copies, st
     }
 }
 
+void CorrelationFrame::deleteOwnRows(Variant& tr, Variant& copies) {
+    const std::span<const RecordTable> record = descriptor().record;
+    if (record.empty()) return;
+    const std::vector<std::string> key = words(record.front().key);
+    const std::vector<std::string_view> columns(key.begin(), key.end());
+    std::vector<std::string_view> tables;
+    for (const RecordTable& t : record.subspan(1))
+        if ((t.roads & kDelete) != 0) tables.push_back(t.name);
+    if (!tables.empty()) deleteRowsOfMaster(tr, copies, columns, tables);
+}
+
 bool CorrelationFrame::blocking(const Variant& warning, bool bloccanti) {
     return bloccanti && !warning.isMissing() && util().EsistonoWarning(warning);
 }

@@ -221,8 +221,9 @@ protected:
     virtual bool deletesTable(size_t) const noexcept { return true; }
     virtual void afterTableDeletes(Variant&, Variant&) {}  // the transaction, the copies
     // Once the table deletes left no error and no blocking warning: the rows
-    // that belong to the record alone and that its recordsets did not hold.
-    virtual void deleteOwnRows(Variant& /*tr*/, Variant& /*copies*/) {}
+    // that belong to the record alone and that its recordsets did not hold,
+    // those of every table the record's list deletes by the master's key.
+    void deleteOwnRows(Variant& tr, Variant& copies);
     // ---- the first Init's text extension, and what the close undoes of it ----
     virtual void extendTexts();
     // Called by the close that brings the Init count to 0: what the first use built for the activation goes.

@@ -15,6 +15,7 @@
 #include "suite/interfaces/transaction_scope.h"
 #include "suite/interfaces/validators.h"
 #include "suite/interfaces/xml_node.h"
+#include "suite/schema/catalogue.h"
 
 namespace orv::framework {
 
@@ -51,9 +52,14 @@ constexpr int32_t kDatabaseUnusable = static_cast<int32_t>(0x80004005);
 constexpr int32_t kRowRefused = static_cast<int32_t>(0x80040E2F);
 constexpr int32_t kRowChanged = static_cast<int32_t>(0x80040E38);  // another writer changed the row first
 
-Variant strings(std::span<const std::string_view> values) {
-    std::vector<std::string> v(values.begin(), values.end());
-    return Variant(SafeArray::ofStrings(v));
+// The array with `more` after its entries.
+Variant extended(const Variant& array, const std::vector<Variant>& more) {
+    std::vector<Variant> all;
+    if (const Variant& a = array.deref(); a.isArray() && a.asArray().allocated()) all = a.asArray().data();
+    all.insert(all.end(), more.begin(), more.end());
+    SafeArray out(0, static_cast<int32_t>(all.size()) - 1);
+    for (size_t i = 0; i < all.size(); ++i) out.at(static_cast<int32_t>(i)) = all[i];
+    return Variant(std::move(out));
 }
 
 // The document of a text; one that does not load carries its parse error,
@@ -152,16 +158,65 @@ void XmlEntryPoints::addError(Variant& errori, int32_t numero, const std::string
 
 void XmlEntryPoints::campiPerFiltroDettagliDocumento(const std::string& tabella, Variant& campi,
                                                      Variant& tipi) const {
-    const XmlRoad& s = data();
-    auto it = std::find_if(s.keyLists.begin(), s.keyLists.end(),
-                           [&](const XmlKeyList& k) { return k.table == tabella; });
-    if (it == s.keyLists.end()) {
+    data();
+    const RecordTable* t = recordTable(f_.descriptor(), tabella);
+    if (!t || (t->roads & kFilterKey) == 0) {
         campi = Variant(SafeArray(0, -1, VarType::String));
         tipi = Variant(SafeArray(0, -1, VarType::String));
         return;
     }
-    campi = strings(it->columns);
-    tipi = strings(it->types);
+    campi = Variant(SafeArray::ofStrings(words(t->key)));
+    tipi = Variant(SafeArray::ofStrings(words(t->keyTypes)));
+}
+
+// ---- the tables the record keeps outside its recordsets ----
+
+bool XmlEntryPoints::kept(const RecordTable& t, uint8_t road) {
+    return (t.roads & kRead) == 0 && (t.roads & road) != 0;
+}
+
+Variant XmlEntryPoints::masterValues(ado::Recordset& master) const {
+    const std::vector<std::string> columns = words(f_.descriptor().record.front().key);
+    SafeArray values(0, static_cast<int32_t>(columns.size()) - 1);
+    for (size_t i = 0; i < columns.size(); ++i)
+        values.at(static_cast<int32_t>(i)) = master.Fields(Variant(columns[i])).Value();
+    return Variant(std::move(values));
+}
+
+Ref<ado::Recordset> XmlEntryPoints::keptRows(Variant& tr, const RecordTable& t, const Variant& owner) {
+    const schema::Table& table = schema::table(t.name);
+    std::string select, where, order;
+    for (const schema::Column& c : table.columns)
+        if (c.name != "prg_net") select += (select.empty() ? "" : ", ") + c.name;
+    for (const std::string& c : words(f_.descriptor().record.front().key))
+        where += (where.empty() ? " WHERE " : " AND ") + c + " = ?";
+    for (const std::string& k : table.keys) order += (order.empty() ? " ORDER BY " : ", ") + k;
+    return f_.db().ApriRecordset(tr, "SELECT " + select + " FROM " + table.name + where + order, owner);
+}
+
+void XmlEntryPoints::saveKept(Variant& tr, xml::DomDocument& doc, const Variant& array) {
+    Ref<ado::Recordset> master = firstRecordset(array);
+    if (!master || (master->Bof() && master->Eof())) return;
+    const Variant owner = masterValues(*master);
+    const std::vector<std::string> ownerColumns = words(f_.descriptor().record.front().key);
+    for (const RecordTable& t : f_.descriptor().record) {
+        if (!kept(t, kImport)) continue;
+        Ref<ado::Recordset> rs = keptRows(tr, t, owner);
+        const Variant columns(SafeArray::ofStrings(words(t.key))), types(SafeArray::ofStrings(words(t.keyTypes)));
+        bool pending = false;
+        for (const xml::Node& n : doc.firstChild().childNodes()) {
+            if (n.nodeType() != xml::NodeType::Element || n.nodeName() != t.name) continue;
+            const Variant element = xml::nodeVariant(n);
+            // The row of the element's key among the record's rows, else a new one.
+            const Variant bookmark = utility().FindRow(columns, utility().GetKeyValues(columns, element), types, rs);
+            utility().WriteRow(rs, bookmark, element, std::string(t.name));
+            // A kept row belongs to the record it came with.
+            for (size_t i = 0; i < ownerColumns.size(); ++i)
+                rs->setValue(ownerColumns[i], owner.asArray().at(static_cast<int32_t>(i)));
+            pending = true;
+        }
+        if (pending) f_.db().AggiornaBatch(tr, rs, "", 0);
+    }
 }
 
 // ---- XML ----
@@ -180,6 +235,15 @@ bool XmlEntryPoints::readToXml(Variant& tr, const Variant& info, Variant& chiavi
         } else {
             Variant bag = Variant::nothing();
             Variant tables = f_.elencoTabelle(tr, info, bag);
+            // The rows the record keeps outside its recordsets follow those of the array.
+            std::vector<Variant> names, rows;
+            for (const RecordTable& t : f_.descriptor().record) {
+                if (!kept(t, kExport)) continue;
+                names.emplace_back(std::string(t.name));
+                rows.emplace_back(keptRows(tr, t, masterValues(*master)));
+            }
+            tables = extended(tables, names);
+            array = extended(array, rows);
             auto writer = writer_.asObject<xmlmanager::IXmlRecordsetWriter>();
             built = writer->WriteDocument(tr, info, tables, std::string(f_.descriptor().progId), array, errori,
                                           warning, Variant::nothing());
@@ -374,6 +438,17 @@ bool XmlEntryPoints::saveOnce(Variant& tr, const Variant& info, xml::DomDocument
     bool realWarnings = false;
     salvaSdk(tr, array, specializer, true, corr::kSaveFromXml, errori, warning, info, bloccanti, realWarnings);
     written = f_.lastSaveWritten();
+    if (written) {
+        try {
+            saveKept(tr, xml, array);
+        } catch (const ComError& e) {
+            // The document is not saved whole: nothing of it stays.
+            addError(errori, e.number(), e.description(), e.source());
+            reportNotSaved(warning);
+            written = false;
+            return false;
+        }
+    }
     // The report entry the save appended is no warning of the record.
     return !f_.util().EsistonoErrori(errori) && !(bloccanti && realWarnings);
 }

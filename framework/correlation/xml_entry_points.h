@@ -79,6 +79,15 @@ private:
     bool saveOnce(Variant& tr, const Variant& info, xml::DomDocument& doc, Variant& errori, Variant& warning,
                   bool bloccanti, bool& written);
     xmlmanager::IclsXmlUtility& utility();
+    // The tables the record keeps outside its recordsets: whether `t` is one
+    // that `road` carries; the master's key values on the master's current
+    // row; the record's rows of `t` (updatable) by those values; and the
+    // document's elements of each such table written into its rows, each
+    // found by its key or added, after the record's save.
+    static bool kept(const RecordTable& t, uint8_t road);
+    Variant masterValues(ado::Recordset& master) const;
+    Ref<ado::Recordset> keptRows(Variant& tr, const RecordTable& t, const Variant& owner);
+    void saveKept(Variant& tr, xml::DomDocument& doc, const Variant& array);
 
     CorrelationFrame& f_;
     Ref<xmlmanager::IclsXmlUtility> utility_;

@@ -19,6 +19,7 @@ void FillerCore::fill(Variant& transazione, const Variant& infoSystem, const Var
     newRowTaken_.assign(data_.elements.size(), false);
     if (!parser_) parser_ = CreateObjectAs<xmlmanager::IXmlParser>(xmlmanager::kParserProgId);
     if (!utility_) utility_ = CreateObjectAs<xmlmanager::IclsXmlUtility>(xmlmanager::kUtilityProgId);
+    if (!lists_) lists_ = CreateObjectAs<IclsUtilitaAppMTS>("ORVUtilitaAppMTS.clsUtilitaAppMTS");
     parser_->Setup(transazione, infoSystem, data_.ownerProgId);
     owner_ = Variant();
     owner_ = Variant(CreateObject(data_.ownerProgId));
@@ -40,7 +41,19 @@ void FillerCore::fill(Variant& transazione, const Variant& infoSystem, const Var
             }
         }
     } connection{*parser_, parser_->Advise(query<IUnknown>(sink))};
+    struct Warnings {
+        Variant*& to;
+        ~Warnings() { to = nullptr; }
+    } warnings{warning_ = &warning};
     parser_->Parse(document, errori, warning);
+}
+
+void FillerCore::notTaken(const std::string& tagName) {
+    if (!warning_) return;
+    lists_->AggiungiWarning(*warning_,
+                            "L'elemento " + tagName +
+                                " non e' stato importato: non e' una tabella del record (elemento ignorato)",
+                            0, data_.progId, "", Variant(int32_t{-1}), Variant(int32_t{0}));
 }
 
 Ref<ado::Recordset> FillerCore::entry(int32_t i) const {
@@ -71,7 +84,16 @@ void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
     try {
         auto it = std::find_if(data_.elements.begin(), data_.elements.end(),
                                [&](const FillerElement& e) { return e.name == tagName; });
-        if (it == data_.elements.end()) return;
+        if (it == data_.elements.end()) {
+            // The rows the record keeps outside its recordsets are the entry
+            // points' to write; an element of no table of the record is lost.
+            const auto kept = std::find_if(data_.record.begin(), data_.record.end(), [&](const RecordTable& t) {
+                return t.name == tagName && (t.roads & (kRead | kImport)) == kImport;
+            });
+            if (kept == data_.record.end()) notTaken(tagName);
+            return;
+        }
+        // An element its entry declines (the record makes that row itself) is left.
         if (it->takes && !it->takes(valueOf(it->when, row))) return;
         Ref<ado::Recordset> target = entry(it->entry);
         if (!target) throw vbError(vberr::ObjectVariableNotSet, "recordset " + std::to_string(it->entry));
@@ -87,12 +109,17 @@ void FillerCore::parseElement(const std::string& tagName, const Variant& row) {
             }
         } else if (operation_ != xmlmanager::kInsert) {
             Variant columns{SafeArray(VarType::String)}, types{SafeArray(VarType::String)};
-            if (!it->key.empty()) {
-                columns = Variant(SafeArray::ofStrings(words(it->key)));
-                types = Variant(SafeArray::ofStrings(words(it->keyTypes)));
-            } else {
-                std::vector<Variant> args{Variant(tagName), Variant::byRef(columns), Variant::byRef(types)};
-                call(owner_, "CampiPerFiltroDettagliDocumento", args);
+            std::vector<Variant> args{Variant(tagName), Variant::byRef(columns), Variant::byRef(types)};
+            call(owner_, "CampiPerFiltroDettagliDocumento", args);
+            const Variant& c = columns.deref();
+            if (!c.isArray() || !c.asArray().allocated() || c.asArray().size() == 0) {
+                // A table whose rows the owner names no filter key for: the
+                // key of its rows in the record.
+                for (const RecordTable& t : data_.record)
+                    if (t.name == tagName) {
+                        columns = Variant(SafeArray::ofStrings(words(t.key)));
+                        types = Variant(SafeArray::ofStrings(words(t.keyTypes)));
+                    }
             }
             Variant keys = utility_->GetKeyValues(columns, row);
             bookmark = utility_->FindRow(columns, keys, types, target);

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/correlation/correlation_descriptor.h"
 #include "platform/ado/recordset.h"
 #include "platform/com/dispatch.h"
+#include "suite/interfaces/utility_service.h"
 #include "suite/interfaces/xml_manager.h"
 
 namespace orv::framework {
@@ -47,10 +49,6 @@ struct FillerElement {
     // Run on the row just written from the element (its current row), for
     // working columns that follow the stored ones.
     void (*written)(ado::Recordset& row, const Variant& working) = nullptr;
-    // The row's own key columns (blank-separated) and their value-type codes,
-    // by which an update finds it; when empty, the owner's filter keys.
-    std::string_view key = {};
-    std::string_view keyTypes = {};
     // The element's row is looked up and written among all the rows of its
     // recordset, whatever filter the owner's read left on it.
     bool allRows = false;
@@ -68,6 +66,11 @@ struct FillerData {
     const char* ownerProgId;  // created anew for every fill, asked for its key lists
     const char* masterKey;    // an empty value of it turns "UpdateInsert" into "Insert"
     std::span<const FillerElement> elements;
+    // The owner's record: an update finds an element's row by the owner's
+    // filter keys, else by the key of its table there. An element of a table
+    // the record keeps outside its recordsets is left to the entry points;
+    // any other element that no entry takes is a warning naming it.
+    std::span<const RecordTable> record;
 };
 
 // The fill and the parser's event handlers, written once for every filler.
@@ -85,11 +88,15 @@ private:
     void endParse();
     // The element's value of one column, Empty when it lacks it.
     Variant valueOf(std::string_view column, const Variant& row) const;
+    // A warning of this fill naming an element that no entry takes.
+    void notTaken(const std::string& tagName);
     Ref<ado::Recordset> entry(int32_t i) const;
 
     const FillerData& data_;
     Ref<xmlmanager::IXmlParser> parser_;
     Ref<xmlmanager::IclsXmlUtility> utility_;
+    Ref<IclsUtilitaAppMTS> lists_;  // adds the warning entries
+    Variant* warning_ = nullptr;    // the warning list of the fill in progress
     Variant recordsets_, specializer_, tables_, owner_, document_;
     std::string operation_;
     std::vector<bool> newRowTaken_;  // per element of the table, in this fill

@@ -1,7 +1,10 @@
 // The customer's steps on its own recordsets: the detail keys, the foreign
 // account number shown whole and split back, the numbering of the
 // declarations of intent, the balance rebuild and the main-bank row.
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "framework/correlation/record_fields.h"
 #include "masterdata/customers/customer_correlation.h"
@@ -192,6 +195,71 @@ void CustomerFrame::allineaBancaPrincipale(ado::Recordset& master, ado::Recordse
     bool noBank = true;
     for (const auto& [own, copy] : kCompared) noBank = noBank && vb::textOf(field(master, own)).empty();
     if (noBank) row->Delete();
+}
+
+void CustomerFrame::seguiBancaPrincipale(ado::Recordset& master, ado::Recordset& banche, Variant& errori) {
+    if (showsNoRow(master)) return;
+    // Every bank row, whatever filter the read left on them.
+    Ref<ado::Recordset> rows = banche.Clone(-1);
+    rows->setFilter(ado::adFilterNone);
+    struct Flagged {
+        Variant bookmark;
+        std::string guid;
+        bool moved;    // the caller set the flag: a row added, or one read without it
+        bool touched;  // the caller wrote the row
+    };
+    std::vector<Flagged> flagged;
+    if (!showsNoRow(*rows))
+        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+            const int32_t status = rows->Status();
+            if ((status & ado::adRecDeleted) != 0 || vb::textOf(field(*rows, "flg_banca_princ")) != "1") continue;
+            const bool added = (status & ado::adRecNew) != 0;
+            const bool moved = added || vb::textOf(rows->Fields(Variant("flg_banca_princ")).OriginalValue()) != "1";
+            flagged.push_back({rows->Bookmark(), vb::textOf(field(*rows, "guid_banche")), moved,
+                               added || (status & ado::adRecModified) != 0});
+        }
+    const auto refuse = [&](const std::string& text) {
+        util().AggiungiErrore(errori, vberr::InvalidCall, text, std::string(descriptor().progId), "flg_banca_princ",
+                              Variant(int32_t{-1}), Variant(int32_t{0}));
+    };
+    std::vector<const Flagged*> moved;
+    for (const Flagged& f : flagged)
+        if (f.moved) moved.push_back(&f);
+    // Two main banks the caller asks for, or a stored one it kept beside the one it flagged.
+    const bool keptBeside = !moved.empty() && std::any_of(flagged.begin(), flagged.end(), [](const Flagged& f) {
+        return !f.moved && f.touched;
+    });
+    if (moved.size() > 1 || keptBeside || (moved.empty() && flagged.size() > 1)) {
+        std::string names;
+        for (const Flagged& f : flagged) names += (names.empty() ? "" : ", ") + f.guid;
+        refuse("Le banche " + names +
+               " sono indicate tutte come banca principale (flg_banca_princ = '1'): il cliente/fornitore ha una "
+               "sola banca principale");
+        return;
+    }
+    if (moved.empty()) return;
+    // The flagged row becomes the main bank: the record's main bank follows it,
+    // unless the caller gave the record another main bank at the same time.
+    rows->setBookmark(moved.front()->bookmark);
+    for (const auto& [own, copy] : kCompared) {
+        const Variant given = field(master, own);
+        const bool changed = vb::textOf(given) != vb::textOf(master.Fields(Variant(own)).OriginalValue());
+        if (changed && vb::textOf(given) != vb::textOf(field(*rows, copy))) {
+            refuse("La banca " + moved.front()->guid +
+                   " e' indicata come banca principale, ma il cliente/fornitore indica un'altra banca principale "
+                   "(cod_banca1, cod_agenzia1, sig_ccbanc1)");
+            return;
+        }
+    }
+    for (const auto& [own, copy] : kCompared) setField(master, own, field(*rows, copy));
+    for (const auto& [own, copy] : kAccountParts) setField(master, own, field(*rows, copy));
+    setField(master, "flg_cc_estero", field(*rows, "flg_cc_estero"));
+    // The main bank that was stays as an ordinary account.
+    for (const Flagged& f : flagged) {
+        if (f.moved) continue;
+        rows->setBookmark(f.bookmark);
+        setField(*rows, "flg_banca_princ", Variant("0"));
+    }
 }
 
 void CustomerFrame::refuseUnkeptMainBank(ado::Recordset& master, ado::Recordset& banche, Variant& errori) {

@@ -131,6 +131,7 @@ void CustomerFrame::prepareBeforeChecks(SaveState& s) {
 
     scomponiContoEstero(*present(rsAt(s.working, kMaster)), "sig_iban1", "sig_bban1", s.own);
     scomponiContoEstero(*present(rsAt(s.working, kBanche)), "sig_iban", "sig_bban", s.own);
+    seguiBancaPrincipale(*present(rsAt(s.working, kMaster)), *present(rsAt(s.working, kBanche)), s.own);
     refuseUnkeptMainBank(*present(rsAt(s.working, kMaster)), *present(rsAt(s.working, kBanche)), s.own);
 
     if (!s.bag.holdsObject()) s.bag = validator().NuovoObjectParam(s.tr, s.info);

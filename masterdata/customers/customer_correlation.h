@@ -58,6 +58,13 @@ public:
     // bank; a main-bank row the caller added is that row, and the stored one
     // becomes an ordinary account.
     void allineaBancaPrincipale(ado::Recordset& master, ado::Recordset& banche);
+    // A bank row the caller flagged as the main bank (added, or flagged anew)
+    // becomes it: the record's main bank takes its account, and the stored
+    // main-bank row stays an ordinary account. Two rows flagged by the caller,
+    // a stored main-bank row the caller wrote and kept flagged beside it, or
+    // a record given another main bank at the same time are entries of
+    // `errori` instead, and nothing changes.
+    void seguiBancaPrincipale(ado::Recordset& master, ado::Recordset& banche, Variant& errori);
     // A main-bank row the caller added to a record without a main bank, which
     // the alignment would drop unsaved, is an entry of `errori` instead.
     void refuseUnkeptMainBank(ado::Recordset& master, ado::Recordset& banche, Variant& errori);
@@ -118,9 +125,6 @@ protected:
     bool alignBeforeDelete(Variant& tr, const Variant& info, Variant& copies, Variant& errori,
                            Variant& warning) override;
     void beforeDeleteHook(Variant& recordsets) override;
-    void deleteOwnRows(Variant& tr, Variant& copies) override {
-        deleteRowsOfMaster(tr, copies, customer_data::kOwnKey, customer_data::kOwnTables);
-    }
 
 private:
     ICorrelation& subjects();

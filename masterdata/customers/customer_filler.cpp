@@ -1,6 +1,7 @@
 #include "masterdata/customers/customer_filler.h"
 
 #include "framework/correlation/record_fields.h"
+#include "masterdata/customers/customer_tables.h"
 #include "masterdata/details/foreign_account.h"
 #include "platform/com/vb.h"
 
@@ -32,13 +33,13 @@ constexpr FillerElement kCustomerElements[] = {
     {"CO_DICH_INT", 5, false},
     // The bank rows, the main bank's among them, keep their own keys: an
     // update finds each by it, also the main bank's that the read hides.
-    {"CO_CLIFOR_BANCHE", 6, false, false, "cod_conto_estero", bankAccount, "guid_banche", "G", true},
+    {"CO_CLIFOR_BANCHE", 6, false, false, "cod_conto_estero", bankAccount, true},
 };
 }  // namespace
 
 const FillerData kCustomerFiller{"clsCrCliForXML", "ORVBGAnag.clsCrCliForXML",
                                  guid("{160FB939-125D-46A6-BA4B-2E62F09ABC84}"), "ORVBGAnag.clsCrCliFor", "cod_clifor",
-                                 kCustomerElements};
+                                 kCustomerElements, customer_data::kRecord};
 
 
 }  // namespace orv::masterdata

@@ -161,35 +161,30 @@ inline constexpr CorrelationTable kTables[] = {
      {{bank_lookup::kRecordSelect, bank_lookup::kRecordFrom, {}}}, "ind_clifor cod_clifor"},
 };
 
-// The tables whose rows hold a customer's or supplier's key and belong to it
-// alone: the detail tables of the record (whose rows a read can leave out, as
-// its inner joins do) and the details kept by the e-mail and point-of-sale
-// correlations. The delete removes what the recordsets did not hold.
-inline constexpr std::string_view kOwnKey[] = {"ind_clifor", "cod_clifor"};
-inline constexpr std::string_view kOwnTables[] = {"CO_CLIFOR_PIACONT", "CO_CLIFOR_SALDI_V", "CO_CLIFOR_ESER",
-                                                  "CO_CLIFOR_PROG",    "CO_DICH_INT",       "CO_CLIFOR_BANCHE",
-                                                  "DT_CLIFOR_CORR",    "CO_CLIFOR_EMAIL"};
-
-// The XML road: the filler, the report label and the key lists of the
-// tables the filler finds rows of by key.
-inline constexpr std::string_view kXmlKey[] = {"ind_clifor", "cod_clifor"};
-inline constexpr std::string_view kXmlKeyTypes[] = {"C", "V"};
-inline constexpr std::string_view kXmlAccountKey[] = {"ind_clifor", "cod_clifor", "cod_piacont"};
-inline constexpr std::string_view kXmlAccountKeyTypes[] = {"C", "V", "V"};
-inline constexpr std::string_view kXmlBalanceKey[] = {"ind_clifor",    "cod_clifor", "cod_piacont", "cod_attivita_cont",
-                                                      "num_esercizio", "cod_area",   "cod_valuta"};
-inline constexpr std::string_view kXmlBalanceKeyTypes[] = {"C", "V", "V", "V", "I", "V", "V"};
-inline constexpr std::string_view kXmlTurnoverKey[] = {"ind_clifor",    "cod_clifor", "cod_attivita_cont",
-                                                       "num_esercizio", "num_anno",   "num_mese"};
-inline constexpr std::string_view kXmlTurnoverKeyTypes[] = {"C", "V", "V", "I", "I", "I"};
-inline constexpr XmlKeyList kXmlKeyLists[] = {
-    {"CO_CLIFOR", kXmlKey, kXmlKeyTypes},
-    {"CO_CLIFOR_PIACONT", kXmlAccountKey, kXmlAccountKeyTypes},
-    {"CO_CLIFOR_SALDI_V", kXmlBalanceKey, kXmlBalanceKeyTypes},
-    {"CO_CLIFOR_ESER", kXmlTurnoverKey, kXmlTurnoverKeyTypes},
-    {"CO_CLIFOR_PROG", kXmlKey, kXmlKeyTypes},
+// The record: the master and its six detail tables, and the rows kept by the
+// e-mail and point-of-sale correlations, which hold the customer's or
+// supplier's key and belong to it alone. Every detail row is found by its
+// key: the filter keys the correlation answers, else the catalogue's
+// identity of the row. The delete removes, by the master's key, what the
+// recordsets did not hold (rows a read can leave out, as its inner joins do).
+inline constexpr RecordTable kRecord[] = {
+    {"CO_CLIFOR", "ind_clifor cod_clifor", "C V", kWholeRecord | kFilterKey},
+    {"CO_CLIFOR_PIACONT", "ind_clifor cod_clifor cod_piacont", "C V V", kWholeRecord | kFilterKey},
+    {"CO_CLIFOR_SALDI_V", "ind_clifor cod_clifor cod_piacont cod_attivita_cont num_esercizio cod_area cod_valuta",
+     "C V V V I V V", kWholeRecord | kFilterKey},
+    {"CO_CLIFOR_ESER", "ind_clifor cod_clifor cod_attivita_cont num_esercizio num_anno num_mese", "C V V I I I",
+     kWholeRecord | kFilterKey},
+    {"CO_CLIFOR_PROG", "ind_clifor cod_clifor", "C V", kWholeRecord | kFilterKey},
+    {"CO_DICH_INT", "ind_clifor cod_clifor ind_periodo num_anno prg_riga", "C V C I I", kWholeRecord},
+    // The bank rows keep their own keys, the main bank's among them.
+    {"CO_CLIFOR_BANCHE", "guid_banche", "G", kWholeRecord},
+    {"DT_CLIFOR_CORR", "ind_clifor cod_clifor cod_punto_vendita", "C V V", kExport | kImport | kDelete},
+    {"CO_CLIFOR_EMAIL", "ind_clifor cod_clifor prg_riga", "C V I", kExport | kImport | kDelete},
 };
-inline constexpr XmlRoad kXml{"ORVBGAnag.clsCrCliForXML", "Cliente/Fornitore: ", "cod_clifor", kXmlKeyLists};
+static_assert(recordMatchesArray(kTables, kRecord));
+
+// The XML road: the filler and the report label.
+inline constexpr XmlRoad kXml{"ORVBGAnag.clsCrCliForXML", "Cliente/Fornitore: ", "cod_clifor"};
 
 }  // namespace orv::masterdata::customer_data
 
@@ -205,6 +200,7 @@ inline constexpr CorrelationDescriptor kCliFor{
     customer_data::kTables,
     guid("{8122C2A6-AED6-4C23-9059-767E4831151D}"),
     guid("{A40E6F99-E6C1-4BA3-B4B7-34BF4A5AFF50}"),
-    &customer_data::kXml};
+    &customer_data::kXml,
+    customer_data::kRecord};
 
 }  // namespace orv::masterdata

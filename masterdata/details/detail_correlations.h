@@ -20,7 +20,6 @@ using namespace orv::framework;
 
 namespace detail_data {
 inline constexpr std::string_view kTextKeys[] = {"cod_testo"};
-inline constexpr std::string_view kTextLanguages[] = {"CO_CLIFOR_TESTI_LN"};
 inline constexpr std::string_view kCliForKeys[] = {"cod_clifor", "ind_clifor"};
 }  // namespace detail_data
 
@@ -28,18 +27,7 @@ inline constexpr DetailRules kTextRules{detail_data::kTextKeys, true, true, fals
 inline constexpr DetailRules kPointOfSaleRules{detail_data::kCliForKeys, true, false, false};
 inline constexpr DetailRules kMailRules{detail_data::kCliForKeys, false, false, true};
 
-class TextsFrame : public DetailFrame {
-public:
-    explicit TextsFrame(const CorrelationDescriptor& d) : DetailFrame(d, kTextRules) {}
-
-protected:
-    // Every language row of each deleted text, in the delete's transaction.
-    void deleteOwnRows(Variant& tr, Variant& copies) override {
-        deleteRowsOfMaster(tr, copies, detail_data::kTextKeys, detail_data::kTextLanguages);
-    }
-};
-
-using clsCrCliForTesti = Correlation<kCliForTesti, TextsFrame>;
+using clsCrCliForTesti = Correlation<kCliForTesti, DetailFrameOf<kTextRules>>;
 using clsCrCliforDett = Correlation<kCliforDett, DetailFrameOf<kPointOfSaleRules>>;
 using clsCrCliforMail = Correlation<kCliforMail, DetailFrameOf<kMailRules>>;
 

@@ -33,6 +33,14 @@ inline constexpr CorrelationTable kTextTables[] = {
      " WHERE CO_CLIFOR_TESTI_LN.cod_testo= ? ", {{kLanguageSelect, kLanguageFrom, {}}}, "cod_testo cod_lingua"},
 };
 
+// The text and its languages: the delete also removes every language row of
+// each deleted text, those the read's inner join hid among them.
+inline constexpr RecordTable kTextRecord[] = {
+    {"CO_CLIFOR_TESTI", "cod_testo", "V", kRead},
+    {"CO_CLIFOR_TESTI_LN", "cod_testo cod_lingua", "V V", kRead | kDelete},
+};
+static_assert(recordMatchesArray(kTextTables, kTextRecord));
+
 // ---- the customer/supplier header of clsCrCliforDett and clsCrCliforMail ----
 
 inline constexpr std::string_view kHeaderSelect[] = {
@@ -96,7 +104,9 @@ inline constexpr CorrelationDescriptor kCliForTesti{"clsCrCliForTesti",
                                                     "ORVVAAnag.clsVcCliForTesti",
                                                     detail_data::kTextTables,
                                                     guid("{6F5E0915-4391-4EF0-B3A8-6D1981CD0985}"),
-                                                    guid("{E7714110-374D-4D82-938F-569297C7B9E1}")};
+                                                    guid("{E7714110-374D-4D82-938F-569297C7B9E1}"),
+                                                    nullptr,
+                                                    detail_data::kTextRecord};
 
 // The class is clsCrCliforDett; the object names itself with an upper-case F.
 inline constexpr CorrelationDescriptor kCliforDett{"clsCrCliforDett",

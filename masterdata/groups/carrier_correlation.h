@@ -40,15 +40,15 @@ inline constexpr CorrelationTable kTables[] = {
 
 inline constexpr std::string_view kDetailKeys[] = {"cod_vettore"};
 
-// The XML road: the filler, the report label and the key lists of the
-// tables the filler finds rows of by key.
-inline constexpr std::string_view kXmlCarrierKey[] = {"cod_vettore"};
-inline constexpr std::string_view kXmlCarrierKeyTypes[] = {"V"};
-inline constexpr std::string_view kXmlVehicleKey[] = {"cod_vettore", "sig_targa"};
-inline constexpr std::string_view kXmlVehicleKeyTypes[] = {"V", "V"};
-inline constexpr XmlKeyList kXmlKeyLists[] = {{"CO_VETTORI", kXmlCarrierKey, kXmlCarrierKeyTypes},
-                                              {"CO_VETTORI_MEZ", kXmlVehicleKey, kXmlVehicleKeyTypes}};
-inline constexpr XmlRoad kXml{"ORVBGAnag.clsCrVettoriXML", "Vettore: ", "cod_vettore", kXmlKeyLists};
+// The record: the carrier and its vehicles, each found by its key.
+inline constexpr RecordTable kRecord[] = {
+    {"CO_VETTORI", "cod_vettore", "V", kWholeRecord | kFilterKey},
+    {"CO_VETTORI_MEZ", "cod_vettore sig_targa", "V V", kWholeRecord | kFilterKey},
+};
+static_assert(recordMatchesArray(kTables, kRecord));
+
+// The XML road: the filler and the report label.
+inline constexpr XmlRoad kXml{"ORVBGAnag.clsCrVettoriXML", "Vettore: ", "cod_vettore"};
 
 }  // namespace carrier_data
 
@@ -59,7 +59,8 @@ inline constexpr CorrelationDescriptor kVettori{"clsCrVettori",
                                                 carrier_data::kTables,
                                                 guid("{ACF096AE-9A19-46EC-A20A-C342FC226629}"),
                                                 guid("{72DD75D9-182D-400F-90E0-53130486321D}"),
-                                                &carrier_data::kXml};
+                                                &carrier_data::kXml,
+                                                carrier_data::kRecord};
 
 class CarrierFrame : public GroupsFrame {
 public:

@@ -1,5 +1,7 @@
 #include "masterdata/groups/carrier_filler.h"
 
+#include "masterdata/groups/carrier_correlation.h"
+
 namespace orv::masterdata {
 
 using namespace orv::framework;
@@ -12,7 +14,7 @@ constexpr FillerElement kCarrierElements[] = {
 
 const FillerData kCarrierFiller{"clsCrVettoriXML", "ORVBGAnag.clsCrVettoriXML",
                                 guid("{058AE380-978B-4C7A-86BC-A721B2EC1EBF}"), "ORVBGAnag.clsCrVettori", "cod_vettore",
-                                kCarrierElements};
+                                kCarrierElements, carrier_data::kRecord};
 
 
 }  // namespace orv::masterdata

@@ -1,5 +1,7 @@
 #include "masterdata/sites/site_filler.h"
 
+#include "masterdata/sites/site_tables.h"
+
 namespace orv::masterdata {
 
 using namespace orv::framework;
@@ -11,7 +13,8 @@ constexpr FillerElement kSiteElements[] = {
 }  // namespace
 
 const FillerData kSiteFiller{"clsCrSediXML", "ORVBGAnag.clsCrSediXML", guid("{B8E34F61-2C9D-4A07-93F5-7D1E06A4C2B8}"),
-                             "ORVBGAnag.clsCrSedi", "cod_anagra_sede", kSiteElements};
+                             "ORVBGAnag.clsCrSedi", "cod_anagra_sede", kSiteElements,
+                             site_data::kSiteRecord};
 
 
 }  // namespace orv::masterdata

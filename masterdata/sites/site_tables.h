@@ -84,19 +84,29 @@ inline constexpr CorrelationTable kSubjectSitesTables[] = {
      " WHERE CO_SEDI_AGE.cod_anagra_sede= ? ", {{{}, {}, {}}}, kSiteKeys},
 };
 
-// The rows that belong to a subject alone besides its sites, as the subject's
-// own delete removes them: its history periods, contacts and delegations. The
-// delete of all its sites removes the subject row, and these with it.
-inline constexpr std::string_view kSubjectKey[] = {"cod_anagra"};
-inline constexpr std::string_view kSubjectOwnTables[] = {"CA_DELEG_INTRA", "CA_CONTATTI", "CA_ANAGRAFICHE_STO"};
+// The site's record: the site and its agent row, found by the site's key.
+inline constexpr RecordTable kSiteRecord[] = {
+    {"CA_SEDI", kSiteKeys, "V C I", kWholeRecord | kFilterKey},
+    {"CO_SEDI_AGE", kSiteKeys, "V C I", kWholeRecord | kFilterKey},
+};
+static_assert(recordMatchesArray(kSiteTables, kSiteRecord));
 
-// The site's XML road: the filler, the report label and the key lists of the
-// tables the filler finds rows of by key.
-inline constexpr std::string_view kXmlSiteKey[] = {"cod_anagra_sede", "ind_sede", "cdn_sede"};
-inline constexpr std::string_view kXmlSiteKeyTypes[] = {"V", "C", "I"};
-inline constexpr XmlKeyList kXmlKeyLists[] = {{"CA_SEDI", kXmlSiteKey, kXmlSiteKeyTypes},
-                                              {"CO_SEDI_AGE", kXmlSiteKey, kXmlSiteKeyTypes}};
-inline constexpr XmlRoad kXml{"ORVBGAnag.clsCrSediXML", "Sede: ", "cod_anagra_sede ind_sede cdn_sede", kXmlKeyLists};
+// The subject with its sites, and the rows that belong to the subject alone
+// besides them, as the subject's own delete removes them by its code: its
+// history periods, contacts and delegations. The delete of all its sites
+// removes the subject row, and these with it.
+inline constexpr RecordTable kSubjectSitesRecord[] = {
+    {"CA_ANAGRAFICHE", "cod_anagra", "V", kRead},
+    {"CA_SEDI", kSiteKeys, "V C I", kRead},
+    {"CO_SEDI_AGE", kSiteKeys, "V C I", kRead},
+    {"CA_DELEG_INTRA", "cod_anagra data_invio", "V D", kDelete},
+    {"CA_CONTATTI", "cod_anagra guid_contatto", "V G", kDelete},
+    {"CA_ANAGRAFICHE_STO", "cod_anagra dat_iniz_validita", "V D", kDelete},
+};
+static_assert(recordMatchesArray(kSubjectSitesTables, kSubjectSitesRecord));
+
+// The site's XML road: the filler and the report label.
+inline constexpr XmlRoad kXml{"ORVBGAnag.clsCrSediXML", "Sede: ", "cod_anagra_sede ind_sede cdn_sede"};
 
 }  // namespace orv::masterdata::site_data
 
@@ -111,7 +121,8 @@ inline constexpr CorrelationDescriptor kSedi{"clsCrSedi",
                                              site_data::kSiteTables,
                                              guid("{3E6B0D52-8A1F-4C77-9B24-61D5A8C3F0E7}"),
                                              guid("{C04F7A93-5D2E-4B18-8E6C-2A9F17D3B5C1}"),
-                                             &site_data::kXml};
+                                             &site_data::kXml,
+                                             site_data::kSiteRecord};
 
 inline constexpr CorrelationDescriptor kSediDiverse{"clsCrSediDiverse",
                                                     "ORVBGAnag.clsCrSediDiverse",
@@ -119,6 +130,8 @@ inline constexpr CorrelationDescriptor kSediDiverse{"clsCrSediDiverse",
                                                     "ORVVAAnag.clsVcSediDiverse",
                                                     site_data::kSubjectSitesTables,
                                                     guid("{7A19C4E2-3B6D-4F05-A8E1-D52C90B7F3A4}"),
-                                                    guid("{E25D8B07-91C3-4A6F-B0D4-8F3E6A21C795}")};
+                                                    guid("{E25D8B07-91C3-4A6F-B0D4-8F3E6A21C795}"),
+                                                    nullptr,
+                                                    site_data::kSubjectSitesRecord};
 
 }  // namespace orv::masterdata

@@ -39,9 +39,6 @@ protected:
     void writeTables(SaveState& s) override;
     bool callsBeforeSaveHook() const noexcept override { return false; }
     size_t secondPassFrom() const noexcept override { return 1; }
-    void deleteOwnRows(Variant& tr, Variant& copies) override {
-        deleteRowsOfMaster(tr, copies, site_data::kSubjectKey, site_data::kSubjectOwnTables);
-    }
 };
 
 using clsCrSediDiverse = Correlation<kSediDiverse, SubjectSitesFrame>;

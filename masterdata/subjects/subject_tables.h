@@ -96,20 +96,18 @@ inline constexpr CorrelationTable kTables[] = {
      " WHERE CA_DELEG_INTRA.cod_anagra= ? ", {{{}, {}, kCaDelegIntraWhere}}, "cod_anagra data_invio"},
 };
 
-// The XML road: the filler, the report label and the key lists of the
-// tables the filler finds rows of by key.
-inline constexpr std::string_view kXmlSubjectKey[] = {"cod_anagra"};
-inline constexpr std::string_view kXmlSubjectKeyTypes[] = {"V"};
-inline constexpr std::string_view kXmlHistoryKey[] = {"cod_anagra", "dat_iniz_validita"};
-inline constexpr std::string_view kXmlHistoryKeyTypes[] = {"V", "D"};
-inline constexpr std::string_view kXmlContactKey[] = {"cod_anagra", "guid_contatto"};
-inline constexpr std::string_view kXmlContactKeyTypes[] = {"V", "G"};
-inline constexpr XmlKeyList kXmlKeyLists[] = {
-    {"CA_ANAGRAFICHE", kXmlSubjectKey, kXmlSubjectKeyTypes},
-    {"CA_ANAGRAFICHE_STO", kXmlHistoryKey, kXmlHistoryKeyTypes},
-    {"CA_CONTATTI", kXmlContactKey, kXmlContactKeyTypes},
+// The record: the subject, its history periods, contacts and delegations,
+// each found by its key.
+inline constexpr RecordTable kRecord[] = {
+    {"CA_ANAGRAFICHE", "cod_anagra", "V", kWholeRecord | kFilterKey},
+    {"CA_ANAGRAFICHE_STO", "cod_anagra dat_iniz_validita", "V D", kWholeRecord | kFilterKey},
+    {"CA_CONTATTI", "cod_anagra guid_contatto", "V G", kWholeRecord | kFilterKey},
+    {"CA_DELEG_INTRA", "cod_anagra data_invio", "V D", kWholeRecord},
 };
-inline constexpr XmlRoad kXml{"ORVBGAnag.clsCrAnagraficheXML", "Anagrafica comune: ", "cod_anagra", kXmlKeyLists};
+static_assert(recordMatchesArray(kTables, kRecord));
+
+// The XML road: the filler and the report label.
+inline constexpr XmlRoad kXml{"ORVBGAnag.clsCrAnagraficheXML", "Anagrafica comune: ", "cod_anagra"};
 
 }  // namespace orv::masterdata::subject_data
 
@@ -125,6 +123,7 @@ inline constexpr CorrelationDescriptor kAnagrafiche{
     subject_data::kTables,
     guid("{1973DC03-2836-4928-BFCD-4BD82A30FE4E}"),
     guid("{9ED6E5B4-A540-4D1D-8795-A86D36EA011E}"),
-    &subject_data::kXml};
+    &subject_data::kXml,
+    subject_data::kRecord};
 
 }  // namespace orv::masterdata

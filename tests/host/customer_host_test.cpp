@@ -48,6 +48,74 @@ TEST_P(HostCustomers, TheSampleCustomersImportAfterTheirSubjectsExportAndDelete)
     EXPECT_EQ(orvhost({"delete", doc.string()}).rc, 1);
 }
 
+// A customer with three banks (its main bank 03069/01620 and two accounts):
+// a document that flags one account as the main bank makes it the main bank,
+// the record's main bank following it and the old main-bank row staying an
+// ordinary account, no account overwritten. Two rows flagged, or a flagged
+// row beside another main bank given to the record, are refused in Italian
+// and change nothing. An element of no table of the record is a warning
+// naming it.
+TEST_P(HostCustomers, TheMainBankFlagMovesWithoutOverwritingAnAccount) {
+    ASSERT_EQ(import("subjects").rc, 0);
+    ASSERT_EQ(import("customers").rc, 0);
+    const auto bank = [](const char* guid, const char* banca, const char* agenzia, const char* flag) {
+        return std::string("<CO_CLIFOR_BANCHE><guid_banche>") + guid + "</guid_banche><ind_clifor>C</ind_clifor>"
+               "<cod_clifor>000101</cod_clifor><cod_banca>" + banca + "</cod_banca><cod_agenzia>" + agenzia +
+               "</cod_agenzia><sig_ccbanc>000099</sig_ccbanc><flg_banca_princ>" + flag +
+               "</flg_banca_princ><flg_default>0</flg_default><flg_cc_estero>0</flg_cc_estero></CO_CLIFOR_BANCHE>";
+    };
+    const auto record = [](const std::string& header, const std::string& rows) {
+        return "<Record operation=\"Update\"><CO_CLIFOR><ind_clifor>C</ind_clifor><cod_clifor>000101</cod_clifor>" +
+               header + "</CO_CLIFOR>" + rows + "</Record>";
+    };
+    const char* second = "{B0000000-0000-0000-0000-000000000102}";
+    const char* third = "{B0000000-0000-0000-0000-000000000103}";
+    Outcome added = orvhost({"import", write("accounts.xml", record("", bank(second, "01005", "11111", "0") +
+                                                                              bank(third, "02008", "22222", "0") +
+                                                                              "<CO_CLIFOR_ALTRO><x>1</x></CO_CLIFOR_ALTRO>"))});
+    ASSERT_EQ(added.rc, 0) << added.out << added.err;
+    EXPECT_NE(added.out.find("L'elemento CO_CLIFOR_ALTRO non e' stato importato"), std::string::npos) << added.out;
+    ASSERT_EQ(rows("CO_CLIFOR_BANCHE", "cod_clifor = '000101'"), 3);
+    const auto accounts = [&] {
+        std::string out;
+        for (const char* where : {"cod_banca = '03069' AND cod_agenzia = '01620'",
+                                  "cod_banca = '01005' AND cod_agenzia = '11111'",
+                                  "cod_banca = '02008' AND cod_agenzia = '22222'"})
+            out += std::to_string(rows("CO_CLIFOR_BANCHE", std::string(where) + " AND flg_banca_princ = '1'")) + "/" +
+                   std::to_string(rows("CO_CLIFOR_BANCHE", where)) + " ";
+        return out + std::to_string(rows("CO_CLIFOR", "cod_banca1 = '03069' AND cod_agenzia1 = '01620'")) + "/" +
+               std::to_string(rows("CO_CLIFOR", "cod_banca1 = '02008' AND cod_agenzia1 = '22222'"));
+    };
+    ASSERT_EQ(accounts(), "1/1 0/1 0/1 1/0");
+    struct Case {
+        const char* what;
+        std::string doc;
+        const char* refusal;  // the entry's words, or none: the flag moves
+        const char* after;    // main/rows of 03069, 01005, 02008; the record's 03069/02008
+    } cases[] = {
+        {"two rows flagged", record("", bank(second, "01005", "11111", "1") + bank(third, "02008", "22222", "1")),
+         "sono indicate tutte come banca principale", "1/1 0/1 0/1 1/0"},
+        {"a flagged row beside another main bank of the record",
+         record("<cod_banca1>01005</cod_banca1><cod_agenzia1>11111</cod_agenzia1>",
+                bank(third, "02008", "22222", "1")),
+         "indica un'altra banca principale", "1/1 0/1 0/1 1/0"},
+        {"the flag moved", record("", bank(third, "02008", "22222", "1")), nullptr, "0/1 0/1 1/1 0/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome r = orvhost({"import", write("flag.xml", c.doc)});
+        if (c.refusal) {
+            EXPECT_EQ(r.rc, 1) << r.out << r.err;
+            EXPECT_NE(r.out.find(c.refusal), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("NON IMPORTATO"), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.rc, 0) << r.out << r.err;
+        }
+        EXPECT_EQ(accounts(), c.after);
+        EXPECT_EQ(rows("CO_CLIFOR_BANCHE", "cod_clifor = '000101'"), 3);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, HostCustomers, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace

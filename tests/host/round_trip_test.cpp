@@ -1,9 +1,15 @@
 // Every record kind that orvhost exports and imports, on both engines: a
-// record whose tables have every column filled to its width with a value of
-// its kind (made from the catalogue), a subject with a closed history period,
-// its contacts and delegations, a customer with its main bank and a second bank account, is exported, deleted with the exported document and
-// imported from it again, and reads back equal row by row and column by
-// column in every table the export writes. And the references between the records hold on that road: a row
+// record with every table of its list filled, each column to its width with
+// a value of its kind (made from the catalogue), several rows where the
+// record has them, Null and empty values, accented texts and dates at their
+// edges (a subject with a closed history period, its contacts and
+// delegations; a customer with its main bank, a second bank account, its
+// declarations of intent, e-mail addresses and point-of-sale codes), is
+// exported; then, twice each, the export is deleted with the exported
+// document and imported again, imported again over the record as Update and
+// as UpdateInsert, and refused as an Insert over it; after each the record
+// reads back equal row by row and column by column in every table of its
+// list. And the references between the records hold on that road: a row
 // that refers to a record that does not exist is refused, and so is the
 // delete of a record that other rows still refer to, each naming the table
 // that holds the reference, with nothing written.
@@ -17,6 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/correlation/correlation_descriptor.h"
+#include "masterdata/customers/customer_tables.h"
+#include "masterdata/groups/carrier_correlation.h"
+#include "masterdata/sites/site_tables.h"
+#include "masterdata/subjects/subject_tables.h"
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
 #include "suite/schema/catalogue.h"
@@ -99,10 +110,12 @@ struct ExtraRow {
     std::vector<std::pair<const char*, const char*>> columns;  // column, value or "TABLE.column" of the record
 };
 
+// A column an extra row leaves Null.
+constexpr const char* kNull = "<null>";
+
 struct Kind {
     const char* what;
-    const char* progId;
-    std::vector<const char*> tables;     // the master table first: every table the export writes
+    const framework::CorrelationDescriptor& record;  // its list: every table the export writes, the master first
     std::vector<const char*> keyValues;  // the master key, as orvhost export takes it
     const char* where;                   // the record's rows in each of its tables
     std::vector<Lookup> lookups = {};
@@ -132,8 +145,7 @@ const Kind kKinds[] = {
     // start, two contacts and two delegations; its save gives the contacts
     // the subject's prospect. The open period is the save's own.
     {"subject",
-     "ORVBGAnag.clsCrAnagrafiche",
-     {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO", "CA_CONTATTI", "CA_DELEG_INTRA"},
+     masterdata::kAnagrafiche,
      {kRoundTripSubject},
      "cod_anagra = '000777'",
      {},
@@ -147,26 +159,50 @@ const Kind kKinds[] = {
       {"CA_CONTATTI",
        {{"guid_contatto", "{C0000000-0000-0000-0000-000000000002}"},
         {"guid_prospect", "CA_ANAGRAFICHE.guid_prospect"},
-        {"des_cogn", "Bruni"}}},
-      {"CA_DELEG_INTRA", {{"data_invio", "2030-01-15 00:00:00"}}},
-      {"CA_DELEG_INTRA", {{"data_invio", "2031-06-30 00:00:00"}, {"num_ult_invio", "4"}}}}},
-    {"site", "ORVBGAnag.clsCrSedi", {"CA_SEDI", "CO_SEDI_AGE"}, {kRoundTripSubject, "D", "1"}, "cod_anagra_sede = '000777'"},
+        {"des_cogn", "Cantù Nicolò"},
+        {"des_nome", kNull}}},
+      {"CA_DELEG_INTRA", {{"data_invio", "1900-01-01 00:00:00"}}},
+      {"CA_DELEG_INTRA", {{"data_invio", "2999-12-31 23:59:59"}, {"num_ult_invio", "4"}}}}},
+    {"site", masterdata::kSedi, {kRoundTripSubject, "D", "1"}, "cod_anagra_sede = '000777'"},
     {"customer",
-     "ORVBGAnag.clsCrCliFor",
-     {"CO_CLIFOR", "CO_CLIFOR_PIACONT", "CO_CLIFOR_SALDI_V", "CO_CLIFOR_ESER", "CO_CLIFOR_PROG", "CO_DICH_INT",
-      "CO_CLIFOR_BANCHE"},
+     masterdata::kCliFor,
      {"C", kRoundTripSubject},
      "cod_clifor = '000777'",
      {{"CO_PIACONT", {{"cod_piacont", "CO_CLIFOR_PIACONT.cod_piacont"}}},
       {"CO_ATTIVITA_CONT",
        {{"cod_attivita_cont", "CO_CLIFOR_ESER.cod_attivita_cont"}, {"num_esercizio", "CO_CLIFOR_ESER.num_esercizio"}}},
       {"CO_ATTIVITA", {{"cod_attivita", "CO_CLIFOR_ESER.cod_attivita_cont"}}}},
-     // The main bank and a second foreign account of the customer's.
+     // The main bank and a second foreign account of the customer's; two
+     // declarations of intent of two years, two e-mail addresses, two
+     // point-of-sale codes.
      {{"CO_CLIFOR_BANCHE", kMainBank},
       {"CO_CLIFOR_BANCHE",
-       {{"guid_banche", "{B0000000-0000-0000-0000-000000000002}"}, {"flg_banca_princ", "0"}, {"flg_default", "0"}}}}},
-    {"carrier", "ORVBGAnag.clsCrVettori", {"CO_VETTORI", "CO_VETTORI_MEZ"}, {kCarrier}, "cod_vettore = 'V77'"},
+       {{"guid_banche", "{B0000000-0000-0000-0000-000000000002}"}, {"flg_banca_princ", "0"}, {"flg_default", "0"}}},
+      {"CO_DICH_INT", {{"num_anno", "2030"}, {"prg_riga", "1"}}},
+      {"CO_DICH_INT",
+       {{"num_anno", "2031"}, {"prg_riga", "2"}, {"des_operaz", "Forniture à Forlì"}, {"dat_emessa", kNull}}},
+      {"CO_CLIFOR_EMAIL", {{"prg_riga", "1"}}},
+      {"CO_CLIFOR_EMAIL", {{"prg_riga", "2"}, {"des_email_a", "però@città.it"}, {"des_email_ccn", kNull}}},
+      {"DT_CLIFOR_CORR", {{"cod_punto_vendita", "P01"}}},
+      {"DT_CLIFOR_CORR", {{"cod_punto_vendita", "P02"}, {"cod_fidelity_temp", kNull}}}}},
+    {"carrier", masterdata::kVettori, {kCarrier}, "cod_vettore = 'V77'"},
 };
+
+// The tables of a record's list that its export writes, the master first.
+std::vector<std::string> tablesOf(const Kind& k) {
+    std::vector<std::string> out;
+    for (const framework::RecordTable& t : k.record.record)
+        if ((t.roads & framework::kExport) != 0) out.emplace_back(t.name);
+    return out;
+}
+
+// The document with another operation type on its root.
+std::string withOperation(std::string doc, const std::string& operation) {
+    const std::string from = "operation=\"UpdateInsert\"";
+    if (const size_t at = doc.find(from); at != std::string::npos)
+        doc.replace(at, from.size(), "operation=\"" + operation + "\"");
+    return doc;
+}
 
 class RoundTrip : public HostSamples {
 protected:
@@ -177,16 +213,19 @@ protected:
         for (size_t i = 0; i < t.columns.size(); ++i) {
             const schema::Column& c = t.columns[i];
             if (c.name == "prg_net") continue;
-            names += (names.empty() ? "" : ", ") + c.name;
-            marks += marks.empty() ? "?" : ", ?";
             std::string value = valueOf(t, c.name);
+            bool null = false;
             for (const auto& [column, v] : own) {
                 if (c.name != column) continue;
                 const std::string_view from(v);
-                value = from.find('.') == std::string_view::npos
+                null = from == kNull;
+                value = from.find('.') == std::string_view::npos || from.find('@') != std::string_view::npos
                             ? std::string(from)
                             : valueOf(schema::table(from.substr(0, from.find('.'))), from.substr(from.find('.') + 1));
             }
+            if (null) continue;
+            names += (names.empty() ? "" : ", ") + c.name;
+            marks += marks.empty() ? "?" : ", ?";
             values.emplace_back(schema::encode(c, value));
         }
         raw().execute("INSERT INTO " + t.name + " (" + names + ") VALUES (" + marks + ")", values);
@@ -222,12 +261,25 @@ protected:
     }
     std::map<std::string, std::vector<Row>> snapshot(const Kind& k) {
         std::map<std::string, std::vector<Row>> out;
-        for (const char* name : k.tables)
-            out[name] = read(schema::table(name), name == std::string("CA_ANAGRAFICHE_STO")
-                                                      ? (std::string(k.where) + " AND " + kClosed).c_str()
-                                                      : k.where);
+        for (const std::string& name : tablesOf(k))
+            out[name] = read(schema::table(name),
+                             name == "CA_ANAGRAFICHE_STO" ? (std::string(k.where) + " AND " + kClosed).c_str() : k.where);
         return out;
     }
+    // The record reads back as it was, table by table and column by column.
+    void expectSame(const std::map<std::string, std::vector<Row>>& before, const std::string& step) {
+        const auto after = snapshot(*kind_);
+        for (const auto& [table, rowsBefore] : before) {
+            const std::vector<Row>& rowsAfter = after.at(table);
+            ASSERT_EQ(rowsAfter.size(), rowsBefore.size()) << step << ": " << table;
+            for (size_t r = 0; r < rowsBefore.size(); ++r)
+                for (const auto& [column, value] : rowsBefore[r]) {
+                    if (setBySave(table, column)) continue;
+                    EXPECT_EQ(rowsAfter[r].at(column), value) << step << ": " << table << " row " << r << "." << column;
+                }
+        }
+    }
+    const Kind* kind_ = nullptr;
     fs::path file(const std::string& name) { return fs::path(std::getenv("ORV_REGISTRY")).parent_path() / name; }
 };
 
@@ -236,8 +288,10 @@ TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
     insertFull(schema::table("CA_ANAGRAFICHE"), {{"dat_iniz_validita", kStart}});
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.what);
-        for (const char* name : k.tables) {
-            if (name == std::string("CA_ANAGRAFICHE")) continue;  // inserted above
+        kind_ = &k;
+        const std::vector<std::string> tables = tablesOf(k);
+        for (const std::string& name : tables) {
+            if (name == "CA_ANAGRAFICHE") continue;  // inserted above
             bool own = false;
             for (const ExtraRow& r : k.rows)
                 if (r.table == std::string(name)) {
@@ -254,39 +308,50 @@ TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
             ASSERT_EQ(rows.size(), static_cast<size_t>(std::max<std::ptrdiff_t>(own, 1))) << table;
         }
 
-        std::vector<std::string> args{"export", k.progId};
+        std::vector<std::string> args{"export", std::string(k.record.progId)};
         for (const char* v : k.keyValues) args.emplace_back(v);
         Outcome e = orvhost(args);
         ASSERT_EQ(e.rc, 0) << e.err;
-        // The test covers every table the export writes a row of.
+        // The export writes every table of the list, and no other.
         Ref<xml::DomDocument> written = xml::DomDocument::create();
         ASSERT_TRUE(written->loadXML(e.out, xml::kRecordDocumentLimits)) << e.out;
-        for (const xml::Node& n : written->firstChild().childNodes()) {
-            if (n.nodeType() != xml::NodeType::Element) continue;
-            EXPECT_NE(std::find(k.tables.begin(), k.tables.end(), n.nodeName()), k.tables.end()) << n.nodeName();
-        }
+        std::map<std::string, int> elements;
+        for (const xml::Node& n : written->firstChild().childNodes())
+            if (n.nodeType() == xml::NodeType::Element) ++elements[n.nodeName()];
+        for (const auto& [name, count] : elements)
+            EXPECT_NE(std::find(tables.begin(), tables.end(), name), tables.end()) << name;
+        for (const auto& [table, rows] : before) EXPECT_EQ(elements[table], static_cast<int>(rows.size())) << table;
+
         const fs::path doc = file(std::string(k.what) + ".xml");
         std::ofstream(doc) << e.out;
-        Outcome d = orvhost({"delete", doc.string()});
-        ASSERT_EQ(d.rc, 0) << d.out << d.err;
-        for (const char* name : k.tables) EXPECT_EQ(rows(name, k.where), 0) << name;
-        Outcome i = orvhost({"import", doc.string()});
-        ASSERT_EQ(i.rc, 0) << i.out << i.err;
-
-        if (k.tables.front() == std::string("CA_ANAGRAFICHE")) {
-            EXPECT_EQ(rows("CA_ANAGRAFICHE_STO", std::string(k.where) + " AND NOT " + kClosed), 1)
-                << "the save's own open period";
+        const auto as = [&](const std::string& operation) {
+            const fs::path again = file(std::string(k.what) + "-" + operation + ".xml");
+            std::ofstream(again) << withOperation(e.out, operation);
+            return again.string();
+        };
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            Outcome d = orvhost({"delete", doc.string()});
+            ASSERT_EQ(d.rc, 0) << d.out << d.err;
+            for (const std::string& name : tables) EXPECT_EQ(rows(name, k.where), 0) << name;
+            Outcome i = orvhost({"import", doc.string()});
+            ASSERT_EQ(i.rc, 0) << i.out << i.err;
+            EXPECT_EQ(i.out.find("non e' stato importato"), std::string::npos) << i.out;
+            if (tables.front() == "CA_ANAGRAFICHE") {
+                EXPECT_EQ(rows("CA_ANAGRAFICHE_STO", std::string(k.where) + " AND NOT " + kClosed), 1)
+                    << "the save's own open period";
+            }
+            expectSame(before, "export, delete, import");
         }
-        const auto after = snapshot(k);
-        for (const auto& [table, rowsBefore] : before) {
-            const std::vector<Row>& rowsAfter = after.at(table);
-            ASSERT_EQ(rowsAfter.size(), rowsBefore.size()) << table;
-            for (size_t r = 0; r < rowsBefore.size(); ++r)
-                for (const auto& [column, value] : rowsBefore[r]) {
-                    if (setBySave(table, column)) continue;
-                    EXPECT_EQ(rowsAfter[r].at(column), value) << table << " row " << r << "." << column;
-                }
-        }
+        // The export imported again over the record, twice as Update and as UpdateInsert.
+        Outcome u = orvhost({"import", as("Update"), as("UpdateInsert"), as("Update"), as("UpdateInsert")});
+        ASSERT_EQ(u.rc, 0) << u.out << u.err;
+        expectSame(before, "Update and UpdateInsert");
+        // An insertion of the record that exists is refused, and changes nothing.
+        Outcome over = orvhost({"import", as("Insert")});
+        EXPECT_EQ(over.rc, 1) << over.out << over.err;
+        EXPECT_NE(over.out.find("NON IMPORTATO"), std::string::npos) << over.out;
+        expectSame(before, "Insert over the record");
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/xml/dom_document.h"
 #include "suite/interfaces/xml_manager.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/error_lists.h"
 #include "tests/support/stand_in.h"
 
 namespace orv::test {
@@ -143,7 +144,13 @@ protected:
     void fill(Variant& record, const Variant& doc, Variant& errori) {
         Variant warning, tables(SafeArray::ofStrings({kTables[0], kTables[1], kTables[2], kTables[3]}));
         filler_->FillARstFromXmlDocument(tx_, Variant(), doc, record, Variant::nothing(), tables, errori, warning);
-        EXPECT_EQ(entries(warning), 0);
+        // The one element of no table of the record, a name in another case,
+        // is a warning naming it; what the filler declines by rule is not.
+        for (int32_t i = 0; i < entryCount(warning); ++i)
+            EXPECT_EQ(vb::CStr(entryValue(warning, 1, i)).rfind("L'elemento ca_anagrafiche non e' stato importato", 0), 0u)
+                << vb::CStr(entryValue(warning, 1, i));
+        EXPECT_EQ(entryCount(warning), xml::DomDocument::fromObject(doc)->xml().find("<ca_anagrafiche>") !=
+                                                   std::string::npos ? 1 : 0);
     }
 
     void TearDown() override {
