@@ -39,6 +39,8 @@ std::vector<CategoryMember> xmlCorrelations() { return classesImplementing(frame
 
 constexpr const char* kSaved = " IMPORTATO ";
 constexpr const char* kNotSaved = " NON IMPORTATO ";
+constexpr const char* kDeleted = " CANCELLATO";
+constexpr const char* kNotDeleted = " NON CANCELLATO";
 
 // One document as read from its file; `problem` says why it cannot be used.
 // The document is parsed once: its root element stands as its first child,
@@ -60,10 +62,12 @@ Document readDocument(const std::string& path, std::span<const CategoryMember> o
     d.dom = xml::DomDocument::create();
     if (!d.dom->load(path, xml::kRecordDocumentLimits)) {
         const xml::ParseError& e = d.dom->parseError();
-        d.problem = e.errorCode == xml::kParseNoFile ? e.reason
-                                                     : "the document does not load: " + e.reason + " (line " +
-                                                           std::to_string(e.line) + ", column " +
-                                                           std::to_string(e.linepos) + ")";
+        d.problem = e.errorCode == xml::kParseNoFile
+                        ? "Il documento non si può leggere: " + e.reason
+                        : "Documento XML non valido: " + e.reason +
+                              (e.line > 0 ? " (riga " + std::to_string(e.line) + ", colonna " +
+                                                std::to_string(e.linepos) + ")"
+                                          : std::string());
         return d;
     }
     // The declaration (kept as the first node) has done its work.
@@ -71,7 +75,7 @@ Document readDocument(const std::string& path, std::span<const CategoryMember> o
     if (!root.isNothing() && root.nodeType() == xml::NodeType::ProcessingInstruction && root.nodeName() == "xml")
         root = root.nextSibling();
     if (root.isNothing() || root.nodeType() != xml::NodeType::Element) {
-        d.problem = "nothing may stand before the root element";
+        d.problem = "Documento XML non valido: nulla deve precedere l'elemento radice";
         return d;
     }
     while (!(d.dom->firstChild() == root)) d.dom->removeChild(d.dom->firstChild());
@@ -89,8 +93,8 @@ Document readDocument(const std::string& path, std::span<const CategoryMember> o
         }
     if (d.progId.empty() && owner.isString()) d.progId = owner.asString();
     if (d.progId.empty())
-        d.problem = element.empty() ? "the root element holds no row element"
-                                    : "no record kind has the master row element " + element;
+        d.problem = element.empty() ? "L'elemento radice del documento non contiene un elemento di riga"
+                                    : "Nessun tipo di record ha l'elemento di testata " + element;
     return d;
 }
 
@@ -99,7 +103,8 @@ Variant correlationFor(const std::string& progId, const std::string& what) {
     try {
         return createComponent(progId);
     } catch (const ComError& e) {
-        throw ComError(e.number(), "no correlation is installed for " + what + " (" + progId + "): " + e.description(),
+        throw ComError(e.number(),
+                       "Nessuna correlazione installata per " + what + " (" + progId + "): " + e.description(),
                        "orvhost");
     }
 }
@@ -113,7 +118,7 @@ std::string messageText(int32_t number) {
         if (t.isString() && !t.asString().empty()) return t.asString();
     } catch (const ComError&) {  // no message service: the number stands alone
     }
-    return "message " + hexNumber(number);
+    return "messaggio " + hexNumber(number);
 }
 
 std::string errorText(const ComError& e) { return e.description().empty() ? messageText(e.number()) : e.description(); }
@@ -160,7 +165,7 @@ void writeTrace(Session& s, const std::string& what, const Traced& texts) {
             call(service, "ScriviTrace", a);
         }
     } catch (const ComError& e) {
-        std::cerr << "orvhost: the trace line was not written: " << e.description() << "\n";
+        std::cerr << "orvhost: la riga di traccia non è stata scritta: " << e.description() << "\n";
     }
 }
 
@@ -226,8 +231,38 @@ bool callXmlEntry(Session& s, const Variant& corr, std::string_view member, Docu
     }
 }
 
-// "col=value …" of the master row's key columns, as the correlation names them.
-std::string keyText(Session& s, const Variant& corr, const Document& d) {
+// The key values the save's report entry gives after its label ("… IMPORTATO
+// Sede: 000101 D 3"): the key of the record as stored, automatic codes and
+// numbers included; empty when the save left no report.
+std::vector<std::string> reportedKey(const Variant& warning) {
+    const ErrorListView l(warning);
+    for (int32_t i = l.size() - 1; i >= 0; --i) {
+        const Variant& v = l.item(i, ListItem::Text);
+        const std::string text = v.isString() ? v.asString() : std::string();
+        const size_t word = text.rfind(kNotSaved, 0) == 0 ? std::string_view(kNotSaved).size()
+                            : text.rfind(kSaved, 0) == 0 ? std::string_view(kSaved).size()
+                                                         : std::string::npos;
+        if (word == std::string::npos) continue;
+        const size_t label = text.find(": ", word);
+        if (label == std::string::npos) return {};
+        // One blank between values: an empty value stays a value.
+        std::vector<std::string> values;
+        const std::string key = text.substr(label + 2);
+        for (size_t from = 0;;) {
+            const size_t blank = key.find(' ', from);
+            values.push_back(key.substr(from, blank == std::string::npos ? std::string::npos : blank - from));
+            if (blank == std::string::npos) return values;
+            from = blank + 1;
+        }
+    }
+    return {};
+}
+
+// "col=value …" of the master row's key columns, as the correlation names
+// them: the values the record was stored under, as the save reported them
+// (for the last key columns, when it reports fewer), else as the document
+// gives them.
+std::string keyText(Session& s, const Variant& corr, const Document& d, const Variant& warning) {
     if (d.master.isNothing()) return {};
     std::vector<Variant> a{Variant::byRef(s.tr), Variant(d.master.nodeName()), s.info};
     Variant cols;
@@ -239,11 +274,21 @@ std::string keyText(Session& s, const Variant& corr, const Document& d) {
     std::string out;
     if (!cols.isArray() || !cols.asArray().allocated()) return out;
     const SafeArray& c = cols.asArray();
+    const std::vector<std::string> reported = reportedKey(warning);
+    const size_t columns = static_cast<size_t>(c.size());
+    // A value with a blank in it would shift the words: the document's values stand then.
+    const bool useReport = !reported.empty() && reported.size() <= columns;
     for (int32_t i = c.lbound(); i <= c.ubound(); ++i) {
         const std::string col = vb::CStr(c.at(i));
-        xml::Node n = d.master.selectSingleNode(col);
-        Variant attr = d.master.getAttribute(col);
-        const std::string value = !n.isNothing() ? n.text() : attr.isString() ? attr.asString() : std::string();
+        const size_t place = static_cast<size_t>(i - c.lbound());
+        std::string value;
+        if (useReport && place >= columns - reported.size()) {
+            value = reported[place - (columns - reported.size())];
+        } else {
+            xml::Node n = d.master.selectSingleNode(col);
+            Variant attr = d.master.getAttribute(col);
+            value = !n.isNothing() ? n.text() : attr.isString() ? attr.asString() : std::string();
+        }
         out += (out.empty() ? "" : " ") + col + "=" + value;
     }
     return out;
@@ -301,12 +346,12 @@ int runImport(std::span<const std::string> args) {
     HeldConnection held(s);
     const size_t failed = forEachDocument(args, kNotSaved, [&](const std::string& file, Document& d,
                                                                    std::ostringstream& out) {
-        Variant corr = correlationFor(d.progId, d.master.nodeName() + " documents");
+        Variant corr = correlationFor(d.progId, "i documenti " + d.master.nodeName());
         Variant errori, warning;
         const bool ok = callXmlEntry(s, corr, "SaveFromXml", d, errori, warning, false);
         std::string word = reportWord(warning);
         if (word.empty()) word = ok ? kSaved : kNotSaved;
-        out << file << ":" << word << keyText(s, corr, d) << "\n";
+        out << file << ":" << word << keyText(s, corr, d, warning) << "\n";
         Traced traced;
         printEntries(out, errori, "error", false, &traced);
         printEntries(out, warning, "warning", true, &traced);
@@ -392,7 +437,7 @@ int exportRecord(std::span<const std::string> args) {
                            Variant::byRef(warning), Variant(false), Variant(true),          Variant::byRef(document)};
     const bool ok = call(corr, "ReadToXml", a).asBool();
     if (!ok) {
-        std::cerr << "export: the record was not read\n";
+        std::cerr << "export: il record non è stato letto\n";
         nameMissingRecord(errori, args[0], columns, keys);
         printEntries(std::cerr, errori, "error", false);
         printEntries(std::cerr, warning, "warning", false);
@@ -409,7 +454,7 @@ int runExport(std::span<const std::string> args) {
         return exportRecord(args);
     } catch (const ComError& e) {
         // A refusal raised on the way (a right the user lacks) with its text.
-        std::cerr << "export: the record was not read\n" << errorLine(e);
+        std::cerr << "export: il record non è stato letto\n" << errorLine(e);
         return 1;
     }
 }
@@ -418,12 +463,12 @@ int runDelete(std::span<const std::string> args) {
     if (args.empty()) return usageError(*findCommand("delete"), "at least one file is needed");
     Session s;
     HeldConnection held(s);
-    const size_t failed = forEachDocument(args, " not deleted", [&](const std::string& file, Document& d,
+    const size_t failed = forEachDocument(args, kNotDeleted, [&](const std::string& file, Document& d,
                                                                         std::ostringstream& out) {
-        Variant corr = correlationFor(d.progId, "delete");
+        Variant corr = correlationFor(d.progId, "la cancellazione");
         Variant errori, warning;
         const bool ok = callXmlEntry(s, corr, "DeleteFromXml", d, errori, warning, true);
-        out << file << ": " << (ok ? "deleted" : "not deleted") << "\n";
+        out << file << ":" << (ok ? kDeleted : kNotDeleted) << "\n";
         Traced traced;
         printEntries(out, errori, "error", false, &traced);
         printEntries(out, warning, "warning", false, &traced);

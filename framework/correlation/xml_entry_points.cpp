@@ -249,9 +249,18 @@ bool XmlEntryPoints::readToXml(Variant& tr, const Variant& info, Variant& chiavi
                                           warning, Variant::nothing());
         }
     }
-    const bool ok = outcome(errori, warning, bloccanti);
-    if (built.holdsObject()) document = xml::DomDocument::fromObject(built)->xml();
-    return ok;
+    if (!built.holdsObject()) return outcome(errori, warning, bloccanti);
+    // A record the import would refuse is not handed out: whoever deletes it
+    // after the export could not bring it back.
+    std::string text = xml::DomDocument::fromObject(built)->xml();
+    if (const auto past = xml::pastLimits(text, xml::kRecordDocumentLimits)) {
+        addError(errori, text.size() > xml::kMaxDocumentBytes ? xml::kParseTooLarge : xml::kParseTooComplex,
+                 "Il record non si può esportare: " + past->reason + "; il documento non si potrebbe importare",
+                 f_.descriptor().progId);
+        return false;
+    }
+    document = std::move(text);
+    return outcome(errori, warning, bloccanti);
 }
 
 void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, xml::DomDocument& document,

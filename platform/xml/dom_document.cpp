@@ -2,7 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlreader.h>
+#include <libxml/encoding.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/xml/dom_tree.h"
+#include "platform/xml/parse_reason.h"
 
 namespace orv::xml {
 
@@ -44,17 +47,104 @@ struct FirstError {
     int column = 0;
 };
 
+// What a load keeps beside the parser: the first error, and the bounds that
+// the document's own declarations are held to (the markup outside them was
+// counted before the parse).
+struct LoadState {
+    FirstError first;
+    const ParseLimits* limits = nullptr;
+    std::optional<LimitBreach> breach;
+    std::map<std::string, int, std::less<>> defaults;  // attribute defaults declared per element
+    entityDeclSAXFunc entityDecl = nullptr;
+    attributeDeclSAXFunc attributeDecl = nullptr;
+};
+
+LoadState* stateOf(void* user) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(user);
+    return ctxt ? static_cast<LoadState*>(ctxt->_private) : nullptr;
+}
+
 // The parser goes on after its first error and may report consequences of
 // it; the first one is the one that explains the failure.
 void collect(void* user, xmlErrorPtr err) {
+    LoadState* state = stateOf(user);
+    if (!state || state->first.seen || !err || err->level < XML_ERR_ERROR) return;
+    FirstError& first = state->first;
+    first.seen = true;
+    first.code = err->code;
+    first.message = detail::parseReason(*err);
+    first.line = err->line;
+    first.column = err->int2;
+}
+
+void stopAt(void* user, LoadState& state, std::string reason) {
     auto* ctxt = static_cast<xmlParserCtxtPtr>(user);
-    auto* first = static_cast<FirstError*>(ctxt->_private);
-    if (!first || first->seen || !err || err->level < XML_ERR_ERROR) return;
-    first->seen = true;
-    first->code = err->code;
-    first->message = err->message ? err->message : "";
-    first->line = err->line;
-    first->column = err->int2;
+    state.breach = LimitBreach{std::move(reason), ctxt->input ? ctxt->input->line : 0,
+                               ctxt->input ? ctxt->input->col : 0};
+    xmlStopParser(ctxt);
+}
+
+// An internal entity's text becomes markup where it is referenced: its
+// elements are held to the same bounds as the document's.
+void entityDeclared(void* user, const xmlChar* name, int type, const xmlChar* publicId, const xmlChar* systemId,
+                    xmlChar* content) {
+    LoadState* state = stateOf(user);
+    if (type == XML_INTERNAL_GENERAL_ENTITY && content) {
+        if (auto breach = pastLimits(reinterpret_cast<const char*>(content), *state->limits)) {
+            stopAt(user, *state, "l'entità '" + std::string(reinterpret_cast<const char*>(name)) +
+                                     "' contiene un elemento oltre i limiti: " + breach->reason);
+            return;
+        }
+    }
+    state->entityDecl(user, name, type, publicId, systemId, content);
+}
+
+// An attribute with a default is added to every element of its name that
+// does not carry it.
+void attributeDeclared(void* user, const xmlChar* element, const xmlChar* name, int type, int def,
+                       const xmlChar* defaultValue, xmlEnumerationPtr tree) {
+    LoadState* state = stateOf(user);
+    if (defaultValue && def != XML_ATTRIBUTE_IMPLIED && def != XML_ATTRIBUTE_REQUIRED && element) {
+        const std::string e(reinterpret_cast<const char*>(element));
+        if (++state->defaults[e] > state->limits->attributes) {
+            if (tree) xmlFreeEnumeration(tree);
+            stopAt(user, *state, tooManyDefaultsReason(e, *state->limits));
+            return;
+        }
+    }
+    state->attributeDecl(user, element, name, type, def, defaultValue, tree);
+}
+
+// The layout of a file's characters, from its byte-order mark or its first
+// characters, as the parser tells them apart; nothing for a layout whose
+// markup characters are not ASCII (EBCDIC, and UCS-4 in the mixed byte orders).
+std::optional<TextUnits> unitsOf(std::string_view bytes) {
+    if (bytes.size() < 4) return TextUnits{};
+    switch (xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), 4)) {
+        case XML_CHAR_ENCODING_UTF16LE: return TextUnits{2, false};
+        case XML_CHAR_ENCODING_UTF16BE: return TextUnits{2, true};
+        case XML_CHAR_ENCODING_UCS4LE: return TextUnits{4, false};
+        case XML_CHAR_ENCODING_UCS4BE: return TextUnits{4, true};
+        case XML_CHAR_ENCODING_EBCDIC:
+        case XML_CHAR_ENCODING_UCS4_2143:
+        case XML_CHAR_ENCODING_UCS4_3412: return std::nullopt;
+        default: return TextUnits{};
+    }
+}
+
+// Why a file cannot be read, for its reader.
+std::string systemReason(int err) {
+    switch (err) {
+        case ENOENT: return "non esiste";
+        case EACCES:
+        case EPERM: return "accesso negato";
+        case EISDIR: return "è una cartella";
+        case ENOTDIR: return "una parte del percorso non è una cartella";
+        case ENAMETOOLONG: return "il percorso è troppo lungo";
+        case ELOOP: return "troppi collegamenti simbolici";
+        case EIO: return "errore di lettura del disco";
+        default: return "errore " + std::to_string(err) + " del sistema";
+    }
 }
 
 std::string trimmed(std::string s) {
@@ -132,32 +222,6 @@ void keepDeclaration(xmlDocPtr doc, std::string_view bytes) {
     else xmlAddChild(reinterpret_cast<xmlNodePtr>(doc), pi);
 }
 
-// Why a document's tree would pass `limits`, by a streaming read that keeps
-// only the current node; "" when it stays within them or does not parse (the
-// tree's own parse then reports the error).
-std::string pastLimits(std::string_view bytes, const char* encoding, const ParseLimits& limits) {
-    xmlTextReaderPtr reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
-                                                 kParseOptions);
-    if (!reader) return {};
-    struct Free {
-        xmlTextReaderPtr r;
-        ~Free() { xmlFreeTextReader(r); }
-    } free{reader};
-    xmlTextReaderSetStructuredErrorHandler(reader, [](void*, xmlErrorPtr) {}, nullptr);
-    size_t nodes = 0;
-    while (xmlTextReaderRead(reader) == 1) {
-        const int type = xmlTextReaderNodeType(reader);
-        if (type == XML_READER_TYPE_END_ELEMENT || type == XML_READER_TYPE_END_ENTITY) continue;
-        nodes += 1 + static_cast<size_t>(std::max(0, xmlTextReaderAttributeCount(reader)));
-        if (nodes > limits.nodes)
-            return "The document has more than " + std::to_string(limits.nodes) + " nodes, the limit of its kind.";
-        if (xmlTextReaderDepth(reader) >= limits.depth)
-            return "The document nests elements deeper than " + std::to_string(limits.depth) +
-                   " levels, the limit of its kind.";
-    }
-    return {};
-}
-
 }  // namespace
 
 DomDocument::DomDocument() : tree_(Tree::empty()) {}
@@ -172,45 +236,49 @@ bool DomDocument::parse(std::string_view bytes, bool utf8, const std::string& ur
     error_ = ParseError{};
     error_.url = url;
     tree_ = Tree::empty();
-    if (bytes.size() > kMaxDocumentBytes) {
-        error_.errorCode = kParseTooLarge;
-        error_.reason = "The document is larger than the limit of " + std::to_string(kMaxDocumentBytes) +
-                        " bytes (" + std::to_string(bytes.size()) + " bytes).";
+    auto refuse = [&](int32_t code, const LimitBreach& why) {
+        error_.errorCode = code;
+        error_.reason = why.reason;
+        error_.line = why.line;
+        error_.linepos = why.column;
+        error_.srcText = sourceLine(bytes, why.line, why.column);
         return false;
-    }
+    };
+    if (bytes.size() > kMaxDocumentBytes) return refuse(kParseTooLarge, {tooLargeReason(bytes.size())});
+    const std::optional<TextUnits> units = utf8 ? TextUnits{} : unitsOf(bytes);
+    if (!units)
+        return refuse(kParseTooComplex, {"il documento è in una codifica dei caratteri che non si legge (EBCDIC o "
+                                         "UCS-4 in un ordine misto di byte)"});
+    if (auto why = pastLimits(bytes, limits, *units)) return refuse(kParseTooComplex, *why);
     detail::initLibrary();
-    if (std::string why = pastLimits(bytes, utf8 ? "UTF-8" : nullptr, limits); !why.empty()) {
-        error_.errorCode = kParseTooComplex;
-        error_.reason = std::move(why);
-        return false;
-    }
     ParserContext pc;
-    if (!pc.ctxt) {
-        error_.errorCode = kParseErrorBase | XML_ERR_NO_MEMORY;
-        error_.reason = "Out of memory.";
-        return false;
-    }
+    if (!pc.ctxt) return refuse(kParseErrorBase | XML_ERR_NO_MEMORY, {"memoria esaurita"});
     detail::GenericErrorsOff off;
-    FirstError first;
-    pc.ctxt->_private = &first;
+    LoadState state;
+    state.limits = &limits;
+    state.entityDecl = pc.ctxt->sax->entityDecl;
+    state.attributeDecl = pc.ctxt->sax->attributeDecl;
+    pc.ctxt->_private = &state;
     pc.ctxt->sax->serror = collect;
+    pc.ctxt->sax->entityDecl = entityDeclared;
+    pc.ctxt->sax->attributeDecl = attributeDeclared;
     xmlDocPtr doc = xmlCtxtReadMemory(pc.ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                       utf8 ? "UTF-8" : nullptr, kParseOptions);
+    if (state.breach) {
+        if (doc) xmlFreeDoc(doc);
+        return refuse(kParseTooComplex, *state.breach);
+    }
     if (!doc || !pc.ctxt->wellFormed || !xmlDocGetRootElement(doc)) {
         if (doc) xmlFreeDoc(doc);
+        FirstError& first = state.first;
         if (!first.seen) {
             if (xmlErrorPtr last = xmlCtxtGetLastError(pc.ctxt); last && last->code != XML_ERR_OK) {
                 collect(pc.ctxt, last);
             } else {
-                first = {true, XML_ERR_DOCUMENT_EMPTY, "Document is empty", 0, 0};
+                first = {true, XML_ERR_DOCUMENT_EMPTY, "il documento è vuoto", 0, 0};
             }
         }
-        error_.errorCode = kParseErrorBase | (first.code & 0xFFF);
-        error_.reason = trimmed(first.message);
-        error_.line = first.line;
-        error_.linepos = first.column;
-        error_.srcText = sourceLine(bytes, first.line, first.column);
-        return false;
+        return refuse(kParseErrorBase | (first.code & 0xFFF), {trimmed(first.message), first.line, first.column});
     }
     dropBlankText(doc);
     keepDeclaration(doc, bytes);
@@ -227,12 +295,12 @@ bool DomDocument::load(const std::string& path, const ParseLimits& limits) {
         error_ = ParseError{};
         error_.url = path;
         error_.errorCode = kParseNoFile;
-        error_.reason = "The file cannot be read: " + path + " (" + why + ")";
+        error_.reason = "il file " + path + " non si può leggere (" + why + ")";
         tree_ = Tree::empty();
         return false;
     };
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return cannot(std::strerror(errno));
+    if (fd < 0) return cannot(systemReason(errno));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -247,7 +315,7 @@ bool DomDocument::load(const std::string& path, const ParseLimits& limits) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return cannot(std::strerror(errno));
+            return cannot(systemReason(errno));
         }
         if (n == 0) break;
         bytes.append(buf, static_cast<size_t>(n));

@@ -3,8 +3,10 @@
 // the network: a reference to an external entity stays an unexpanded
 // entity-reference node, and a reference to an entity that only an unread
 // declaration would define fails the load. Internal entities are expanded
-// in text. Input larger than kMaxDocumentBytes (64 MiB) is refused. A failed
-// load leaves the document empty and answers False with parseError() set.
+// in text. Input past the bounds of document_limits.h (64 MiB, the depth, the
+// attributes and namespace declarations of an element) is refused before it
+// is parsed. A failed load leaves the document empty and answers False with
+// parseError() set; its reason is in Italian.
 //
 // As the DOM does by default, whitespace-only text between elements is dropped
 // on load (unless xml:space="preserve"), and an XML declaration in the input
@@ -19,29 +21,16 @@
 #include <string_view>
 
 #include "platform/com/unknown.h"
+#include "platform/xml/document_limits.h"
 #include "platform/xml/dom_node.h"
 
 namespace orv::xml {
-
-inline constexpr size_t kMaxDocumentBytes = size_t{64} << 20;
-
-// Bounds on the tree a load may build: nodes (elements, attributes, text and
-// the rest) and element depth. They are counted by a streaming read before
-// the tree is built, so a document past them is refused in about the memory
-// of its own text.
-struct ParseLimits {
-    size_t nodes = 1'000'000;
-    int depth = 256;
-};
-// A record document of the suite's XML form holds one record (its master row
-// and detail rows, a few levels deep).
-inline constexpr ParseLimits kRecordDocumentLimits{50'000, 32};
 
 // Error numbers of a failed load. A syntax error gives kParseErrorBase plus
 // the parser's own error number (below 0x1000).
 inline constexpr int32_t kParseErrorBase = static_cast<int32_t>(0xC00CE000);
 inline constexpr int32_t kParseTooLarge = static_cast<int32_t>(0xC00CEFFE);
-inline constexpr int32_t kParseTooComplex = static_cast<int32_t>(0xC00CEFFD);  // past ParseLimits
+inline constexpr int32_t kParseTooComplex = static_cast<int32_t>(0xC00CEFFD);  // past ParseLimits, or unreadable
 inline constexpr int32_t kParseNoFile = static_cast<int32_t>(0x800C0006);
 
 // Why the last load failed; errorCode 0 after a successful load.

@@ -172,6 +172,21 @@ bool emptyReference(const CatalogueColumn& c, const ado::Cell& cell) {
     return text && text->empty();
 }
 
+// The value a statement writes into column `c` from `cell`: Null for a Null
+// and for an empty reference; an amount rounded half away from zero to its
+// column's scale, as PostgreSQL rounds it, so that both engines keep the same
+// number (NUMERIC(15,4) keeps 12.3457 of 12.34567, 0 of 0.00001 and of -1e-320).
+Variant writtenValue(const CatalogueColumn& c, const ado::Cell& cell) {
+    if (cell.kind() == ado::Cell::Kind::Null || emptyReference(c, cell)) return Variant();
+    Variant v = cell.value();
+    if (c.type.kind != ValueKind::Decimal || c.type.scale < 0 || v.isBlank() || v.type() == VarType::Boolean)
+        return v;
+    const std::optional<std::string> text = decimalText(v);
+    if (!text) return v;
+    Variant rounded = decimalValue(*text, c.type.scale);
+    return rounded.isString() ? v : rounded;  // a text that is no number stays as given
+}
+
 bool isEmptyCell(const ado::Cell& c) {
     return c.kind() == ado::Cell::Kind::Empty || (c.kind() == ado::Cell::Kind::Boxed && c.box()->isEmpty());
 }
@@ -287,10 +302,7 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
                 params.resize(given);
                 for (size_t i = 0, j = 0; i < cols.size(); ++i) {
                     if (mask[i] != '1') continue;
-                    const ado::Cell& cell = cur[cols[i].field];
-                    if (cell.kind() != ado::Cell::Kind::Null && !emptyReference(*cols[i].meta, cell))
-                        params[j] = cell.value();
-                    ++j;
+                    params[j++] = writtenValue(*cols[i].meta, cur[cols[i].field]);
                 }
                 // An unguarded INSERT is the whole batch: the read that follows may go with it.
                 if (next && !guarded) conn.executeThenQuery(insertText(plan, *table, mask), params, next->sql,
@@ -307,8 +319,7 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
                 sql = "UPDATE " + table->name + " SET ";
                 for (size_t i = 0; i < changed.size(); ++i) {
                     sql += (i ? ", " : "") + changed[i]->meta->name + " = ?";
-                    const ado::Cell& cell = cur[changed[i]->field];
-                    params.push_back(emptyReference(*changed[i]->meta, cell) ? Variant() : cell.value());
+                    params.push_back(writtenValue(*changed[i]->meta, cur[changed[i]->field]));
                 }
                 if (version) sql += ", " + version->name + " = COALESCE(" + version->name + ", 0) + 1";
             } else {

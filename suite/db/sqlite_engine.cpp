@@ -310,7 +310,7 @@ private:
                                sql);
         if ((rc & 0xff) == SQLITE_BUSY)
             return ComError(dberr::Connection,
-                            "the database \"" + path_ + "\" is busy: another connection kept it locked for " +
+                            "il database \"" + path_ + "\" è occupato: un'altra connessione lo ha tenuto bloccato per " +
                                 std::to_string(busyMs_) + " ms (ORV_BUSY_TIMEOUT_MS)",
                             "ORVDB.clsDB");
         return engineError(numberOf(rc), sqlite3_errmsg(db_.get()), sql);

@@ -109,14 +109,16 @@ std::vector<ColumnValue> columnValues(const xml::Node& row) {
     auto add = [&](std::string name, Variant value) {
         for (const auto& c : out)
             if (sameName(c.name, name))
-                throw ComError(kBadDocument, "Column " + name + " is given twice in element " + row.nodeName(), kRowSource);
+                throw ComError(kBadDocument, "La colonna " + name + " è data due volte nell'elemento " + row.nodeName(),
+                               kRowSource);
         out.push_back(ColumnValue{std::move(name), std::move(value)});
     };
     for (const xml::Node& c : row.childNodes()) {
         if (c.nodeType() != xml::NodeType::Element) continue;
         if (holdsElements(c))
             throw ComError(kBadDocument,
-                           "Column " + c.nodeName() + " of element " + row.nodeName() + " holds markup, not a value",
+                           "La colonna " + c.nodeName() + " dell'elemento " + row.nodeName() +
+                               " contiene altri elementi, non un valore",
                            kRowSource);
         add(c.nodeName(), markedNull(c) ? Variant(Null{}) : Variant(c.text()));
     }
@@ -130,7 +132,8 @@ std::optional<Variant> columnValue(const xml::Node& row, std::string_view column
         if (c.nodeType() != xml::NodeType::Element || !sameName(c.nodeName(), column)) continue;
         if (holdsElements(c))
             throw ComError(kBadDocument,
-                           "Column " + c.nodeName() + " of element " + row.nodeName() + " holds markup, not a value",
+                           "La colonna " + c.nodeName() + " dell'elemento " + row.nodeName() +
+                               " contiene altri elementi, non un valore",
                            kRowSource);
         return markedNull(c) ? Variant(Null{}) : Variant(c.text());
     }

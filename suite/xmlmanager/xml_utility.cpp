@@ -122,7 +122,8 @@ Variant clsXmlUtility::FindRow(const Variant& a_astrCampi, const Variant& a_avnt
     for (size_t i = 0; i < columns.size(); ++i) {
         int field = a_objRs->fieldIndex(columns[i]);
         if (field < 0)
-            throw ComError(kNoSuchField, "Key column " + columns[i] + " is not a field of the recordset", kUtilitySource);
+            throw ComError(kNoSuchField, "La colonna chiave " + columns[i] + " non è un campo del recordset",
+                           kUtilitySource);
         char code = codeOf(codes[i], columns[i]);
         key.push_back(KeyColumn{columns[i], field, code, comparable(keys[i], code, true, columns[i])});
     }
@@ -159,7 +160,7 @@ void clsXmlUtility::WriteRow(const Ref<ado::Recordset>& a_objRs, const Variant& 
         int i = a_objRs->fieldIndex(c.name);
         if (i < 0)
             throw ComError(kNoSuchField,
-                           "Column " + c.name + " of element " + row.nodeName() + " is not a field of the recordset",
+                           "La colonna " + c.name + " dell'elemento " + row.nodeName() + " non è un campo della tabella",
                            kUtilitySource);
         const ado::FieldInfo& f = fields[static_cast<size_t>(i)];
         if (!a_strNomeElemento.empty() && !f.baseTable.empty() && !sameName(f.baseTable, a_strNomeElemento))

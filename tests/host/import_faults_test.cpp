@@ -114,7 +114,7 @@ TEST_P(HostFaults, ADeleteThatFindsNothingSaysSoAndFails) {
     for (const Case& c : cases) {
         Outcome d = orvhost({"delete", write(c.name, c.text)});
         EXPECT_NE(d.rc, 0) << c.name << "\n" << d.out;
-        EXPECT_NE(d.out.find("not deleted"), std::string::npos) << c.name << "\n" << d.out;
+        EXPECT_NE(d.out.find(": NON CANCELLATO\n"), std::string::npos) << c.name << "\n" << d.out;
         EXPECT_NE(d.out.find(c.reason), std::string::npos) << c.name << "\n" << d.out;
     }
 }
@@ -198,17 +198,23 @@ TEST_P(HostFaults, ADocumentInISO88591IsReadInItsDeclaredEncoding) {
               "Societ\xC3\xA0 Cooperativa Citt\xC3\xA0");
 }
 
-TEST_P(HostFaults, AHugeDocumentOfEmptyElementsIsRefusedWithinASmallMultipleOfItsSize) {
-    std::string huge = "<Record operation=\"Insert\"><CA_ANAGRAFICHE><cod_anagra>H00001</cod_anagra>";
-    for (int i = 0; i < 100000; ++i) huge += "<des_note/>";
-    huge += "</CA_ANAGRAFICHE></Record>";
+// An element of 2,000,000 attributes (25 MB, minutes of the XML library's
+// time) is refused before it is parsed, with its bound and place in Italian,
+// within a small multiple of its size; nothing is written.
+TEST_P(HostFaults, AnAttributeFloodIsRefusedBeforeTheParseWithinASmallMultipleOfItsSize) {
+    std::string huge = "<Record operation=\"Insert\"";
+    for (int i = 0; i < 2000000; ++i) huge += " a" + std::to_string(i) + "=\"\"";
+    huge += "><CA_ANAGRAFICHE><cod_anagra>H00001</cod_anagra></CA_ANAGRAFICHE></Record>";
     const std::string big = write("huge.xml", huge);
     const std::string small = write("small.xml", subject("H00002", "Piccolo"));
     const Measured base = measuredOrvhost({"import", small});
     ASSERT_EQ(base.outcome.rc, 0) << base.outcome.out;
     const Measured m = measuredOrvhost({"import", big});
     EXPECT_EQ(m.outcome.rc, 1) << m.outcome.out;
-    EXPECT_NE(m.outcome.out.find("nodes"), std::string::npos) << m.outcome.out;
+    EXPECT_NE(m.outcome.out.find("huge.xml: NON IMPORTATO \n    error: Documento XML non valido: l'elemento <Record> ha "
+                                 "più di 256 attributi, il limite di questo documento (riga 1, colonna 1)"),
+              std::string::npos)
+        << m.outcome.out.substr(0, 2000);
     const long grownKiB = m.peakKiB - base.peakKiB;
     EXPECT_LT(grownKiB * 1024, static_cast<long>(4 * huge.size()))
         << "peak " << m.peakKiB << " KiB against " << base.peakKiB << " KiB for a document of " << huge.size()
@@ -401,7 +407,7 @@ TEST_P(HostSurroundings, ALockedDatabaseGivesOneEntryThatSaysItIsBusy) {
     Outcome o = orvhost({"import", write("s.xml", subject("B00001", "Occupato"))});
     raw().rollback();
     EXPECT_EQ(o.rc, 1);
-    EXPECT_NE(o.out.find("is busy"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("è occupato: un'altra connessione lo ha tenuto bloccato per 100 ms"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find(setting().substr(7)), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("100 ms"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("Tipo operazione non consentita"), std::string::npos) << o.out;

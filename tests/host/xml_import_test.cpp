@@ -114,8 +114,9 @@ TEST_P(HostXml, DocumentsThatCannotBeImportedAreReportedWithTheirReason) {
         const char* text;
         const char* reason;
     } cases[] = {
-        {"broken.xml", "<Record operation=\"Insert\"><CA_ANAGRAFICHE>", "does not load"},
-        {"unknown.xml", "<Record operation=\"Insert\"><XX_TABELLA/></Record>", "master row element XX_TABELLA"},
+        {"broken.xml", "<Record operation=\"Insert\"><CA_ANAGRAFICHE>",
+         "error: Documento XML non valido: il documento finisce prima di chiudere l'elemento <CA_ANAGRAFICHE>"},
+        {"unknown.xml", "<Record operation=\"Insert\"><XX_TABELLA/></Record>", "error: Nessun tipo di record ha l'elemento di testata XX_TABELLA"},
         {"site.xml", "<Record operation=\"Insert\"><CA_SEDI><ind_sede>S</ind_sede></CA_SEDI></Record>",
          "Campo chiave non valorizzato (ORVVAAnag.clsVcSedi) [CA_SEDI.cod_anagra_sede]"},
         {"update.xml",
@@ -178,7 +179,7 @@ TEST_P(HostXml, ImportFindsTheCorrelationTheLibrariesRegistered) {
     EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{}));
     Outcome none = orvhost({"import", document});
     EXPECT_EQ(none.rc, 1);
-    EXPECT_NE(none.out.find(" NON IMPORTATO \n    error: no record kind has the master row element CA_ANAGRAFICHE"),
+    EXPECT_NE(none.out.find(" NON IMPORTATO \n    error: Nessun tipo di record ha l'elemento di testata CA_ANAGRAFICHE"),
               std::string::npos)
         << none.out;
     Outcome refused = orvhost({"export", "ORVBGIva.clsCrIva", "22"});
@@ -190,6 +191,31 @@ TEST_P(HostXml, ImportFindsTheCorrelationTheLibrariesRegistered) {
     EXPECT_NE(help.out.find("master row element (none is registered)"), std::string::npos) << help.out << help.err;
     registerLibrary(buildLibDir() / "libORVBGAnag.so");
     EXPECT_EQ(listed(), registered);
+}
+
+// The report line names the key the record was stored under: the code a
+// subject got for its automatic code "000000", the number a site got when
+// its document gave none.
+TEST_P(HostXml, ImportPrintsTheKeyTheRecordWasStoredUnder) {
+    Outcome subject = orvhost(
+        {"import", write("auto.xml", "<Record operation=\"Insert\"><CA_ANAGRAFICHE><cod_anagra>000000</cod_anagra>"
+                                     "<des_ragsoc>Codice automatico</des_ragsoc><cod_naz>IT</cod_naz>"
+                                     "<flg_pers_fis>0</flg_pers_fis></CA_ANAGRAFICHE></Record>")});
+    ASSERT_EQ(subject.rc, 0) << subject.out;
+    const std::string code = vb::CStr(scalar("SELECT cod_anagra FROM CA_ANAGRAFICHE WHERE des_ragsoc = 'Codice automatico'"));
+    EXPECT_NE(code, "000000");
+    EXPECT_NE(subject.out.find("auto.xml: IMPORTATO cod_anagra=" + code + "\n"), std::string::npos) << subject.out;
+
+    Outcome site = orvhost(
+        {"import", write("site.xml", "<Record operation=\"Insert\"><CA_SEDI><cod_anagra_sede>" + code +
+                                         "</cod_anagra_sede><ind_sede>D</ind_sede><des_sede>Magazzino</des_sede>"
+                                         "</CA_SEDI></Record>")});
+    ASSERT_EQ(site.rc, 0) << site.out;
+    const std::string number = vb::CStr(scalar("SELECT cdn_sede FROM CA_SEDI WHERE cod_anagra_sede = '" + code + "'"));
+    EXPECT_FALSE(number.empty());
+    EXPECT_NE(site.out.find("site.xml: IMPORTATO cod_anagra_sede=" + code + " ind_sede=D cdn_sede=" + number + "\n"),
+              std::string::npos)
+        << site.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostXml, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -126,7 +126,8 @@ TEST(DomLoad, OversizeInputIsRefusedWithTheLimitInTheReason) {
     ASSERT_TRUE(doc->loadXML("<old/>"));
     EXPECT_FALSE(doc->loadXML(text));
     EXPECT_EQ(doc->parseError().errorCode, kParseTooLarge);
-    EXPECT_NE(doc->parseError().reason.find("larger than the limit of 67108864 bytes"), std::string::npos);
+    EXPECT_NE(doc->parseError().reason.find("oltre il limite di 67108864 byte"), std::string::npos)
+        << doc->parseError().reason;
     EXPECT_TRUE(doc->documentElement().isNothing());  // a failed load empties the document
 
     TempDir dir;
@@ -147,12 +148,12 @@ TEST(DomLoad, MalformedInputLoadsFalseWithLineAndReason) {
         const char* reason;  // part of the reason
         const char* src;     // the line quoted
     } cases[] = {
-        {"<a>\n  <b>\n</a>", 3, "mismatch", "</a>"},
-        {"<a>\n<b x='1' x='2'/></a>", 2, "redefined", "<b x='1' x='2'/></a>"},
-        {"<a>&nessuna;</a>", 1, "not defined", "<a>&nessuna;</a>"},
-        {"<a/>\n<b/>", 2, "Extra content", "<b/>"},
-        {"<a>\xff\xfe</a>", 1, "UTF-8", nullptr},
-        {"", 0, "empty", ""},
+        {"<a>\n  <b>\n</a>", 3, "il tag di chiusura </a> non chiude l'elemento <b> aperto alla riga 2", "</a>"},
+        {"<a>\n<b x='1' x='2'/></a>", 2, "l'attributo x è ripetuto", "<b x='1' x='2'/></a>"},
+        {"<a>&nessuna;</a>", 1, "l'entità 'nessuna' non è dichiarata", "<a>&nessuna;</a>"},
+        {"<a/>\n<b/>", 2, "dopo la fine dell'elemento radice", "<b/>"},
+        {"<a>\xff\xfe</a>", 1, "il testo non è in UTF-8 valido", nullptr},
+        {"", 0, "il documento è vuoto", ""},
         {"   ", 1, "", nullptr},
         {"<a b=\"1></a>", 1, "", nullptr},
     };
@@ -181,7 +182,7 @@ TEST(DomLoad, MissingFileLoadsFalse) {
     auto doc = DomDocument::create();
     EXPECT_FALSE(doc->load("/nonexistent/dir/file.xml"));
     EXPECT_EQ(doc->parseError().errorCode, kParseNoFile);
-    EXPECT_NE(doc->parseError().reason.find("/nonexistent/dir/file.xml"), std::string::npos);
+    EXPECT_EQ(doc->parseError().reason, "il file /nonexistent/dir/file.xml non si può leggere (non esiste)");
 }
 
 TEST(DomLoad, LongLineQuotesAWindowAroundTheError) {

@@ -1,12 +1,15 @@
-// The bounds on the tree a load builds: a document past its node or depth
-// bound is refused before its tree is built, in about the memory of its text;
-// one within them loads as before.
+// The bounds a text keeps before it is parsed: a document past its depth, the
+// attributes or the namespace declarations of an element (its own markup, its
+// entities' and its declared defaults) is refused in Italian before any tree
+// is built, in about the memory of its text; one within them loads as before.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/xml/dom_document.h"
 
@@ -26,38 +29,95 @@ std::string attributes(int n) {
     return s;
 }
 
+std::string declarations(const std::string& prefix, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += " xmlns:" + prefix + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+    return s;
+}
+
 TEST(ParseLimits, DocumentsPastTheirBoundsAreRefusedAndOthersLoad) {
-    const ParseLimits small{100, 8};
+    const ParseLimits small{8, 100, 4};
     struct Case {
         const char* what;
         std::string text;
         ParseLimits limits;
-        bool loads;
+        const char* refusal;  // part of the refusal; nullptr when the document loads
+        int line = 0;
     } cases[] = {
-        {"within both bounds", "<r>" + repeated("<a/>", "", 50) + "</r>", small, true},
-        {"one element too many", "<r>" + repeated("<a/>", "", 100) + "</r>", small, false},
-        {"attributes count as nodes", "<r><b" + attributes(100) + "/></r>", small, false},
-        {"as deep as allowed", repeated("<a>", "</a>", 8), small, true},
-        {"one level too deep", repeated("<a>", "</a>", 9), small, false},
-        {"a record document of many empty elements", "<Record>" + repeated("<c/>", "", 60000) + "</Record>",
-         kRecordDocumentLimits, false},
-        {"the same within the general bound", "<Record>" + repeated("<c/>", "", 60000) + "</Record>", ParseLimits{},
-         true},
+        {"within every bound", "<r" + attributes(96) + declarations("p", 4) + ">" + repeated("<a>", "</a>", 7) + "</r>",
+         small, nullptr},
+        {"one attribute too many", "<r>\n<b" + attributes(101) + "/></r>", small,
+         "l'elemento <b> ha più di 100 attributi, il limite di questo documento", 2},
+        {"one level too deep", repeated("<a>", "</a>", 9), small, "l'elemento <a> è annidato oltre 8 livelli", 1},
+        {"declarations of the ancestors count", "<r" + declarations("p", 3) + "><s" + declarations("q", 2) + "/></r>",
+         small, "all'elemento <s> valgono più di 4 dichiarazioni di namespace (sue e dei suoi antenati)", 1},
+        {"a closed element's declarations are out of force",
+         "<r" + declarations("p", 3) + "><s" + declarations("q", 1) + "/><t" + declarations("q", 1) + "/></r>", small,
+         nullptr},
+        {"'=' and '>' inside values, comments, sections and declarations are no markup",
+         "<!DOCTYPE r [<!-- <x a=1 b=2> --><!ENTITY e \"a > b = c\">]><r v=\"" + std::string(200, '=') + ">\">" +
+             "<!--" + attributes(200) + "--><![CDATA[<b" + attributes(200) + ">]]><?p" + attributes(200) + "?></r>",
+         small, nullptr},
+        {"an entity's markup is held to the same bounds",
+         "<!DOCTYPE r [<!ENTITY e '<b" + attributes(101) + "/>'>]><r>&e;</r>", small,
+         "l'entità 'e' contiene un elemento oltre i limiti: l'elemento <b> ha più di 100 attributi"},
+        {"also when its markup is spelt by character references",
+         "<!DOCTYPE r [<!ENTITY e '&#60;b" + attributes(101) + "/>'>]><r>&e;</r>", small, "l'entità 'e'"},
+        {"attribute defaults the document declares count for their element",
+         "<!DOCTYPE r [<!ATTLIST r" + [] {
+             std::string s;
+             for (int i = 0; i < 101; ++i) s += " d" + std::to_string(i) + " CDATA \"x\"";
+             return s;
+         }() + ">]><r/>",
+         small, "più di 100 attributi predefiniti"},
+        {"a record document of many elements loads", "<Record>" + repeated("<c/>", "", 60000) + "</Record>",
+         kRecordDocumentLimits, nullptr},
+        {"a record's element with attributes past its bound", "<Record" + attributes(257) + "/>",
+         kRecordDocumentLimits, "più di 256 attributi"},
     };
     for (const Case& c : cases) {
         auto doc = DomDocument::create();
-        EXPECT_EQ(doc->loadXML(c.text, c.limits), c.loads) << c.what << ": " << doc->parseError().reason;
-        if (!c.loads) {
-            EXPECT_EQ(doc->parseError().errorCode, kParseTooComplex) << c.what;
-            EXPECT_TRUE(doc->documentElement().isNothing()) << c.what;
+        EXPECT_EQ(doc->loadXML(c.text, c.limits), c.refusal == nullptr) << c.what << ": " << doc->parseError().reason;
+        if (!c.refusal) continue;
+        EXPECT_EQ(doc->parseError().errorCode, kParseTooComplex) << c.what;
+        EXPECT_NE(doc->parseError().reason.find(c.refusal), std::string::npos) << c.what << ": "
+                                                                              << doc->parseError().reason;
+        if (c.line) {
+            EXPECT_EQ(doc->parseError().line, c.line) << c.what;
         }
+        EXPECT_TRUE(doc->documentElement().isNothing()) << c.what;
     }
 }
 
-// The peak memory of a load of 100,000 empty elements past the record bound,
-// in a child process of its own, stays within a small multiple of the text.
-TEST(ParseLimits, ARefusedHugeDocumentCostsAboutItsOwnSize) {
-    const std::string text = "<Record>" + repeated("<des_note/>", "", 100000) + "</Record>";
+// A file in UTF-16 is counted in its own characters.
+TEST(ParseLimits, AFileInUtf16IsHeldToTheSameBounds) {
+    auto utf16 = [](const std::string& ascii) {
+        std::string out = "\xFF\xFE";
+        for (char ch : ascii) out += std::string{ch, '\0'};
+        return out;
+    };
+    char dirName[] = "/tmp/orv-limits-XXXXXX";
+    ASSERT_NE(::mkdtemp(dirName), nullptr);
+    const std::string path = std::string(dirName) + "/d.xml";
+    for (const auto& [attrs, loads] : {std::pair{256, true}, std::pair{257, false}}) {
+        {
+            FILE* f = std::fopen(path.c_str(), "wb");
+            const std::string text = utf16("<Record" + attributes(attrs) + "/>");
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        auto doc = DomDocument::create();
+        EXPECT_EQ(doc->load(path, kRecordDocumentLimits), loads) << attrs << ": " << doc->parseError().reason;
+    }
+    std::remove(path.c_str());
+    ::rmdir(dirName);
+}
+
+// An element of 2,000,000 attributes (25 MB, which the parser alone would
+// take minutes over) is refused before the parse: the peak memory of the
+// load, in a child process of its own, stays within a small multiple of the text.
+TEST(ParseLimits, AnAttributeFloodIsRefusedInAboutTheMemoryOfItsText) {
+    const std::string text = "<Record" + attributes(2000000) + "/>";
     auto peakKiB = [&](bool load) {
         pid_t pid = ::fork();
         if (pid == 0) {
