@@ -502,12 +502,18 @@ TEST_P(JobsCommand, ARunWhoseJobAnotherWorkerTookOverCommitsNoneOfItsWork) {
     EXPECT_TRUE(procedures().empty());
     EXPECT_EQ(state(id), "R");
 
+    // No run ends the job done before its work's commit is there.
+    EXPECT_FALSE(host::finish(*c, second, *taken, "D", true, ""));
+    EXPECT_EQ(state(id), "R");
+
     const host::Outcome own = host::runJob(*taken, host::holdCondition(second, *taken));
     EXPECT_TRUE(own.ok) << own.esito;
+    EXPECT_TRUE(own.held);
     EXPECT_EQ(state(id), "D");
     EXPECT_THAT(procedures(), ::testing::ElementsAre("P_RICOSTRUISCI()", "P_GEN_CANC_ANAG_PART()"));
-    EXPECT_FALSE(host::finish(*c, first, *paused, false, late.esito));
-    EXPECT_TRUE(host::finish(*c, second, *taken, true, ""));
+    EXPECT_FALSE(host::finish(*c, first, *paused, "R", false, late.esito));
+    EXPECT_FALSE(host::finish(*c, first, *paused, "D", false, late.esito));
+    EXPECT_TRUE(host::finish(*c, second, *taken, "D", true, ""));
     EXPECT_EQ(state(id), "D");
 }
 
