@@ -18,23 +18,49 @@ constexpr int64_t kLatest = std::numeric_limits<int64_t>::max();
 // The print step's bit of a job's action word.
 constexpr int32_t kPrintBit = 0x20;
 
-int64_t nowSeconds() {
+namespace {
+
+// What ORV_JOBS_CLOCK says: nothing (the machine's clock), a time of its own
+// ("2000000000"), or a skew of the machine's clock ("+3600", "-3600").
+struct ClockSetting {
+    bool set = false;    // the file gives the time
+    bool skew = false;   // the file gives an offset from the machine's clock
+    int64_t value = 0;
+};
+
+ClockSetting clockSetting() {
     const char* file = std::getenv("ORV_JOBS_CLOCK");
-    if (!file || !*file)
-        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    if (!file || !*file) return {};
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int64_t now = 0;
+    const char* begin = text.data();
     const char* end = text.data() + text.size();
-    while (end > text.data() && (end[-1] == '\n' || end[-1] == ' ')) --end;
-    const auto [at, ec] = std::from_chars(text.data(), end, now);
-    if (!in || ec != std::errc() || at != end || now < 0)
+    while (end > begin && (end[-1] == '\n' || end[-1] == ' ')) --end;
+    const bool skew = begin < end && (*begin == '+' || *begin == '-');
+    const bool minus = skew && *begin == '-';
+    if (skew) ++begin;
+    int64_t value = 0;
+    const auto [at, ec] = std::from_chars(begin, end, value);
+    if (!in || ec != std::errc() || at != end || value < 0)
         throw ComError(vberr::InvalidCall,
                        std::string("the job server's clock ") + file +
-                           " (ORV_JOBS_CLOCK) does not hold a number of seconds since 1970",
+                           " (ORV_JOBS_CLOCK) does not hold a number of seconds since 1970, nor a skew of the "
+                           "machine's clock (+N or -N seconds)",
                        "orvhost");
-    return now;
+    return {!skew, skew, minus ? -value : value};
+}
+
+int64_t machineSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+int64_t nowSeconds() {
+    const ClockSetting c = clockSetting();
+    if (c.set) return c.value;
+    return c.skew ? machineSeconds() + c.value : machineSeconds();
 }
 
 int64_t longestLease() { return kLatest - nowSeconds(); }
@@ -62,6 +88,35 @@ std::vector<Variant> with(std::vector<Variant> head, const std::vector<Variant>&
     return head;
 }
 
+// A time as an operand of a statement, with the values it binds.
+struct Operand {
+    std::string sql;
+    std::vector<Variant> values;
+};
+
+// Whether the leases are timed by the database's clock: on PostgreSQL,
+// unless a test set the queue's clock; servers whose own clocks disagree
+// then agree on every lease. On SQLite (one machine) the machine's clock.
+bool databaseClock(const db::Connection& c) {
+    return c.engine() == db::Engine::PostgreSQL && !clockSetting().set;
+}
+constexpr const char* kDatabaseNow = "CAST(FLOOR(EXTRACT(EPOCH FROM clock_timestamp())) AS BIGINT)";
+
+// Now, in seconds since 1970, as the leases are timed.
+Operand leaseNow(const db::Connection& c) {
+    if (databaseClock(c)) return {kDatabaseNow, {}};
+    return {kSeconds, {seconds(nowSeconds())}};
+}
+
+// The end of a lease of `lease` seconds from now; the latest time the column
+// holds when the sum is beyond it.
+Operand leaseEndFromNow(const db::Connection& c, int64_t lease) {
+    if (databaseClock(c))
+        return {std::string("(LEAST(") + kDatabaseNow + ", " + kSeconds + ") + " + kSeconds + ")",
+                {seconds(kLatest - lease), seconds(lease)}};
+    return {kSeconds, {seconds(leaseEnd(nowSeconds(), lease))}};
+}
+
 }  // namespace
 
 std::string exhaustedWhy(const QueueSettings& s, bool printPending) {
@@ -74,14 +129,15 @@ std::string exhaustedWhy(const QueueSettings& s, bool printPending) {
 std::vector<int32_t> failExhausted(db::Connection& c, const QueueSettings& s) {
     const bool pg = c.engine() == db::Engine::PostgreSQL;
     const std::string ran = exhaustedWhy(s, false), printed = exhaustedWhy(s, true);
-    const std::vector<Variant> p{Variant(printed), Variant(ran), Variant(vb::Now()), seconds(nowSeconds()),
-                                 Variant(s.maxRuns)};
+    const Operand now = leaseNow(c);
+    const std::vector<Variant> p =
+        with(with({Variant(printed), Variant(ran), Variant(vb::Now())}, now.values), {Variant(s.maxRuns)});
     // On PostgreSQL a row that a worker holds locked (its work committing) is left alone, not waited for.
     auto rows = c.query(std::string("UPDATE SY_CODA_ELAB SET des_esito = CASE WHEN ind_stato = 'P' THEN ? ELSE ? "
                                     "END, ind_stato = 'F', dat_fine = ?, cod_worker = NULL WHERE prg_elab IN (SELECT "
                                     "prg_elab FROM SY_CODA_ELAB WHERE ind_stato IN ('R', 'P') AND num_scadenza < ") +
-                            kSeconds + " AND num_tentativi >= ?" +
-                            (pg ? " FOR UPDATE SKIP LOCKED" : "") + ") RETURNING prg_elab, des_esito",
+                            now.sql + " AND num_tentativi >= ?" + (pg ? " FOR UPDATE SKIP LOCKED" : "") +
+                            ") RETURNING prg_elab, des_esito",
                         p);
     std::vector<std::pair<int32_t, std::string>> failed;
     while (rows->next()) failed.emplace_back(vb::CLng(rows->value(0)), vb::CStr(rows->value(1)));
@@ -95,22 +151,23 @@ std::vector<int32_t> failExhausted(db::Connection& c, const QueueSettings& s) {
 }
 
 std::optional<ClaimedJob> claim(db::Connection& c, const QueueSettings& s) {
-    const int64_t now = nowSeconds();
     const bool pg = c.engine() == db::Engine::PostgreSQL;
+    const Operand now = leaseNow(c), end = leaseEndFromNow(c, s.leaseSeconds);
     // A job whose lease expired is taken again only while it has runs left
     // (failExhausted fails the others): the claim never begins a run past the limit.
     // A print job whose work committed stays in P: the run only prints.
     const std::string pick = std::string(
                                  "SELECT prg_elab FROM SY_CODA_ELAB WHERE (ind_stato = 'Q' AND (dat_pianificata IS "
                                  "NULL OR dat_pianificata <= ?)) OR (ind_stato IN ('R', 'P') AND num_scadenza < ") +
-                             kSeconds + " AND num_tentativi < ?) ORDER BY prg_elab LIMIT 1" +
+                             now.sql + " AND num_tentativi < ?) ORDER BY prg_elab LIMIT 1" +
                              (pg ? " FOR UPDATE SKIP LOCKED" : "");
-    const std::vector<Variant> p{Variant(s.worker), seconds(leaseEnd(now, s.leaseSeconds)), dueBy(now), seconds(now),
-                                 Variant(s.maxRuns)};
+    const std::vector<Variant> p =
+        with(with(with({Variant(s.worker)}, end.values), with({dueBy(nowSeconds())}, now.values)),
+             {Variant(s.maxRuns)});
     auto rows = c.query(
         std::string("UPDATE SY_CODA_ELAB SET ind_stato = CASE WHEN ind_stato = 'P' THEN 'P' ELSE 'R' END, "
                     "cod_worker = ?, num_scadenza = ") +
-            kSeconds + ", num_tentativi = num_tentativi + 1 WHERE prg_elab = (" + pick +
+            end.sql + ", num_tentativi = num_tentativi + 1 WHERE prg_elab = (" + pick +
             ") RETURNING prg_elab, cod_classe_elabora, num_tentativi, ind_stato",
         p);
     if (!rows->next()) return std::nullopt;
@@ -122,15 +179,18 @@ std::optional<ClaimedJob> claim(db::Connection& c, const QueueSettings& s) {
 }
 
 bool renew(db::Connection& c, const QueueSettings& s, const ClaimedJob& job) {
-    return c.execute(std::string("UPDATE SY_CODA_ELAB SET num_scadenza = ") + kSeconds + " WHERE " + kOwnRun +
+    const Operand end = leaseEndFromNow(c, s.leaseSeconds);
+    return c.execute(std::string("UPDATE SY_CODA_ELAB SET num_scadenza = ") + end.sql + " WHERE " + kOwnRun +
                          " AND ind_stato IN ('R', 'P')",
-                     with({seconds(leaseEnd(nowSeconds(), s.leaseSeconds))}, ownRun(s, job))) == 1;
+                     with(end.values, ownRun(s, job))) == 1;
 }
 
-bool finish(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, bool done, const std::string& esito) {
+bool finish(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, const std::string& from, bool done,
+            const std::string& esito) {
     return c.execute(std::string("UPDATE SY_CODA_ELAB SET ind_stato = ?, des_esito = ?, dat_fine = ? WHERE ") +
-                         kOwnRun + " AND ind_stato IN ('R', 'P', 'D')",
-                     with({Variant(done ? "D" : "F"), Variant(esito), Variant(vb::Now())}, ownRun(s, job))) == 1;
+                         kOwnRun + " AND ind_stato = ?",
+                     with(with({Variant(done ? "D" : "F"), Variant(esito), Variant(vb::Now())}, ownRun(s, job)),
+                          {Variant(from)})) == 1;
 }
 
 bool requeue(db::Connection& c, const QueueSettings& s, const ClaimedJob& job) {
@@ -168,14 +228,18 @@ void recordFailure(db::Connection& c, int32_t id, const std::string& why) {
               p);
 }
 
-bool anyDueOrRunning(db::Connection& c) {
-    auto rows = c.query("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'R' OR (ind_stato = 'Q' AND "
-                        "(dat_pianificata IS NULL OR dat_pianificata <= ?))",
+std::optional<PendingJob> stillToFinish(db::Connection& c) {
+    // A job running (R) or whose report is still to print (P), under any lease, and a queued job that is due.
+    auto rows = c.query("SELECT prg_elab, ind_stato, cod_worker FROM SY_CODA_ELAB WHERE ind_stato IN ('R', 'P') OR "
+                        "(ind_stato = 'Q' AND (dat_pianificata IS NULL OR dat_pianificata <= ?)) ORDER BY prg_elab "
+                        "LIMIT 1",
                         std::vector<Variant>{dueBy(nowSeconds())});
-    const bool any = rows->next() && vb::CLng(rows->value(0)) > 0;
+    std::optional<PendingJob> job;
+    if (rows->next())
+        job = PendingJob{vb::CLng(rows->value(0)), vb::CStr(rows->value(1)), vb::textOf(rows->value(2))};
     while (rows->next()) {
     }
-    return any;
+    return job;
 }
 
 std::optional<ScheduledJob> nextScheduled(db::Connection& c) {

@@ -14,12 +14,15 @@
 // whose run ended between its work and its report is taken again, after its
 // lease, by a run that only prints. A job whose lease expired in its last
 // allowed run is marked failed instead of being run again. Lease ends are
-// seconds since 1970 in 64 bits.
+// seconds since 1970 in 64 bits, timed on PostgreSQL by the database's clock
+// (servers whose clocks disagree agree on every lease) and on SQLite by the
+// machine's, which its servers share.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "suite/db/engine.h"
 #include "suite/db/transaction.h"
@@ -41,7 +44,9 @@ struct QueueSettings {
 
 // The job server's notion of now: seconds since 1970 (UTC), as the lease
 // column holds them. When ORV_JOBS_CLOCK names a file, the number that file
-// holds instead of the system clock (a test sets the time the server sees).
+// holds instead of the system clock (a test sets the time the server sees;
+// it then times the leases on PostgreSQL as well), or with a sign the
+// system clock skewed by that many seconds (a server whose clock is wrong).
 int64_t nowSeconds();
 // The longest lease whose end, from now, the lease column can hold.
 int64_t longestLease();
@@ -55,9 +60,11 @@ std::vector<int32_t> failExhausted(db::Connection& c, const QueueSettings& s);
 std::optional<ClaimedJob> claim(db::Connection& c, const QueueSettings& s);
 // False when the run is no longer this worker's.
 bool renew(db::Connection& c, const QueueSettings& s, const ClaimedJob& job);
-// Records the outcome of this worker's run; the job may already be done by
-// its work's commit. False when the run is no longer this worker's.
-bool finish(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, bool done, const std::string& esito);
+// Records the outcome of this worker's run on the job's row as the run found
+// it (`from`: "R", "P" or "D"), done or failed. False when the run is no
+// longer this worker's or the row is no longer in that state.
+bool finish(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, const std::string& from, bool done,
+            const std::string& esito);
 // Hands a run that could not go on for a busy or lost database back to the
 // queue, due at once (a print job whose work committed, to a run that only
 // prints); false when the run is no longer this worker's or the job is done.
@@ -71,8 +78,15 @@ std::string stateOf(db::Connection& c, const QueueSettings& s, const ClaimedJob&
 db::CommitCondition holdCondition(const QueueSettings& s, const ClaimedJob& job);
 // One status record of a job that the frame could not record itself.
 void recordFailure(db::Connection& c, int32_t id, const std::string& why);
-// Whether a job is due or running: what a draining server still waits for.
-bool anyDueOrRunning(db::Connection& c);
+// A job still to finish, whatever its state: running, its report still to
+// print (under a lease of this server or another) or queued and due.
+struct PendingJob {
+    int32_t id = 0;
+    std::string state;   // "R", "P" or "Q"
+    std::string worker;  // the server that holds it; "" when none
+};
+// The first job still to finish, if any: what a draining server waits for.
+std::optional<PendingJob> stillToFinish(db::Connection& c);
 
 struct ScheduledJob {
     int32_t id = 0;

@@ -60,6 +60,8 @@ Outcome runJob(const ClaimedJob& job, const db::CommitCondition& hold) {
         const bool ok = vb::CBool(call(frame, "AvviaElabora", args));
         Outcome out{ok, {}, true};
         out.esito = firstError(errori, out.trouble);
+        // The service drops the condition once the commit it guarded went through.
+        out.held = !job.workCommitted && !state.commitCondition;
         if (!ok && out.esito.empty()) out.esito = "the job did not go through";
         return out;
     } catch (const ComError& e) {

@@ -15,6 +15,7 @@ struct Outcome {
     std::string esito;
     bool recorded = false;  // the frame ran and recorded the job's status itself
     bool trouble = false;   // it stopped for a busy or lost database
+    bool held = false;      // the work's commit under the run's hold went through
 };
 
 // A database that is busy past its wait, or whose connection cannot be made or was lost.

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -37,6 +38,7 @@
 #include <type_traits>
 
 #include "host/command.h"
+#include "host/job_end.h"
 #include "host/job_queue.h"
 #include "host/job_run.h"
 #include "platform/com/dispatch.h"
@@ -51,6 +53,18 @@ constexpr int64_t kPollMs = 500;  // how often an idle server looks for due jobs
 std::atomic<bool> stopRequested{false};
 extern "C" void onStop(int) { stopRequested = true; }
 
+// One line on stderr, written whole: the lines of the server's threads never
+// mix, and a reader never sees half of one.
+void say(const std::string& text) {
+    const std::string line = "orvhost jobs: " + text + "\n";
+    for (size_t sent = 0; sent < line.size();) {
+        const ssize_t n = ::write(2, line.data() + sent, line.size() - sent);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
 // One trace line through the database service.
 void trace(const std::string& text) {
     try {
@@ -59,7 +73,7 @@ void trace(const std::string& text) {
         std::array<Variant, 2> args{Variant::byRef(tr), Variant(text)};
         call(db, "ScriviTrace", args);
     } catch (const ComError& e) {
-        std::cerr << "orvhost jobs: trace line not written: " << e.description() << "\n";
+        say("trace line not written: " + e.description());
     }
 }
 
@@ -97,7 +111,7 @@ private:
                 reconnect(c);
                 renew(*c, s, job);
             } catch (const ComError& e) {
-                std::cerr << "orvhost jobs: lease of job " << job.id << " not renewed: " << e.description() << "\n";
+                say("lease of job " + std::to_string(job.id) + " not renewed: " + e.description());
                 c.reset();
             }
         }
@@ -114,8 +128,9 @@ private:
 class Backoff {
 public:
     void wait(const std::string& why) {
-        std::cerr << "orvhost jobs: the database cannot be used now (" << why << "); trying again in "
-                  << delayMs_ / 1000.0 << " s\n";
+        char delay[32];
+        std::snprintf(delay, sizeof delay, "%g", static_cast<double>(delayMs_) / 1000.0);
+        say("the database cannot be used now (" + why + "); trying again in " + delay + " s");
         for (int64_t waited = 0; waited < delayMs_ && !stopRequested; waited += 50)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         waitedMs_ += delayMs_;
@@ -215,8 +230,8 @@ int runJobs(std::span<const std::string> args) {
                 conn.reset();
                 if (stopRequested) return false;
                 if (drain && backoff.waitedMs() >= kDrainGivesUpMs) {
-                    std::cerr << "orvhost jobs: the database could not be used for " << backoff.waitedMs() / 1000
-                              << " s (" << e.description() << "); the draining server gives up\n";
+                    say("the database could not be used for " + std::to_string(backoff.waitedMs() / 1000) + " s (" +
+                        e.description() + "); the draining server gives up");
                     unavailable = true;
                     return false;
                 }
@@ -225,9 +240,10 @@ int runJobs(std::span<const std::string> args) {
         }
     };
     status("jobs: worker " + s.worker + " waiting");
+    std::string awaited;  // the job a draining server last said it waits for
     while (!stopRequested) {
         std::optional<ClaimedJob> job;
-        bool idle = false;
+        std::optional<PendingJob> pending;
         if (!withDatabase([&](db::Connection& c) {
                 for (int32_t id : failExhausted(c, s)) {
                     ++failed;
@@ -237,15 +253,25 @@ int runJobs(std::span<const std::string> args) {
                            counts());
                 }
                 job = claim(c, s);
-                idle = !job && drain && !anyDueOrRunning(c);
+                pending = !job && drain ? stillToFinish(c) : std::nullopt;
             }))
             break;
-        if (idle) break;
+        if (!job && drain && !pending) break;
         if (!job) {
+            // A draining server says which job it waits for: one another server holds, or one whose
+            // report is still to print after its server went.
+            if (pending && pending->state != "Q") {
+                const std::string line = "jobs: waiting for job " + std::to_string(pending->id) +
+                                         (pending->state == "P" ? " (its report still to print" : " (running") +
+                                         (pending->worker.empty() ? "" : " in " + pending->worker) + ")";
+                if (line != awaited) status(line);
+                awaited = line;
+            }
             for (int64_t waited = 0; waited < pollMs && !stopRequested; waited += 50)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
+        awaited.clear();
         status("jobs: job " + std::to_string(job->id) + " (" + job->progId + ", run " + std::to_string(job->runs) +
                ") running; " + counts());
         Outcome out;
@@ -253,51 +279,49 @@ int runJobs(std::span<const std::string> args) {
             Heartbeat beat(s, *job);
             out = runJob(*job, holdCondition(s, *job));
         }
-        // A run that the database stopped goes back to the queue while the job has runs left (a
-        // print job whose work committed, to a run that only prints); one whose work had committed
-        // before the trouble, with nothing left to print, is done. The next claim waits as after
-        // any trouble, so that a database out of use does not spend the job's runs at once.
-        if (!out.ok && out.trouble) {
-            std::string state;
-            if (!withDatabase([&](db::Connection& c) { state = stateOf(c, s, *job); })) break;
+        // The row as the run left it tells what committed (job_end.h).
+        std::string state;
+        if (!withDatabase([&](db::Connection& c) { state = stateOf(c, s, *job); })) break;
+        JobEnd end = endOf(out, state, job->runs < s.maxRuns);
+        // A run that goes back to the queue (a print job whose work committed, to a run that only
+        // prints) makes the next claim wait as after any trouble, so that a database out of use
+        // does not spend the job's runs at once.
+        if (end.kind == JobEnd::Requeue) {
             bool back = false;
-            if ((state == "R" || state == "P") && job->runs < s.maxRuns &&
-                !withDatabase([&](db::Connection& c) { back = requeue(c, s, *job); }))
-                break;
+            if (!withDatabase([&](db::Connection& c) { back = requeue(c, s, *job); })) break;
             if (back) {
-                std::cerr << "orvhost jobs: job " << job->id << " stopped for the database (" << out.esito
-                          << "); it goes back to the queue\n";
+                say("job " + std::to_string(job->id) + " stopped for the database (" + end.esito +
+                    "); it goes back to the queue");
                 status("jobs: job " + std::to_string(job->id) + " back in the queue; " + counts());
-                backoff.wait(out.esito);
+                backoff.wait(end.esito);
                 continue;
             }
-            if (state == "D") {
-                out.ok = true;
-                out.esito = "the work committed; then the database failed: " + out.esito;
-            } else if (state == "P") {
-                out.esito = "the work committed, but the report was not printed: " + out.esito;
-            }
+            end = {JobEnd::NotOwn};
         }
         bool own = false, finished = false;
-        if (!withDatabase([&](db::Connection& c) {
+        if (end.kind == JobEnd::Finish &&
+            !withDatabase([&](db::Connection& c) {
                 if (!finished) {
-                    own = finish(c, s, *job, out.ok, out.esito);
+                    own = finish(c, s, *job, state, end.done, end.esito);
                     finished = true;
                 }
-                if (own && !out.ok && !out.recorded) recordFailure(c, job->id, out.esito);
+                if (own && !end.done && !out.recorded) recordFailure(c, job->id, end.esito);
                 out.recorded = true;
             }))
             break;
         if (!own) {
-            std::cerr << "orvhost jobs: job " << job->id << " was taken over by another worker (its lease expired)\n";
+            say("job " + std::to_string(job->id) + " was taken over by another worker (its lease expired)");
             continue;
         }
-        if (out.ok) ++done;
-        else {
+        if (end.done) {
+            ++done;
+            if (!end.esito.empty()) say("job " + std::to_string(job->id) + " done: " + end.esito);
+        } else {
             ++failed;
-            trace("orvhost jobs | job " + std::to_string(job->id) + " failed | " + out.esito);
+            trace("orvhost jobs | job " + std::to_string(job->id) + " failed | " + end.esito);
         }
-        status("jobs: job " + std::to_string(job->id) + (out.ok ? " done" : " failed: " + out.esito) + "; " + counts());
+        status("jobs: job " + std::to_string(job->id) + (end.done ? " done" : " failed: " + end.esito) + "; " +
+               counts());
     }
     if (tty) std::cout << "\n";
     // A draining server that leaves a scheduled job says when it is due, in local time.

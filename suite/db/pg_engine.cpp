@@ -37,6 +37,7 @@ int32_t numberOf(const PGresult* r, PGconn* c) {
     std::string_view s(state);
     // Connection exceptions, and the server shutting down or not yet accepting connections.
     if (s.substr(0, 2) == "08" || s == "57P01" || s == "57P02" || s == "57P03") return dberr::Connection;
+    if (s == "53100") return dberr::Connection;  // disk_full: trouble of the moment, not the statement's fault
     if (s == "22001") return dberr::TooLong;    // string_data_right_truncation
     if (s.substr(0, 2) == "23") return dberr::Integrity;
     return dberr::Command;

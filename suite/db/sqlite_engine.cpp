@@ -313,6 +313,8 @@ private:
                             "il database \"" + path_ + "\" è occupato: un'altra connessione lo ha tenuto bloccato per " +
                                 std::to_string(busyMs_) + " ms (ORV_BUSY_TIMEOUT_MS)",
                             "ORVDB.clsDB");
+        // A full disk is trouble of the moment, as a busy database is: the statement is not at fault.
+        if ((rc & 0xff) == SQLITE_FULL) return engineError(dberr::Connection, sqlite3_errmsg(db_.get()), sql);
         return engineError(numberOf(rc), sqlite3_errmsg(db_.get()), sql);
     }
 
@@ -416,7 +418,8 @@ private:
         if (rc != SQLITE_OK) {
             std::string m = msg ? msg : sqlite3_errstr(rc);
             sqlite3_free(msg);
-            if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_READONLY) throw failure(rc, sql);
+            if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_FULL)
+                throw failure(rc, sql);
             throw engineError(numberOf(rc), m, sql);
         }
     }

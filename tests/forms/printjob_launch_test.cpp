@@ -209,9 +209,16 @@ TEST_P(PrintJob, AJobWhoseServerDiedBeforeItsReportIsPrintedByTheNextServer) {
     }
     fs::remove(pdf);
     EXPECT_EQ(state(), "P");
+    // A draining server waits for the report while the dead server's lease holds, and says so.
+    Server drain({"jobs", "--drain", "--poll", "50"}, dir / "drain.out");
+    ASSERT_TRUE(eventually([&] {
+        return drain.output().find("waiting for job " + std::to_string(id) + " (its report still to print in ") !=
+               std::string::npos;
+    })) << drain.output();
+    EXPECT_EQ(state(), "P");
     clock.advance(61);
-    Outcome r = orvhost({"jobs", "--drain", "--poll", "50"});
-    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    ASSERT_EQ(drain.wait(kHangGuard), 0) << drain.output();
+    Outcome r{0, drain.output(), ""};
     EXPECT_THAT(r.out, HasSubstr("1 done, 0 failed"));
     EXPECT_EQ(state(), "D");
     EXPECT_EQ(vb::CLng(scalar("SELECT num_tentativi FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)})), 2);

@@ -12,10 +12,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sched.h>
+#include <fcntl.h>
 
 #include <chrono>
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -23,6 +27,7 @@
 #include <random>
 #include <thread>
 
+#include "host/job_end.h"
 #include "host/job_queue.h"
 #include "host/job_run.h"
 #include "platform/com/vb.h"
@@ -200,6 +205,23 @@ protected:
             if (std::chrono::steady_clock::now() >= deadline) return false;
             else ::usleep(20000);
         return true;
+    }
+    // Waits until one whole line of the server's output, past the first `from` bytes, holds every
+    // one of `parts`; false after `limit`.
+    static bool saysLine(const Server& s, std::initializer_list<std::string> parts, std::chrono::seconds limit,
+                         size_t from = 0) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (true) {
+            const std::string out = s.output();
+            for (size_t at = from, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+                const std::string_view line(out.data() + at, end - at);
+                if (std::all_of(parts.begin(), parts.end(),
+                                [&](const std::string& p) { return line.find(p) != std::string_view::npos; }))
+                    return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            ::usleep(20000);
+        }
     }
     std::string text(const std::string& sql, std::initializer_list<Variant> p = {}) { return vb::CStr(scalar(sql, p)); }
     // Another application's SQLite database: a table of its own, no journal beside it once closed.
@@ -502,13 +524,97 @@ TEST_P(JobsCommand, ARunWhoseJobAnotherWorkerTookOverCommitsNoneOfItsWork) {
     EXPECT_TRUE(procedures().empty());
     EXPECT_EQ(state(id), "R");
 
+    // No run ends the job done before its work's commit is there.
+    EXPECT_FALSE(host::finish(*c, second, *taken, "D", true, ""));
+    EXPECT_EQ(state(id), "R");
+
     const host::Outcome own = host::runJob(*taken, host::holdCondition(second, *taken));
     EXPECT_TRUE(own.ok) << own.esito;
+    EXPECT_TRUE(own.held);
     EXPECT_EQ(state(id), "D");
     EXPECT_THAT(procedures(), ::testing::ElementsAre("P_RICOSTRUISCI()", "P_GEN_CANC_ANAG_PART()"));
-    EXPECT_FALSE(host::finish(*c, first, *paused, false, late.esito));
-    EXPECT_TRUE(host::finish(*c, second, *taken, true, ""));
+    EXPECT_FALSE(host::finish(*c, first, *paused, "R", false, late.esito));
+    EXPECT_FALSE(host::finish(*c, first, *paused, "D", false, late.esito));
+    EXPECT_TRUE(host::finish(*c, second, *taken, "D", true, ""));
     EXPECT_EQ(state(id), "D");
+}
+
+// A step that fails after the job's work committed (the frame's closing trace
+// line, refused by the database) leaves the job done: its outcome text says
+// the work committed and which step failed after it, never the step's error
+// as the job's outcome; the work is there once.
+TEST_P(JobsCommand, AStepThatFailsAfterTheWorkCommittedIsToldAsSuch) {
+    const int32_t id = queue("flg_utilita_mag");
+    constexpr const char* kClosing = "FWK_STAMPE | END | AvviaElabora";
+    const int64_t queued = count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = ?", {Variant(kClosing)});
+    if (engine() == Engine::SQLite) {
+        raw().execute(std::string("CREATE TRIGGER closing_refused BEFORE INSERT ON SY_TRACE WHEN NEW.des_trace = '") +
+                          kClosing + "' BEGIN SELECT RAISE(ABORT, 'the trace takes no closing line'); END",
+                      {});
+    } else {
+        raw().execute(std::string("CREATE FUNCTION closing_refused() RETURNS trigger AS $$ BEGIN IF NEW.des_trace = '") +
+                          kClosing + "' THEN RAISE EXCEPTION 'the trace takes no closing line'; END IF; RETURN NEW; "
+                                     "END $$ LANGUAGE plpgsql",
+                      {});
+        raw().execute("CREATE TRIGGER closing_refused BEFORE INSERT ON SY_TRACE FOR EACH ROW EXECUTE FUNCTION "
+                      "closing_refused()",
+                      {});
+    }
+    Server s({"jobs", "--drain", "--poll", "50"}, dir() / "jobs.out");
+    EXPECT_EQ(s.wait(std::chrono::seconds(60)), 0) << s.output();
+    EXPECT_THAT(s.output(), HasSubstr("1 done, 0 failed"));
+    EXPECT_EQ(state(id), "D");
+    const std::string esito = text("SELECT des_esito FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)});
+    EXPECT_THAT(esito, ::testing::StartsWith("the work committed; a step after it failed: "));
+    EXPECT_THAT(esito, HasSubstr("the trace takes no closing line"));
+    EXPECT_THAT(s.output(), HasSubstr("job " + std::to_string(id) + " done: the work committed; a step after it failed"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = ?", {Variant(kClosing)}), queued);
+    EXPECT_THAT(procedures(), ::testing::ElementsAre("P_RICOSTRUISCI()", "P_GEN_CANC_ANAG_PART()"));
+}
+
+// How the row as a run left it and the run's outcome end the job. The row in
+// R after a run whose commit under its hold went through is a commit the
+// database lost (a crash of a server that does not sync its writes): the run
+// goes back to the queue, and with no runs left the job fails and says why.
+TEST(JobEnd, TheRowAsTheRunLeftItDecidesTheEnd) {
+    using K = host::JobEnd::Kind;
+    struct Case {
+        const char* name;
+        host::Outcome out;
+        const char* state;
+        bool runsLeft;
+        K kind;
+        bool done;
+        const char* esito;
+    };
+    const auto ok = [](std::string esito, bool held) { return host::Outcome{true, esito, true, false, held}; };
+    const auto failed = [](std::string esito, bool trouble) { return host::Outcome{false, esito, true, trouble, false}; };
+    const Case cases[] = {
+        {"done", ok("", true), "D", true, K::Finish, true, ""},
+        {"a closing step failed", ok("9 closed", true), "D", true, K::Finish, true,
+         "the work committed; a step after it failed: 9 closed"},
+        {"the database failed after the work", failed("lost", true), "D", true, K::Finish, true,
+         "the work committed; then the database failed: lost"},
+        {"a commit the database lost", ok("", true), "R", true, K::Requeue, false,
+         "the work committed, but the database no longer holds its commit"},
+        {"a commit lost in the last run", ok("", true), "R", false, K::Finish, false,
+         "the work committed, but the database no longer holds its commit; the job is not run again"},
+        {"no commit at all", ok("", false), "R", true, K::Finish, false, "the job ended without committing its work"},
+        {"stopped by the database", failed("busy", true), "R", true, K::Requeue, false, "busy"},
+        {"stopped in its last run", failed("busy", true), "R", false, K::Finish, false, "busy"},
+        {"failed", failed("bad", false), "R", true, K::Finish, false, "bad"},
+        {"printed", ok("", false), "P", true, K::Finish, true, ""},
+        {"not printed", failed("no printer", false), "P", true, K::Finish, false,
+         "the work committed, but the report was not printed: no printer"},
+        {"taken over", ok("", true), "", true, K::NotOwn, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const host::JobEnd end = host::endOf(c.out, c.state, c.runsLeft);
+        EXPECT_EQ(end.kind, c.kind);
+        EXPECT_EQ(end.done, c.done);
+        EXPECT_EQ(end.esito, c.esito);
+    }
 }
 
 // A job whose lease expired is claimed again only while it has runs left:
@@ -669,13 +775,17 @@ TEST_P(JobsCommand, AServerWaitsOutAForeignDatabaseAndFailsNoJob) {
     ASSERT_GT(count("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'"), 0) << s.output();
     const size_t told = s.output().size();
     const std::string foreignSays = "is not a company database: it has no table SY_CODA_ELAB (orvhost init prepares it)";
+    // The company's database comes back once the server's own loop has met the other one: its line
+    // comes after the run in hand ended, so no step of that run writes to the database once it is
+    // back. (The lease's renewal names the other database as well, while the run may still go on.)
+    const std::string waitsOut = "the database cannot be used now (";
     if (engine() == Engine::SQLite) {
         const fs::path file = setting().substr(7), aside = dir() / "aside.db", other = dir() / "other.db";
         foreignFile(other);
         for (const char* end : {"", "-wal", "-shm"})
             if (fs::exists(file.string() + end)) fs::rename(file.string() + end, aside.string() + end);
         fs::rename(other, file);
-        EXPECT_TRUE(says(s, foreignSays, std::chrono::seconds(60), told)) << s.output();
+        EXPECT_TRUE(saysLine(s, {waitsOut, foreignSays}, std::chrono::seconds(60), told)) << s.output();
         EXPECT_FALSE(fs::exists(file.string() + "-wal"));
         fs::rename(file, other);
         for (const char* end : {"-wal", "-shm", ""})
@@ -717,7 +827,7 @@ TEST_P(JobsCommand, AServerWaitsOutAForeignDatabaseAndFailsNoJob) {
             }
         } back{raw(), own, aside};
         s.signal(SIGCONT);
-        EXPECT_TRUE(says(s, foreignSays, std::chrono::seconds(60), told)) << s.output();
+        EXPECT_TRUE(saysLine(s, {waitsOut, foreignSays}, std::chrono::seconds(60), told)) << s.output();
         EXPECT_EQ(tablesOf(setting()), "altro");
         back();
     }
@@ -726,6 +836,86 @@ TEST_P(JobsCommand, AServerWaitsOutAForeignDatabaseAndFailsNoJob) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'"), kJobs);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = 'P_RICOSTRUISCI()'"), kJobs);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SY_STATO_ELAB WHERE cod_stato1 = '9'"), 0);
+}
+
+// A disk of its own for this test's thread and the servers it starts: 12 MB
+// of tmpfs in a private mount namespace, which goes with the test.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& at) : at_(at) {
+        fs::create_directories(at_);
+        original_ = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        if (original_ < 0 || ::unshare(CLONE_NEWNS) != 0) return;
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=12m") == 0)
+            mounted_ = true;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+        if (original_ >= 0) {
+            ::setns(original_, CLONE_NEWNS);
+            ::close(original_);
+        }
+    }
+    bool mounted() const { return mounted_; }
+    // Fills the disk up to `free` bytes left.
+    void fill(size_t free) {
+        const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        static char block[1 << 16];
+        off_t size = 0;
+        for (ssize_t n; (n = ::write(fd, block, sizeof block)) > 0;) size += n;
+        EXPECT_EQ(::ftruncate(fd, size - static_cast<off_t>(free)), 0);
+        ::close(fd);
+    }
+    void empty() { fs::remove(filler()); }
+
+private:
+    fs::path filler() const { return at_ / "fill"; }
+    fs::path at_;
+    int original_ = -1;
+    bool mounted_ = false;
+};
+
+// A full disk is trouble of the moment: the server says so, waits and goes on
+// once there is room again; no job fails for it and the work of each commits
+// once. (A PostgreSQL server whose disk is full says so with its own error,
+// which the server takes the same way.)
+TEST_P(JobsCommand, AFullDiskIsWaitedOutAndFailsNoJob) {
+    if (engine() == Engine::PostgreSQL) GTEST_SKIP() << "the disk of the test's PostgreSQL server is its machine's";
+    constexpr int kJobs = 5;
+    const int32_t first = queue("flg_utilita_mag");
+    copies(first, kJobs - 1);
+    SmallDisk disk(dir() / "small");
+    if (!disk.mounted()) GTEST_SKIP() << "no private mount namespace can be made here";
+    // The company database moves onto the small disk, and the disk fills.
+    raw().execute("PRAGMA wal_checkpoint(TRUNCATE)", {});
+    const fs::path company = dir() / "small" / "co.db";
+    fs::copy_file(setting().substr(7), company);
+    disk.fill(100 * 1024);
+    ::setenv("ORV_DATABASE", ("sqlite:" + company.string()).c_str(), 1);
+    Server s({"jobs", "--poll", "50"}, dir() / "jobs.out");
+    ::setenv("ORV_DATABASE", setting().c_str(), 1);
+    ASSERT_TRUE(saysLine(s, {"the database cannot be used now (", "database or disk is full"},
+                         std::chrono::seconds(120)))
+        << s.output();
+    EXPECT_EQ(s.wait(std::chrono::milliseconds(0)), -1) << "the server ended: " << s.output();
+    auto onDisk = db::connect("sqlite:" + company.string());
+    auto number = [&](const std::string& sql) {
+        auto rows = onDisk->query(sql, {});
+        return rows->next() ? vb::CLng(rows->value(0)) : -1;
+    };
+    EXPECT_EQ(number("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'F'"), 0);
+    disk.empty();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (number("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'") < kJobs &&
+           std::chrono::steady_clock::now() < deadline)
+        ::usleep(50000);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'"), kJobs) << s.output();
+    EXPECT_EQ(number("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = 'P_RICOSTRUISCI()'"), kJobs);
+    onDisk.reset();
+    s.signal(SIGTERM);
+    EXPECT_EQ(s.wait(std::chrono::seconds(60)), 0) << s.output();
+    EXPECT_THAT(s.output(), HasSubstr(std::to_string(kJobs) + " done, 0 failed"));
 }
 
 // A database that is busy (SQLite: another connection holds the write lock
@@ -839,6 +1029,42 @@ TEST_P(JobsServers, AKilledServersJobRunsAgainInAnotherAfterTheLease) {
     EXPECT_EQ(other.wait(std::chrono::seconds(60)), 0) << other.output();
     EXPECT_EQ(state(id), "D");
     EXPECT_EQ(count("SELECT num_tentativi FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = 'P_RICOSTRUISCI()'"), 1);
+}
+
+// Servers whose clocks are wrong, one an hour behind and one an hour ahead:
+// the leases are timed by the database's clock, so the one behind does not
+// hand out a lease that is over at once and the one ahead does not take a
+// live lease over; it waits for the job, and the job runs once.
+TEST_P(JobsServers, AServerWhoseClockIsWrongLeavesALiveLeaseAlone) {
+    const int32_t id = queue("flg_utilita_mag");
+    auto skewed = [&](const char* name, const char* skew) {
+        const fs::path file = dir() / name;
+        std::ofstream(file) << skew << "\n";
+        ::setenv("ORV_JOBS_CLOCK", file.c_str(), 1);
+    };
+    const auto databaseNow = [&] {
+        return count("SELECT CAST(FLOOR(EXTRACT(EPOCH FROM clock_timestamp())) AS BIGINT)");
+    };
+    raw().begin();
+    raw().execute("LOCK TABLE SY_TRACE IN EXCLUSIVE MODE", {});
+    const int64_t before = databaseNow();
+    skewed("behind", "-3600");
+    Server behind({"jobs", "--lease", "60", "--poll", "50"}, dir() / "behind.out");
+    ::unsetenv("ORV_JOBS_CLOCK");
+    ASSERT_TRUE(running(id, std::chrono::seconds(60))) << behind.output();
+    skewed("ahead", "+3600");
+    Server ahead({"jobs", "--drain", "--lease", "60", "--poll", "50"}, dir() / "ahead.out");
+    ::unsetenv("ORV_JOBS_CLOCK");
+    EXPECT_TRUE(says(ahead, "waiting for job " + std::to_string(id) + " (running in ")) << ahead.output();
+    const int64_t lease = count("SELECT num_scadenza FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)});
+    EXPECT_GE(lease, before + 60);
+    EXPECT_LE(lease, databaseNow() + 60);
+    raw().commit();
+    EXPECT_EQ(ahead.wait(std::chrono::seconds(120)), 0) << ahead.output();
+    EXPECT_THAT(ahead.output(), HasSubstr("0 done, 0 failed"));
+    EXPECT_EQ(state(id), "D");
+    EXPECT_EQ(count("SELECT num_tentativi FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = 'P_RICOSTRUISCI()'"), 1);
 }
 
