@@ -15,7 +15,7 @@ namespace orv::host {
 
 namespace {
 
-int runCall(std::span<const std::string> args) {
+int runCall(const Arguments& args) {
     const Command& self = *findCommand("call");
     if (args.size() < 2) return usageError(self, "a ProgID and a member are needed");
     std::vector<Variant> values;
@@ -53,7 +53,7 @@ std::string details() {
 
 const bool callAdded = addCommand({"call", "call PROGID MEMBER [ARGS...]",
                                "late-bound call; prints the result and the by-reference arguments after it",
-                               &runCall, &details});
+                               &runCall, &details, {}, true});
 
 }  // namespace
 }  // namespace orv::host

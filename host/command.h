@@ -1,7 +1,8 @@
 // The command table of orvhost. Each command lives in its own source file and
 // adds itself to the table when the program loads:
-//   static const bool added = orv::host::addCommand({"name", "name ARGS…", "what it does", &run, &details});
-// A command gets the words after its name and returns the exit status; a
+//   static const bool added = orv::host::addCommand({"name", "name ARGS…", "what it does", &run, &details, kFlags});
+// A command gets the words after its name, read against its flags
+// (arguments.h), and returns the exit status; a
 // ComError it raises is printed by main as "error 0x…: description (source)".
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/arguments.h"
 #include "platform/com/variant.h"
 
 namespace orv::host {
@@ -19,10 +21,14 @@ struct Command {
     std::string_view name;
     std::string_view usage;
     std::string_view summary;
-    int (*run)(std::span<const std::string> args);
+    int (*run)(const Arguments& args);
     // The command's flags and arguments for `orvhost COMMAND --help`, one
     // "  WORD  what it is" line each; nullptr for a command that takes none.
     std::string (*details)() = nullptr;
+    // The flags the command takes; "--help" and "-h" go with every command.
+    std::span<const Flag> flags = {};
+    // Whether its flags end at the first operand (the words after it are values, whatever they look like).
+    bool flagsFirst = false;
 };
 
 bool addCommand(const Command& command);

@@ -54,7 +54,7 @@ void answerBeforeTheForm(const std::function<bool(std::string&)>& read, const st
     });
 }
 
-int runForm(std::span<const std::string> args) {
+int runForm(const Arguments& args) {
     const Command& self = *findCommand("form");
     if (args.empty()) return usageError(self, "a ProgID is needed");
     Variant object = createComponent(args[0]);
@@ -70,7 +70,7 @@ int runForm(std::span<const std::string> args) {
             ~Quiet() { forms::answers().setResponder({}); }
         } quiet;
         form = startUserComponent(object, args[0], args.size() > 1 ? args[1] : std::string(),
-                                  args.size() > 2 ? args.subspan(2) : std::span<const std::string>(), libraries);
+                                  args.size() > 2 ? args.operands().subspan(2) : std::span<const std::string>(), libraries);
     } else if (args.size() != 1) {
         return usageError(self, "a form takes no sub-item or keys");
     }

@@ -139,7 +139,7 @@ std::vector<std::string> keptRows(db::Connection& conn, const schema::UpgradePla
     return lines;
 }
 
-int runInit(std::span<const std::string> args) {
+int runInit(const Arguments& args) {
     const Command& self = *findCommand("init");
     if (args.size() > 1) return usageError(self, "one database setting at most");
     std::string setting = args.empty() ? db::databaseSetting() : args[0];

@@ -41,6 +41,7 @@
 #include "host/job_end.h"
 #include "host/job_queue.h"
 #include "host/job_run.h"
+#include "host/jobs_list.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 #include "suite/background/schedule_time.h"
@@ -49,6 +50,7 @@ namespace orv::host {
 namespace {
 
 constexpr int64_t kPollMs = 500;  // how often an idle server looks for due jobs, unless --poll says
+constexpr Flag kJobsFlags[] = {{"--list"}, {"--drain"}, {"--lease", "SECONDS"}, {"--poll", "MS"}, {"--max-runs", "N"}};
 
 std::atomic<bool> stopRequested{false};
 extern "C" void onStop(int) { stopRequested = true; }
@@ -168,32 +170,28 @@ std::optional<int64_t> wholeNumber(const std::string& text, int64_t most) {
     return n;
 }
 
-int runJobs(std::span<const std::string> args) {
+int runJobs(const Arguments& args) {
     const Command& self = *findCommand("jobs");
-    bool drain = false;
     int64_t pollMs = kPollMs;
     QueueSettings s;
-    for (size_t i = 0; i < args.size(); ++i) {
-        auto number = [&](auto& out, int64_t most) {
-            if (i + 1 >= args.size()) return false;
-            const auto n = wholeNumber(args[++i], most);
-            if (n) out = static_cast<std::remove_reference_t<decltype(out)>>(*n);
-            return n.has_value();
-        };
-        constexpr int64_t kAny = std::numeric_limits<int32_t>::max();
-        if (args[i] == "--drain") drain = true;
-        else if (args[i] == "--lease") {
-            const int64_t most = longestLease();
-            if (!number(s.leaseSeconds, most))
-                return usageError(self, "--lease needs a number of seconds above 0 and at most " + std::to_string(most) +
-                                            " (a lease's end is kept in seconds since 1970, in 64 bits)");
-        } else if (args[i] == "--poll") {
-            if (!number(pollMs, kAny)) return usageError(self, "--poll needs a number of milliseconds above 0");
-        } else if (args[i] == "--max-runs") {
-            if (!number(s.maxRuns, kAny)) return usageError(self, "--max-runs needs a number above 0");
-        } else
-            return usageError(self, "unknown argument " + args[i]);
-    }
+    if (!args.empty()) return usageError(self, "it takes no operands: " + args[0]);
+    if (args.has("--list"))
+        return args.flags().size() == 1 ? listJobs(std::cout) : usageError(self, "--list goes alone");
+    constexpr int64_t kAny = std::numeric_limits<int32_t>::max();
+    // A number flag's value, in [1, most]; false when it is given and is not one.
+    auto number = [&](std::string_view flag, auto& out, int64_t most) {
+        const std::optional<std::string> text = args.value(flag);
+        if (!text) return true;
+        const auto n = wholeNumber(*text, most);
+        if (n) out = static_cast<std::remove_reference_t<decltype(out)>>(*n);
+        return n.has_value();
+    };
+    const bool drain = args.has("--drain");
+    if (const int64_t most = longestLease(); !number("--lease", s.leaseSeconds, most))
+        return usageError(self, "--lease needs a number of seconds above 0 and at most " + std::to_string(most) +
+                                    " (a lease's end is kept in seconds since 1970, in 64 bits)");
+    if (!number("--poll", pollMs, kAny)) return usageError(self, "--poll needs a number of milliseconds above 0");
+    if (!number("--max-runs", s.maxRuns, kAny)) return usageError(self, "--max-runs needs a number above 0");
     // Every connection of the server and of its jobs opens only on a database with the queue's tables:
     // another database in its place (a foreign SQLite file, a schema without them) is waited out as
     // trouble, and no job fails on a table it cannot find there.
@@ -340,11 +338,14 @@ int runJobs(std::span<const std::string> args) {
     return drain && failed > 0 ? kExitFailed : kExitOk;
 }
 
-const bool jobsAdded = addCommand({"jobs", "jobs [--drain] [--lease SECONDS] [--poll MS] [--max-runs N]",
-                               "the background server: runs the queued jobs of the company database when they are due",
+const bool jobsAdded = addCommand({"jobs", "jobs [--list] [--drain] [--lease SECONDS] [--poll MS] [--max-runs N]",
+                               "the background server: runs the queued jobs of the company database when they are due "
+                               "(--list: lists them)",
                                &runJobs, [] {
                                    const QueueSettings d;
-                                   return detailLine("--drain", "end when no job is due or running; exit 1 when a "
+                                   return detailLine("--list", "list the queue's jobs (state, form, company, times, "
+                                                               "runs, outcome, phases) and end; it goes alone") +
+                                          detailLine("--drain", "end when no job is due or running; exit 1 when a "
                                                                 "job failed") +
                                           detailLine("--lease SECONDS", "how long a job stays this server's between "
                                                                         "renewals (default " +
@@ -353,7 +354,8 @@ const bool jobsAdded = addCommand({"jobs", "jobs [--drain] [--lease SECONDS] [--
                                                                   "(default " + std::to_string(kPollMs) + ")") +
                                           detailLine("--max-runs N", "the runs a job gets before it is failed "
                                                                      "(default " + std::to_string(d.maxRuns) + ")");
-                               }});
+                               },
+                               kJobsFlags});
 
 }  // namespace
 }  // namespace orv::host

@@ -37,8 +37,6 @@ int unknownCommand(const std::string& name) {
     return orv::host::kExitUsage;
 }
 
-bool isHelp(std::string_view word) { return word == "--help" || word == "-h"; }
-
 // --database VALUE: a setting of either form becomes ORV_DATABASE; another is wrong use, said here.
 bool databaseOption(const std::string& value) {
     if (const std::string problem = orv::db::settingProblem(value); !problem.empty()) {
@@ -58,47 +56,40 @@ int main(int argc, char** argv) {
         const std::string login = orv::host::loginName();
         if (!login.empty()) ::setenv("USER", login.c_str(), 1);
     }
-    size_t i = 0;
-    while (i < words.size() && words[i].rfind("-", 0) == 0) {
-        const std::string& opt = words[i];
-        if (isHelp(opt)) {
-            printUsage(std::cout);
-            return orv::host::kExitOk;
-        }
-        if (opt == "--version") {
-            std::cout << "orvhost " << ORV_VERSION << "\n";
-            return orv::host::kExitOk;
-        }
-        if (opt == "--database" || opt == "--database=") {
-            if (opt == "--database=" || i + 1 >= words.size() || words[i + 1].empty() ||
-                words[i + 1].starts_with("-")) {
-                std::cerr << "orvhost: --database needs a value: a database setting (sqlite:PATH or a PostgreSQL URI)\n";
-                printUsage(std::cerr);
-                return orv::host::kExitUsage;
-            }
-            if (!databaseOption(words[i + 1])) return orv::host::kExitUsage;
-            i += 2;
-        } else if (opt.rfind("--database=", 0) == 0) {
-            if (!databaseOption(opt.substr(11))) return orv::host::kExitUsage;
-            ++i;
-        } else {
-            std::cerr << "orvhost: unknown option " << opt << "\n";
-            printUsage(std::cerr);
-            return orv::host::kExitUsage;
-        }
-    }
-    if (i == words.size()) {
+    // orvhost's own flags come before the command; the command's words are read against its own.
+    constexpr orv::host::Flag kHostFlags[] = {{"--database", "URI"}, {"--version"}};
+    const orv::host::Parsed own = orv::host::parseArguments(words, kHostFlags, true);
+    if (!own.problem.empty()) {
+        std::cerr << "orvhost: " << own.problem
+                  << (own.problem.starts_with("--database") ? ": a database setting (sqlite:PATH or a PostgreSQL URI)"
+                                                            : "")
+                  << "\n";
         printUsage(std::cerr);
         return orv::host::kExitUsage;
     }
-    if (words[i] == "help") {
-        if (i + 1 == words.size()) {
+    if (own.help) {
+        printUsage(std::cout);
+        return orv::host::kExitOk;
+    }
+    if (own.args.has("--version")) {
+        std::cout << "orvhost " << ORV_VERSION << "\n";
+        return orv::host::kExitOk;
+    }
+    if (const auto database = own.args.value("--database"); database && !databaseOption(*database))
+        return orv::host::kExitUsage;
+    words.assign(own.args.begin(), own.args.end());
+    if (words.empty()) {
+        printUsage(std::cerr);
+        return orv::host::kExitUsage;
+    }
+    if (words[0] == "help") {
+        if (words.size() == 1) {
             printUsage(std::cout);
             return orv::host::kExitOk;
         }
-        const orv::host::Command* c = orv::host::findCommand(words[i + 1]);
-        if (!c) return unknownCommand(words[i + 1]);
-        if (i + 2 < words.size()) {
+        const orv::host::Command* c = orv::host::findCommand(words[1]);
+        if (!c) return unknownCommand(words[1]);
+        if (words.size() > 2) {
             std::cerr << "orvhost help: one command at most\n";
             printUsage(std::cerr);
             return orv::host::kExitUsage;
@@ -106,14 +97,17 @@ int main(int argc, char** argv) {
         orv::host::printCommandHelp(std::cout, *c);
         return orv::host::kExitOk;
     }
-    const orv::host::Command* command = orv::host::findCommand(words[i]);
-    if (!command) return unknownCommand(words[i]);
-    const auto args = std::span<const std::string>(words).subspan(i + 1);
-    // A command's own help comes before any of its work; a call's arguments are values, so only its first counts.
-    if (command->name == "call" ? !args.empty() && isHelp(args[0]) : std::ranges::any_of(args, isHelp)) {
+    const orv::host::Command* command = orv::host::findCommand(words[0]);
+    if (!command) return unknownCommand(words[0]);
+    const orv::host::Parsed parsed =
+        orv::host::parseArguments(std::span<const std::string>(words).subspan(1), command->flags, command->flagsFirst);
+    // A command's own help comes before any of its work, and before any wrong use of its flags.
+    if (parsed.help) {
         orv::host::printCommandHelp(std::cout, *command);
         return orv::host::kExitOk;
     }
+    if (!parsed.problem.empty()) return orv::host::usageError(*command, parsed.problem);
+    const orv::host::Arguments& args = parsed.args;
     try {
         return command->run(args);
     } catch (const orv::ComError& e) {

@@ -17,13 +17,13 @@ namespace orv::host {
 
 namespace {
 
+constexpr Flag kOptionFlags[] = {{"--general"}};
 constexpr size_t kNameWidth = 40, kValueWidth = 80;  // the columns of the option tables
 
-int runOption(std::span<const std::string> args) {
+int runOption(const Arguments& args) {
     const Command& self = *findCommand("option");
-    std::vector<std::string> words(args.begin(), args.end());
-    const bool general = !words.empty() && words.front() == "--general";
-    if (general) words.erase(words.begin());
+    const std::vector<std::string> words(args.begin(), args.end());
+    const bool general = args.has("--general");
     if (words.empty() || words.size() > 2) return usageError(self, "an option's name is needed, and at most one value");
     const std::string& name = words[0];
     if (name.empty() || name.size() > kNameWidth || name.front() == '-')
@@ -80,7 +80,8 @@ const bool optionAdded = addCommand(
                 detailLine("NAME", "the option: salva_impostazioni_stampe_elab (user: \"1\" keeps the settings of "
                                    "the print windows), modalita_testcase (general: \"1\" shows the test-case menu)") +
                 detailLine("VALUE", "the value to store; without it the stored value is shown");
-     }});
+     },
+     kOptionFlags});
 
 }  // namespace
 }  // namespace orv::host

@@ -54,8 +54,8 @@ int runOver(std::span<const std::string> args, bool doRegister) {
     return 0;
 }
 
-int runRegister(std::span<const std::string> args) { return runOver(args, true); }
-int runUnregister(std::span<const std::string> args) { return runOver(args, false); }
+int runRegister(const Arguments& args) { return runOver(args.operands(), true); }
+int runUnregister(const Arguments& args) { return runOver(args.operands(), false); }
 
 std::string registerDetails() {
     return detailLine("LIB", "a component library (a lib*.so file) to register; without any, every component "

@@ -75,7 +75,7 @@ bool portSetting(uint16_t& port) {
     return ec == std::errc() && at == end;
 }
 
-int runServe(std::span<const std::string> args) {
+int runServe(const Arguments& args) {
     const Command& self = *findCommand("serve");
     if (!args.empty()) return usageError(self, "it takes no arguments");
     uint16_t port = 0;

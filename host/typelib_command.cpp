@@ -20,7 +20,7 @@ std::string paramText(const ParamInfo& p) {
     return s;
 }
 
-int runTypelib(std::span<const std::string> args) {
+int runTypelib(const Arguments& args) {
     const Command& self = *findCommand("typelib");
     if (args.size() != 1) return usageError(self, "one ProgID is needed");
     const ClassInfo& ci = classInfoOf(args[0]);

@@ -22,6 +22,7 @@
 namespace orv::host {
 namespace {
 
+constexpr Flag kUtilitiesFlags[] = {{"--queue"}};
 constexpr const char* kFrame = "ORVBGUtilitaAzi.clsElabora";
 constexpr const char* kCorrelation = "ORVBGUtilitaAzi.clsCrUtilitaAzi";
 constexpr int32_t kValida = 0x2, kAccoda = 0x1, kElabora = 0x10, kFineElabora = 0x40;
@@ -30,31 +31,30 @@ constexpr int32_t kNoElaborazione = static_cast<int32_t>(0x80041DB6);  // the us
 Variant ref(Variant& v) { return Variant::byRef(v); }
 
 // Each entry of a list as "number text (source)".
-void printList(const Variant& list, const char* kind) {
+void printList(std::ostream& out, const Variant& list, const char* kind) {
     const ErrorListView l(list);
     for (int32_t i = 0; i < l.size(); ++i) {
         const std::string number = vb::CStr(l.item(i, ListItem::Number)), source = vb::CStr(l.item(i, ListItem::Source));
-        std::cout << kind << ": " << (number == "0" ? "" : number + " ") << vb::CStr(l.item(i, ListItem::Text))
+        out << kind << ": " << (number == "0" ? "" : number + " ") << vb::CStr(l.item(i, ListItem::Text))
                   << (source.empty() ? "" : " (" + source + ")") << "\n";
     }
 }
 
-int runUtilities(std::span<const std::string> args) {
+int runUtilities(const Arguments& args) {
     const Command& self = *findCommand("utilities");
-    bool queue = false;
-    std::vector<std::string> flags;
-    for (const std::string& a : args) {
-        if (a == "--queue") queue = true;
-        else flags.push_back(a);
-    }
+    const bool queue = args.has("--queue");
+    const std::vector<std::string> flags(args.begin(), args.end());
     if (flags.empty()) return usageError(self, "name at least one utility");
     const auto named = [&](std::string_view key) { return std::find(flags.begin(), flags.end(), key) != flags.end(); };
+    // The utilities the window shows, the only ones a run may name.
+    std::string shown;
+    for (const companyutilities::Utility& u : companyutilities::kUtilities)
+        if (u.visible) shown += " " + std::string(u.key);
     for (const std::string& f : flags) {
-        if (!companyutilities::findUtility(f)) {
-            std::string known;
-            for (const companyutilities::Utility& u : companyutilities::kUtilities) known += " " + std::string(u.key);
-            return usageError(self, "unknown utility " + f + "; the utilities are:" + known);
-        }
+        const companyutilities::Utility* u = companyutilities::findUtility(f);
+        if (!u) return usageError(self, "unknown utility " + f + "; the utilities are:" + shown);
+        if (!u->visible)
+            return usageError(self, f + " is not offered: the window never shows it; the utilities are:" + shown);
         // As in the window, a dependent box is ticked only with its main box.
         for (const companyutilities::Dependency& d : companyutilities::kDependencies)
             if (d.dependent == f && !named(d.main))
@@ -87,10 +87,6 @@ int runUtilities(std::span<const std::string> args) {
     };
     for (const std::string& f : flags) {
         const companyutilities::Utility& u = *companyutilities::findUtility(f);
-        if (!u.visible) {
-            std::cerr << "orvhost utilities: " << f << " is not offered: the window never shows it\n";
-            return kExitFailed;
-        }
         if (!companyutilities::offered(u, active)) {
             std::cerr << "orvhost utilities: " << f << " is not offered to this company: its module (" << u.modules
                       << ") is not active\n";
@@ -135,14 +131,16 @@ int runUtilities(std::span<const std::string> args) {
     a.ref(JobArg::Pianifica, pianifica);
     auto& callArgs = a.args();
     const bool ok = vb::CBool(call(frame, "AvviaElabora", callArgs));
-    printList(errori, "error");
-    printList(warning, "warning");
+    // A run that was done (or queued) is a result; the report of one that was not is an error.
+    std::ostream& report = ok ? std::cout : std::cerr;
+    printList(report, errori, "error");
+    printList(report, warning, "warning");
     if (ok && queue)
         std::cout << "utilities: queued as job " << vb::CStr(getProperty(opzioni, "IdElaborazione")) << "\n";
     else if (ok)
         std::cout << "utilities: done\n";
     else
-        std::cout << "utilities: not done\n";
+        std::cerr << "utilities: not done\n";
     return ok ? kExitOk : kExitFailed;
 }
 
@@ -159,7 +157,8 @@ const bool utilitiesAdded = addCommand({"utilities", "utilities [--queue] FLAG..
                                        if (u.visible)
                                            out += detailLine("  " + std::string(u.key), u.caption, widest + 6);
                                    return out;
-                               }});
+                               },
+                               kUtilitiesFlags});
 
 }  // namespace
 }  // namespace orv::host

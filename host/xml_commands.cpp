@@ -10,7 +10,9 @@
 // the database read-only.
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <span>
 #include <sstream>
@@ -56,8 +58,11 @@ struct Document {
 // The file is read as XML reads a file (its declaration or byte-order mark
 // gives the encoding); the declaration and what follows the root element are
 // left out of the document the correlation gets, as its text would leave them.
-// `owners` picks the correlation by the master row element.
-Document readDocument(const std::string& path, std::span<const CategoryMember> owners) {
+// `owners` picks the correlation by the master row element; a document with
+// no row element and no owner is given to `byKey`, when there is one, which
+// names the correlation whose key its root's attributes are ("" for none).
+using KeyOwner = std::function<std::string(const xml::Node& root)>;
+Document readDocument(const std::string& path, std::span<const CategoryMember> owners, const KeyOwner& byKey) {
     Document d;
     d.dom = xml::DomDocument::create();
     if (!d.dom->load(path, xml::kRecordDocumentLimits)) {
@@ -92,6 +97,11 @@ Document readDocument(const std::string& path, std::span<const CategoryMember> o
             break;
         }
     if (d.progId.empty() && owner.isString()) d.progId = owner.asString();
+    if (d.progId.empty() && element.empty() && byKey) {
+        d.progId = byKey(root);
+        if (d.progId.empty()) d.problem = "the root element names no owner, and its attributes are the key of no record kind";
+        return d;
+    }
     if (d.progId.empty())
         d.problem = element.empty() ? "L'elemento radice del documento non contiene un elemento di riga"
                                     : "Nessun tipo di record ha l'elemento di testata " + element;
@@ -311,17 +321,19 @@ private:
 };
 
 // Runs `one` on each document file in turn, with progress on a terminal, and
-// prints its report; `refused` is the report of a file that cannot be read or
+// prints its report (on stdout, or on stderr for a document it did not carry
+// through); `refused` is the report of a file that cannot be read or
 // whose call raised. The count of documents `one` did not carry through.
 template <class One>
-size_t forEachDocument(std::span<const std::string> args, std::string_view refused, One&& one) {
+size_t forEachDocument(std::span<const std::string> args, std::string_view refused, One&& one,
+                       const KeyOwner& byKey = {}) {
     size_t failed = 0;
     const std::vector<CategoryMember> owners = xmlCorrelations();
     Progress progress(args.size());
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& file = args[i];
         progress.step(i, file);
-        Document d = readDocument(file, owners);
+        Document d = readDocument(file, owners, byKey);
         std::ostringstream out;
         bool ok = false;
         if (d.problem.empty()) {
@@ -335,16 +347,17 @@ size_t forEachDocument(std::span<const std::string> args, std::string_view refus
             out << file << ":" << refused << "\n    error: " << d.problem << "\n";
         }
         if (!ok) ++failed;
-        std::cout << out.str() << std::flush;
+        // A document carried through is a result; the report of one that was not is an error.
+        (ok ? std::cout : std::cerr) << out.str() << std::flush;
     }
     return failed;
 }
 
-int runImport(std::span<const std::string> args) {
+int runImport(const Arguments& args) {
     if (args.empty()) return usageError(*findCommand("import"), "at least one file is needed");
     Session s;
     HeldConnection held(s);
-    const size_t failed = forEachDocument(args, kNotSaved, [&](const std::string& file, Document& d,
+    const size_t failed = forEachDocument(args.operands(), kNotSaved, [&](const std::string& file, Document& d,
                                                                    std::ostringstream& out) {
         Variant corr = correlationFor(d.progId, "i documenti " + d.master.nodeName());
         Variant errori, warning;
@@ -447,11 +460,11 @@ int exportRecord(std::span<const std::string> args) {
     return 0;
 }
 
-int runExport(std::span<const std::string> args) {
+int runExport(const Arguments& args) {
     if (args.size() < 2) return usageError(*findCommand("export"), "a ProgID and the key values are needed");
     openDatabaseReadOnly();
     try {
-        return exportRecord(args);
+        return exportRecord(args.operands());
     } catch (const ComError& e) {
         // A refusal raised on the way (a right the user lacks) with its text.
         std::cerr << "export: il record non è stato letto\n" << errorLine(e);
@@ -459,11 +472,45 @@ int runExport(std::span<const std::string> args) {
     }
 }
 
-int runDelete(std::span<const std::string> args) {
+// The correlation whose master key columns are the attributes of a delete
+// document's root, each key column once and nothing else; "" when none is.
+// The correlations' key columns are asked once, on the first document that
+// needs them.
+class OwnerByKey {
+public:
+    explicit OwnerByKey(Session& s) : s_(s) {}
+    std::string operator()(const xml::Node& root) {
+        if (!asked_) {
+            for (const CategoryMember& o : xmlCorrelations()) {
+                try {
+                    std::vector<std::string> columns = masterKeyColumns(s_, createComponent(o.progId));
+                    std::sort(columns.begin(), columns.end());
+                    keys_.emplace_back(o.progId, std::move(columns));
+                } catch (const ComError&) {  // a correlation that is not installed names no document
+                }
+            }
+            asked_ = true;
+        }
+        std::vector<std::string> names;
+        for (const xml::Node& a : root.attributes()) names.push_back(a.nodeName());
+        std::sort(names.begin(), names.end());
+        for (const auto& [progId, columns] : keys_)
+            if (!columns.empty() && columns == names) return progId;
+        return {};
+    }
+
+private:
+    Session& s_;
+    bool asked_ = false;
+    std::vector<std::pair<std::string, std::vector<std::string>>> keys_;
+};
+
+int runDelete(const Arguments& args) {
     if (args.empty()) return usageError(*findCommand("delete"), "at least one file is needed");
     Session s;
     HeldConnection held(s);
-    const size_t failed = forEachDocument(args, kNotDeleted, [&](const std::string& file, Document& d,
+    OwnerByKey byKey(s);
+    const size_t failed = forEachDocument(args.operands(), kNotDeleted, [&](const std::string& file, Document& d,
                                                                         std::ostringstream& out) {
         Variant corr = correlationFor(d.progId, "la cancellazione");
         Variant errori, warning;
@@ -474,7 +521,7 @@ int runDelete(std::span<const std::string> args) {
         printEntries(out, warning, "warning", false, &traced);
         writeTrace(s, "orvhost delete " + file, traced);
         return ok;
-    });
+    }, std::ref(byKey));
     return failed == 0 ? 0 : 1;
 }
 
@@ -497,7 +544,8 @@ std::string exportDetails() {
 
 std::string deleteDetails() {
     return detailLine("FILE", "an XML delete document (examples/delete/): its root element holds the record's key "
-                              "and may name the correlation (owner)");
+                              "and may name the correlation (owner); without the owner the record kind is the one "
+                              "whose key columns the attributes are");
 }
 
 const bool xmlAdded = addCommand({"import", "import FILE...",

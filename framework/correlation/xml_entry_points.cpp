@@ -27,6 +27,8 @@ constexpr const char* kEmptyMasterSource = "Export articoli";
 constexpr const char* kUnknownType = "Tipo operazione non riconosciuta";
 constexpr const char* kTypeNotAllowed = "Tipo operazione non consentita";
 constexpr const char* kNotFound = "Elemento non trovato per tipo operazione";
+constexpr const char* kKnownTypes =
+    "le operazioni ammesse sono Insert, Update e UpdateInsert, nell'attributo operation dell'elemento radice";
 constexpr const char* kSaved = " IMPORTATO ";
 constexpr const char* kNotSaved = " NON IMPORTATO ";
 
@@ -306,7 +308,11 @@ void XmlEntryPoints::caricaRecordsetDaXml(Variant& tr, const Variant& info, xml:
     Variant chiavi;
     if (tipo != xmlmanager::kInsert) chiavi = masterKeyValues(tr, info, xml::nodeVariant(row));
     if (tipo != xmlmanager::kInsert && tipo != xmlmanager::kUpdate && tipo != xmlmanager::kUpdateInsert)
-        addError(errori, -1, kUnknownType, s.fillerProgId);
+        addError(errori, -1,
+                 std::string(kUnknownType) + ": " +
+                     (tipo.empty() ? std::string("il documento non ne indica") : "\"" + tipo + "\"") + " (" +
+                     kKnownTypes + ")",
+                 s.fillerProgId);
     else if (tipo != xmlmanager::kInsert) {
         try {
             lockedNothing_ = !lockRecord(tr, info, chiavi);
@@ -345,6 +351,21 @@ Variant XmlEntryPoints::masterKeyValues(Variant& tr, const Variant& info, const 
     return utility().GetKeyValues(columns, element);
 }
 
+std::string XmlEntryPoints::keyText(Variant& tr, const Variant& info, const Variant& chiavi) {
+    Variant bag = Variant::nothing();
+    const Variant columns = f_.campiChiave(tr, std::string(f_.descriptor().tables[0].name), info, bag);
+    const Variant &c = columns.deref(), &k = chiavi.deref();
+    std::string out;
+    if (!c.isArray() || !c.asArray().allocated() || !k.isArray() || !k.asArray().allocated()) return out;
+    const SafeArray &names = c.asArray(), &values = k.asArray();
+    for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
+        const auto at = static_cast<int32_t>(i);
+        out += (out.empty() ? "" : " ") + vb::CStr(names.at(names.lbound() + at)) + "=" +
+               vb::CStr(vb::Concat(values.at(values.lbound() + at).deref(), Variant("")));
+    }
+    return out;
+}
+
 Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Variant& chiavi, Variant& tr,
                                                const Variant& info, Variant& errori, Variant& warning,
                                                bool bloccanti, Variant& specializer, bool attiva) {
@@ -358,7 +379,8 @@ Variant XmlEntryPoints::recordsetPerOperazione(const std::string& tipo, const Va
         if (!ErrorListView(errori).has(kDatabaseUnusable)) addError(errori, -1, kTypeNotAllowed, s.fillerProgId);
     } else if (master->Bof() && master->Eof()) {
         if (tipo == xmlmanager::kUpdate) {
-            addError(errori, -1, kNotFound, s.fillerProgId);
+            addError(errori, -1, std::string(kNotFound) + " Update: nessun record con " + keyText(tr, info, chiavi),
+                     s.fillerProgId);
         } else {
             newRecord_ = true;
             array = sdkNuovo(tr, info, specializer, errori, warning, bloccanti, attiva);
@@ -498,7 +520,8 @@ bool XmlEntryPoints::deleteFromXml(Variant& tr, const Variant& info, xml::DomDoc
         Variant array = f_.leggi(tr, chiavi, info, errori, warning, bloccanti, readBag, true);
         if (Ref<ado::Recordset> master = firstRecordset(array);
             !f_.util().EsistonoErrori(errori) && (!master || (master->Bof() && master->Eof()))) {
-            addError(errori, -1, std::string(kNotFound) + ": nessun record da cancellare", s.fillerProgId);
+            addError(errori, -1, std::string(kNotFound) + ": nessun record da cancellare con " + keyText(tr, info, chiavi),
+                     s.fillerProgId);
             return false;
         }
         Variant deleteBag = Variant::nothing();

@@ -71,6 +71,8 @@ private:
     Variant salvaSdk(Variant& tr, Variant& array, Variant& specializer, bool attiva, int32_t azione,
                      Variant& errori, Variant& warning, const Variant& info, bool bloccanti, bool& realWarnings);
     Variant masterKeyValues(Variant& tr, const Variant& info, const Variant& element);
+    // "col=value …" of the master key columns and the values `chiavi` gives them, for a message.
+    std::string keyText(Variant& tr, const Variant& info, const Variant& chiavi);
     // Locks the master row of the key values, when there is one, until the
     // unit of work ends; false when no row has them.
     bool lockRecord(Variant& tr, const Variant& info, const Variant& chiavi);

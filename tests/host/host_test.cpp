@@ -182,7 +182,7 @@ TEST_F(HostTest, HelpVersionAndWrongUseComeBeforeAnyWork) {
     const Case cases[] = {
         {{"--help"}, 0, "usage: orvhost [--database URI] COMMAND ARGS...", ""},
         {{"help"}, 0, "  utilities [--queue] FLAG...", ""},
-        {{"help", "jobs"}, 0, "usage: orvhost jobs [--drain]", ""},
+        {{"help", "jobs"}, 0, "usage: orvhost jobs [--list] [--drain]", ""},
         {{"utilities", "--queue", "-h"}, 0, "usage: orvhost utilities", ""},
         {{"--version"}, 0, "orvhost ", ""},
         {{"help", "nosuchcommand"}, 2, "", "unknown command nosuchcommand"},
@@ -230,8 +230,8 @@ TEST_F(HostTest, WrongUseOfEveryCommandExitsTwoBeforeAnyWork) {
         {{"delete"}, "at least one file is needed"},
         {{"export", "ORVBGAnag.clsCrAnagrafiche"}, "a ProgID and the key values are needed"},
         {{"serve", "now"}, "it takes no arguments"},
-        {{"jobs", "--bogus"}, "unknown argument --bogus"},
-        {{"jobs", "--poll"}, "--poll needs a number"},
+        {{"jobs", "--bogus"}, "unknown option --bogus"},
+        {{"jobs", "--poll"}, "--poll needs a value (MS)"},
         {{"jobs", "--max-runs", "0"}, "--max-runs needs a number above 0"},
         {{"utilities"}, "name at least one utility"},
         {{"utilities", "--queue", "flg_nessuna"}, "unknown utility flg_nessuna; the utilities are:"},
@@ -251,6 +251,77 @@ TEST_F(HostTest, WrongUseOfEveryCommandExitsTwoBeforeAnyWork) {
     Outcome help = orvhost({"utilities", "--help"});
     EXPECT_NE(help.out.find("\n    flg_utilita_cont "), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("\n  --queue "), std::string::npos) << help.out;
+}
+
+// Every command reads its flags alike: "--flag value" and "--flag=value", "--"
+// ends the flags, and a flag it does not have, a value missing or one given to
+// a flag that takes none is wrong use (exit 2, said on stderr, stdout empty),
+// found before any work: the database named stays absent.
+TEST_F(HostTest, EveryCommandReadsItsFlagsAlike) {
+    const fs::path db = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "never.db";
+    ::setenv("ORV_DATABASE", ("sqlite:" + db.string()).c_str(), 1);
+    struct Unset {
+        ~Unset() { ::unsetenv("ORV_DATABASE"); }
+    } unset;
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+        std::string err;  // a text stderr must hold
+    };
+    const std::string none = " (it takes none; a name that begins with - goes after --)";
+    const Case cases[] = {
+        {{"import", "--bogus"}, 2, "orvhost import: unknown option --bogus" + none},
+        {{"import", "a.xml", "--bogus"}, 2, "orvhost import: unknown option --bogus"},
+        {{"delete", "--bogus"}, 2, "orvhost delete: unknown option --bogus" + none},
+        {{"export", "--bogus", "ORVBGAnag.clsCrVettori", "000103"}, 2, "orvhost export: unknown option --bogus"},
+        {{"register", "--bogus"}, 2, "orvhost register: unknown option --bogus"},
+        {{"unregister", "-x"}, 2, "orvhost unregister: unknown option -x"},
+        {{"init", "--bogus"}, 2, "orvhost init: unknown option --bogus"},
+        {{"typelib", "--bogus", "ORVTest.clsEcho"}, 2, "orvhost typelib: unknown option --bogus"},
+        {{"form", "--bogus"}, 2, "orvhost form: unknown option --bogus"},
+        {{"serve", "--bogus"}, 2, "orvhost serve: unknown option --bogus"},
+        {{"call", "--bogus", "ORVTest.clsEcho", "Saluta"}, 2, "orvhost call: unknown option --bogus"},
+        {{"option", "--generale", "x"}, 2, "orvhost option: unknown option --generale; the options are: --general"},
+        {{"utilities", "--queue=1", "flg_utilita_mag"}, 2, "orvhost utilities: --queue takes no value"},
+        {{"jobs", "--lease=5", "--bogus"}, 2, "orvhost jobs: unknown option --bogus; the options are: --list --drain"},
+        {{"jobs", "--lease", "5", "--poll="}, 2, "orvhost jobs: --poll needs a value (MS)"},
+        {{"jobs", "--max-runs"}, 2, "orvhost jobs: --max-runs needs a value (N)"},
+        {{"jobs", "--drain=yes"}, 2, "orvhost jobs: --drain takes no value"},
+        {{"jobs", "--lease=0"}, 2, "orvhost jobs: --lease needs a number of seconds above 0"},
+        {{"jobs", "--poll", "-5"}, 2, "orvhost jobs: --poll needs a number of milliseconds above 0"},
+        {{"jobs", "--list", "--drain"}, 2, "orvhost jobs: --list goes alone"},
+        {{"jobs", "--", "--drain"}, 2, "orvhost jobs: it takes no operands: --drain"},
+        {{"--database=", "init"}, 2, "orvhost: --database needs a value"},
+        // After "--" a word is an operand, whatever it looks like: here a file, or a library, not there.
+        {{"import", "--", "--bogus.xml"}, 1, "the database " + db.string() + " does not exist"},
+        {{"register", "--", "--bogus.so"}, 1, "the library --bogus.so does not exist or is not a file"},
+        {{"unregister", "--", "-x"}, 1, "the library -x does not exist or is not a file"},
+        // A call's flags end at its ProgID: after it every word is a value, a negative number everywhere.
+        {{"call", "ORVTest.clsEcho", "NoSuchMember", "--bogus", "-7"}, 1, "error 0x"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += " " + a;
+        SCOPED_TRACE(line);
+        Outcome r = orvhost(c.args);
+        EXPECT_EQ(r.rc, c.rc) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (c.rc == 2) {
+            EXPECT_NE(r.err.find("usage: orvhost "), std::string::npos) << r.err;
+        }
+        EXPECT_FALSE(fs::exists(db));
+    }
+    // The value of a flag is the same word in either form; help wins over wrong use.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--database", "sqlite:" + db.string(), "help"},
+                                                 {"--database=sqlite:" + db.string(), "help"},
+                                                 {"jobs", "--bogus", "--help"},
+                                                 {"import", "--bogus", "-h"}}) {
+        Outcome r = orvhost(args);
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("usage: orvhost ", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST_F(HostTest, UnregisterRemovesTheClasses) {

@@ -96,9 +96,9 @@ TEST_P(HostFaults, ADocumentWithTwoMasterRowsIsRefusedWholeAndNamesTheSecond) {
         "<des_ragsoc>Primo</des_ragsoc></CA_ANAGRAFICHE><CA_ANAGRAFICHE><cod_anagra>X03</cod_anagra>"
         "<des_ragsoc>Secondo</des_ragsoc></CA_ANAGRAFICHE></Record>";
     Outcome r = orvhost({"import", write("two.xml", two)});
-    EXPECT_EQ(r.rc, 1) << r.out;
-    EXPECT_NE(r.out.find("NON IMPORTATO"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("CA_ANAGRAFICHE in posizione 2"), std::string::npos) << r.out;
+    EXPECT_EQ(r.rc, 1) << r.err;
+    EXPECT_NE(r.err.find("NON IMPORTATO"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("CA_ANAGRAFICHE in posizione 2"), std::string::npos) << r.err;
     EXPECT_EQ(count("SELECT COUNT(*) FROM CA_ANAGRAFICHE"), 0);
 }
 
@@ -113,9 +113,9 @@ TEST_P(HostFaults, ADeleteThatFindsNothingSaysSoAndFails) {
     };
     for (const Case& c : cases) {
         Outcome d = orvhost({"delete", write(c.name, c.text)});
-        EXPECT_NE(d.rc, 0) << c.name << "\n" << d.out;
-        EXPECT_NE(d.out.find(": NON CANCELLATO\n"), std::string::npos) << c.name << "\n" << d.out;
-        EXPECT_NE(d.out.find(c.reason), std::string::npos) << c.name << "\n" << d.out;
+        EXPECT_NE(d.rc, 0) << c.name << "\n" << d.err;
+        EXPECT_NE(d.err.find(": NON CANCELLATO\n"), std::string::npos) << c.name << "\n" << d.err;
+        EXPECT_NE(d.err.find(c.reason), std::string::npos) << c.name << "\n" << d.err;
     }
 }
 
@@ -227,21 +227,21 @@ TEST_P(HostFaults, AStatementTheEngineRefusesIsReportedByItsMessageAndTracedWhol
     std::string again = subject("D00001", "Secondo");
     again.replace(again.find("UpdateInsert"), 12, "Insert");
     Outcome r = orvhost({"import", write("again.xml", again)});
-    EXPECT_EQ(r.rc, 1) << r.out;
-    EXPECT_NE(r.out.find("NON IMPORTATO"), std::string::npos) << r.out;
+    EXPECT_EQ(r.rc, 1) << r.err;
+    EXPECT_NE(r.err.find("NON IMPORTATO"), std::string::npos) << r.err;
     // The report names the refusal, the table and the key in Italian, and no statement.
-    EXPECT_NE(r.out.find("error 0x80040E2F: Chiave duplicata: la tabella CA_ANAGRAFICHE ha già una riga con "
+    EXPECT_NE(r.err.find("error 0x80040E2F: Chiave duplicata: la tabella CA_ANAGRAFICHE ha già una riga con "
                          "cod_anagra=D00001"),
               std::string::npos)
-        << r.out;
-    for (const char* english : {"UNIQUE", "duplicate key"}) EXPECT_EQ(r.out.find(english), std::string::npos) << r.out;
-    EXPECT_NE(vb::UCase(r.out).find("CA_ANAGRAFICHE"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("INSERT INTO"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("[SQL"), std::string::npos) << r.out;
-    for (size_t at = 0, end; at < r.out.size(); at = end + 1) {
-        end = r.out.find('\n', at);
-        if (end == std::string::npos) end = r.out.size();
-        EXPECT_LT(end - at, 400u) << r.out.substr(at, end - at);
+        << r.err;
+    for (const char* english : {"UNIQUE", "duplicate key"}) EXPECT_EQ(r.err.find(english), std::string::npos) << r.err;
+    EXPECT_NE(vb::UCase(r.err).find("CA_ANAGRAFICHE"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("INSERT INTO"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[SQL"), std::string::npos) << r.err;
+    for (size_t at = 0, end; at < r.err.size(); at = end + 1) {
+        end = r.err.find('\n', at);
+        if (end == std::string::npos) end = r.err.size();
+        EXPECT_LT(end - at, 400u) << r.err.substr(at, end - at);
     }
     // The trace has it whole, statement and all, under the user orvhost works as.
     EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE '%again.xml: %INSERT INTO CA_ANAGRAFICHE%' "
@@ -309,9 +309,9 @@ TEST_P(HostFaults, AValueItsColumnCannotTakeIsRefusedInItalianNamingTheColumn) {
         std::string doc = subject("V00001", "Valori");
         doc.insert(doc.find("</CA_ANAGRAFICHE>"), c.element);
         Outcome r = orvhost({"import", write("value.xml", doc)});
-        EXPECT_EQ(r.rc, 1) << r.out;
-        EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
-        EXPECT_EQ(r.out.find("The value"), std::string::npos) << r.out;
+        EXPECT_EQ(r.rc, 1) << r.err;
+        EXPECT_NE(r.err.find(c.report), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("The value"), std::string::npos) << r.err;
         EXPECT_EQ(count("SELECT COUNT(*) FROM CA_ANAGRAFICHE WHERE cod_anagra = 'V00001'"), 0);
     }
 }
@@ -407,11 +407,11 @@ TEST_P(HostSurroundings, ALockedDatabaseGivesOneEntryThatSaysItIsBusy) {
     Outcome o = orvhost({"import", write("s.xml", subject("B00001", "Occupato"))});
     raw().rollback();
     EXPECT_EQ(o.rc, 1);
-    EXPECT_NE(o.out.find("è occupato: un'altra connessione lo ha tenuto bloccato per 100 ms"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find(setting().substr(7)), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("100 ms"), std::string::npos) << o.out;
-    EXPECT_EQ(o.out.find("Tipo operazione non consentita"), std::string::npos) << o.out;
-    EXPECT_EQ(o.out.find("BEGIN IMMEDIATE"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("è occupato: un'altra connessione lo ha tenuto bloccato per 100 ms"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(setting().substr(7)), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("100 ms"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("Tipo operazione non consentita"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("BEGIN IMMEDIATE"), std::string::npos) << o.err;
 }
 
 // The names in a folder.

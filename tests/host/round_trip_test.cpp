@@ -363,9 +363,9 @@ TEST_P(RoundTrip, TheReferencesBetweenRecordsHoldOnImportAndDelete) {
     std::ofstream(site) << "<Record operation=\"Insert\"><CA_SEDI><cod_anagra_sede>999999</cod_anagra_sede>"
                            "<ind_sede>D</ind_sede><cdn_sede>1</cdn_sede><des_sede>Nessuno</des_sede></CA_SEDI></Record>";
     Outcome i = orvhost({"import", site.string()});
-    EXPECT_EQ(i.rc, 1) << i.out << i.err;
-    EXPECT_NE(i.out.find("NON IMPORTATO"), std::string::npos) << i.out;
-    EXPECT_NE(i.out.find("CA_SEDI"), std::string::npos) << i.out;
+    EXPECT_EQ(i.rc, 1) << i.err << i.err;
+    EXPECT_NE(i.err.find("NON IMPORTATO"), std::string::npos) << i.err;
+    EXPECT_NE(i.err.find("CA_SEDI"), std::string::npos) << i.err;
     EXPECT_EQ(rows("CA_SEDI") + rows("CO_SEDI_AGE"), 0);
 
     const fs::path subject = file("delete-subject.xml");
@@ -383,8 +383,8 @@ TEST_P(RoundTrip, TheReferencesBetweenRecordsHoldOnImportAndDelete) {
         raw().execute("INSERT INTO CA_ANAGRAFICHE (cod_anagra, des_ragsoc) VALUES ('000777', 'Rossi')", {});
         raw().execute(c.insert, {});
         Outcome d = orvhost({"delete", subject.string()});
-        EXPECT_EQ(d.rc, 1) << d.out << d.err;
-        EXPECT_NE(d.out.find(c.holder), std::string::npos) << d.out;
+        EXPECT_EQ(d.rc, 1) << d.err << d.err;
+        EXPECT_NE(d.err.find(c.holder), std::string::npos) << d.err;
         EXPECT_EQ(rows("CA_ANAGRAFICHE", "cod_anagra = '000777'"), 1);
         EXPECT_EQ(rows(c.holder), 1);
         for (const char* t : {c.holder, "CA_ANAGRAFICHE"}) raw().execute(std::string("DELETE FROM ") + t, {});
@@ -438,13 +438,13 @@ TEST_P(RoundTrip, EachRefusalNamesTheReferenceItsRowsBrokeNotAKeptOrphan) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Outcome r = orvhost(c.args);
-        EXPECT_EQ(r.rc, 1) << r.out << r.err;
-        EXPECT_NE(r.out.find("Riferimento non valido: la tabella "), std::string::npos) << r.out;
+        EXPECT_EQ(r.rc, 1) << r.err << r.err;
+        EXPECT_NE(r.err.find("Riferimento non valido: la tabella "), std::string::npos) << r.err;
         EXPECT_TRUE(std::any_of(c.holders.begin(), c.holders.end(), [&](const char* t) {
-            return r.out.find(std::string("la tabella ") + t + " ") != std::string::npos;
-        })) << r.out;
-        EXPECT_EQ(r.out.find("CA_ANAGRAFICHE_STO"), std::string::npos) << r.out;
-        EXPECT_EQ(r.out.find("[SQL"), std::string::npos) << r.out;
+            return r.err.find(std::string("la tabella ") + t + " ") != std::string::npos;
+        })) << r.err;
+        EXPECT_EQ(r.err.find("CA_ANAGRAFICHE_STO"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("[SQL"), std::string::npos) << r.err;
     }
     EXPECT_EQ(rows("CA_SEDI", "cod_anagra_sede = '000999'"), 0);
     EXPECT_EQ(rows("CA_ANAGRAFICHE", "cod_anagra = '000101'"), 1);

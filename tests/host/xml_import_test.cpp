@@ -130,11 +130,11 @@ TEST_P(HostXml, DocumentsThatCannotBeImportedAreReportedWithTheirReason) {
     for (const Case& c : cases) args.push_back(write(c.name, c.text));
     args.push_back(samples().front());
     Outcome r = orvhost(args);
-    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_EQ(r.rc, 1) << r.err;
     for (const Case& c : cases) {
-        const auto at = r.out.find(std::string(c.name) + ": NON IMPORTATO ");
-        ASSERT_NE(at, std::string::npos) << c.name << "\n" << r.out;
-        EXPECT_NE(r.out.find(c.reason, at), std::string::npos) << c.name << "\n" << r.out;
+        const auto at = r.err.find(std::string(c.name) + ": NON IMPORTATO ");
+        ASSERT_NE(at, std::string::npos) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.reason, at), std::string::npos) << c.name << "\n" << r.err;
     }
     EXPECT_NE(r.out.find("1 of 6 documents imported"), std::string::npos) << r.out;
     EXPECT_EQ(subjects(), 1);
@@ -143,7 +143,7 @@ TEST_P(HostXml, DocumentsThatCannotBeImportedAreReportedWithTheirReason) {
     raw().execute("DELETE FROM SY_ABILITAZIONI WHERE cod_utente = 'importer'", {});
     Outcome denied = orvhost({"import", samples().back()});
     EXPECT_EQ(denied.rc, 1);
-    EXPECT_NE(denied.out.find("non abilitato"), std::string::npos) << denied.out;
+    EXPECT_NE(denied.err.find("non abilitato"), std::string::npos) << denied.err;
 }
 
 // import finds a document's correlation in what the libraries registered: the
@@ -179,9 +179,9 @@ TEST_P(HostXml, ImportFindsTheCorrelationTheLibrariesRegistered) {
     EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{}));
     Outcome none = orvhost({"import", document});
     EXPECT_EQ(none.rc, 1);
-    EXPECT_NE(none.out.find(" NON IMPORTATO \n    error: Nessun tipo di record ha l'elemento di testata CA_ANAGRAFICHE"),
+    EXPECT_NE(none.err.find(" NON IMPORTATO \n    error: Nessun tipo di record ha l'elemento di testata CA_ANAGRAFICHE"),
               std::string::npos)
-        << none.out;
+        << none.err;
     Outcome refused = orvhost({"export", "ORVBGIva.clsCrIva", "22"});
     EXPECT_EQ(refused.rc, 2);
     EXPECT_NE(refused.err.find("ORVBGIva.clsCrIva non ha l'export XML; nessuna classe registrata ce l'ha"),

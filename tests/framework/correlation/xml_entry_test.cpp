@@ -81,22 +81,24 @@ TEST_P(XmlEntry, KeyListsComeFromTheTableNameComparedExactly) {
     }
 }
 
+// The message of a refused operation names the type given, or the record not found.
 TEST_P(XmlEntry, SaveFromXmlFollowsTheOperationType) {
+    const std::string known = " " + std::string("(le operazioni ammesse sono Insert, Update e UpdateInsert, nell'attributo operation dell'elemento radice)");
     struct Case {
         const char* operation;
         const char* code;
         bool ok;
-        const char* error;       // the one error entry's text, or "" for none
+        std::string error;       // the one error entry's text, or "" for none
         const char* storedName;  // des_ragsoc of the code afterwards ("" for no row)
     } cases[] = {
         {"Insert", "000777", true, "", "Nuovo"},
         {"Update", "000001", true, "", "Nuovo"},
-        {"Update", "000404", false, "Elemento non trovato per tipo operazione", ""},
+        {"Update", "000404", false, "Elemento non trovato per tipo operazione Update: nessun record con cod_anagra=000404", ""},
         {"UpdateInsert", "000001", true, "", "Nuovo"},
         {"UpdateInsert", "000778", true, "", "Nuovo"},
-        {"Delete", "000001", false, "Tipo operazione non riconosciuta", "Rossi"},
-        {"", "000001", false, "Tipo operazione non riconosciuta", "Rossi"},
-        {"update", "000001", false, "Tipo operazione non riconosciuta", "Rossi"},
+        {"Delete", "000001", false, "Tipo operazione non riconosciuta: \"Delete\"" + known, "Rossi"},
+        {"", "000001", false, "Tipo operazione non riconosciuta: il documento non ne indica" + known, "Rossi"},
+        {"update", "000001", false, "Tipo operazione non riconosciuta: \"update\"" + known, "Rossi"},
     };
     for (const Case& c : cases) {
         raw().execute("UPDATE CA_ANAGRAFICHE SET des_ragsoc = 'Rossi' WHERE cod_anagra = '000001'", {});
@@ -104,7 +106,7 @@ TEST_P(XmlEntry, SaveFromXmlFollowsTheOperationType) {
         const bool ok = saveXml(subjectDoc(c.operation, c.code, "Nuovo"), errori, warning);
         const std::string what = std::string(c.operation) + " " + c.code;
         EXPECT_EQ(ok, c.ok) << what << (entryCount(errori) ? ": " + entryText(errori, 0) : "");
-        if (*c.error) {
+        if (!c.error.empty()) {
             ASSERT_EQ(entryCount(errori), 1) << what;
             EXPECT_EQ(entryValue(errori, 0, 0).asLong(), -1) << what;
             EXPECT_EQ(entryText(errori, 0), c.error) << what;

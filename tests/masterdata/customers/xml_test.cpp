@@ -60,10 +60,10 @@ TEST_P(CustomerXml, TheOperationDecidesBetweenANewCustomerAndTheStoredOne) {
         {"Insert", "000002", true, "", 2},
         {"Insert", "000001", false, "", 1},  // the stored key: refused by the database
         {"Update", "000001", true, "", 1},
-        {"Update", "000002", false, "Elemento non trovato per tipo operazione", 1},
+        {"Update", "000002", false, "Elemento non trovato per tipo operazione Update: nessun record con ind_clifor=C cod_clifor=000002", 1},
         {"UpdateInsert", "000001", true, "", 1},
         {"UpdateInsert", "000002", true, "", 2},
-        {"insert", "000002", false, "Tipo operazione non riconosciuta", 1},
+        {"insert", "000002", false, "Tipo operazione non riconosciuta: \"insert\" (le operazioni ammesse sono Insert, Update e UpdateInsert, nell'attributo operation dell'elemento radice)", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.operation) + " " + c.code);

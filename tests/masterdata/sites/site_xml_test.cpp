@@ -75,10 +75,10 @@ TEST_P(SiteXml, TheOperationDecidesBetweenANewSiteAndTheStoredOne) {
         {"Insert", "4", true, "", 2},
         {"Insert", "1", false, "", 1},  // the stored key: the insertion is refused by the database
         {"Update", "1", true, "", 1},
-        {"Update", "4", false, "Elemento non trovato per tipo operazione", 1},
+        {"Update", "4", false, "Elemento non trovato per tipo operazione Update: nessun record con cod_anagra_sede=000001 ind_sede=D cdn_sede=4", 1},
         {"UpdateInsert", "1", true, "", 1},
         {"UpdateInsert", "4", true, "", 2},
-        {"Delete", "1", false, "Tipo operazione non riconosciuta", 1},
+        {"Delete", "1", false, "Tipo operazione non riconosciuta: \"Delete\" (le operazioni ammesse sono Insert, Update e UpdateInsert, nell'attributo operation dell'elemento radice)", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.operation) + " " + c.number);

@@ -1,0 +1,118 @@
+// orvhost's command line on a company database, on both engines: a flag's
+// value in either form, "--" before a file whose name begins with "-",
+// results on stdout and the report of what was refused on stderr; the
+// messages of a document that names an operation none of the three, of an
+// update of a record that is not there, and of a delete document that names
+// its record by its key alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/host/sample_import.h"
+
+namespace orv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using HostCommandLine = HostSamples;
+
+TEST_P(HostCommandLine, FlagsAndOperandsReadAlikeAndRefusalsGoToStderr) {
+    // --database URI and --database=URI name the same database.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--database", setting(), "init"}, {"--database=" + setting(), "init"}}) {
+        Outcome r = orvhost(args);
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_NE(r.out.find("is up to date"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    // After "--" a file whose name begins with "-" is a file; what was imported is a result.
+    const fs::path odd = dir_ / "--rossi.xml";
+    fs::copy_file(samples("subjects").front(), odd);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_);
+    struct Back {
+        fs::path to;
+        ~Back() { fs::current_path(to); }
+    } back{cwd};
+    Outcome r = orvhost({"import", "--", "--rossi.xml"});
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("--rossi.xml: IMPORTATO ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nimport: 1 of 1 document imported\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    // The report of a document not imported goes to stderr, the count to stdout.
+    const std::string bad = write("bad.xml", "<Record operation=\"Insert\"><XX_TABELLA/></Record>");
+    r = orvhost({"import", bad, "--", "--rossi.xml"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out.rfind("--rossi.xml: IMPORTATO ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nimport: 1 of 2 documents imported\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("bad.xml"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.rfind(bad + ": NON IMPORTATO ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("XX_TABELLA"), std::string::npos) << r.err;
+    // A delete that deletes nothing says so on stderr.
+    const std::string gone = write("gone.xml", "<Record cod_anagra=\"000999\"/>");
+    Outcome d = orvhost({"delete", gone});
+    EXPECT_EQ(d.rc, 1);
+    EXPECT_EQ(d.out, "");
+    EXPECT_NE(d.err.find(gone + ": not deleted\n"), std::string::npos) << d.err;
+    EXPECT_NE(d.err.find("nessun record da cancellare con cod_anagra=000999"), std::string::npos) << d.err;
+    // The background server takes its numbers in either form.
+    Outcome j = orvhost({"jobs", "--drain", "--lease=5", "--max-runs", "2", "--poll=50"});
+    EXPECT_EQ(j.rc, 0) << j.out << j.err;
+    EXPECT_NE(j.out.find("jobs: 0 done, 0 failed"), std::string::npos) << j.out;
+}
+
+// Each refused document says what it was refused for: the operation types
+// there are, the record an update did not find, and a delete document needs
+// no owner when its attributes are the key of one record kind.
+TEST_P(HostCommandLine, RefusalsNameWhatWasWrong) {
+    ASSERT_EQ(import("subjects").rc, 0);
+    ASSERT_EQ(import("carriers").rc, 0);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* err;
+    } cases[] = {
+        {"upsert.xml",
+         "<Record operation=\"Upsert\"><CA_ANAGRAFICHE><cod_anagra>000101</cod_anagra></CA_ANAGRAFICHE></Record>",
+         "error 0xFFFFFFFF: Tipo operazione non riconosciuta: \"Upsert\" (le operazioni ammesse sono Insert, Update e "
+         "UpdateInsert, nell'attributo operation dell'elemento radice)"},
+        {"none.xml", "<Record><CA_ANAGRAFICHE><cod_anagra>000101</cod_anagra></CA_ANAGRAFICHE></Record>",
+         "Tipo operazione non riconosciuta: il documento non ne indica (le operazioni ammesse sono"},
+        {"update.xml",
+         "<Record operation=\"Update\"><CA_ANAGRAFICHE><cod_anagra>000999</cod_anagra></CA_ANAGRAFICHE></Record>",
+         "error 0xFFFFFFFF: Elemento non trovato per tipo operazione Update: nessun record con cod_anagra=000999"},
+        {"carrier.xml",
+         "<Record operation=\"Update\"><CO_VETTORI><cod_vettore>000999</cod_vettore></CO_VETTORI></Record>",
+         "Elemento non trovato per tipo operazione Update: nessun record con cod_vettore=000999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome r = orvhost({"import", write(c.name, c.text)});
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    // A delete document without owner: the record kind whose key its attributes are.
+    Outcome d = orvhost({"delete", write("carrier-delete.xml", "<Record cod_vettore=\"000103\"/>")});
+    EXPECT_EQ(d.rc, 0) << d.out << d.err;
+    EXPECT_EQ(rows("CO_VETTORI") + rows("CO_VETTORI_MEZ"), 0);
+    Outcome site = orvhost(
+        {"delete", write("site-delete.xml", "<Record cod_anagra_sede=\"000101\" ind_sede=\"D\" cdn_sede=\"9\"/>")});
+    EXPECT_EQ(site.rc, 1);
+    EXPECT_NE(site.err.find("nessun record da cancellare con cod_anagra_sede=000101 ind_sede=D cdn_sede=9"),
+              std::string::npos)
+        << site.err;
+    // Attributes that are the key of no record kind, and no owner: said, and nothing deleted.
+    Outcome odd = orvhost({"delete", write("odd.xml", "<Record cod_anagra=\"000101\" cod_vettore=\"000103\"/>")});
+    EXPECT_EQ(odd.rc, 1);
+    EXPECT_NE(odd.err.find("the root element names no owner, and its attributes are the key of no record kind"),
+              std::string::npos)
+        << odd.err;
+    EXPECT_EQ(rows("CA_ANAGRAFICHE", "cod_anagra = '000101'"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HostCommandLine, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
+}  // namespace orv::test
