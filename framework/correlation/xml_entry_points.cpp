@@ -198,7 +198,7 @@ Ref<ado::Recordset> XmlEntryPoints::keptRows(Variant& tr, const RecordTable& t, 
 
 void XmlEntryPoints::saveKept(Variant& tr, xml::DomDocument& doc, const Variant& array) {
     Ref<ado::Recordset> master = firstRecordset(array);
-    if (!master || (master->Bof() && master->Eof())) return;
+    if (f_.descriptor().record.empty() || !master || (master->Bof() && master->Eof())) return;
     const Variant owner = masterValues(*master);
     const std::vector<std::string> ownerColumns = words(f_.descriptor().record.front().key);
     for (const RecordTable& t : f_.descriptor().record) {
