@@ -106,8 +106,8 @@ TEST_P(HostCustomers, TheMainBankFlagMovesWithoutOverwritingAnAccount) {
         Outcome r = orvhost({"import", write("flag.xml", c.doc)});
         if (c.refusal) {
             EXPECT_EQ(r.rc, 1) << r.out << r.err;
-            EXPECT_NE(r.out.find(c.refusal), std::string::npos) << r.out;
-            EXPECT_NE(r.out.find("NON IMPORTATO"), std::string::npos) << r.out;
+            EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("NON IMPORTATO"), std::string::npos) << r.err;
         } else {
             EXPECT_EQ(r.rc, 0) << r.out << r.err;
         }

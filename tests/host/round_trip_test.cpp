@@ -351,7 +351,7 @@ TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
         // An insertion of the record that exists is refused, and changes nothing.
         Outcome over = orvhost({"import", as("Insert")});
         EXPECT_EQ(over.rc, 1) << over.out << over.err;
-        EXPECT_NE(over.out.find("NON IMPORTATO"), std::string::npos) << over.out;
+        EXPECT_NE(over.err.find("NON IMPORTATO"), std::string::npos) << over.err;
         expectSame(before, "Insert over the record");
     }
 }
