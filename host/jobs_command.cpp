@@ -1,5 +1,5 @@
 // orvhost jobs [--drain] [--lease SECONDS] [--poll MS] [--max-runs N]: the
-// background server. It takes the due jobs of the company database one at a
+// background server (orvhost jobs --list lists the queue instead: jobs_list.h). It takes the due jobs of the company database one at a
 // time (job_queue.h), creates each job's frame again from the ProgID stored
 // with it and runs it as the background server does (the frame reloads the
 // stored job), renewing the job's lease while it runs, and records the

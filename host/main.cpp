@@ -2,6 +2,8 @@
 //   orvhost [--database URI] COMMAND ARGS…
 //   orvhost help [COMMAND], orvhost --help, orvhost COMMAND --help (or -h), orvhost --version
 // --database sets ORV_DATABASE for the commands that open the company database.
+// orvhost's own flags and each command's are read alike (arguments.h), each
+// command's from the table of flags it registered.
 // Without USER (a service, a cron job, a container) the login name comes from
 // the system's user database, so the components see the user orvhost runs as.
 // Exit statuses: 0 done, 1 something refused, not found or failed, 2 wrong use,

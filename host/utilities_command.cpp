@@ -6,8 +6,9 @@
 // window hold: the user needs the right to run its entry (UTILAZI), only the
 // utilities whose modules are active for the company are offered, a
 // dependent utility goes only with its main one, and without the open-items
-// module the unused open items are deleted as well. An unknown flag is wrong
-// use of the command line: the valid flags are listed.
+// module the unused open items are deleted as well. An unknown flag, or one
+// the window never shows, is wrong use of the command line: the flags the
+// window offers are listed. The report of a run not done goes to stderr.
 #include <algorithm>
 #include <iostream>
 

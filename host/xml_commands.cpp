@@ -99,7 +99,8 @@ Document readDocument(const std::string& path, std::span<const CategoryMember> o
     if (d.progId.empty() && owner.isString()) d.progId = owner.asString();
     if (d.progId.empty() && element.empty() && byKey) {
         d.progId = byKey(root);
-        if (d.progId.empty()) d.problem = "the root element names no owner, and its attributes are the key of no record kind";
+        if (d.progId.empty())
+            d.problem = "the root element names no owner, and its attributes are the key of no record kind";
         return d;
     }
     if (d.progId.empty())

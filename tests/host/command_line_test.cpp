@@ -3,10 +3,11 @@
 // results on stdout and the report of what was refused on stderr; the
 // messages of a document that names an operation none of the three, of an
 // update of a record that is not there, and of a delete document that names
-// its record by its key alone.
+// its record by its key alone; the examples of docs/record_kinds.md on the road.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/host/sample_import.h"
@@ -110,6 +111,62 @@ TEST_P(HostCommandLine, RefusalsNameWhatWasWrong) {
               std::string::npos)
         << odd.err;
     EXPECT_EQ(rows("CA_ANAGRAFICHE", "cod_anagra = '000101'"), 1);
+}
+
+// The indented block of docs/record_kinds.md that begins with `first`, its lines joined.
+std::string pageExample(const std::string& first) {
+    std::ifstream in(sourceDir() / "docs" / "record_kinds.md");
+    std::string line, out;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!inside && line.rfind("    " + first, 0) == 0) inside = true;
+        if (!inside) continue;
+        if (line.rfind("    ", 0) != 0) break;
+        out += line.substr(line.find_first_not_of(' '));
+    }
+    return out;
+}
+
+// The examples of the page on the record documents import as it says: the
+// carrier of its first example, a bank row added by the placeholder GUID and
+// kept by its own GUID on the way back, a row element the kind does not take
+// left out, a column its table does not have refusing the document.
+TEST_P(HostCommandLine, TheRecordDocumentPageHoldsOnTheRoad) {
+    ASSERT_EQ(import("subjects").rc, 0);
+    ASSERT_EQ(import("customers").rc, 0);
+    const std::string carrier = pageExample("<Record operation=");
+    ASSERT_NE(carrier.find("</Record>"), std::string::npos) << carrier;
+    Outcome c = orvhost({"import", write("carrier.xml", carrier)});
+    EXPECT_EQ(c.rc, 0) << c.out << c.err;
+    EXPECT_EQ(rows("CO_VETTORI_MEZ", "cod_vettore = '000103' AND cod_propr = '000102'"), 1);
+
+    const std::string bank = pageExample("<CO_CLIFOR_BANCHE>");
+    ASSERT_NE(bank.find("{00000000-0000-0000-0000-000000000000}"), std::string::npos) << bank;
+    Outcome b = orvhost({"import", write("bank.xml", "<Record operation=\"UpdateInsert\"><CO_CLIFOR><ind_clifor>C</"
+                                                     "ind_clifor><cod_clifor>000101</cod_clifor></CO_CLIFOR>" +
+                                                         bank + "</Record>")});
+    EXPECT_EQ(b.rc, 0) << b.out << b.err;
+    EXPECT_EQ(rows("CO_CLIFOR_BANCHE", "cod_clifor = '000101'"), 2);
+    EXPECT_EQ(rows("CO_CLIFOR_BANCHE", "guid_banche = '{00000000-0000-0000-0000-000000000000}'"), 0);
+    EXPECT_EQ(rows("CO_CLIFOR_BANCHE", "cod_banca = '02008' AND flg_banca_princ = '0'"), 1);
+    Outcome e = orvhost({"export", "ORVBGAnag.clsCrCliFor", "C", "000101"});
+    ASSERT_EQ(e.rc, 0) << e.err;
+    Outcome back = orvhost({"import", write("back.xml", e.out)});
+    EXPECT_EQ(back.rc, 0) << back.out << back.err;
+    EXPECT_EQ(rows("CO_CLIFOR_BANCHE", "cod_clifor = '000101'"), 2);
+
+    Outcome other = orvhost({"import", write("other.xml", "<Record operation=\"Update\"><CA_ANAGRAFICHE><cod_anagra>"
+                                                          "000102</cod_anagra></CA_ANAGRAFICHE><CO_VETTORI><cod_vettore>"
+                                                          "000102</cod_vettore></CO_VETTORI></Record>")});
+    EXPECT_EQ(other.rc, 0) << other.out << other.err;
+    EXPECT_EQ(rows("CO_VETTORI", "cod_vettore = '000102'"), 0);
+    Outcome column = orvhost({"import", write("column.xml", "<Record operation=\"Update\"><CA_ANAGRAFICHE><cod_anagra>"
+                                                            "000102</cod_anagra><des_nessuna>x</des_nessuna>"
+                                                            "</CA_ANAGRAFICHE></Record>")});
+    EXPECT_EQ(column.rc, 1);
+    EXPECT_NE(column.err.find("Column des_nessuna of element CA_ANAGRAFICHE is not a field of the recordset"),
+              std::string::npos)
+        << column.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostCommandLine, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -83,7 +83,8 @@ TEST_P(XmlEntry, KeyListsComeFromTheTableNameComparedExactly) {
 
 // The message of a refused operation names the type given, or the record not found.
 TEST_P(XmlEntry, SaveFromXmlFollowsTheOperationType) {
-    const std::string known = " " + std::string("(le operazioni ammesse sono Insert, Update e UpdateInsert, nell'attributo operation dell'elemento radice)");
+    const std::string known =
+        " (le operazioni ammesse sono Insert, Update e UpdateInsert, nell'attributo operation dell'elemento radice)";
     struct Case {
         const char* operation;
         const char* code;
@@ -93,7 +94,8 @@ TEST_P(XmlEntry, SaveFromXmlFollowsTheOperationType) {
     } cases[] = {
         {"Insert", "000777", true, "", "Nuovo"},
         {"Update", "000001", true, "", "Nuovo"},
-        {"Update", "000404", false, "Elemento non trovato per tipo operazione Update: nessun record con cod_anagra=000404", ""},
+        {"Update", "000404", false,
+         "Elemento non trovato per tipo operazione Update: nessun record con cod_anagra=000404", ""},
         {"UpdateInsert", "000001", true, "", "Nuovo"},
         {"UpdateInsert", "000778", true, "", "Nuovo"},
         {"Delete", "000001", false, "Tipo operazione non riconosciuta: \"Delete\"" + known, "Rossi"},

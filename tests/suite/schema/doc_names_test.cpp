@@ -61,7 +61,8 @@ std::vector<std::string> unknownNames(const std::string& doc) {
             if (std::regex_match(name, m, kQualified)) {
                 const Table* t = findTable(m[1].str());
                 if (!t) wrong.push_back(name + ": no table " + m[1].str());
-                else if (!t->column(m[2].str())) wrong.push_back(name + ": " + m[1].str() + " has no column " + m[2].str());
+                else if (!t->column(m[2].str()))
+                    wrong.push_back(name + ": " + m[1].str() + " has no column " + m[2].str());
             } else if (std::regex_match(name, kTable)) {
                 if (name.starts_with("ORV_") || name.starts_with("XDG_")) continue;
                 if (!findTable(name) && !findReference(name)) wrong.push_back(name + ": no table, view or reference");
