@@ -42,7 +42,8 @@ constexpr const char* kFormFunctions[] = {"UTILAZI", "TFREDDITI", "CGGENGIROIVA"
 std::vector<std::string> hostFunctions() {
     std::vector<std::string> codes;
     auto add = [&](std::string code) {
-        if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(std::move(code));
+        if (code.empty() || std::find(codes.begin(), codes.end(), code) != codes.end()) return;
+        codes.push_back(std::move(code));
     };
     for (const CategoryMember& m : classesImplementing(framework::kRecordRightsCategory))
         add(framework::ownFunction(m.value));

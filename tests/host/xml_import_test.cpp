@@ -54,7 +54,8 @@ TEST_P(HostXml, InitGrantsWhatEveryRegisteredRecordKindNeeds) {
     const std::vector<CategoryMember> kinds = classesImplementing(framework::kRecordRightsCategory);
     // The kinds the old list left out are among them.
     for (const char* progId : {"ORVBGAnag.clsCrSediDiverse", "ORVBGAnag.clsCrGruCliFor", "ORVBGAnag.clsCrConsPrivacy"})
-        EXPECT_TRUE(std::any_of(kinds.begin(), kinds.end(), [&](const CategoryMember& k) { return k.progId == progId; }))
+        EXPECT_TRUE(
+            std::any_of(kinds.begin(), kinds.end(), [&](const CategoryMember& k) { return k.progId == progId; }))
             << progId;
     Variant info(CreateObject("ORVSystem.clsInfoSystem"));
     letProperty(info, "CodUtente", Variant("importer"));
@@ -71,7 +72,8 @@ TEST_P(HostXml, InitGrantsWhatEveryRegisteredRecordKindNeeds) {
         Variant e1, w1;
         c->Nuovo(tx, info, e1, w1, true, bag, false);
         Variant tables = c->ElencoTabelle(tx, info, bag);
-        const Variant keyColumns = c->CampiChiave(tx, vb::CStr(tables.asArray().at(tables.asArray().lbound())), info, bag);
+        const std::string master = vb::CStr(tables.asArray().at(tables.asArray().lbound()));
+        const Variant keyColumns = c->CampiChiave(tx, master, info, bag);
         SafeArray nulls(0, static_cast<int32_t>(keyColumns.asArray().size()) - 1);
         for (int32_t i = 0; i <= nulls.ubound(); ++i) nulls.at(i) = Variant(Null{});
         Variant e2, w2;
