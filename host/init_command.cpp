@@ -9,17 +9,21 @@
 // and an empty text that an earlier version kept in a column of a reference
 // becomes Null, as it is written now.
 // The user that orvhost runs as (ORV_UTENTE, else USER) gets every right on
-// the function codes of the XML import and of the menu's forms, unless a row
-// for that user and code already says otherwise. A database without any
+// the function code of each record kind the registry lists (as its library
+// registered it: run orvhost register first) and on those of the menu's
+// forms, unless a row for that user and code already says otherwise. A database without any
 // company gets the sample company, with the general ledger, and the host
 // user may work on it.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <regex>
 #include <vector>
 
+#include "framework/correlation/record_rights.h"
 #include "host/command.h"
+#include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "suite/db/engine.h"
 #include "suite/db/setting.h"
@@ -28,11 +32,24 @@
 namespace orv::host {
 namespace {
 
-// The function codes whose rights the host user needs: the imports of subjects, sites, customers and
-// carriers, the VAT-code maintenance, the company utilities, the income-data transfer and the VAT
-// giro posting.
-constexpr const char* kImportFunctions[] = {"CAGSANAG", "CAGSSEDIM", "COGSCLIE", "COGSVETT",    "CAGSIVA",
-                                            "UTILAZI",  "TFREDDITI", "CGGENGIROIVA"};
+// The function codes of the forms the host opens that are no record kind:
+// the company utilities, the income-data transfer and the VAT giro posting.
+// The record kinds' own codes come from their registration.
+constexpr const char* kFormFunctions[] = {"UTILAZI", "TFREDDITI", "CGGENGIROIVA"};
+
+// The function codes whose rights the host user needs: each registered record
+// kind's own (the first of the codes its rights are merged over), then the forms'.
+std::vector<std::string> hostFunctions() {
+    std::vector<std::string> codes;
+    auto add = [&](std::string code) {
+        if (code.empty() || std::find(codes.begin(), codes.end(), code) != codes.end()) return;
+        codes.push_back(std::move(code));
+    };
+    for (const CategoryMember& m : classesImplementing(framework::kRecordRightsCategory))
+        add(framework::ownFunction(m.value));
+    for (const char* code : kFormFunctions) add(code);
+    return codes;
+}
 
 // The sample company of a new installation, which keeps the general ledger.
 constexpr const char* kAziendaEsempio = "000001";
@@ -55,7 +72,7 @@ int64_t grantHostUser(db::Connection& conn) {
     const std::string user = hostUser();
     if (user.empty()) return 0;
     int64_t added = 0;
-    for (const char* code : kImportFunctions) {
+    for (const std::string& code : hostFunctions()) {
         const std::vector<Variant> key{Variant(user), Variant(code)};
         if (exists(conn, "SELECT COUNT(*) FROM SY_ABILITAZIONI WHERE cod_utente = ? AND cod_funzione = ?", key)) continue;
         added += conn.execute(

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/correlation/correlation_frame.h"
+#include "framework/correlation/record_rights.h"
 #include "framework/correlation/xml_entry_points.h"
 #include "platform/com/vb.h"
 #include "platform/complus/app_server.h"
@@ -346,6 +347,9 @@ const ClassInfo& Correlation<D, Frame>::classInfo() {
                  VarType::String, [](Self& o, CallArgs& a) {
                      return Variant(o.frame().documentale(a[0], a[1], a[2], a[3], vb::CStr(a[5])));
                  });
+        // Every correlation registers the function codes of its rights, so that
+        // a host can grant a user what the record kind needs.
+        if (!D.functions.empty()) b.category(kRecordRightsCategory, std::string(D.functions));
         // The XML and stateless entries, on the classes that have them, which
         // register as correlations of the record documents of their master table.
         if (hasXmlRoad(D)) {

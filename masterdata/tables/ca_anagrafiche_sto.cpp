@@ -32,7 +32,9 @@ Period periodOf(ado::Recordset& rs) {
     return {rs.Fields("dat_iniz_validita").Value(), rs.Fields("dat_fine_validita").Value()};
 }
 
-std::string dateText(const Variant& d) { return d.isBlank() ? std::string("(vuota)") : vb::Format(Variant(vb::CDate(d)), "dd/mm/yyyy"); }
+std::string dateText(const Variant& d) {
+    return d.isBlank() ? std::string("(vuota)") : vb::Format(Variant(vb::CDate(d)), "dd/mm/yyyy");
+}
 
 std::string periodText(const Period& p) { return "dal " + dateText(p.start) + " al " + dateText(p.end); }
 

@@ -1,5 +1,6 @@
 // orvhost import, export and delete end to end on both engines: init grants
-// the host user the import's rights, the sample subjects are imported, a
+// the host user the import's rights and what every registered record kind
+// needs, the sample subjects are imported, a
 // document that does not load, one without a known master row and one whose
 // correlation is not installed each end " NON IMPORTATO " with the reason and
 // a non-zero exit; the export of a subject deletes it again through delete.
@@ -12,14 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "framework/correlation/record_rights.h"
 #include "framework/correlation/xml_interfaces.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 #include "platform/settings/registry_store.h"
+#include "suite/interfaces/correlation.h"
 #include "tests/host/host_run.h"
 #include "tests/host/sample_import.h"
 #include "tests/support/components.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/error_lists.h"
+#include "tests/support/error_numbers.h"
 
 namespace orv::test {
 namespace {
@@ -40,6 +45,46 @@ TEST_P(HostXml, InitGrantsTheHostUserTheImportRights) {
     raw().execute("UPDATE SY_ABILITAZIONI SET flg_cancellazione = '0' WHERE cod_utente = 'importer'", {});
     ASSERT_EQ(orvhost({"init"}).rc, 0);
     EXPECT_EQ(vb::CStr(scalar("SELECT flg_cancellazione FROM SY_ABILITAZIONI WHERE cod_utente = 'importer'")), "0");
+}
+
+// After orvhost init the host user may use every record kind the libraries
+// registered, each by the function codes its own registration names: a new
+// record and a read through ICorrelation meet no rights refusal.
+TEST_P(HostXml, InitGrantsWhatEveryRegisteredRecordKindNeeds) {
+    const std::vector<CategoryMember> kinds = classesImplementing(framework::kRecordRightsCategory);
+    // The kinds the old list left out are among them.
+    for (const char* progId : {"ORVBGAnag.clsCrSediDiverse", "ORVBGAnag.clsCrGruCliFor", "ORVBGAnag.clsCrConsPrivacy"})
+        EXPECT_TRUE(
+            std::any_of(kinds.begin(), kinds.end(), [&](const CategoryMember& k) { return k.progId == progId; }))
+            << progId;
+    Variant info(CreateObject("ORVSystem.clsInfoSystem"));
+    letProperty(info, "CodUtente", Variant("importer"));
+    for (const CategoryMember& kind : kinds) {
+        SCOPED_TRACE(kind.progId + " " + kind.value);
+        EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM SY_ABILITAZIONI WHERE cod_utente = 'importer' AND "
+                                  "cod_funzione = ? AND flg_lettura = '1' AND flg_modifica = '1' AND "
+                                  "flg_inserimento = '1' AND flg_cancellazione = '1'",
+                                  {Variant(framework::ownFunction(kind.value))})),
+                  1);
+        Ref<ICorrelation> c = CreateObjectAs<ICorrelation>(kind.progId);
+        Variant tx = newTransaction(), bag = Variant::nothing();
+        // Every right is asked: a new record (insert), then a read of keys no record has.
+        Variant e1, w1;
+        c->Nuovo(tx, info, e1, w1, true, bag, false);
+        Variant tables = c->ElencoTabelle(tx, info, bag);
+        const std::string master = vb::CStr(tables.asArray().at(tables.asArray().lbound()));
+        const Variant keyColumns = c->CampiChiave(tx, master, info, bag);
+        SafeArray nulls(0, static_cast<int32_t>(keyColumns.asArray().size()) - 1);
+        for (int32_t i = 0; i <= nulls.ubound(); ++i) nulls.at(i) = Variant(Null{});
+        Variant e2, w2;
+        bag = Variant::nothing();
+        c->Leggi(tx, Variant(nulls), info, e2, w2, true, bag, false);
+        for (const Variant* list : {&e1, &e2})
+            for (int32_t i = 0; i < entryCount(*list); ++i) {
+                const int32_t n = vb::CLng(entryValue(*list, 0, i));
+                EXPECT_TRUE(n != kNoRight && n != kNoRead && n != kNoInsert) << vb::CStr(entryValue(*list, 1, i));
+            }
+    }
 }
 
 TEST_P(HostXml, ImportExportAndDeleteTheSampleSubjects) {
