@@ -83,12 +83,23 @@ std::string action(std::string_view sql) {
     return "un'istruzione";
 }
 
-// The column the engine's words name: "… failed: TABLE.column" (SQLite) or
-// "(table T, column c)" (PostgreSQL); "" when they name none.
+// The column the engine's words name: "… failed: TABLE.column" and "no such
+// column: c" (SQLite), "(table T, column c)" and "column \"c\" …" or "column t.c …" (PostgreSQL);
+// "" when they name none.
 std::string columnNamed(std::string_view message) {
     if (const size_t at = message.find(", column "); at != std::string_view::npos) {
         std::string_view c = message.substr(at + 9);
         return std::string(c.substr(0, c.find_first_of(") ")));
+    }
+    if (const size_t at = message.find("no such column: "); at != std::string_view::npos) {
+        std::string_view c = message.substr(at + 16);
+        return std::string(c.substr(0, c.find_first_of(" ,)")));
+    }
+    if (const size_t at = message.find("column "); at != std::string_view::npos) {
+        std::string_view c = message.substr(at + 7);
+        std::string name(c.substr(0, c.find(' ')));
+        std::erase(name, '"');
+        return name;
     }
     if (const size_t at = message.find("failed: "); at != std::string_view::npos) {
         std::string_view c = message.substr(at + 8);
