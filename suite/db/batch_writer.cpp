@@ -363,15 +363,17 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
         // own text follows, for the trace. The text is read under a statement
         // savepoint, so that a failed read leaves the caller's transaction usable.
         conn.statementSavepoints(true);
-        if (writing && conn.refusedDuplicate()) {
-            const ComError e = currentError();
-            if (e.number() == dberr::Integrity)
-                throw ComError(e.number(),
-                               messageText(msg::DuplicateKey, {table->name, keyValues(writing)}, &conn) + "\n" +
-                                   e.description(),
-                               e.source());
-        }
-        throw;
+        if (!writing) throw;
+        // A refusal of the row at work names its table and key on its first line.
+        const ComError e = currentError();
+        const std::string& d = e.description();
+        const size_t line = d.find('\n');
+        if (line == std::string::npos) throw;
+        if (conn.refusedDuplicate() && e.number() == dberr::Integrity)
+            throw ComError(e.number(),
+                           messageText(msg::DuplicateKey, {table->name, keyValues(writing)}, &conn) + d.substr(line),
+                           e.source());
+        throw ComError(e.number(), d.substr(0, line) + ", riga " + keyText(writing) + d.substr(line), e.source());
     }
     rs.acceptChanges();
 }

@@ -2,6 +2,7 @@
 // procedures, trace lines, and the member table that gives each operation all
 // of its names.
 #include "suite/db/db_service.h"
+#include "suite/db/entry_trace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -244,6 +245,7 @@ void clsDB::ChiudiCn(Variant& transazione, int32_t& modo) {
         } catch (...) {
         }
     }
+    writeWaitingTraces(*s.connection);
     keep(t.databaseSetting(), std::move(s.connection));
     s.described.clear();
     s.reads.clear();
@@ -316,6 +318,13 @@ void clsDB::IniziaTransazione(Variant& transazione) { transactionOf(transazione)
 void clsDB::TerminaTransazione(Variant& transazione, bool conferma) {
     TransactionState& t = transactionOf(transazione);
     Session& s = t.session();
+    // Out of the transaction, the refusals the entries showed in part go to the trace whole.
+    struct Traces {
+        Session& s;
+        ~Traces() {
+            if (s.connection) writeWaitingTraces(*s.connection);
+        }
+    } traces{s};
     if (conferma && t.commitsRollBack) {
         s.end(false);
         return;

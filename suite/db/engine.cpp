@@ -1,7 +1,9 @@
 // Engine-neutral parts of the engine layer: the setting, errors, the fault hook.
 #include "suite/db/engine.h"
 #include "suite/db/setting.h"
+#include "suite/schema/catalogue.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -40,11 +42,93 @@ std::string notCompanyDatabase(std::string_view database, std::string_view missi
            " (orvhost init prepares it)";
 }
 
+namespace {
+
+// The first words of a statement, in upper case, and the name after them.
+std::string upperWord(std::string_view& s) {
+    const size_t from = s.find_first_not_of(" \t\r\n(");
+    if (from == std::string_view::npos) {
+        s = {};
+        return {};
+    }
+    s.remove_prefix(from);
+    size_t n = 0;
+    while (n < s.size() && !std::isspace(static_cast<unsigned char>(s[n])) && s[n] != '(' && s[n] != ';') ++n;
+    std::string w(s.substr(0, n));
+    for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    s.remove_prefix(n);
+    return w;
+}
+
+// What the refused statement was doing, in the words of its refusal.
+std::string action(std::string_view sql) {
+    std::string_view rest = sql;
+    const std::string verb = upperWord(rest);
+    auto table = [&](std::string_view skip) {
+        if (!skip.empty() && upperWord(rest) != skip) return std::string("?");
+        std::string_view r = rest;
+        const size_t from = r.find_first_not_of(" \t\r\n");
+        if (from == std::string_view::npos) return std::string("?");
+        r.remove_prefix(from);
+        size_t n = 0;
+        while (n < r.size() && (std::isalnum(static_cast<unsigned char>(r[n])) || r[n] == '_')) ++n;
+        return std::string(r.substr(0, n));
+    };
+    if (verb == "INSERT") return "la scrittura di una riga nella tabella " + table("INTO");
+    if (verb == "UPDATE") return "la modifica di righe della tabella " + table("");
+    if (verb == "DELETE") return "la cancellazione di righe della tabella " + table("FROM");
+    if (verb == "SELECT" || verb == "WITH") return "una lettura";
+    if (verb == "COMMIT" || verb == "END") return "la conferma della transazione";
+    if (verb == "SET" || verb == "SAVEPOINT" || verb == "RELEASE") return "il controllo dei riferimenti della transazione";
+    return "un'istruzione";
+}
+
+// The column the engine's words name: "… failed: TABLE.column" and "no such
+// column: c" (SQLite), "(table T, column c)" and "column \"c\" …" or "column t.c …" (PostgreSQL);
+// "" when they name none.
+std::string columnNamed(std::string_view message) {
+    if (const size_t at = message.find(", column "); at != std::string_view::npos) {
+        std::string_view c = message.substr(at + 9);
+        return std::string(c.substr(0, c.find_first_of(") ")));
+    }
+    if (const size_t at = message.find("no such column: "); at != std::string_view::npos) {
+        std::string_view c = message.substr(at + 16);
+        return std::string(c.substr(0, c.find_first_of(" ,)")));
+    }
+    if (const size_t at = message.find("column "); at != std::string_view::npos) {
+        std::string_view c = message.substr(at + 7);
+        std::string name(c.substr(0, c.find(' ')));
+        std::erase(name, '"');
+        return name;
+    }
+    if (const size_t at = message.find("failed: "); at != std::string_view::npos) {
+        std::string_view c = message.substr(at + 8);
+        c = c.substr(0, c.find_first_of(", "));
+        return std::string(c);
+    }
+    return {};
+}
+
+std::string refusalKind(int32_t number) {
+    if (number == dberr::Integrity) return "un vincolo del database non è rispettato";
+    if (number == dberr::TooLong) return "un valore non entra nella sua colonna";
+    return "il database non ha eseguito l'istruzione";
+}
+
+}  // namespace
+
 ComError engineError(int32_t number, std::string_view message, std::string_view sql) {
     std::string d(message);
     while (!d.empty() && (d.back() == '\n' || d.back() == ' ')) d.pop_back();
-    if (!sql.empty()) d += " [SQL: " + std::string(sql) + "]";
-    return ComError(number, d, "ORVDB.clsDB");
+    if (sql.empty() || number == dberr::Connection) return ComError(number, d, "ORVDB.clsDB");
+    // The caller's line, in Italian; the engine's words and the statement follow, for the trace.
+    std::string shown = d;
+    if (!schema::isReferenceRefusal(d)) {
+        const std::string column = columnNamed(d);
+        shown = "Il database ha rifiutato " + action(sql) + (column.empty() ? "" : " (colonna " + column + ")") +
+                ": " + refusalKind(number);
+    }
+    return ComError(number, shown + "\n" + d + " [SQL: " + std::string(sql) + "]", "ORVDB.clsDB");
 }
 
 std::string_view reportedText(std::string_view description) {

@@ -226,8 +226,10 @@ std::string databaseSetting();
 // A write tried on such a connection is refused with an error that says so.
 bool readOnlyRequested();
 
-// The ComError for a statement the engine refused: the engine's message, then
-// " [SQL: " and the statement.
+// The ComError for a statement the engine refused: a first line in Italian
+// that says what the statement was doing (the table, the column the engine
+// names) and why, then on the next line the engine's own message, " [SQL: "
+// and the statement. A connection that cannot be made keeps its message alone.
 ComError engineError(int32_t number, std::string_view message, std::string_view sql);
 // The text of an error for a report line: its first line, without the
 // statement that engineError appended; the rest is for the trace.

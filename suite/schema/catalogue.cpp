@@ -333,8 +333,12 @@ const Reference* findReference(std::string_view name) {
     return nullptr;
 }
 
+constexpr std::string_view kReferenceRefused = "Riferimento non valido: ";
+
+bool isReferenceRefusal(std::string_view text) { return text.starts_with(kReferenceRefused); }
+
 std::string referenceRefused(std::string_view table, std::string_view parent) {
-    return "Riferimento non valido: la tabella " + std::string(table) + " ha righe che rimandano a un record di " +
+    return std::string(kReferenceRefused) + "la tabella " + std::string(table) + " ha righe che rimandano a un record di " +
            std::string(parent) + " che non esiste";
 }
 

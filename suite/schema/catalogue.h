@@ -70,6 +70,8 @@ const Reference* findReference(std::string_view name);
 // reference finds no row of `parent` (a new row without its parent, or a
 // parent deleted under its rows).
 std::string referenceRefused(std::string_view table, std::string_view parent);
+// Whether `text` is such a text.
+bool isReferenceRefusal(std::string_view text);
 
 // Every table and view, tables first, in catalogue order.
 const std::vector<Table>& tables();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/com/com_error.h"
+#include "suite/db/entry_trace.h"
 
 namespace orv::utilities {
 namespace {
@@ -45,6 +46,8 @@ void appendEntries(Variant& list, const std::vector<ListEntry>& entries) {
     for (int32_t j = 0; j < n; ++j) {
         const ListEntry& e = entries[static_cast<size_t>(j)];
         for (int32_t i = 0; i < kListAttributes; ++i) a.at(i, first + j) = e[static_cast<size_t>(i)].deref();
+        // An engine's refusal shows its first line; its words and statement go to the trace.
+        if (Variant& text = a.at(kText, first + j); text.isString()) text = Variant(db::entryText(text.asString()));
     }
 }
 

@@ -243,8 +243,8 @@ TEST_P(HostFaults, AStatementTheEngineRefusesIsReportedByItsMessageAndTracedWhol
         if (end == std::string::npos) end = r.err.size();
         EXPECT_LT(end - at, 400u) << r.err.substr(at, end - at);
     }
-    // The trace has it whole, statement and all, under the user orvhost works as.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE '%again.xml: %INSERT INTO CA_ANAGRAFICHE%' "
+    // The trace has it whole, the engine's words and the statement, under the user orvhost works as.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE '%Chiave duplicata%INSERT INTO CA_ANAGRAFICHE%' "
                     "AND cod_utente = 'importer'"),
               1);
     EXPECT_EQ(vb::CStr(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = 'D00001'")), "Primo");

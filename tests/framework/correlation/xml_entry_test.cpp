@@ -396,6 +396,27 @@ TEST_P(XmlEntry, InTheCallersTransactionOnlyTheBadDocumentIsUndone) {
     }
 }
 
+// A caller in its own transaction gets an engine's refusal as one Italian
+// line naming the table and the key, without the engine's words or the
+// statement, on either engine; those reach SY_TRACE once the caller's
+// transaction has ended, kept by no rollback.
+TEST_P(XmlEntry, AnEngineRefusalReachesTheCallerInItalianAndTheTraceWhole) {
+    auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
+    int32_t modo = db->ApriCn(tx_, "");
+    db->IniziaTransazione(tx_);
+    Variant errori, warning;
+    EXPECT_FALSE(saveXml(subjectDoc("Insert", "000001", "Doppio"), errori, warning));
+    ASSERT_EQ(entryCount(errori), 1);
+    const std::string text = entryText(errori, 0);
+    EXPECT_EQ(text, "Chiave duplicata: la tabella CA_ANAGRAFICHE ha già una riga con cod_anagra=000001");
+    for (const char* engine : {"INSERT", "[SQL", "UNIQUE", "duplicate", "\n"})
+        EXPECT_EQ(text.find(engine), std::string::npos) << engine;
+    db->TerminaTransazione(tx_, false);
+    db->ChiudiCn(tx_, modo);
+    EXPECT_EQ(count("SY_TRACE", "des_trace LIKE '%Chiave duplicata%INSERT INTO CA_ANAGRAFICHE%'"), 1);
+    EXPECT_EQ(ragsoc("000001"), "Rossi");
+}
+
 // A specializer whose before-save hook raises.
 class RaisingSpecializer : public DispatchObject<RaisingSpecializer, IDispatch> {
 public:
