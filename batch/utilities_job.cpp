@@ -14,6 +14,8 @@ Variant flags() { return Variant(int32_t{-1}); }
 Variant row0() { return Variant(int32_t{0}); }
 Variant null() { return Variant(Null{}); }
 Variant ref(Variant& v) { return Variant::byRef(v); }
+// Said of the open-items clean-up when it runs because the open-items module is off.
+constexpr const char* kSenzaPartite = " (sempre, quando il modulo Partite non e' attivo)";
 // A value in its default text form; Null (and Empty) add nothing.
 
 }  // namespace
@@ -46,42 +48,59 @@ void UtilitiesJob::run(JobArgs& a) {
     const bool partite = util().ModuloAttivo("PARTITE", a.infoSystem);
     auto controlli = a.controlli.deref().asObject<IclsParametriManager>();
     if (!controlli) throw vbError(vberr::ObjectVariableNotSet, "a_colControlliUser", kProgId);
-    auto on = [&](const char* key) { return vb::textOf(controlli->Valore(key)) == "1"; };
-    if (on("flg_utilita_cont"))
+    // Each utility that runs is named in words in the run's outcome, in the order run.
+    std::vector<std::string> eseguite;
+    auto on = [&](const ControlKey& k) {
+        const bool si = vb::textOf(controlli->Valore(std::string(k.key))) == "1";
+        if (si) eseguite.emplace_back(k.label);
+        return si;
+    };
+    if (on(utilita::flg_utilita_cont))
         procedura(menu, tr, "P_CG_RICOSTRUISCI",
-                  {Variant(on("flg_utilita_cont_chiusi") ? "1" : "0"), null(), null(), null()});
-    if (on("flg_utilita_saldiIVA"))
+                  {Variant(vb::textOf(controlli->Valore(std::string(utilita::flg_utilita_cont_chiusi.key))) == "1" ? "1" : "0"), null(), null(), null()});
+    if (on(utilita::flg_utilita_saldiIVA))
         procedura(menu, tr, "P_CG_RICOSTRUISCI_IVA", {controlli->Valore("flg_utilita_saldiIVA_sto")});
-    if (on("flg_utilita_saldiIVAMargine")) procedura(menu, tr, "P_CG_RICOSTRUISCI_MARGINE", {});
-    if (on("flg_utilita_mag")) procedura(menu, tr, "P_RICOSTRUISCI", {});
-    if (on("flg_utilita_ord")) procedura(menu, tr, "OR_RICOSTRUISCI", {});
-    if (on("flg_utilita_part")) {
+    if (on(utilita::flg_utilita_saldiIVAMargine)) procedura(menu, tr, "P_CG_RICOSTRUISCI_MARGINE", {});
+    if (on(utilita::flg_utilita_mag)) procedura(menu, tr, "P_RICOSTRUISCI", {});
+    if (on(utilita::flg_utilita_ord)) procedura(menu, tr, "OR_RICOSTRUISCI", {});
+    if (on(utilita::flg_utilita_part)) {
         procedura(menu, tr, "P_RICOS_PARTITE", {Variant("N")});
-        if (!partite) procedura(menu, tr, "P_GEN_CANC_ANAG_PART", {});
+        if (!partite) {
+            procedura(menu, tr, "P_GEN_CANC_ANAG_PART", {});
+            eseguite.emplace_back(std::string(utilita::flg_utilita_canc_partite.label) + kSenzaPartite);
+        }
     }
-    if (on("flg_utilita_fatt")) procedura(menu, tr, "P_CG_RICOS_FATTURATO", {Variant("S")});
-    if (on("flg_utilita_volume")) procedura(menu, tr, "P_CG_RICOS_VOLUME_AFF", {Variant("S")});
-    if (on("flg_utilita_provvi")) procedura(menu, tr, "PR_RICOSTRUISCI", {});
-    if (on("flg_utilita_canc_tmp")) procedura(menu, tr, "P_GEN_CANCELLA_TP", {});
-    if (on("flg_utilita_canc_partite")) procedura(menu, tr, "P_GEN_CANC_ANAG_PART", {});
-    if (on("flg_utilita_progNumAzi")) procedura(menu, tr, "P_ALLINEA_CO_PROGNUM", {});
-    if (on("flg_utilita_progNumCom")) procedura(menu, tr, "P_ALLINEA_CA_PROGNUM", {});
-    if (on("flg_schede_art")) procedura(menu, tr, "P_MG_AGG_ST_SCHEDE_RESET", {});
-    if (on("flg_varianti_art")) procedura(menu, tr, "P_MG_ALLINEA_VARIANTI", {});
-    if (on("flg_prezzo_acq")) procedura(menu, tr, "P_RICOSTRUISCI_PRZ_ACQ", {Variant("1")});
-    if (on("flg_allinea_crm")) procedura(menu, tr, "P_CRM_ALLINEA", {});
-    if (on("flg_sincro_srv_std")) {
+    if (on(utilita::flg_utilita_fatt)) procedura(menu, tr, "P_CG_RICOS_FATTURATO", {Variant("S")});
+    if (on(utilita::flg_utilita_volume)) procedura(menu, tr, "P_CG_RICOS_VOLUME_AFF", {Variant("S")});
+    if (on(utilita::flg_utilita_provvi)) procedura(menu, tr, "PR_RICOSTRUISCI", {});
+    if (on(utilita::flg_utilita_canc_tmp)) procedura(menu, tr, "P_GEN_CANCELLA_TP", {});
+    if (on(utilita::flg_utilita_canc_partite)) {
+        procedura(menu, tr, "P_GEN_CANC_ANAG_PART", {});
+        // Without the open-items module the window hides its box and always asks for it.
+        if (!partite) eseguite.back() += kSenzaPartite;
+    }
+    if (on(utilita::flg_utilita_progNumAzi)) procedura(menu, tr, "P_ALLINEA_CO_PROGNUM", {});
+    if (on(utilita::flg_utilita_progNumCom)) procedura(menu, tr, "P_ALLINEA_CA_PROGNUM", {});
+    if (on(utilita::flg_schede_art)) procedura(menu, tr, "P_MG_AGG_ST_SCHEDE_RESET", {});
+    if (on(utilita::flg_varianti_art)) procedura(menu, tr, "P_MG_ALLINEA_VARIANTI", {});
+    if (on(utilita::flg_prezzo_acq)) procedura(menu, tr, "P_RICOSTRUISCI_PRZ_ACQ", {Variant("1")});
+    if (on(utilita::flg_allinea_crm)) procedura(menu, tr, "P_CRM_ALLINEA", {});
+    if (on(utilita::flg_sincro_srv_std)) {
         procedura(menu, tr, "P_AGG_SOGG_SERV_STD", {});
         procedura(menu, tr, "P_CREA_SOGG_SERV_STD", {});
     }
-    if (on("flg_sto_prezzi")) procedura(menu, tr, "P_RICOSTRUISCI_STOPREZZI", {});
-    if (on("flg_saldi_fidelity")) procedura(menu, tr, "P_RICOSTRUISCI_FIDELITY", {Variant("0")});
-    if (on("flg_IVAesigDiff")) AllineaIVAEsigDiffAPartite(a);
-    if (on("flg_FIFO")) procedura(menu, tr, "P_MG_FIFO_CONTINUO", {});
-    if (on("flg_dich_int")) procedura(menu, tr, "P_CO_RICOS_PLAFOND", {});
-    if (on("flg_CONTRIB")) procedura(menu, tr, "P_RICOSTRUISCI_CONTRIB", {});
-    if (on("flg_saldi_comm")) quadraturaCommesse(menu, a);
-    if (on("flg_controp_param")) procedura(menu, tr, "P_GEN_CAMPI_LIBERI_CO_CONTROP_PAR", {});
+    if (on(utilita::flg_sto_prezzi)) procedura(menu, tr, "P_RICOSTRUISCI_STOPREZZI", {});
+    if (on(utilita::flg_saldi_fidelity)) procedura(menu, tr, "P_RICOSTRUISCI_FIDELITY", {Variant("0")});
+    if (on(utilita::flg_IVAesigDiff)) AllineaIVAEsigDiffAPartite(a);
+    if (on(utilita::flg_FIFO)) procedura(menu, tr, "P_MG_FIFO_CONTINUO", {});
+    if (on(utilita::flg_dich_int)) procedura(menu, tr, "P_CO_RICOS_PLAFOND", {});
+    if (on(utilita::flg_CONTRIB)) procedura(menu, tr, "P_RICOSTRUISCI_CONTRIB", {});
+    if (on(utilita::flg_saldi_comm)) quadraturaCommesse(menu, a);
+    if (on(utilita::flg_controp_param)) procedura(menu, tr, "P_GEN_CAMPI_LIBERI_CO_CONTROP_PAR", {});
+    // What ran, as one information of the run (neither an error nor a warning that blocks).
+    std::string testo = eseguite.empty() ? "Nessuna utilita' eseguita: nessuna casella selezionata" : "Utilita' eseguite: ";
+    for (size_t i = 0; i < eseguite.size(); ++i) testo += (i ? "; " : "") + eseguite[i];
+    util().AggiungiWarning(a.warning, testo, 0, "", "", Variant(int32_t{0}), row0());
 }
 
 // The job-order balance check: the procedure marks the adjustment rows it

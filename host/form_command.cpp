@@ -8,7 +8,11 @@
 // it: its opening, its closing and the changes of the windows below follow
 // the line's answer, and a line goes to the window its "form" names, else to
 // the top one (form_windows.h). It ends when the input ends or the form
-// unloads. Exit status 1 when an input line was refused.
+// unloads. Exit status 0 when the window was closed (a "close" line, or the
+// window closing itself), whatever lines were refused before it: each refusal
+// was answered on its own line; and 0 when the input ended with no line
+// refused. 1 when the input ended with the window still open after a refused
+// line (a message box left unanswered is one).
 // A user component's entry class is started as the shell starts it, on the
 // sub-item and keys given (component_start.h).
 #include <functional>
@@ -107,7 +111,7 @@ int runForm(const Arguments& args) {
         if (!form->loaded()) break;
         for (const forms::Json& l : windows.follow(to.id)) write(l.dump());
     }
-    return refused ? kExitFailed : kExitOk;
+    return refused && form->loaded() ? kExitFailed : kExitOk;
 }
 
 const bool formAdded = addCommand({"form", "form PROGID [SUBITEM [KEY...]]",
@@ -122,7 +126,12 @@ const bool formAdded = addCommand({"form", "form PROGID [SUBITEM [KEY...]]",
                                           detailLine("KEY", "the key values of the record a maintenance opens on; "
                                                             "without them a new record") +
                                           detailLine("stdin", "one JSON input line at a time, each answered by one line "
-                                                              "({\"input\":\"describe\"}; the inputs are listed in README.md)");
+                                                              "({\"input\":\"describe\"}; the inputs are listed in README.md)") +
+                                          detailLine("exit status", "0 the window was closed (a {\"input\":\"close\"} line, or "
+                                                                    "the window closing itself), refused lines before it "
+                                                                    "notwithstanding, or the input ended with no line refused; "
+                                                                    "1 the input ended with the window open after a refused line "
+                                                                    "or with a message box unanswered; 2 wrong use");
                                }});
 
 }  // namespace

@@ -87,6 +87,11 @@ inline constexpr LayoutTool kLayoutTools[] = {
     {"mnuSalvaLayoutPersonale", "SalvaLayoutCorrente", 0}, {"mnuSalvaLayoutPro", "SalvaLayoutCorrente", 1},
     {"mnuSalvaLayoutAziendale", "SalvaLayoutCorrente", 2}, {"mnuSalvaLayoutComune", "SalvaLayoutCorrente", 3}};
 
+// Whether `tool` is one of the grid export tools below.
+inline bool isExportTool(std::string_view tool) {
+    return tool == "expXLS" || tool == "expASCII" || tool == "expCSV" || tool == "expPRN";
+}
+
 // The client framework's export of `grid` for an export tool ("expXLS",
 // "expASCII", "expCSV", "expPRN") with the flags each hands it; false for any
 // other name. A form without the grid hands the empty reference.

@@ -14,6 +14,7 @@
 
 #include "forms/common/late_binding.h"
 #include "forms/printjob/printjob_form.h"
+#include "forms/printjob/toolbar_state.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/toolbar.h"
@@ -70,22 +71,26 @@ void PrintJobForm::toolClick(const Variant& tool) {
 }
 
 // The current grid's row, export and layout tools, help and about; false for any other name.
-// A row tool without a current grid, and a tool that leads outside the suite,
-// tell the person in the notice line that they do nothing here.
-// A layout tool without a current grid reaches the error box (no object); an
-// export hands the client framework the empty reference.
+// The grid menu is disabled while there is no current grid; a grid command
+// that reaches a window without one anyway (by code), and a tool that leads
+// outside the suite, tell the person in the notice line that they do
+// nothing here.
 bool PrintJobForm::comandoGriglia(const std::string& name, const std::string& caption) {
     using latebound::byRef;
     using latebound::callWith;
+    auto senzaGriglia = [&] {
+        if (GrigliaCorrente.holdsObject()) return false;
+        forms::Notice(caption + ": nessuna griglia in questa finestra.", this->caption());
+        return true;
+    };
     for (const auto& [tool, member] : kRowTools) {
         if (name != tool) continue;
-        if (GrigliaCorrente.holdsObject()) callWith(GrigliaCorrente, member, {});
-        else forms::Notice(caption + ": nessuna griglia in questa finestra.", this->caption());
+        if (!senzaGriglia()) callWith(GrigliaCorrente, member, {});
         return true;
     }
     for (const latebound::LayoutTool& t : latebound::kLayoutTools) {
         if (name != t.tool) continue;
-        if (!GrigliaCorrente.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, caption + ": nessuna griglia in questa finestra");
+        if (senzaGriglia()) return true;
         const Variant livello(t.livello), omesso = Variant::missing();
         if (std::string_view(t.member) == "PersonalizzaLayOut")
             callWith(GrigliaCorrente, t.member, {omesso, omesso, omesso, omesso, omesso, omesso, livello});
@@ -95,7 +100,10 @@ bool PrintJobForm::comandoGriglia(const std::string& name, const std::string& ca
             callWith(GrigliaCorrente, t.member, {omesso, livello});
         return true;
     }
-    if (latebound::exportGrid(service("ORVClientApp_clsClientApp"), name, GrigliaCorrente)) return true;
+    if (latebound::isExportTool(name)) {
+        if (!senzaGriglia()) latebound::exportGrid(service("ORVClientApp_clsClientApp"), name, GrigliaCorrente);
+        return true;
+    }
     if (name == "miHAbout") {
         callWith(service("ORVClient_clsClient"), "VisualizzaAbout", {latebound::asVariant(this)});
         return true;

@@ -30,12 +30,12 @@ bool PrintJobForm::ControllaAziende(Variant& aziende) {
     if (CLng(optional(info, "TipoSessione", Variant(int32_t{0}))) == kSessioneMultiAzienda) {
         if (!MultiAzi()) return true;
         if (!TornaAziendeSelezionate(aziende)) {
-            ask(msg::NessunaAzienda, forms::mb::OKOnly);
+            ask(msg::NessunaAzienda, forms::mb::OKOnly | forms::mb::Critical);
             return false;
         }
         const Variant& rs = aziende.deref();
         if (auto r = rs.optionalObject<ado::Recordset>(); r && r->Bof() && r->Eof()) {
-            ask(msg::NessunaAzienda, forms::mb::OKOnly);
+            ask(msg::NessunaAzienda, forms::mb::OKOnly | forms::mb::Critical);
             return false;
         }
         return true;
@@ -43,8 +43,8 @@ bool PrintJobForm::ControllaAziende(Variant& aziende) {
     if (TornaAziendeSelezionate(aziende)) return true;
     // A session that was given no company has none to run for: it is told so, not that its company is refused.
     const std::string azienda = vb::Trim(vb::textOf(optional(info, "CodAzienda", Variant(""))));
-    if (azienda.empty()) ask(msg::NessunaAzienda, forms::mb::OKOnly);
-    else ask(msg::AziendaNonAmmessa, forms::mb::OKOnly, azienda, kVerificaModuli);
+    if (azienda.empty()) ask(msg::NessunaAzienda, forms::mb::OKOnly | forms::mb::Critical);
+    else ask(msg::AziendaNonAmmessa, forms::mb::OKOnly | forms::mb::Critical, azienda, kVerificaModuli);
     return false;
 }
 

@@ -5,8 +5,12 @@
 // (multi-company object or the client framework), the queue message and
 // phase 2; then one end that shows the findings, gives the tools back, writes
 // the closing trace lines and restores the run options. A failure goes
-// through the same end, which undoes only what this launch set.
+// through the same end, which undoes only what this launch set. However the
+// launch ends, the status bar and the notice line say how (launch_outcome.h):
+// only a run that was done says that it ended.
 #include "forms/common/late_binding.h"
+#include "forms/maintenance/error_array.h"
+#include "forms/printjob/launch_outcome.h"
 #include "forms/printjob/printjob_form.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
@@ -28,12 +32,12 @@ constexpr int32_t kFormScaricata = 364, kDialogoAnnullato = 32755;
 
 Variant emptyList() { return Variant(SafeArray(VarType::Variant)); }
 
-// An error of a launch through the libraries' message display; the form's
-// unload under way and a cancelled dialog are not worth a word.
+// An error of a launch through the libraries' message display, in an error
+// box; the form's unload under way and a cancelled dialog are not worth a word.
 void showError(const Variant& display, const ComError& e) {
     if (e.number() == kFormScaricata || e.number() == kDialogoAnnullato) return;
     Variant n(e.number()), d(e.description());
-    callWith(display, "VisualizzaMessaggio", {byRef(n), byRef(d)});
+    callWith(display, "VisualizzaMessaggio", {byRef(n), byRef(d), Variant(int32_t{forms::mb::OKOnly | forms::mb::Critical})});
 }
 }  // namespace
 
@@ -51,6 +55,14 @@ struct PrintJobForm::Launch {
     bool reached = false;    // the launch passed its guards: the end shows, saves and restores
     bool postFase0 = true;
     bool risultato = false;
+    bool conErrori = false;            // the error list held errors at the end
+    Esito esito = Esito::NonEseguita;  // how the launch ended, set where it ends
+    std::string motivo;                // the message that refused it, or the error that broke it
+    // The launch ends on the message just shown (a refusal's box): it is the reason.
+    void rifiutata(std::string testo) {
+        esito = Esito::Rifiutata;
+        motivo = std::move(testo);
+    }
 };
 
 void PrintJobForm::LanciaStampa(int32_t modo, Variant& objectParam) {
@@ -59,12 +71,13 @@ void PrintJobForm::LanciaStampa(int32_t modo, Variant& objectParam) {
     callWith(l.copia, "ImpostaDaXml", {Variant(FotografiaOpzioni())});
     try {
         const std::string tipo = IndTipoElab();
-        if (tipo == "B" && !CBool(getProperty(AbilitazioniProfiliUtenti, "ElaborazioneConsentita"))) {
-            ask(msg::NoElaborazione, forms::mb::OKOnly);
-            return;
-        }
-        if (tipo == "R" && !CBool(getProperty(AbilitazioniProfiliUtenti, "StampaConsentita"))) {
-            ask(msg::NoStampa, forms::mb::OKOnly);
+        const int32_t diritto = tipo == "B" && !CBool(getProperty(AbilitazioniProfiliUtenti, "ElaborazioneConsentita")) ? msg::NoElaborazione
+                                : tipo == "R" && !CBool(getProperty(AbilitazioniProfiliUtenti, "StampaConsentita"))  ? msg::NoStampa
+                                                                                                                   : 0;
+        if (diritto != 0) {
+            ask(diritto, forms::mb::OKOnly | forms::mb::Critical);
+            l.rifiutata(ultimoMessaggio_);
+            tellOutcome(l.modo, l.esito, l.motivo);
             return;
         }
         l.menuDb = Variant(CreateObject("ORVMenuDB.clsMenuDB"));
@@ -78,10 +91,13 @@ void PrintJobForm::LanciaStampa(int32_t modo, Variant& objectParam) {
         launchSteps(l);
         endOfLaunch(l, false);
     } catch (const ComError& e) {
+        l.esito = Esito::Interrotta;
+        l.motivo = e.description();
         if (!l.owns) {
             // Nothing of the form's was taken yet: the error is this launch's alone.
             showError(service("ORVMsgMTS_clsMsgMTS"), e);
             if (l.begun) trace(l.menuDb, "FWK_STAMPE | END | LanciaStampa");
+            tellOutcome(l.modo, l.esito, l.motivo);
             return;
         }
         pointer(1);
@@ -96,9 +112,16 @@ void PrintJobForm::launchSteps(Launch& l) {
     l.reached = true;
     if ((CLng(opt("Esecuzione")) & esecuzione::Mirror) != 0) {
         const std::string server = vb::textOf(optional(tr_, "NomeServerConnessioneMirror", Variant("")));
-        if (ask(msg::ConfermaMirror, forms::mb::YesNo | forms::mb::Question, server) == forms::mb::No) return;
+        if (ask(msg::ConfermaMirror, forms::mb::YesNo | forms::mb::Question, server) == forms::mb::No) {
+            l.esito = Esito::Annullata;
+            return;
+        }
     }
-    if (!ControllaAziende(l.aziende)) return;
+    ultimoMessaggio_.clear();
+    if (!ControllaAziende(l.aziende)) {
+        l.rifiutata(ultimoMessaggio_);
+        return;
+    }
     pointer(11);
     if (!l.bag.holdsObject()) {
         Variant bag(CreateObject("ORVObjectParam.clsParametriManager"));
@@ -111,19 +134,22 @@ void PrintJobForm::launchSteps(Launch& l) {
     if (usrGrigliaParametri1.holdsObject() && CBool(getProperty(usrGrigliaParametri1, "Visible"))) {
         Variant t("");
         if (!CBool(callWith(usrGrigliaParametri1, "ValidaParametri", {byRef(t)}))) {
-            ask(msg::ParametriErrati, forms::mb::OKOnly, vb::textOf(t));
+            ask(msg::ParametriErrati, forms::mb::OKOnly | forms::mb::Critical, vb::textOf(t));
+            l.rifiutata(ultimoMessaggio_);
             return;
         }
     }
     if (usrGrigliaSelezioni1.holdsObject() && CBool(getProperty(usrGrigliaSelezioni1, "Visible"))) {
         Variant t("");
         if (!CBool(callWith(usrGrigliaSelezioni1, "ValidaSelezioni", {byRef(t)}))) {
-            ask(msg::SelezioniErrate, forms::mb::OKOnly, vb::textOf(t));
+            ask(msg::SelezioniErrate, forms::mb::OKOnly | forms::mb::Critical, vb::textOf(t));
+            l.rifiutata(ultimoMessaggio_);
             return;
         }
         t = Variant("");
         if (!CBool(callWith(usrGrigliaSelezioni1, "ValidaParametri", {byRef(t)}))) {
-            ask(msg::ParametriErrati, forms::mb::OKOnly, vb::textOf(t));
+            ask(msg::ParametriErrati, forms::mb::OKOnly | forms::mb::Critical, vb::textOf(t));
+            l.rifiutata(ultimoMessaggio_);
             return;
         }
     }
@@ -135,6 +161,7 @@ void PrintJobForm::launchSteps(Launch& l) {
     setOpt("ModalitaEsecuzioneStampa", Variant(l.modo));
     if (!ConfermaLancio()) {
         pointer(0);
+        l.esito = Esito::Annullata;
         return;
     }
     if (TipoChiamante != "P") CaricaWhereParametri(l.where, l.orderBy, l.parametri);
@@ -173,7 +200,10 @@ void PrintJobForm::launchSteps(Launch& l) {
                 pianifica_ = Variant(CreateObject("ORVSystem.clsElabPianifica"));
                 Variant editor(CreateObject("ORVSystem.clsEditorPianifica"));
                 callWith(editor, "Modifica", {byRef(pianifica_), Variant(int32_t{0})});
-                if (!pianifica_.holdsObject()) return;
+                if (!pianifica_.holdsObject()) {
+                    l.esito = Esito::Annullata;
+                    return;
+                }
             } else {
                 pianifica_ = Variant::nothing();
             }
@@ -212,11 +242,17 @@ void PrintJobForm::launchSteps(Launch& l) {
     }
     if (l.puntatore.holdsObject()) callWith(l.puntatore, "Ripristina", {});
     if (!l.risultato) return;
-    if (BKG() && !i_blnUsaUltimeImpoStampa && NomeTestCase.empty()) ask(msg::Accodata, forms::mb::OKOnly | forms::mb::Information);
+    l.esito = Esito::Eseguita;
+    if (BKG() && !i_blnUsaUltimeImpoStampa && NomeTestCase.empty()) {
+        // Only an information: a notice, nothing waits for it.
+        ask(msg::Accodata, forms::mb::OKOnly | forms::mb::Information);
+        l.esito = Esito::Accodata;
+        l.motivo = ultimoMessaggio_;
+    }
     if (!BKG() && !MultiAzi()) EseguiFase2(opzioni_, l.parametri, l.errori, CLng(l.azione));
 }
 
-void PrintJobForm::showFindings(Launch& l, bool failed) {
+bool PrintJobForm::showFindings(Launch& l, bool failed) {
     Variant util = service("ORVUtilitaAppMTS_clsUtilitaAppMTS");
     auto test = [&](const char* name, std::vector<Variant> args) { return util.holdsObject() && CBool(callWith(util, name, std::move(args))); };
     const bool e = test("EsistonoErrori", {byRef(l.errori)});
@@ -245,9 +281,10 @@ void PrintJobForm::showFindings(Launch& l, bool failed) {
         }
     };
     const std::string tipo = IndTipoElab();
+    l.conErrori = e;
     if (BKG()) {
         if (e || w1 || w2 || w3) list();
-        return;
+        return e || w1 || w2 || w3;
     }
     bool shown = false;
     if (tipo == "R" || tipo == "Z" || (tipo == "B" && ElabGUID().empty())) {
@@ -259,14 +296,16 @@ void PrintJobForm::showFindings(Launch& l, bool failed) {
                      {byRef(l.errori), byRef(l.warning), Variant(ElabGUID()), Variant(caption()), byRef(f), byRef(no), byRef(si), byRef(vuoto)});
         }
     }
-    if (!shown && !failed) tellFinished(l.modo);
+    return shown;
 }
 
-// A run that ended well with nothing to list still tells the person so: in
-// the notice line and in the status bar.
-void PrintJobForm::tellFinished(int32_t modo) {
-    const std::string text = modo == kModoElabora ? "Elaborazione terminata." : "Stampa terminata.";
-    forms::Notice(text, caption());
+// How the launch ended, in the notice line and in the status bar. A run that
+// was done and listed its findings has told the person already; a queued run
+// has its own notice, which the status bar repeats.
+void PrintJobForm::tellOutcome(int32_t modo, Esito esito, const std::string& motivo, bool elencato) {
+    const std::string text = testoEsito(modo == kModoElabora, esito, motivo);
+    if (esito == Esito::Eseguita && elencato) return;
+    if (esito != Esito::Accodata) forms::Notice(text, caption());
     tellStatus(text);
 }
 
@@ -285,11 +324,18 @@ void PrintJobForm::endOfLaunch(Launch& l, bool failed) {
             if (!first) first = e;
         }
     };
+    bool elencato = false;
     if (l.reached) {
         if (!failed) step([&] { Save_Xml_Default_Stampe_Elab(); });
         pointer(1);
-        step([&] { showFindings(l, failed); });
+        step([&] { elencato = showFindings(l, failed); });
     }
+    if (l.esito == Esito::NonEseguita && l.conErrori && l.motivo.empty()) l.motivo = kVedereErrori;
+    // A run done whose informations were not listed tells them with its end (what it did).
+    if (l.esito == Esito::Eseguita && !elencato)
+        for (int32_t i = 0, n = maintenance::entryCount(l.warning); i < n; ++i)
+            l.motivo += (l.motivo.empty() ? "" : "; ") + maintenance::entryAt(l.warning, i).description;
+    step([&] { tellOutcome(l.modo, l.esito, l.motivo, elencato); });
     l.formule = l.parametri = Variant::nothing();
     l.elabSystem = l.bkg = l.aziende = l.puntatore = Variant::nothing();
     if (l.owns) {

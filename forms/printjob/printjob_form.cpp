@@ -1,4 +1,5 @@
 #include "forms/printjob/printjob_form.h"
+#include "forms/printjob/toolbar_state.h"
 
 #include <cmath>
 
@@ -66,7 +67,7 @@ PrintJobForm::PrintJobForm(const PrintJobDescriptor& d) : Form(std::string(d.for
     band("mnbMain", "Test case", {{"TestCase", "Test case"}, {"mnuTCApri", "Apri test case"}, {"mnuTCSalva", "Salva test case"},
                                   {"mnuTCSalvaConNome", "Salva test case con nome"}, {"mnuTCElimina", "Elimina test case"},
                                   {"mnuRipristinaSel", "Ripristina selezione"}});
-    band("mnbGriglia", "Griglia",
+    band(kBandGriglia, "Griglia",
          {{"mnuInserisciRiga", "Aggiungi riga"}, {"mnuInserisciRigaMezzo", "Inserisci riga"}, {"mnuEliminaRiga", "Elimina riga"},
           {"mnuTrovaGriglia", "Trova"}, {"expXLS", "Esporta in Excel"}, {"expASCII", "Esporta in testo"},
           {"expCSV", "Esporta in CSV"}, {"expPRN", "Esporta in PRN"}, {"mnuConfLayoutCom", "Configura layout comune"},
@@ -185,7 +186,12 @@ int32_t PrintJobForm::ask(int32_t numero, int32_t buttons, const std::string& te
     }
     // A number the catalogue has no text for shows the texts its caller gives, or, without them, the number.
     if (testo.empty() && testo1.empty() && testo2.empty()) testo = "Messaggio " + hex(numero);
-    return forms::MsgBox(forms::withTexts(testo, {testo1, testo2}), buttons, caption());
+    ultimoMessaggio_ = forms::withTexts(testo, {testo1, testo2});
+    if (buttons == (forms::mb::OKOnly | forms::mb::Information)) {
+        forms::Notice(ultimoMessaggio_, caption());
+        return forms::mb::OK;
+    }
+    return forms::MsgBox(ultimoMessaggio_, buttons, caption());
 }
 
 void PrintJobForm::trace(const Variant& menuDb, const std::string& line) {

@@ -22,6 +22,7 @@
 #include "forms/printjob/combos.h"
 #include "forms/printjob/company_list.h"
 #include "forms/printjob/control_snapshot.h"
+#include "forms/printjob/launch_outcome.h"
 #include "forms/printjob/group_processing.h"
 #include "forms/printjob/printjob_descriptor.h"
 #include "forms/printjob/run_phases.h"
@@ -315,7 +316,9 @@ public:
     // The caption the entry class gives the window after its load: the user query's description.
     virtual std::string startCaption() const { return DesProgramma(); }
 
-    // The message service's text of a number with up to two texts; the answer.
+    // The message service's text of a number with up to two texts, in a box under the
+    // window's caption; the answer. A message that only informs (OK alone, the
+    // information icon) is a notice: nothing waits for it, and the answer is OK.
     int32_t ask(int32_t numero, int32_t buttons, const std::string& testo1 = {}, const std::string& testo2 = {});
     // One trace line through the menu database.
     void trace(const Variant& menuDb, const std::string& line);
@@ -342,10 +345,13 @@ private:
     void pointer(int16_t p);
     void endOfLaunch(Launch& l, bool failed);
     void launchSteps(Launch& l);
-    void showFindings(Launch& l, bool failed);
-    // The end of a run that listed nothing, told in the notice line and the status bar.
-    void tellFinished(int32_t modo);
+    // The lists of the run's findings by the rules of its mode; true when one was shown.
+    bool showFindings(Launch& l, bool failed);
+    // How a launch ended, told in the notice line and the status bar (`elencato`: its findings were listed).
+    void tellOutcome(int32_t modo, Esito esito, const std::string& motivo, bool elencato = false);
     void tellStatus(const std::string& text);
+    // The text of the last message ask() showed: the reason a refused launch names.
+    std::string ultimoMessaggio_;
     std::string appKey() const;
     void ImpostaForm();
     // The wrappers the instance made take the state manager, which goes to its initial state.

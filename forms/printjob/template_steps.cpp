@@ -190,7 +190,13 @@ void PrintJobForm::AbilitaToolbar() {
     in.printerAvailable = i_blnStampanteDisponibile;
     in.sendTextEmpty = vb::textOf(optional(info_, "TestoInvio", Variant(""))).empty();
     in.faxAllowed = vb::CBool(latebound::optional(service("ORVSystem_clsElabSystem"), "FlgAbilFax", Variant(false)));
-    printjob::AbilitaToolbar(control<forms::Toolbar>("ActGestione"), in);
+    auto& bar = control<forms::Toolbar>("ActGestione");
+    printjob::AbilitaToolbar(bar, in);
+    // The grid menu's row, export and layout commands work on the current grid:
+    // a window without one offers them disabled.
+    for (const auto& b : bar.bands())
+        if (b.name == kBandGriglia)
+            for (const auto& t : b.tools) t->enabled = GrigliaCorrente.holdsObject();
 }
 
 // The output combo refills the archive documents when the flag changes; the

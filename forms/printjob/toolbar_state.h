@@ -13,6 +13,8 @@
 namespace orv::printjob {
 
 inline constexpr const char* kBandStandard = "tlbStandard";
+// The grid menu: the current grid's row, export and layout commands.
+inline constexpr const char* kBandGriglia = "mnbGriglia";
 
 struct ToolbarInputs {
     bool reportEntry = false;      // StampaAbilitata: the entry has a report name

@@ -30,7 +30,7 @@ constexpr ModuleRule kModules[] = {
 }  // namespace
 
 const maintenance::MaintenanceDescriptor kFrmURIva{
-    "frmURIva", " Codici IVA", "ORVURIva.clsUrIva", "ORVURIva.frmUrIva", "ORVBGIva.clsCrIva", "ORVVAIva.clsVcIva", "CA_IVA",
+    "frmURIva", "Codici IVA", "ORVURIva.clsUrIva", "ORVURIva.frmUrIva", "ORVBGIva.clsCrIva", "ORVVAIva.clsVcIva", "CA_IVA",
     kTesta, "tabCodiciIVA", {60, 3480, 8175, 3315}, kPages, kVatFields, "txtcod_iva", "txtdes_iva", kModules};
 
 const maintenance::EntryDescriptor kClsURIva{

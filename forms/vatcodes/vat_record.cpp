@@ -143,7 +143,10 @@ void frmURIva::Validazionecampo(std::string_view control, Variant& valido) {
         for (int32_t i = 0; i < n; ++i) maintenance::append(i_avntWarning, maintenance::entryAt(findings, i));
     } catch (const ComError& e) {
         valido.assign(Variant(false));
-        mostra(e.number(), CStr(w->setting("DescrizioneCampo")));
+        // The field is named as the person reads it on the form: by its label's caption.
+        const std::string etichetta = "lbl" + std::string(f->control).substr(3);
+        const auto* label = dynamic_cast<const forms::Captioned*>(find(etichetta));
+        mostra(e.number(), label && !label->caption().empty() ? label->caption() : CStr(w->setting("DescrizioneCampo")));
     }
 }
 

@@ -228,7 +228,8 @@ void Form::setFocus(Control& c) {
     Ref<Control> from(active_);
     Ref<Control> to(&c);
     if (from && !validateControls())
-        throw vbError(vberr::InvalidPropertyValue, "il valore di " + from->name() + " non e' valido");
+        throw ComError(vberr::InvalidPropertyValue,
+                       "Il valore indicato non e' valido: correggerlo oppure svuotare il campo prima di proseguire", "forms");
     if (!loaded_) return;
     active_ = to.get();
     if (from) from->raise(ctlev::LostFocus);

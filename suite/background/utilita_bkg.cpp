@@ -28,10 +28,16 @@ void addError(Variant& errori, int32_t numero, const std::string& testo) {
                                     Variant(int32_t{-1}), Variant(int32_t{0})});
 }
 
-// "N errors: number text" of the first entry, "" without errors.
-std::string summary(const Variant& errori) {
+// What a status line says of the job: "N errors: number text" of its first
+// error; a job without errors says what its warnings tell (what it did),
+// joined by "; ", and "" without either.
+std::string summary(const Variant& errori, const Variant& warning = Variant()) {
     const auto entries = utilities::entriesOf(errori);
-    if (entries.empty()) return {};
+    if (entries.empty()) {
+        std::string out;
+        for (const auto& w : utilities::entriesOf(warning)) out += (out.empty() ? "" : "; ") + vb::textOf(w[utilities::kText]);
+        return out;
+    }
     const auto& e = entries.front();
     return std::to_string(entries.size()) + (entries.size() == 1 ? " error: " : " errors: ") +
            vb::textOf(e[utilities::kNumber]) + " " + vb::textOf(e[utilities::kText]);
@@ -355,7 +361,7 @@ const ClassInfo& clsUtilitaBKG::classInfo() {
                     [](T&, CallArgs& a) {
                         auto opts = optionsOf(a[4]);
                         insertStatus(a[0], opts->lavoro().idElaborazione, opts->CodiceSubvoce(), vb::textOf(a[6]),
-                                     vb::textOf(a[7]), vb::CLng(a[1].deref()), summary(a[2]));
+                                     vb::textOf(a[7]), vb::CLng(a[1].deref()), summary(a[2], a[3]));
                         // A job whose error list holds entries does not go on.
                         a[23].deref().assign(Variant(!utilities::hasEntries(a[2])));
                         return Variant();

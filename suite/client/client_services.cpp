@@ -270,7 +270,10 @@ public:
                         [](clsUrVoip& o, CallArgs& a) {
                             std::string numero = argText(a[2]);
                             o.calls.push_back("AvviaRichiamata(" + numero + ")");
-                            if (Trim(numero).empty()) throw vbError(vberr::InvalidCall, "nessun numero da chiamare");
+                            if (Trim(numero).empty())
+                                throw ComError(vberr::InvalidCall,
+                                               "Nessun numero di telefono da chiamare: indicarlo nella scheda e ripetere la chiamata.",
+                                               "ORVUrVoip.clsUrVoip");
                             return none();
                         })
                 .method("Chiusura", {}, VT::Empty,

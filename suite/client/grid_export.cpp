@@ -8,6 +8,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
+#include "platform/forms/form.h"
 #include "platform/xml/dom_document.h"
 #include "suite/client/job_launch.h"
 
@@ -16,13 +17,30 @@ namespace {
 
 using Table = std::vector<std::vector<std::string>>;  // the heading row first
 
+constexpr const char* kSource = "ORVClientApp.clsClientApp";
+
+// A recordset property of the grid; nullptr when the grid has no such property or it holds none.
+Ref<ado::Recordset> recordsetOf(const Variant& g, const char* property) {
+    try {
+        return getProperty(g, property).optionalObject<ado::Recordset>();
+    } catch (const ComError&) {
+        return nullptr;
+    }
+}
+
+// The rows the grid shows, in the order and with the filter it shows them:
+// those of its data source, or without one those of the recordset it shows
+// for reading (a company list before its search).
 Table rowsOf(const Variant& griglia) {
     const Variant& g = griglia.deref();
-    if (!g.holdsObject()) throw vbError(vberr::ObjectVariableNotSet, "nessuna griglia da esportare");
-    const Variant source = getProperty(g, "ADODBDataSource");
-    auto rs = source.optionalObject<ado::Recordset>();
-    if (!rs) throw vbError(vberr::ObjectVariableNotSet, "la griglia " + vb::CStr(getProperty(g, "Name")) + " non mostra righe da esportare");
+    if (!g.holdsObject()) throw ComError(vberr::ObjectVariableNotSet, "Nessuna griglia da esportare in questa finestra.", kSource);
+    Ref<ado::Recordset> rs = recordsetOf(g, "ADODBDataSource");
+    if (!rs) rs = recordsetOf(g, "Recordset");
+    if (!rs || rs->State() == 0)
+        throw ComError(vberr::ObjectVariableNotSet, "La griglia non mostra righe da esportare: nessun file e' stato scritto.", kSource);
     Ref<ado::Recordset> c = rs->Clone();
+    c->setFilter(rs->Filter());
+    if (!rs->Sort().empty()) c->setSort(rs->Sort());
     const ado::Fields fields = c->Fields();
     Table t(1);
     for (int32_t i = 0; i < fields.Count(); ++i) t[0].push_back(fields.Item(Variant(i)).Name());
@@ -90,11 +108,23 @@ bool confirmed(const std::string& path) {
                          forms::mb::YesNo | forms::mb::Question, "Esporta") == forms::mb::Yes;
 }
 
+// The name a person knows the export by: the caption of the window on top,
+// with the characters a file name cannot hold replaced; without a window, the grid's name.
+std::string fileName(const Variant& griglia) {
+    std::string nome;
+    const auto shown = forms::shownForms();
+    if (!shown.empty()) nome = vb::Trim(shown.back()->caption());
+    for (char& ch : nome)
+        if (ch == '/' || ch == '\\' || ch == ':' || static_cast<unsigned char>(ch) < 0x20) ch = '-';
+    while (!nome.empty() && (nome.back() == '.' || nome.back() == ' ')) nome.pop_back();
+    return nome.empty() ? vb::CStr(getProperty(griglia.deref(), "Name")) : nome;
+}
+
 }  // namespace
 
 std::string esporta(const Variant& griglia, Formato formato) {
     const Table t = rowsOf(griglia);
-    const std::string nome = vb::CStr(getProperty(griglia.deref(), "Name"));
+    const std::string nome = fileName(griglia);
     static constexpr const char* kExt[] = {".xls", ".txt", ".csv", ".prn"};
     const std::filesystem::path folder(launch::exportFolder());
     std::filesystem::create_directories(folder);
@@ -115,7 +145,10 @@ std::string esporta(const Variant& griglia, Formato formato) {
         if (!out.flush()) throw vbError(vberr::InvalidCall, "impossibile scrivere " + part.string());
     }
     std::filesystem::rename(part, path);
-    forms::Notice("Griglia esportata in " + path.string() + ".");
+    std::string cartella = folder.string();
+    while (cartella.size() > 1 && cartella.back() == '/') cartella.pop_back();
+    forms::Notice("Griglia esportata nel file " + path.filename().string() + " della cartella " + cartella + ".",
+                  forms::shownForms().empty() ? std::string() : forms::shownForms().back()->caption());
     return path.string();
 }
 

@@ -1,11 +1,13 @@
-// The client framework's exports of a grid: the rows its data source shows
-// (a clone, so the grid's position stays), written under the export folder
-// (ORV_EXPORT_DIR, default "./export") as a file named after the grid:
+// The client framework's exports of a grid: the rows it shows (those of its
+// data source, or without one of the recordset it shows for reading; a clone
+// with the same filter and order, so the grid's position stays), written under
+// the export folder (ORV_EXPORT_DIR, default "./export") as a file named after
+// the window the person sees (its caption), or the grid's name without one:
 // EsportaXLS an Excel XML spreadsheet (.xls), EsportaASCII tab-separated text
 // (.txt), EsportaCSV ";"-separated values with quotes where a value needs
 // them (.csv), EsportaPRN fixed-width columns (.prn); each with a heading row
 // of the column names. The path written goes back in the output argument
-// where the call has one. No grid, or a grid without a data source, is error
+// where the call has one. No grid, or a grid that shows no rows, is error
 // 91 and writes nothing. A file already there is replaced only when the
 // person answers Yes to the question; a file written is named in a notice.
 #pragma once

@@ -177,9 +177,20 @@ public:
                                 a[0].deref().assign(Variant::nothing());
                                 return Variant();
                             }
-                            const Date quando = vb::CDate(Variant(risposta));
+                            // What is wrong with the answer, and the form the field takes.
+                            const std::string forma = " nella forma aaaa-mm-gg hh:mm (ad esempio 2099-12-31 23:00).";
+                            Date quando{};
+                            try {
+                                quando = vb::CDate(Variant(risposta));
+                            } catch (const ComError&) {
+                                throw ComError(vberr::TypeMismatch,
+                                               "\"" + risposta + "\" non e' una data e ora di esecuzione: indicarla" + forma, kSource);
+                            }
                             if (quando.serial <= vb::Now().serial)
-                                throw vbError(vberr::InvalidCall, "la pianificazione " + risposta + " e' nel passato", kSource);
+                                throw ComError(vberr::InvalidCall,
+                                               "La data e ora di esecuzione " + risposta +
+                                                   " e' gia' passata: indicarne una futura" + forma,
+                                               kSource);
                             if (!a[0].holdsObject()) a[0].deref().assign(Variant(CreateObject("ORVSystem.clsElabPianifica")));
                             letProperty(a[0].deref(), "DataOra", Variant(quando));
                             return Variant();

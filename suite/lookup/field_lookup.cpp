@@ -146,6 +146,10 @@ std::pair<std::string, std::vector<Variant>> clsLookUpCampo::query() const {
     return {sql + where + " ORDER BY " + order, values};
 }
 
+namespace {
+constexpr const char* kNessunaRiga = "Nessuna riga corrisponde alla ricerca: correggere il testo cercato oppure svuotarlo.";
+}
+
 int16_t clsLookUpCampo::Esegui() {
     chosen_.reset();
     auto [sql, values] = query();
@@ -164,12 +168,12 @@ int16_t clsLookUpCampo::Esegui() {
         list += (list.empty() ? "" : "\n") + line;
         rows.push_back(std::move(row));
     }
-    if (rows.empty()) return 0;
+    // A search that finds nothing still opens, and says so: the person changes the text searched.
     forms::Question q;
     q.kind = "lookup";
     const Shown* shown = shownOf(tabella);
     q.title = shown ? shown->caption : tabella;
-    q.text = list;
+    q.text = rows.empty() ? std::string(kNessunaRiga) : list;
     const Variant answer = forms::answers().ask(q);
     const int32_t n = answer.isEmpty() || answer.isNull() || (answer.isString() && answer.asString().empty()) ? 0 : CLng(answer);
     if (n < 0 || n > static_cast<int32_t>(rows.size())) refuse("La ricerca non ha la riga " + std::to_string(n));

@@ -3,7 +3,8 @@
 // gives the filter values; Esegui reads the rows and lets the user choose one
 // through the answer source (a question of kind "lookup", titled with the
 // table's caption, whose text lists the rows, "N: code - description",
-// answered with the row's number from 1, or 0 for none) and gives 1 when
+// answered with the row's number from 1, or 0 for none; a search that finds
+// no row opens all the same, its text saying so) and gives 1 when
 // a row was chosen; ValoreColSel reads a column of that row. A table whose
 // codes have a description column lists it after the return columns.
 // Table and return columns must be the catalogue's; a filter column the table

@@ -8,6 +8,7 @@
 
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
+#include "platform/forms/form.h"
 #include "suite/db/message_text.h"
 
 namespace orv {
@@ -16,11 +17,23 @@ namespace {
 std::mutex answerMutex;
 AnswerSource answerSource;
 
-// The title of a message shown by its number: "Messaggio 0x80041DCD".
+// The title of a message shown by its number: the caption of the window on
+// top, which the message is about; without a window (a job server) its
+// number, "Messaggio 0x80041DCD".
 std::string titleOf(int32_t numero) {
+    const auto shown = forms::shownForms();
+    for (auto f = shown.rbegin(); f != shown.rend(); ++f)
+        if (!vb::Trim((*f)->caption()).empty()) return vb::Trim((*f)->caption());
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08X", static_cast<uint32_t>(numero));
     return std::string("Messaggio ") + hex;
+}
+
+// A message shown with OK alone and the critical or exclamation icon reports
+// something refused or broken: the person reads it in a box.
+bool isErrorBox(int32_t pulsanti) {
+    const int32_t icon = pulsanti & 0x70;
+    return (pulsanti & 7) == forms::mb::OKOnly && (icon == forms::mb::Critical || icon == forms::mb::Exclamation);
 }
 
 }  // namespace
@@ -48,8 +61,10 @@ int32_t MessageService<Kind>::VisualizzaMessaggio(int32_t numero, const std::str
         std::lock_guard lock(answerMutex);
         if (answerSource) return answerSource(text, pulsanti);
     }
-    // Without an answer source of its own, a message that only informs goes to the
-    // forms' front end as a notice; the other buttons are taken as OK, unasked.
+    // Without an answer source of its own, an error goes to the forms' front end as
+    // a box that waits for its OK; a message that only informs, as a notice; the
+    // other buttons are taken as OK, unasked.
+    if (isErrorBox(pulsanti)) return forms::MsgBox(text, pulsanti, titleOf(numero));
     if ((pulsanti & 7) == forms::mb::OKOnly) forms::Notice(text, titleOf(numero));
     return forms::mb::OK;
 }

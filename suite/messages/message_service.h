@@ -4,8 +4,10 @@
 // caller passed, in any of the four text positions; with no database, or one
 // that cannot be read, the defaults stand. Showing a message asks the answer
 // source, which a host or a test replaces; without one, a message with the OK
-// button alone becomes a notice of the forms' answer source (shown by the
-// front end, never waited for) and any other is taken as OK.
+// button alone and an error icon (critical, exclamation) is a box of the
+// forms' answer source that waits for its OK, any other with OK alone becomes
+// a notice (shown by the front end, never waited for), and any other is taken
+// as OK. A message shown is titled with the caption of the window on top.
 // ORVMsgMTS.clsMsgMTS, the simple message display, is the same service under
 // its own ProgID.
 #pragma once

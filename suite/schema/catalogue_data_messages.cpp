@@ -137,9 +137,9 @@ seed SY_MESSAGGI num_messaggio=-2147210750 des_messaggio="Impostazioni salvate t
 seed SY_MESSAGGI num_messaggio=-2147210749 des_messaggio="Impostazioni salvate danneggiate:"
 seed SY_MESSAGGI num_messaggio=-2147210748 des_messaggio="Impostazioni salvate di un altro utente:"
 # 0x8004FA04-0x8004FA06: the VAT-code validation, a value its column cannot take (the field's name first)
-seed SY_MESSAGGI num_messaggio=-2147157500 des_messaggio="%1: il valore non e' un numero"
-seed SY_MESSAGGI num_messaggio=-2147157499 des_messaggio="%1: valore fuori dall'intervallo ammesso"
-seed SY_MESSAGGI num_messaggio=-2147157498 des_messaggio="%1: data non valida"
+seed SY_MESSAGGI num_messaggio=-2147157500 des_messaggio="%1: il valore non e' un numero. Indicare un numero, ad esempio 22 oppure 22,5"
+seed SY_MESSAGGI num_messaggio=-2147157499 des_messaggio="%1: valore fuori dall'intervallo ammesso. Indicare un valore minore: una percentuale va da -100 a 100"
+seed SY_MESSAGGI num_messaggio=-2147157498 des_messaggio="%1: data non valida. Indicare una data nella forma gg/mm/aaaa"
 # 0x8004FA10-0x8004FA18: a value or a row refused on its way in (an XML document's value the column
 # cannot take, a batch write's amount or text that does not fit, a key already taken); the error keeps
 # its own number and takes this text: the column first, then the value, the width or the type

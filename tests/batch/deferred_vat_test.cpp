@@ -15,6 +15,8 @@ using ::testing::IsEmpty;
 
 class DeferredVat : public JobTest {
 protected:
+    // What the run says it ran, after its own findings.
+    const Entry kRan{"0", "Utilita' eseguite: Associa IVA esig. diff. da Partite", "", ""};
     void exec(const std::string& sql, std::vector<Variant> p) { raw().execute(sql, p); }
     // A deferred-VAT document with its journal entry and accounting document (both numbered `prg`).
     void document(int32_t prg, const char* caucon, Variant date, const char* number, Variant serie, Variant bis,
@@ -53,7 +55,7 @@ TEST_P(DeferredVat, NothingToLinkIsOneMessage) {
     JobCall c = runLinking();
     EXPECT_THAT(entries(c.errori), IsEmpty());
     EXPECT_THAT(entries(c.warning),
-                ElementsAre(Entry{"0", "Nessun dato da elaborare", "-2147213107", "AllineaIVAEsigDiffAPartite"}));
+                ElementsAre(Entry{"0", "Nessun dato da elaborare", "-2147213107", "AllineaIVAEsigDiffAPartite"}, kRan));
     EXPECT_THAT(links(), IsEmpty());
 }
 
@@ -100,11 +102,12 @@ TEST_P(DeferredVat, ACollectionIsLinkedToTheOneInvoiceItSettles) {
                             Entry{"0",
                                   "Fornitore: F01-Bianchi Spa INC./PAG. - Data Doc.:  Num.doc.: 94 Imp. Doc.: 800 "
                                   "FATT./NOTA - Data Doc.: " + date + " Num.doc.: 13 Ter Imp. Doc.: 800",
-                                  "-2147212519", "AllineaIVAEsigDiffAPartite"}));
+                                  "-2147212519", "AllineaIVAEsigDiffAPartite"},
+                            kRan));
     // The unlinked collections are found again, and still give no link.
     JobCall again = runLinking();
     EXPECT_THAT(entries(again.errori), IsEmpty());
-    EXPECT_THAT(entries(again.warning), IsEmpty());
+    EXPECT_THAT(entries(again.warning), ElementsAre(kRan));
     EXPECT_THAT(links(), ElementsAre("11>1 #1 1220", "15>4 #1 800"));
 }
 

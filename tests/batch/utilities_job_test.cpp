@@ -178,10 +178,12 @@ TEST_P(UtilitiesJob, AFailingProcedureStopsTheRunAndRollsItsTransactionBack) {
 // here a trigger on its trace line stands in for it, marking two rows with the
 // run key it was given, as the procedure marks the adjustments it writes.
 TEST_P(UtilitiesJob, BalanceCheckReportsTheRowsMarkedWithItsRunKeyAndClearsTheMark) {
+    // After its findings, the run says what ran.
+    const Entry kRanBalanceCheck{"0", "Utilita' eseguite: Quadratura saldi commesse", "", ""};
     JobCall none;
     EXPECT_THAT(runFlags({"flg_saldi_comm"}, &none), ElementsAre(::testing::StartsWith("P_COMMESSE_CREA_MOV_RETTIFICHE(Null, Null, Null, \"{")));
     EXPECT_THAT(entries(none.warning),
-                ElementsAre(Entry{"0", "Situazione commesse coerente: nessun movimento generato. ", "", ""}));
+                ElementsAre(Entry{"0", "Situazione commesse coerente: nessun movimento generato. ", "", ""}, kRanBalanceCheck));
 
     raw().execute("INSERT INTO MG_ARTICOLI (cod_art, prg_art, des_articolo_var) VALUES ('A1', 1, 'Vite M6')", {});
     raw().execute("INSERT INTO MG_COMMESSE_RIG (prg_riga, cod_comm, cod_caumag, cod_art, prg_art, qta_merce) "
@@ -210,7 +212,8 @@ TEST_P(UtilitiesJob, BalanceCheckReportsTheRowsMarkedWithItsRunKeyAndClearsTheMa
     EXPECT_THAT(entries(c.warning),
                 ElementsAre(Entry{"0", "ATTENZIONE: Sono stati generati 2 movimenti di rettifica. ", "", ""},
                             Entry{"0", "Causale: RET Quantità: " + q1 + " Articolo: A1 Vite M6 Commessa: K1", "", ""},
-                            Entry{"0", "Causale: RET Quantità: " + q2 + " Articolo: A1 Vite M6 Commessa: K2", "", ""}));
+                            Entry{"0", "Causale: RET Quantità: " + q2 + " Articolo: A1 Vite M6 Commessa: K2", "", ""},
+                            kRanBalanceCheck));
     // The run's mark is cleared; another run's mark stays.
     EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM MG_COMMESSE_RIG WHERE des_campo_libero1 IS NULL")), 2);
     EXPECT_EQ(vb::CStr(scalar("SELECT des_campo_libero1 FROM MG_COMMESSE_RIG WHERE prg_riga = 3")), "other");

@@ -186,9 +186,26 @@ const forms = [
       await page.click('[data-tool="mnuElabora"]');
       await waitFor(() => sql("SELECT des_trace FROM SY_TRACE").includes("P_CG_RICOS_FATTURATO("),
                     "the ticked utility runs its procedure");
-      // The run that listed nothing says it ended, in the notice line and the status bar.
-      await assertText(page.locator("#notice.info"), "Elaborazione terminata.");
-      await assertText(page.locator('[data-name="staBarraStato"]'), "Elaborazione terminata.");
+      // The run says it ended, and which utilities ran, in the notice line and the status bar.
+      const ended = "Elaborazione terminata: Utilita' eseguite: Ricos. Fatturato Clienti/Fornitori";
+      await assertText(page.locator("#notice.info"), ended);
+      await assertText(page.locator('[data-name="staBarraStato"]'), ended);
+      // The window has no grid: its grid menu offers its commands disabled.
+      for (const t of ["expXLS", "expCSV", "mnuConfLayoutCom", "mnuInserisciRiga"])
+        assert.equal(await page.locator(`[data-tool="${t}"]`).isDisabled(), true, t);
+      // A scheduled run whose time is in the past is refused in a box under the window's caption,
+      // saying the form the time takes; the notice line and the status bar say the run did not end.
+      await page.selectOption('[data-tool="mnuModoEsecuzione"]', { label: "Pianificata" });
+      await clickUntil(page, () => page.click('[data-tool="mnuElabora"]'),
+                       (ms) => page.locator("#box-field").waitFor({ timeout: ms }).then(() => true, () => false),
+                       "the scheduled run asks when");
+      await page.fill("#box-field", "2000-01-01 10:00");
+      await page.keyboard.press("Enter");
+      await assertText(page.locator("#box .text"), "e' gia' passata: indicarne una futura nella forma aaaa-mm-gg hh:mm");
+      await assertText(page.locator("#box .caption"), "Utilità Azienda");
+      await page.click('#box [data-answer="1"]');
+      await page.locator("#overlay").waitFor({ state: "hidden", timeout: WAIT });
+      await assertText(page.locator('[data-name="staBarraStato"]'), "Elaborazione interrotta:");
       // A scheduled run asks when, on an empty field that shows the form of a date and time.
       await page.selectOption('[data-tool="mnuModoEsecuzione"]', { label: "Pianificata" });
       await clickUntil(page, () => page.click('[data-tool="mnuElabora"]'),
@@ -262,7 +279,8 @@ const forms = [
         for (let i = 0; i < 2; i++) {
           await page.click('[data-band="mnbGriglia"] .title');
           await page.click('[data-tool="expXLS"]');
-          if (i === 0) await assertText(page.locator("#notice.info"), "Griglia esportata in ");
+          if (i === 0)
+            await assertText(page.locator("#notice.info"), "Griglia esportata nel file Contabilizzazione giroconti liquid. IVA.xls");
         }
         await assertText(page.locator("#box .text"), "esiste già. Sostituirlo?");
         await page.click('#box [data-answer="7"]');

@@ -633,7 +633,7 @@ TEST_P(IncomeTransferForm, LookupLinesOfOrvhostFormChooseTheSubjectRange) {
                           R"({"input":"tick","control":"chkflg_iva","value":1})",
                           R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})", R"({"input":"close"})"},
                          {{"ORV_AZIENDA", "A1"}, {"ORV_TIPO_SESSIONE", "8"}});
-    ASSERT_EQ(r.rc, 1) << r.out << r.err;  // the two refused lookups
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;  // closed as asked, after the two refused lookups
     EXPECT_THAT(r.out, HasSubstr(R"({"messageBox":{"kind":"lookup","title":"Anagrafiche","text":"1: A1 - Alfa Spa\n2: B2 - Beta Srl\n3: C3 - Gamma Snc"}})"));
     EXPECT_THAT(r.out, HasSubstr(R"({"control":"txtdes_azienda_da","set":{"text":"Beta Srl"}})"));
     EXPECT_THAT(r.out, HasSubstr(R"({"control":"txtdes_azienda_a","set":{"text":"Gamma Snc"}})"));

@@ -323,7 +323,7 @@ TEST_P(VatSaveRoads, AVatCodeOpenedFromAnothersBandSavesAndItsCallerReadsItAgain
         Variant open = getProperty(caller, "i_colGestCollAttive");
         ASSERT_EQ(vb::CLng(getProperty(open, "Count")), 1);
         formVar_ = callWith(open, "Item", {Variant(int32_t{1})});
-        EXPECT_EQ(form()->caption(), " Codici IVA collegata con  Codici IVA");
+        EXPECT_EQ(form()->caption(), "Codici IVA collegata con Codici IVA");
         if (c.save) {
             type("txtdes_iva", "Dal collegato");
             tool("mnuSalva");

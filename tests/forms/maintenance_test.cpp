@@ -146,7 +146,7 @@ TEST_P(VatForm, FailedStartsLeaveNoLoadedFormAndGiveTheCallerBackItsWindow) {
     call(entry_, "AvviaGestioneRichiamata", a);
     formVar_ = call(entry_, "UserForm");
     EXPECT_EQ(stato(), 0);  // the asked-for code fills the new record's key: a field was filled
-    EXPECT_EQ(form()->caption(), " Codici IVA richiamata da Fornitori");
+    EXPECT_EQ(form()->caption(), "Codici IVA richiamata da Fornitori");
 }
 
 TEST_P(VatForm, AFailedSaveShowsItsErrorsKeepsTheRecordAndReportsNoSave) {

@@ -16,6 +16,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -246,6 +247,162 @@ TEST_P(FreshInstall, TheIncomeTransferAsksThe770QuestionInWords) {
     EXPECT_TRUE(traces("ORVBGTfRedditi | %").empty());
 }
 
+// The last notice a window gave and the last text of its status bar's third
+// panel (how its last launch ended), as the lines of `out` carry them.
+struct Told {
+    std::string notice, status;
+};
+Told lastTold(const std::string& out) {
+    Told t;
+    std::function<void(const forms::Json&)> walk = [&](const forms::Json& j) {
+        if (j.isArray()) {
+            for (const forms::Json& e : j.asArray()) walk(e);
+            return;
+        }
+        if (!j.isObject()) return;
+        const forms::Json* kind = j.get("kind");
+        if (kind && kind->isString() && kind->asString() == "notice") t.notice = j.get("text")->asString();
+        const forms::Json* control = j.get("control");
+        if (const forms::Json* set = j.get("set"); control && control->isString() && control->asString() == "staBarraStato" && set)
+            if (const forms::Json* panels = set->get("panels"); panels && panels->isArray() && panels->asArray().size() > 2)
+                t.status = panels->asArray()[2].asString();
+        for (const auto& [key, value] : j.asObject())
+            if (key != "controls") walk(value);
+    };
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("{")) walk(forms::Json::parse(line));
+    return t;
+}
+
+// However a launch ends, the notice line and the status bar say how: a
+// refusal by its message, a question answered No or a dialog left empty as
+// cancelled, a schedule that cannot be as the error that broke the launch, a
+// queued run as queued; only a run that was done says that it ended, and
+// then which utilities ran (the deletion of unused open items too, which runs
+// whenever the open-items module is off).
+TEST_P(FreshInstall, ALaunchTellsHowItEndedAndOnlyARunDoneSaysItEnded) {
+    const std::string ok = R"({"input":"answer","value":1})";
+    const std::string pagina = R"({"input":"tab","control":"tabStampaElab","value":4})",
+                      ricerca = R"({"input":"click","control":"cmdRicercaAziende"})",
+                      deseleziona = R"({"input":"click","control":"cmdDeselect"})";
+    auto modo = [](int i) {
+        return R"({"input":"toolChoose","band":"tlbStandard","tool":"mnuModoEsecuzione","value":)" + std::to_string(i) + "}";
+    };
+    auto answer = [](const std::string& text) { return R"({"input":"answer","value":")" + text + "\"}"; };
+    const std::vector<std::pair<std::string, std::string>> multi{{"ORV_AZIENDA", "000001"}, {"ORV_TIPO_SESSIONE", "8"}},
+        one{{"ORV_AZIENDA", "000001"}};
+    constexpr const char* kUtilita = "ORVURUtilitaAzi.clsUrUtilitaAzi";
+    constexpr const char* kRedditi = "ORVURTfRedditi.clsUrTfRedditi";
+    struct Case {
+        const char* name;
+        const char* progId;
+        std::vector<std::pair<std::string, std::string>> env;
+        std::vector<std::string> lines;
+        std::string told;  // the notice line and the status bar
+        const char* trace;  // what the run leaves in SY_TRACE, nullptr when nothing may run
+    };
+    const Case cases[] = {
+        {"VAT giro, no company ticked", kGiro, multi, {pagina, ricerca, deseleziona, kElabora, ok, kChiudi},
+         "Elaborazione non eseguita: Nessuna azienda selezionata per l'elaborazione.", nullptr},
+        {"income transfer, no company ticked", kRedditi, multi, {tick("chkflg_cu", 1), pagina, ricerca, deseleziona, kElabora, ok, kChiudi},
+         "Elaborazione non eseguita: Nessuna azienda selezionata per l'elaborazione.", nullptr},
+        {"the 770 question answered No", kRedditi, one, {tick("chkflg_ritenute", 1), kElabora, R"({"input":"answer","value":7})", kChiudi},
+         "Elaborazione annullata.", nullptr},
+        {"a schedule left empty", kUtilita, one, {tick("chkflg_utilita_fatt", 1), modo(2), kElabora, answer(""), kChiudi},
+         "Elaborazione annullata.", nullptr},
+        {"a schedule in the past", kGiro, one, {modo(2), kElabora, answer("2000-01-01 10:00"), ok, kChiudi},
+         "Elaborazione interrotta: La data e ora di esecuzione 2000-01-01 10:00 e' gia' passata", nullptr},
+        {"a run queued", kUtilita, one, {tick("chkflg_utilita_fatt", 1), modo(1), kElabora, kChiudi},
+         "Elaborazione accodata: verrà eseguita dal server delle elaborazioni differite", nullptr},
+        {"a run at once", kUtilita, one, {tick("chkflg_utilita_fatt", 1), kElabora, kChiudi},
+         "Elaborazione terminata: Utilita' eseguite: Ricos. Fatturato Clienti/Fornitori; Canc. Partite non util. (sempre, "
+         "quando il modulo Partite non e' attivo).",
+         "P_CG_RICOS_FATTURATO%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        raw().execute("DELETE FROM SY_TRACE", {});
+        const Outcome r = run({"form", c.progId}, c.lines, c.env);
+        ASSERT_EQ(r.rc, 0) << r.out << r.err;
+        const Told t = lastTold(r.out);
+        EXPECT_THAT(t.notice, HasSubstr(c.told)) << r.out;
+        EXPECT_THAT(t.status, HasSubstr(c.told)) << r.out;
+        if (!c.trace) {
+            EXPECT_THAT(r.out, Not(HasSubstr("terminata")));
+            EXPECT_TRUE(traces("P_%").empty() && traces("ORVBG% | %").empty()) << r.out;
+        } else {
+            EXPECT_FALSE(traces(c.trace).empty());
+        }
+    }
+}
+
+// The deferred company-utilities run, line by line as the README gives it,
+// ends with exit status 0 and its job says in words what it ran. The exit
+// status follows the window: closed as asked, 0 after a refused line too;
+// the input ended with the window open after a refused line, 1.
+TEST_P(FreshInstall, TheReadmesDeferredRunEndsWellAndItsJobSaysWhatRan) {
+    const std::vector<std::pair<std::string, std::string>> one{{"ORV_AZIENDA", "000001"}};
+    const Outcome r = run({"form", "ORVURUtilitaAzi.clsUrUtilitaAzi"},
+                          {tick("chkflg_utilita_fatt", 1), R"({"input":"toolChoose","band":"tlbStandard","tool":"mnuModoEsecuzione","value":1})",
+                           kElabora, kChiudi},
+                          one);
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, Not(HasSubstr(R"("ok":false)")));
+    EXPECT_THAT(r.out, HasSubstr(R"("kind":"notice","title":"Utilità Azienda","text":"Elaborazione accodata)"));
+    const Outcome jobs = run({"jobs", "--drain"}, {}, one);
+    ASSERT_EQ(jobs.rc, 0) << jobs.out << jobs.err;
+    EXPECT_FALSE(traces("P_CG_RICOS_FATTURATO%").empty());
+    EXPECT_FALSE(traces("P_GEN_CANC_ANAG_PART%").empty());
+    EXPECT_EQ(vb::CStr(scalar("SELECT MAX(des_stato) FROM SY_STATO_ELAB")),
+              "Utilita' eseguite: Ricos. Fatturato Clienti/Fornitori; Canc. Partite non util. (sempre, quando il modulo "
+              "Partite non e' attivo)");
+    // A refused line (a box that is not there), then the close; or no close.
+    const std::string refused = R"({"input":"answer","value":1})";
+    const Outcome closed = run({"form", "ORVURUtilitaAzi.clsUrUtilitaAzi"}, {refused, kChiudi}, one);
+    EXPECT_EQ(closed.rc, 0) << closed.out << closed.err;
+    EXPECT_THAT(closed.out, HasSubstr(R"("ok":false)"));
+    const Outcome open = run({"form", "ORVURUtilitaAzi.clsUrUtilitaAzi"}, {refused}, one);
+    EXPECT_EQ(open.rc, 1) << open.out << open.err;
+}
+
+// The company-utilities window has no grid: its grid menu's row, export and
+// layout commands are there but disabled, and a line for one is refused.
+// The VAT giro's company grid exports the rows it shows before "Ricerca
+// Aziende", into a file named after the window, which its notice names.
+TEST_P(FreshInstall, GridCommandsWorkOnTheGridAWindowShows) {
+    const std::vector<std::pair<std::string, std::string>> one{{"ORV_AZIENDA", "000001"}};
+    const Outcome u = run({"form", "ORVURUtilitaAzi.clsUrUtilitaAzi"},
+                          {R"({"input":"tool","band":"mnbGriglia","tool":"mnuConfLayoutCom"})", kChiudi}, one);
+    EXPECT_EQ(u.rc, 0) << u.out << u.err;
+    const forms::Json d = forms::Json::parse(u.out.substr(0, u.out.find('\n')));
+    int griglia = 0;
+    for (const forms::Json& c : d.get("controls")->asArray()) {
+        if (c.get("name")->asString() != "ActGestione") continue;
+        for (const forms::Json& b : c.get("bands")->asArray()) {
+            if (b.get("name")->asString() != "mnbGriglia") continue;
+            for (const forms::Json& t : b.get("tools")->asArray()) {
+                ++griglia;
+                EXPECT_FALSE(t.get("enabled")->asBool()) << t.get("name")->asString();
+            }
+        }
+    }
+    EXPECT_EQ(griglia, 22);
+    EXPECT_THAT(u.out, HasSubstr(R"({"ok":false,"number":5)"));
+    EXPECT_THAT(u.out, Not(HasSubstr("Variabile oggetto")));
+
+    const auto dir = std::filesystem::path(std::getenv("ORV_EXPORT_DIR"));
+    const Outcome g = giro({R"({"input":"tool","band":"mnbGriglia","tool":"expCSV"})", kChiudi},
+                           {{"ORV_AZIENDA", "000001"}, {"ORV_TIPO_SESSIONE", "8"}});
+    ASSERT_EQ(g.rc, 0) << g.out << g.err;
+    const auto file = dir / "Contabilizzazione giroconti liquid. IVA.csv";
+    ASSERT_TRUE(std::filesystem::exists(file)) << g.out;
+    EXPECT_THAT(slurp(file), HasSubstr("000001"));
+    EXPECT_THAT(g.out, HasSubstr("Griglia esportata nel file Contabilizzazione giroconti liquid. IVA.csv della cartella"));
+    EXPECT_THAT(g.out, Not(HasSubstr("cvdetMultiAzi non mostra")));
+    std::filesystem::remove(file);
+}
+
 // "Ripristina selezione" puts the VAT giro's periodicity back on "Tutti", the
 // entry without a code the window opened on, not on an empty box; it stays
 // offered while the test-case commands beside it are not.
@@ -345,9 +502,12 @@ TEST_P(FreshInstall, ARateShowsBackWithTheDecimalComma) {
 }
 
 // What a window tells a person reads in Italian, a message box titled with
-// the window's caption, never with an error's source: the export of the empty
-// company grid, a test case named as no file can be, a schedule in the past,
-// a lookup filter outside its operators, a file that holds no record.
+// the window's caption, never with a number or an error's source, and names
+// no control: a test case named as no file can be, a schedule in the past or
+// not a date (with the form the field takes), a lookup filter outside its
+// operators, a file that holds no record, a range code that names no subject
+// (its lookup opens and says so), a call without a number, a rate that is not
+// a number or out of range (named by its caption). A refusal is a box, not a notice.
 TEST_P(FreshInstall, EveryMessageAWindowShowsIsItalianUnderItsCaption) {
     const auto dir = std::filesystem::path(std::getenv("ORV_REGISTRY")).parent_path();
     const std::string altro = (dir / "altro.xml").string();
@@ -358,33 +518,51 @@ TEST_P(FreshInstall, EveryMessageAWindowShowsIsItalianUnderItsCaption) {
         return std::string(R"({"input":"tool","band":")") + band + R"(","tool":")" + t + "\"}";
     };
     auto answer = [](const std::string& text) { return R"({"input":"answer","value":")" + text + "\"}"; };
-    const std::string ok = R"({"input":"answer","value":1})", no = R"({"input":"answer","value":7})";
+    const std::string ok = R"({"input":"answer","value":1})", no = R"({"input":"answer","value":7})",
+                      none = R"({"input":"answer","value":0})";
+    const std::string pianificata = R"({"input":"toolChoose","band":"tlbStandard","tool":"mnuModoEsecuzione","value":2})";
+    const std::vector<std::pair<std::string, std::string>> multi{{"ORV_AZIENDA", "000001"}, {"ORV_TIPO_SESSIONE", "8"}};
     struct Case {
         const char* name;
         const char* progId;
         const char* form;
         std::vector<std::string> lines;
-        std::string text;  // what the box or the notice says, in part
+        std::string text;          // what the box or the notice says, in part
+        const char* kind = "";     // "msgbox" when it must be a box
+        std::vector<std::pair<std::string, std::string>> env = {{"ORV_AZIENDA", "000001"}};
     };
     const Case cases[] = {
-        {"Esporta in Excel on the empty company grid", kGiro, "frmUrGenGiroIva", {tool("mnbGriglia", "expXLS"), ok, kChiudi},
-         "Variabile oggetto o variabile del blocco With non impostata: la griglia cvdetMultiAzi non mostra righe da esportare"},
         {"a test case named as no file can be", kGiro, "frmUrGenGiroIva",
          {tool("mnbMain", "mnuTCSalvaConNome"), answer("a/b"), ok, kChiudi}, "Il test case \"a/b\" non e' un semplice nome di file"},
-        {"a schedule in the past", kGiro, "frmUrGenGiroIva",
-         {R"({"input":"toolChoose","band":"tlbStandard","tool":"mnuModoEsecuzione","value":2})", kElabora, answer("2000-01-01 10:00"),
-          kChiudi},
-         "la pianificazione 2000-01-01 10:00 e' nel passato"},
+        {"a schedule in the past", kGiro, "frmUrGenGiroIva", {pianificata, kElabora, answer("2000-01-01 10:00"), ok, kChiudi},
+         "La data e ora di esecuzione 2000-01-01 10:00 e' gia' passata: indicarne una futura nella forma aaaa-mm-gg hh:mm", "msgbox"},
+        {"a schedule that is not a date", kGiro, "frmUrGenGiroIva", {pianificata, kElabora, answer("domani"), ok, kChiudi},
+         "\"domani\" non e' una data e ora di esecuzione: indicarla nella forma aaaa-mm-gg hh:mm", "msgbox"},
         {"a lookup filter outside its operators", "ORVURIva.clsUrIva", "frmURIva",
          {type("txtcod_iva", "R5"), type("txtprc_iva", "22"), R"({"input":"focus","control":"txtdes_iva_agg"})",
-          type("txtcod_iva_vent", "!2"), R"({"input":"lookup","control":"txtcod_iva_vent"})", type("txtcod_iva_vent", ""), kChiudi, no},
+          type("txtcod_iva_vent", "!2"), R"({"input":"lookup","control":"txtcod_iva_vent"})", none, type("txtcod_iva_vent", ""), kChiudi,
+          no},
          "Il filtro \"!2\" ha un operatore diverso da =, <>, <, >, <=, >="},
         {"a file that holds no record", "ORVURIva.clsUrIva", "frmURIva",
          {tool("tlbStandard", "mnuCaricaXML"), answer(altro), ok, kChiudi}, "ImpostaDaXml: l'elemento radice deve essere <Parametri>"},
+        {"a range code that names no subject", "ORVURTfRedditi.clsUrTfRedditi", "frmUrTfRedditi",
+         {R"({"input":"tab","control":"tabStampaElab","value":4})", type("txtcod_azienda_a", "ZZ*"),
+          R"({"input":"focus","control":"txtcod_azienda_da"})", none, kChiudi},
+         "Nessuna riga corrisponde alla ricerca: correggere il testo cercato oppure svuotarlo", "", multi},
+        {"a call without a number", "ORVURIva.clsUrIva", "frmURIva", {tool("tlbStandard", "mnuVoip"), ok, kChiudi},
+         "Nessun numero di telefono da chiamare: indicarlo nella scheda e ripetere la chiamata", "msgbox"},
+        {"a rate that is not a number", "ORVURIva.clsUrIva", "frmURIva",
+         {type("txtcod_iva", "R5"), type("txtprc_iva", "abc"), R"({"input":"focus","control":"txtdes_iva_agg"})", ok,
+          type("txtprc_iva", "22"), kChiudi, no},
+         "Aliquota IVA: il valore non e' un numero. Indicare un numero, ad esempio 22 oppure 22,5", "msgbox"},
+        {"a rate out of range", "ORVURIva.clsUrIva", "frmURIva",
+         {type("txtcod_iva", "R5"), type("txtprc_iva", "150"), R"({"input":"focus","control":"txtdes_iva_agg"})", ok,
+          type("txtprc_iva", "22"), kChiudi, no},
+         "Aliquota IVA: valore fuori dall'intervallo ammesso. Indicare un valore minore: una percentuale va da -100 a 100", "msgbox"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome r = run({"form", c.progId}, c.lines, {{"ORV_AZIENDA", "000001"}});
+        const Outcome r = run({"form", c.progId}, c.lines, c.env);
         EXPECT_EQ(r.rc, 0) << r.out << r.err;
         std::string caption;
         struct Shown {
@@ -401,7 +579,7 @@ TEST_P(FreshInstall, EveryMessageAWindowShowsIsItalianUnderItsCaption) {
                 return;
             }
             if (!j.isObject()) return;
-            if (const std::string k = text(j, "kind"); k == "msgbox" || k == "notice")
+            if (const std::string k = text(j, "kind"); k == "msgbox" || k == "notice" || k == "lookup")
                 shown.push_back({k, text(j, "title"), text(j, "text")});
             for (const auto& [key, value] : j.asObject())
                 if (key != "controls") walk(value);
@@ -414,15 +592,28 @@ TEST_P(FreshInstall, EveryMessageAWindowShowsIsItalianUnderItsCaption) {
             walk(j);
         }
         ASSERT_FALSE(caption.empty()) << r.out;
-        bool told = false;
+        EXPECT_EQ(caption, vb::Trim(caption)) << "a caption with spaces around it";
+        bool told = false, asKind = !*c.kind;
         for (const Shown& s : shown) {
+            // No box or notice shows a number for its title, a run-time error's bare text or a control's name.
+            EXPECT_FALSE(s.title.starts_with("Messaggio ")) << s.title << ": " << s.text;
+            EXPECT_FALSE(s.text.starts_with("Chiamata di routine") || s.text.starts_with("Tipo non corrispondente") ||
+                         s.text.starts_with("Valore della propriet"))
+                << s.text;
+            for (const char* prefix : {"txt", "chk", "cbo", "cvdet", "cmd"})
+                for (size_t at = s.text.find(prefix); at != std::string::npos; at = s.text.find(prefix, at + 1))
+                    EXPECT_FALSE(at + 3 < s.text.size() && (at == 0 || !std::isalpha(static_cast<unsigned char>(s.text[at - 1]))) &&
+                                 std::islower(static_cast<unsigned char>(s.text[at + 3])))
+                        << "a control's name in: " << s.text;
             if (s.text.find(c.text) == std::string::npos) continue;
             told = true;
             if (s.kind == "msgbox") {
                 EXPECT_EQ(s.title, caption) << s.text;
             }
+            asKind = asKind || s.kind == c.kind;
         }
         EXPECT_TRUE(told) << r.out;
+        EXPECT_TRUE(asKind) << "not shown as a " << c.kind << ": " << r.out;
     }
 }
 

@@ -331,27 +331,19 @@ TEST_P(PrintJobGrids, TheCompanyPageKeepsItsSize) {
     EXPECT_EQ(form()->control("cvdetMultiAzi").geometry(), grid0);
 }
 
-// Without a company grid the row tools do nothing, the layout tools and the exports reach the error box.
+// Without a company grid the grid menu's tools are disabled; reached by code, each says that the window has none.
 TEST_P(PrintJobGrids, TheGridToolsWithoutACompanyGrid) {
-    struct Case {
-        const char* tool;
-        bool errorBox;
-    };
-    const Case cases[] = {{"mnuInserisciRiga", false},    {"mnuInserisciRigaMezzo", false}, {"mnuEliminaRiga", false},
-                          {"mnuTrovaGriglia", false},     {"mnuConfLayoutCom", true},      {"mnuResetLayoutAsDef", true},
-                          {"mnuSalvaLayoutComune", true}, {"expCSV", true},                {"expXLS", true}};
     start();
     ASSERT_TRUE(pj().GrigliaCorrente.isNothing());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tool);
+    for (const char* tool : {"mnuInserisciRiga", "mnuInserisciRigaMezzo", "mnuEliminaRiga", "mnuTrovaGriglia", "mnuConfLayoutCom",
+                             "mnuResetLayoutAsDef", "mnuSalvaLayoutComune", "expCSV", "expXLS"}) {
+        SCOPED_TRACE(tool);
+        // The window offers them disabled; reached anyway, each says that the window has no grid.
+        EXPECT_FALSE(bar().tool("mnbGriglia", tool).enabled);
         forms::answers().clear();
-        if (c.errorBox) forms::answers().script(Variant(forms::mb::OK));
-        bar().click("mnbGriglia", c.tool);
-        EXPECT_EQ(asked().size(), c.errorBox ? 1u : 0u);
-        // A row tool tells the person that the window has no grid.
-        if (!c.errorBox) {
-            EXPECT_THAT(noticeTexts(), ElementsAre(HasSubstr(": nessuna griglia in questa finestra.")));
-        }
+        bar().click("mnbGriglia", tool);
+        EXPECT_TRUE(asked().empty());
+        EXPECT_THAT(noticeTexts(), ElementsAre(HasSubstr(": nessuna griglia in questa finestra.")));
     }
 }
 
@@ -379,7 +371,7 @@ TEST_P(PrintJobGrids, TheGridToolsActOnTheCompanyGrid) {
     const std::string written = "cod_azienda;des_azienda;flg_flag;flg_sogg_agg\r\nA1;Azienda A1;1;0\r\nA2;Azienda A2;1;0\r\n";
     EXPECT_EQ(slurp(dir / "cvdetMultiAzi.csv"), written);
     // The export names its file; the windows the grid cannot open here say so.
-    EXPECT_THAT(noticeTexts(), ElementsAre("Griglia esportata in " + (dir / "cvdetMultiAzi.csv").string() + ".",
+    EXPECT_THAT(noticeTexts(), ElementsAre("Griglia esportata nel file cvdetMultiAzi.csv della cartella " + dir.string() + ".",
                                            "Configurazione del layout: funzione non disponibile in questa installazione.",
                                            "Ripristino del layout: funzione non disponibile in questa installazione.",
                                            "Salvataggio del layout: funzione non disponibile in questa installazione.",
@@ -396,7 +388,7 @@ TEST_P(PrintJobGrids, TheGridToolsActOnTheCompanyGrid) {
     forms::answers().script(Variant(forms::mb::Yes));
     bar().click("mnbGriglia", "expCSV");
     EXPECT_EQ(slurp(dir / "cvdetMultiAzi.csv"), written + ";;;\r\n");
-    EXPECT_THAT(noticeTexts(), ElementsAre(HasSubstr("Griglia esportata in ")));
+    EXPECT_THAT(noticeTexts(), ElementsAre(HasSubstr("Griglia esportata nel file cvdetMultiAzi.csv")));
     grid.dataSource->MoveFirst();
     bar().click("mnbGriglia", "mnuEliminaRiga");
     EXPECT_EQ(grid.RowCount(), 2);

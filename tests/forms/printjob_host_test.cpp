@@ -64,29 +64,34 @@ protected:
     }
 };
 
-// The launch's trace table is gone, so its first step fails: the error is a notice of the
-// reply to the print tool's line, titled by its number; no message box waits for an answer,
-// and the next line is taken as usual.
-TEST_P(PrintJobHost, ALaunchErrorIsANoticeOfTheReplyAndNeedsNoAnswer) {
+// The launch's trace table is gone, so its first step fails: the error is a
+// box under the window's caption that waits for its OK; then the reply's
+// notice and the status bar say that the launch broke, and why.
+TEST_P(PrintJobHost, ALaunchErrorIsABoxUnderTheCaptionAndTheNoticeSaysTheLaunchBroke) {
     raw().execute("DROP TABLE SY_TRACE", std::vector<Variant>{});
-    const Outcome r = hostForm({R"({"input":"tool","band":"tlbStandard","tool":"mnuStampa"})", R"({"input":"describe"})"});
+    const Outcome r = hostForm({R"({"input":"tool","band":"tlbStandard","tool":"mnuStampa"})", R"({"input":"answer","value":1})",
+                                R"({"input":"describe"})"});
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     const std::vector<forms::Json> lines = replies(r.out);
-    ASSERT_EQ(lines.size(), 3u) << r.out;  // the description, the tool's reply, the description again
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    const std::string caption = lines[0].get("caption")->asString();
+    const forms::Json* box = nullptr;
+    const forms::Json* notices = nullptr;
     for (const forms::Json& l : lines) {
-        const forms::Json* box = l.get("messageBox");
-        EXPECT_TRUE(!box || box->isNull()) << l.dump();
+        if (const forms::Json* b = l.get("messageBox"); b && b->isObject()) box = b;
+        if (const forms::Json* n = l.get("notices")) notices = n;
     }
-    EXPECT_EQ(lines[0].get("notices"), nullptr);
-    const forms::Json* notices = lines[1].get("notices");
-    ASSERT_NE(notices, nullptr) << lines[1].dump();
+    ASSERT_NE(box, nullptr) << r.out;
+    EXPECT_EQ(box->get("kind")->asString(), "msgbox");
+    EXPECT_EQ(box->get("title")->asString(), caption);
+    EXPECT_THAT(vb::LCase(box->get("text")->asString()), HasSubstr("sy_trace"));
+    ASSERT_NE(notices, nullptr) << r.out;
     ASSERT_EQ(notices->asArray().size(), 1u);
     const forms::Json& n = notices->asArray()[0];
     EXPECT_EQ(n.get("kind")->asString(), "notice");
-    EXPECT_THAT(n.get("title")->asString(), HasSubstr("Messaggio 0x"));
-    EXPECT_THAT(vb::LCase(n.get("text")->asString()), HasSubstr("sy_trace"));
-    EXPECT_TRUE(lines[1].get("ok")->asBool());
-    EXPECT_EQ(lines[2].get("notices"), nullptr);
+    EXPECT_EQ(n.get("title")->asString(), caption);
+    EXPECT_THAT(n.get("text")->asString(), ::testing::StartsWith("Stampa interrotta: "));
+    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("Messaggio 0x")));
 }
 
 // The user's layout fills a list control from its own query, which runs

@@ -163,9 +163,10 @@ TEST_P(PrintJob, AForegroundRunPrintsItsReportAsAPdf) {
 TEST_P(PrintJob, ABackgroundRunIsQueuedAndPrintedByTheJobServer) {
     start("", "1");
     ASSERT_TRUE(vb::CBool(getProperty(formVar_, "BKG")));
-    forms::answers().script(Variant(forms::mb::OK));  // "queued"
     launch(printjob::mes::Stampa);
-    EXPECT_THAT(asked(), ElementsAre(HasSubstr("Elaborazione accodata: verrà eseguita")));
+    // The queued run is told in a notice, which nothing waits for.
+    EXPECT_TRUE(asked().empty());
+    EXPECT_THAT(forms::answers().notices(), ElementsAre(::testing::Field(&forms::Question::text, HasSubstr("Elaborazione accodata: verrà eseguita"))));
     EXPECT_EQ(traces(), kFullRun);
     EXPECT_TRUE(traces("StampaReport | %").empty());  // nothing printed in the foreground
     const int32_t id = vb::CLng(scalar("SELECT MAX(prg_elab) FROM SY_CODA_ELAB"));
@@ -365,7 +366,7 @@ TEST_P(PrintJob, TheEndOfALaunchShowsWhatTheRunReportedByItsDecisionTable) {
         {"a blocking warning opens the list", "R", false, "", 1, false, false, true, {"avviso bloccante"}, false},
         {"an error opens the list and marks its field", "B", false, "", 6, true, false, false, {"errore di prova"}, true},
         {"a batch run without run identifier is a report run", "B", false, "", 6, false, false, true, {"avviso bloccante"}, false},
-        {"a background run lists any warning", "R", true, "", 1, false, true, false, {"Elaborazione accodata", "avviso semplice"}, false},
+        {"a background run lists any warning", "R", true, "", 1, false, true, false, {"avviso semplice"}, false},
         {"a batch run with its identifier in mode 0 reports nothing clean", "B", false, "G-1", 0, false, false, false, {}, false},
         {"a batch run with its identifier in mode 0 reports a finding", "B", false, "G-1", 0, false, true, false,
          {"Elaborazione G-1"}, false},

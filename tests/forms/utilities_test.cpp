@@ -286,9 +286,10 @@ TEST_P(Utilities, ADeferredRunIsQueuedAndRunByTheJobServer) {
     ASSERT_TRUE(vb::CBool(getProperty(formVar_, "BKG")));
     tick("flg_utilita_saldiIVA", 1);
     raw().execute("DELETE FROM SY_TRACE", {});
-    forms::answers().script(Variant(forms::mb::OK));  // "queued"
     elabora();
-    EXPECT_THAT(forms::answers().asked(), ElementsAre(::testing::Field(&forms::Question::text, HasSubstr("Elaborazione accodata: verrà eseguita"))));
+    // The queued run is told in a notice, which nothing waits for.
+    EXPECT_TRUE(forms::answers().asked().empty());
+    EXPECT_THAT(forms::answers().notices(), ElementsAre(::testing::Field(&forms::Question::text, HasSubstr("Elaborazione accodata: verrà eseguita"))));
     EXPECT_TRUE(procedures().empty());
     const int32_t id = vb::CLng(scalar("SELECT MAX(prg_elab) FROM SY_CODA_ELAB"));
     ASSERT_GT(id, 0);
@@ -299,6 +300,9 @@ TEST_P(Utilities, ADeferredRunIsQueuedAndRunByTheJobServer) {
     // The queued flags ran: the VAT balances with the history flag its box held,
     // and the deletion of unused open items, forced without the open-items module.
     EXPECT_THAT(procedures(), ElementsAre("P_CG_RICOSTRUISCI_IVA(\"0\")", "P_GEN_CANC_ANAG_PART()"));
+    // The job's status says so in words, the forced deletion and why it ran included.
+    EXPECT_EQ(vb::CStr(scalar("SELECT MAX(des_stato) FROM SY_STATO_ELAB WHERE prg_elab = ?", {Variant(id)})),
+              "Utilita' eseguite: Ricos. Saldi IVA; Canc. Partite non util. (sempre, quando il modulo Partite non e' attivo)");
     // A background run took 0 for the first print setting of phase 0, the parameters' value for the second.
     EXPECT_EQ(vb::CLng(getProperty(opzioni_, "ImpostazioneStampa1")), 0);
     EXPECT_EQ(vb::CLng(getProperty(opzioni_, "ImpostazioneStampa2")), 1);

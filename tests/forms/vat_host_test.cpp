@@ -54,8 +54,12 @@ TEST_P(VatHost, TheFieldRulesAnswerInputLinesAndARefusedCodeIsOneMessageByItsNum
     Outcome r = form({}, {text("txtcod_iva", "22"), text("txtdes_iva", "Iva 22%"), text("txtprc_iva", "22"), focus("txtdes_iva_agg"),
                           text("txtcod_iva_vent", "22"), focus("txtdes_iva_agg"), R"({"input":"answer","value":1})",
                           text("txtcod_iva_vent", ""), focus("txtdes_iva_agg"), click("mnuSalva"), click("mnuChiudi")});
-    ASSERT_EQ(r.rc, 1) << r.out << r.err;  // the refused code's input line was refused
-    EXPECT_NE(r.out.find(R"("title":"Messaggio 0x80042088")"), std::string::npos) << r.out;
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;  // closed as asked, after the refused code's line
+    // The refusal's box is titled with the window's caption, never with its number.
+    EXPECT_NE(r.out.find(R"({"messageBox":{"kind":"msgbox","title":"Codici IVA","text":"Il codice IVA di ventilazione non può essere uguale al codice IVA")"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Messaggio 0x"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(R"({"ok":false,"number":380)"), std::string::npos) << r.out;
     EXPECT_EQ(des("22"), "Iva 22%");
     // The register description followed the description; the ventilation code stayed empty.
@@ -126,8 +130,8 @@ TEST_P(VatHost, BadInputIsRefusedWithAMessageAndTheFormGoesOnToSaveTheGoodValue)
         const char* refusal;
     };
     const Case cases[] = {
-        {"RateNotANumber", {text("txtprc_iva", "abc"), focus("txtdes_iva_agg"), ok}, R"("error":"Valore della proprietà non valido: il valore di txtprc_iva non e' valido")"},
-        {"RateOutOfRange", {text("txtprc_iva", "1000"), focus("txtdes_iva_agg"), ok}, R"("error":"Valore della proprietà non valido: il valore di txtprc_iva non e' valido")"},
+        {"RateNotANumber", {text("txtprc_iva", "abc"), focus("txtdes_iva_agg"), ok}, R"("error":"Il valore indicato non e' valido: correggerlo oppure svuotare il campo prima di proseguire")"},
+        {"RateOutOfRange", {text("txtprc_iva", "1000"), focus("txtdes_iva_agg"), ok}, R"("error":"Il valore indicato non e' valido: correggerlo oppure svuotare il campo prima di proseguire")"},
         {"CodeTooLong", {text("txtcod_iva", "123456789")}, "is longer than"},
     };
     for (const Case& c : cases) {
@@ -137,7 +141,7 @@ TEST_P(VatHost, BadInputIsRefusedWithAMessageAndTheFormGoesOnToSaveTheGoodValue)
         for (const std::string& l : {text("txtprc_iva", "22"), focus("txtdes_iva_agg"), click("mnuSalva"), click("mnuChiudi")})
             lines.push_back(l);
         Outcome r = form({}, lines);
-        EXPECT_EQ(r.rc, 1) << c.name << r.out << r.err;  // the bad line was refused
+        EXPECT_EQ(r.rc, 0) << c.name << r.out << r.err;  // closed as asked, after the refused bad line
         EXPECT_NE(r.out.find(c.refusal), std::string::npos) << c.name << r.out;
         ASSERT_EQ(count("CA_IVA"), 1) << c.name << r.out;
         EXPECT_DOUBLE_EQ(vb::CDbl(scalar("SELECT prc_iva FROM CA_IVA WHERE cod_iva = '22'")), 22.0) << c.name;
@@ -180,7 +184,7 @@ TEST_P(VatHost, ARelatedProgramThatIsNoProgramIsNamedAndItsToolStaysUsable) {
                                          click("mnuSalva"), click("mnuChiudi")});
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     const std::string shown = r.out.substr(r.out.find('\n') + 1);  // after the form's description
-    EXPECT_NE(shown.find(R"({"messageBox":{"kind":"msgbox","title":" Codici IVA","text":"Il componente non e' un programma del menu: ORVBGIva.clsCrIva")"),
+    EXPECT_NE(shown.find(R"({"messageBox":{"kind":"msgbox","title":"Codici IVA","text":"Il componente non e' un programma del menu: ORVBGIva.clsCrIva")"),
               std::string::npos) << shown;    const std::string last = r.out.substr(r.out.rfind(R"("name":"CorCAGSIVACR")"), 200);
     EXPECT_NE(last.find(R"("enabled":true)"), std::string::npos) << last;
     EXPECT_EQ(des("22"), "Ancora qui");
@@ -193,7 +197,7 @@ TEST_P(VatHost, ARelatedProgramThatIsNoProgramIsNamedAndItsToolStaysUsable) {
 TEST_P(VatHost, AStoredCodeKeepsItsKeyAndANewRecordCannotTakeAStoredCode) {
     addCode("22", "Iva 22%", 22);
     Outcome r = form({"CAGSIVA", "22"}, {text("txtcod_iva", "23"), text("txtdes_iva", "Aliquota ordinaria"), click("mnuSalva"), click("mnuChiudi")});
-    EXPECT_EQ(r.rc, 1) << r.out << r.err;  // the key's line was refused
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;  // closed as asked, after the refused key line
     EXPECT_NE(r.out.find(R"("error":"txtcod_iva is disabled")"), std::string::npos) << r.out;
     EXPECT_EQ(count("CA_IVA"), 1);
     EXPECT_EQ(des("22"), "Aliquota ordinaria");
@@ -344,7 +348,7 @@ TEST_P(VatHost, ARelatedProgramIsAWindowAboveItsCallerAndItsSaveIsReadAgainByThe
                      {related, R"({"input":"describe","form":"frmNessuna"})", text("txtdes_iva", "Aliquota ordinaria"), click("mnuSalva"),
                       R"({"input":"text","form":"frmURIva","control":"txtdes_iva","value":"Dal chiamante"})", R"({"input":"close"})",
                       text("txtdes_iva", "Di nuovo mia"), click("mnuSalva"), click("mnuChiudi")});
-    EXPECT_EQ(r.rc, 1) << r.out << r.err;  // the caller's line while the program held it was refused
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;  // closed as asked, after the caller's refused line
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) lines.push_back(r.out.substr(at, end - at));
     ASSERT_GE(lines.size(), 9u) << r.out;

@@ -344,7 +344,7 @@ TEST_P(VatGiro, InputLinesOfOrvhostFormTickTheCompaniesOfAMultiCompanyPosting) {
                           R"({"input":"choose","control":"cboind_period_iva","value":1})",
                           R"({"input":"tool","band":"tlbStandard","tool":"mnuElabora"})", R"({"input":"close"})"},
                          {{"ORV_AZIENDA", "A1"}, {"ORV_TIPO_SESSIONE", "8"}});
-    ASSERT_EQ(r.rc, 1) << r.out << r.err;  // the three refused lines
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;  // closed as asked, after the three refused lines
     EXPECT_THAT(r.out, HasSubstr("cvdetMultiAzi shows row 1 for reading only: its cells cannot be edited"));
     EXPECT_THAT(r.out, HasSubstr("cvdetMultiAzi has no row 3"));
     EXPECT_THAT(r.out, HasSubstr(R"(cvdetMultiAzi has no column \"nessuna\")"));

@@ -58,11 +58,15 @@ protected:
         type(c, v);
         focus(next);
     }
-    // The messages of the message service shown since the last clear: "0xNUMBER text".
-    static std::vector<std::string> messages() {
+    // The texts of the message service's boxes shown since the last clear, each
+    // titled with the window's caption (the message service's boxes carry the exclamation icon).
+    std::vector<std::string> messages() {
         std::vector<std::string> out;
-        for (const auto& q : forms::answers().asked())
-            if (q.title.starts_with("Messaggio ")) out.push_back(q.title.substr(10) + " " + q.text);
+        for (const auto& q : forms::answers().asked()) {
+            if (q.kind != "msgbox" || (q.buttons & forms::mb::Exclamation) != forms::mb::Exclamation) continue;
+            EXPECT_EQ(q.title, f().caption()) << q.text;
+            out.push_back(q.text);
+        }
         return out;
     }
     int32_t maintenance_warnings() const {
@@ -304,14 +308,14 @@ TEST_P(VatFields, ARefusedReferencedCodeIsOneMessageByItsNumber) {
         bool emptied;
     };
     const Case cases[] = {
-        {"txtcod_iva_detr", "99", "0x80042039 C.I. detr./autof. non può essere uguale al Codice IVA", false},
-        {"txtcod_iva_detr", "50", "0x800420BB Il codice IVA detraibile deve avere percentuale di indetraibilità pari a 0", false},
-        {"txtcod_iva_detr", "XX", "0x8004138E C.I. detr./autof.: codice IVA inesistente", false},
+        {"txtcod_iva_detr", "99", "C.I. detr./autof. non può essere uguale al Codice IVA", false},
+        {"txtcod_iva_detr", "50", "Il codice IVA detraibile deve avere percentuale di indetraibilità pari a 0", false},
+        {"txtcod_iva_detr", "XX", "C.I. detr./autof.: codice IVA inesistente", false},
         {"txtcod_iva_detr", "OB", "", true},
-        {"txtcod_iva_vent", "99", "0x80042088 Il codice IVA di ventilazione non può essere uguale al codice IVA", false},
-        {"txtcod_iva_vent", "50", "0x80042087 Il codice IVA di ventilazione deve avere percentuale di indetraibilità pari a 0", false},
-        {"txtcod_iva_revcha", "10", "0x80042101 C.I. ciclo attivo altern. reverse charge: il codice IVA deve avere aliquota pari a 0", false},
-        {"txtcod_tipo_merce_rsm", "ZZ", "0x80041390 Tipo merce RSM: tipo merce inesistente", false},
+        {"txtcod_iva_vent", "99", "Il codice IVA di ventilazione non può essere uguale al codice IVA", false},
+        {"txtcod_iva_vent", "50", "Il codice IVA di ventilazione deve avere percentuale di indetraibilità pari a 0", false},
+        {"txtcod_iva_revcha", "10", "C.I. ciclo attivo altern. reverse charge: il codice IVA deve avere aliquota pari a 0", false},
+        {"txtcod_tipo_merce_rsm", "ZZ", "Tipo merce RSM: tipo merce inesistente", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.code);
@@ -375,9 +379,9 @@ TEST_P(VatFields, BadValuesAreRefusedWithAMessageAndTheRecordUnchanged) {
         const char* value;
         const char* message;  // the number and its text, the field's name in it
     };
-    for (const Case& c : {Case{"txtprc_iva", "abc", "0x8004FA04 % IVA: il valore non e' un numero"},
-                          Case{"txtprc_iva", "150", "0x8004FA05 % IVA: valore fuori dall'intervallo ammesso"},
-                          Case{"txtdat_obsoleto", "31/02/2020x", "0x8004FA06 Data obsoleto Codici IVA: data non valida"}}) {
+    for (const Case& c : {Case{"txtprc_iva", "abc", "Aliquota IVA: il valore non e' un numero. Indicare un numero, ad esempio 22 oppure 22,5"},
+                          Case{"txtprc_iva", "150", "Aliquota IVA: valore fuori dall'intervallo ammesso. Indicare un valore minore: una percentuale va da -100 a 100"},
+                          Case{"txtdat_obsoleto", "31/02/2020x", "Obsoleto dal: data non valida. Indicare una data nella forma gg/mm/aaaa"}}) {
         SCOPED_TRACE(std::string(c.field) + " " + c.value);
         forms::answers().clear();
         type(c.field, c.value);
@@ -496,6 +500,7 @@ TEST_P(VatFields, LookupFiltersAreBoundAndOnlyAFixedSetOfLeadingOperatorsIsRecog
         callWith(lookup, "ImpostaValoreColFiltro", {Variant(c.column), Variant(c.value)});
         std::string listed;
         forms::answers().script([&](const forms::Question& q) {
+            if (q.text.starts_with("Nessuna riga corrisponde")) return Variant(int32_t{0});  // a search that finds nothing says so
             const SafeArray lines = vb::Split(q.text, "\n");
             for (const auto& line : lines.data()) {
                 const std::string row = vb::CStr(line).substr(3);  // "N: code - description"
@@ -539,7 +544,7 @@ TEST_P(VatFields, ACodeReturnedByACalledProgramIsCheckedAndDecoded) {
     EXPECT_TRUE(messages().empty());
     returned("50");
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_TRUE(messages()[0].starts_with("0x800420BB"));
+    EXPECT_TRUE(messages()[0].starts_with("Il codice IVA detraibile deve avere percentuale di indetraibilità pari a 0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VatFields, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

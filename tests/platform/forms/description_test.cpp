@@ -151,7 +151,7 @@ TEST_F(Description, OrvhostFormPrintsTheDescriptionAndAnswersEachLineAsTheModelD
     while (next < lines.size() && form->loaded()) expected.push_back(session.line(lines[next++]));
     answers().setResponder({});
     EXPECT_EQ(out, expected);
-    EXPECT_EQ(rc, 1);  // one control did not exist, two lines were refused while the box was open
+    EXPECT_EQ(rc, 0);  // closed as asked, though a control did not exist and two lines were refused while the box was open
     EXPECT_FALSE(form->loaded());
     EXPECT_THAT(log(), ::testing::Contains("mnuLancia answered 7"));
     EXPECT_THAT(log(), ::testing::Contains("Salva"));

@@ -110,6 +110,10 @@ TEST_P(MessageService, SimpleDisplayIsTheSameServiceUnderItsOwnProgId) {
 // Without an answer source of its own the service asks no one: a message with the OK
 // button alone becomes a notice of the forms' answer source, titled by its number, and
 // a question of other buttons is taken as OK and noted nowhere; neither is a question.
+// Without an answer source of its own, a message with OK alone that only
+// informs is a notice; with an error icon it is a box that waits for its OK;
+// any other is taken as OK unasked. Without a window on screen it is titled
+// with its number.
 TEST_P(MessageService, WithoutAnAnswerSourceAnOkOnlyMessageIsANotice) {
     forms::answers().clear();
     struct Case {
@@ -117,28 +121,36 @@ TEST_P(MessageService, WithoutAnAnswerSourceAnOkOnlyMessageIsANotice) {
         const char* testo;
         int32_t buttons;
         const char* notice;  // its text, nullptr for none
+        const char* box;     // its text, nullptr for none
     };
     const Case cases[] = {
-        {kKnown, "ignorato", forms::mb::OKOnly, "Codice obsoleto"},
-        {kUnknown, "Errore del lancio", forms::mb::OKOnly | forms::mb::Critical, "Errore del lancio"},
-        {kKnown, "", forms::mb::YesNo, nullptr},
+        {kKnown, "ignorato", forms::mb::OKOnly, "Codice obsoleto", nullptr},
+        {kUnknown, "Errore del lancio", forms::mb::OKOnly | forms::mb::Critical, nullptr, "Errore del lancio"},
+        {kKnown, "", forms::mb::YesNo, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.testo);
+        forms::answers().clear();
+        if (c.box) forms::answers().script(Variant(forms::mb::OK));
         Variant n(c.number);
         std::vector<Variant> args{Variant::byRef(n), Variant(c.testo), Variant(c.buttons)};
         EXPECT_EQ(call(msg_, "VisualizzaMessaggio", args).asLong(), forms::mb::OK);
         const std::vector<forms::Question> notices = forms::answers().takeNotices();
-        if (!c.notice) {
-            EXPECT_TRUE(notices.empty());
-            continue;
+        const std::vector<forms::Question>& asked = forms::answers().asked();
+        const std::string title = c.number == kKnown ? "Messaggio 0x80041391" : "Messaggio 0x80049999";
+        ASSERT_EQ(notices.size(), c.notice ? 1u : 0u);
+        ASSERT_EQ(asked.size(), c.box ? 1u : 0u);
+        if (c.notice) {
+            EXPECT_EQ(notices[0].kind, "notice");
+            EXPECT_EQ(notices[0].text, c.notice);
+            EXPECT_EQ(notices[0].title, title);
         }
-        ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0].kind, "notice");
-        EXPECT_EQ(notices[0].text, c.notice);
-        EXPECT_EQ(notices[0].title, c.number == kKnown ? "Messaggio 0x80041391" : "Messaggio 0x80049999");
+        if (c.box) {
+            EXPECT_EQ(asked[0].kind, "msgbox");
+            EXPECT_EQ(asked[0].text, c.box);
+            EXPECT_EQ(asked[0].title, title);
+        }
     }
-    EXPECT_TRUE(forms::answers().asked().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MessageService, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
