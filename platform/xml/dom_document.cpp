@@ -168,14 +168,21 @@ Ref<DomDocument> DomDocument::fromObject(const Variant& v) {
     return Ref<DomDocument>(static_cast<DomDocument*>(d.get()));
 }
 
+void DomDocument::refuseTooLarge(const std::string& size, const std::string& url) {
+    error_ = ParseError{};
+    error_.url = url;
+    error_.errorCode = kParseTooLarge;
+    error_.reason = "The document is larger than the limit of " + std::to_string(kMaxDocumentBytes) + " bytes (" +
+                    size + ").";
+    tree_ = Tree::empty();
+}
+
 bool DomDocument::parse(std::string_view bytes, bool utf8, const std::string& url, const ParseLimits& limits) {
     error_ = ParseError{};
     error_.url = url;
     tree_ = Tree::empty();
     if (bytes.size() > kMaxDocumentBytes) {
-        error_.errorCode = kParseTooLarge;
-        error_.reason = "The document is larger than the limit of " + std::to_string(kMaxDocumentBytes) +
-                        " bytes (" + std::to_string(bytes.size()) + " bytes).";
+        refuseTooLarge(std::to_string(bytes.size()) + " bytes", url);
         return false;
     }
     detail::initLibrary();
@@ -237,11 +244,18 @@ bool DomDocument::load(const std::string& path, const ParseLimits& limits) {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    // Read at most one byte beyond the limit: enough to know the file is too large.
+    // Read at most one byte beyond the limit: enough to know the file is too large. A file
+    // whose size says so is refused unread, with its size.
     std::string bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        bytes.reserve(std::min<size_t>(static_cast<size_t>(st.st_size), kMaxDocumentBytes) + 1);
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const auto size = static_cast<size_t>(st.st_size);
+        if (size > kMaxDocumentBytes) {
+            refuseTooLarge(std::to_string(size) + " bytes", path);
+            return false;
+        }
+        bytes.reserve(size + 1);
+    }
     char buf[1 << 16];
     while (bytes.size() <= kMaxDocumentBytes) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -251,6 +265,11 @@ bool DomDocument::load(const std::string& path, const ParseLimits& limits) {
         }
         if (n == 0) break;
         bytes.append(buf, static_cast<size_t>(n));
+    }
+    // A stream of unknown size was read as far as the limit allows.
+    if (bytes.size() > kMaxDocumentBytes) {
+        refuseTooLarge("more than " + std::to_string(kMaxDocumentBytes) + " bytes", path);
+        return false;
     }
     return parse(bytes, false, path, limits);
 }

@@ -136,6 +136,12 @@ TEST(DomLoad, OversizeInputIsRefusedWithTheLimitInTheReason) {
     EXPECT_FALSE(doc->load(p.string()));
     EXPECT_EQ(doc->parseError().errorCode, kParseTooLarge);
     EXPECT_EQ(doc->parseError().url, p.string());
+    // The file's size, not the bytes a read would stop at.
+    fs::resize_file(p, kMaxDocumentBytes + 4096);
+    EXPECT_FALSE(doc->load(p.string()));
+    EXPECT_NE(doc->parseError().reason.find("(" + std::to_string(kMaxDocumentBytes + 4096) + " bytes)"),
+              std::string::npos)
+        << doc->parseError().reason;
 }
 
 // ---- parse errors ------------------------------------------------------------
