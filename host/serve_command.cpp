@@ -26,13 +26,18 @@ namespace orv::host {
 
 namespace {
 
-// The company database as the menu and the trace use it, on the forms' thread.
+constexpr const char* kTracePrefix = "orvhost serve: ";
+
+// The company database as the menu uses it, on the forms' thread, and the
+// trace, on the display server's writer thread (a transaction of its own).
 struct Company {
     bool usable = (requireDatabase(), true);  // first: nothing is created before the check
     Variant tr = createComponent("ORVTransazione.clsTransazione");
     Variant info = sessionInfo(tr);
     Variant db = createComponent("ORVDB.clsDB");
     Variant rights = createComponent("ORVProfiliUtenti.clsProfiliUtenti");
+    Variant traceTr = createComponent("ORVTransazione.clsTransazione");
+    Variant traceDb = createComponent("ORVDB.clsDB");
 
     std::vector<display::MenuItem> menu() {
         std::vector<Variant> a{Variant::byRef(tr),
@@ -56,12 +61,12 @@ struct Company {
     }
 
     void trace(const std::string& line) {
-        std::cerr << "orvhost serve: " << line << "\n";
+        std::cerr << (kTracePrefix + line + "\n");
         try {
-            std::vector<Variant> a{Variant::byRef(tr), Variant("orvhost serve: " + line), Variant("")};
-            call(db, "ScriviTrace", a);
+            std::vector<Variant> a{Variant::byRef(traceTr), Variant(kTracePrefix + line), Variant("")};
+            call(traceDb, "ScriviTrace", a);
         } catch (const ComError& e) {
-            std::cerr << "orvhost serve: the trace line was not written: " << e.description() << "\n";
+            std::cerr << (kTracePrefix + std::string("the trace line was not written: ") + e.description() + "\n");
         }
     }
 };
@@ -106,6 +111,8 @@ int runServe(const Arguments& args) {
     host.trace = [&](const std::string& line) { company.trace(line); };
     display::Options options;
     options.port = port;
+    // The trace's rows start with the command's name; the rest of the line keeps within the bound.
+    options.tracedLine -= std::char_traits<char>::length(kTracePrefix);
     display::Server server(options, host);
 
     std::atomic<bool> done{false};

@@ -18,6 +18,7 @@
 #include "platform/forms/answer_source.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
+#include "platform/settings/settings.h"
 
 namespace orv::maintenance {
 using namespace latebound;
@@ -661,6 +662,8 @@ void MaintenanceForm::ConverteBoolRegistry(std::string& t) {
 void MaintenanceForm::SalvaPosizioneForm() {
     Variant reg = service("ORVClientApp_clsRegistryUtil");
     if (!reg.holdsObject()) return;
+    // The window's settings go to the registry file in one write as the scope ends.
+    settings::SettingsBatch together;
     auto write = [&](const char* name, const std::string& value) {
         try {
             Variant hive(static_cast<int32_t>(0x80000001));

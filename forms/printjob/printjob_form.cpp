@@ -9,6 +9,7 @@
 #include "platform/forms/answer_source.h"
 #include "platform/forms/tab_control.h"
 #include "platform/forms/toolbar.h"
+#include "platform/settings/settings.h"
 #include "suite/interfaces/printer_settings.h"
 #include "suite/utilities/validation_state.h"
 
@@ -583,6 +584,8 @@ std::string PrintJobForm::section() const { return "Programmi\\" + CodSubvoce() 
 void PrintJobForm::SalvaPosizioneForm() {
     Variant reg = service("ORVClientApp_clsRegistryUtil");
     if (!reg.holdsObject()) return;
+    // The window's settings go to the registry file in one write as the scope ends.
+    settings::SettingsBatch together;
     auto write = [&](const char* name, const std::string& value) {
         try {
             Variant hive(kHkcu);

@@ -17,6 +17,23 @@ void Inbox::push(Event e) {
     cv_.notify_one();
 }
 
+void Inbox::closed(uint64_t page) {
+    std::deque<Event> gone;  // let go outside the lock
+    {
+        std::lock_guard lock(m_);
+        for (auto it = events_.begin(); it != events_.end();) {
+            if (it->kind == Event::Kind::Message && it->page == page) {
+                gone.push_back(std::move(*it));
+                it = events_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        events_.push_back({Event::Kind::Closed, page, nullptr, {}});
+    }
+    cv_.notify_one();
+}
+
 Event Inbox::pop() {
     std::unique_lock lock(m_);
     cv_.wait(lock, [this] { return !events_.empty(); });

@@ -45,6 +45,9 @@ struct Event {
 class Inbox {
 public:
     void push(Event e);
+    // A page's connection closed: its messages still waiting go (with the
+    // page's connection they hold) and its Closed event takes their place.
+    void closed(uint64_t page);
     Event pop();  // waits for the next event
 
 private:

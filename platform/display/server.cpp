@@ -1,9 +1,11 @@
 #include "platform/display/server.h"
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -21,6 +23,7 @@
 #include "platform/display/desk.h"
 #include "platform/display/page_assets.h"
 #include "platform/display/token.h"
+#include "platform/display/trace_writer.h"
 
 namespace orv::display {
 
@@ -50,44 +53,6 @@ constexpr size_t kMaxUnanswered = 32;
 // How long a client told that the desk is full waits before it tries again.
 constexpr int kRetryAfterSeconds = 30;
 constexpr size_t kShownText = 100;
-// A whole trace line, at most (the desk's lines quote what pages sent).
-constexpr size_t kTracedLine = 300;
-// Starts a line that the network thread has passed through the trace's
-// limit already, on its way through the inbox to the forms' thread.
-constexpr char kAdmitted = '\x1e';
-
-// The bytes of `s` as valid UTF-8: each byte that starts no well-formed
-// sequence becomes U+FFFD.
-std::string validUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-        const unsigned char c = b(0);
-        size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-        bool ok = n > 0 && i + n <= s.size();
-        for (size_t k = 1; ok && k < n; ++k) ok = (b(k) & 0xC0) == 0x80;
-        // No overlong form, no surrogate, nothing past U+10FFFF.
-        if (ok && n == 3) ok = !(c == 0xE0 && b(1) < 0xA0) && !(c == 0xED && b(1) >= 0xA0);
-        if (ok && n == 4) ok = !(c == 0xF0 && b(1) < 0x90) && !(c == 0xF4 && b(1) >= 0x90);
-        if (!ok) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        out.append(s.substr(i, n));
-        i += n;
-    }
-    return out;
-}
-
-// At most `limit` bytes of a text, cut on a character boundary, with its length when cut.
-std::string cut(std::string_view s, size_t limit) {
-    if (s.size() <= limit) return std::string(s);
-    size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    return std::string(s.substr(0, n)) + "… (" + std::to_string(s.size()) + " bytes)";
-}
 
 // At most kShownText bytes of a text from outside.
 std::string shown(std::string_view s) { return cut(s, kShownText); }
@@ -99,57 +64,6 @@ size_t filesOpen() {
     for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) ++n;
     return n > 0 ? n - 1 : 0;  // less the listing's own
 }
-
-// The one limit of the trace: at most `perMinute` lines a minute; the others
-// are counted, and the count is written before the first line of a later
-// minute. Any thread.
-class TraceLimit {
-public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
-    TraceLimit(int perMinute, Clock clock) : perMinute_(perMinute), clock_(std::move(clock)) {}
-
-    // The lines to write for `line`, made valid and cut: none over the limit.
-    std::vector<std::string> admit(std::string_view line) {
-        std::lock_guard lock(m_);
-        std::vector<std::string> out;
-        const auto now = clock_();
-        if (!started_ || now - minute_ >= std::chrono::minutes(1)) {
-            if (auto r = restLocked()) out.push_back(std::move(*r));
-            minute_ = now;
-            started_ = true;
-            written_ = 0;
-        }
-        if (written_ < perMinute_) {
-            ++written_;
-            out.push_back(validUtf8(cut(line, kTracedLine)));
-        } else {
-            ++left_;
-        }
-        return out;
-    }
-    // The count of the lines left out, once.
-    std::optional<std::string> rest() {
-        std::lock_guard lock(m_);
-        return restLocked();
-    }
-
-private:
-    std::optional<std::string> restLocked() {
-        if (left_ == 0) return std::nullopt;
-        std::string line = std::to_string(left_) + " more lines were not written to the trace (at most " +
-                           std::to_string(perMinute_) + " a minute)";
-        left_ = 0;
-        return line;
-    }
-
-    std::mutex m_;
-    const int perMinute_;
-    Clock clock_;
-    std::chrono::steady_clock::time_point minute_{};
-    bool started_ = false;
-    int written_ = 0;
-    long left_ = 0;
-};
 
 // The value of `name` in the query of `target` ("" when absent).
 std::string_view queryValue(std::string_view target, std::string_view name) {
@@ -191,11 +105,13 @@ struct Server::Impl {
     std::atomic<uint64_t> nextPage{1};
     std::atomic<bool> stopped{false};
     net::steady_timer retry{ioc};
-    TraceLimit limit;
+    // Every trace line of the server and of its desk, written on a thread of its own.
+    TraceWriter writer;
     std::chrono::steady_clock::time_point lastAcceptError{};
 
     Impl(Options o, Host h)
-        : options(std::move(o)), host(std::move(h)), limit(options.tracedPerMinute, options.clock) {
+        : options(std::move(o)), host(std::move(h)),
+          writer(options.tracedLine, options.tracedPerMinute, options.clock, [this](const std::string& l) { out(l); }) {
         token = options.token.empty() ? makeToken() : options.token;
         tcp::endpoint at(net::ip::make_address("127.0.0.1"), options.port);
         beast::error_code ec;
@@ -228,19 +144,10 @@ struct Server::Impl {
                       << " pages and " << maxConnections << " connections at once\n";
     }
 
-    // A trace line from the network thread: passed through the limit here, so
-    // that a flood of refusals grows neither the inbox nor the trace.
-    void trace(std::string_view line) {
-        for (std::string& l : limit.admit(line))
-            inbox.push({Event::Kind::Trace, 0, nullptr, kAdmitted + std::move(l)});
-    }
-
-    // Writes a trace line on the forms' thread: the network thread's as it
-    // passed, the desk's through the limit.
-    void write(const std::string& line) {
-        if (!line.empty() && line[0] == kAdmitted) return out(line.substr(1));
-        for (const std::string& l : limit.admit(line)) out(l);
-    }
+    // A trace line of the network thread or of the desk: handed to the
+    // writer, so that neither waits for the trace.
+    void trace(std::string_view line) { writer.push(line); }
+    // On the writer's thread.
     void out(const std::string& line) {
         if (host.trace) host.trace(line);
         else std::cerr << "serve: " << line << "\n";
@@ -373,9 +280,26 @@ private:
         // its next one is read: the forms' queue holds a bounded few of it.
         if (unanswered_ >= kMaxUnanswered) {
             paused_ = true;
-            return;
+            return watchPaused();
         }
         read();
+    }
+
+    // While its reading pauses, a page that closes its connection is still
+    // seen to go: its messages waiting for the forms go with it. A page that
+    // sends on meanwhile is alive; its reading resumes with the forms' answers.
+    void watchPaused() {
+        auto& socket = beast::get_lowest_layer(ws_).socket();
+        socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+            if (self->done_ || !self->paused_) return;
+            if (ec) return self->ended(ec);
+            char c;
+            const ssize_t n = ::recv(beast::get_lowest_layer(self->ws_).socket().native_handle(), &c, 1,
+                                     MSG_PEEK | MSG_DONTWAIT);
+            if (n == 0) return self->ended(net::error::eof);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return self->ended(beast::error_code(errno, beast::system_category()));
+        });
     }
 
     void write() {
@@ -401,7 +325,8 @@ private:
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).socket().close(ignored);
         leave();
-        server_.inbox.push({Event::Kind::Closed, page_, nullptr, {}});
+        // Its messages the forms have not taken yet go with it: nothing is done for a page that is gone.
+        server_.inbox.closed(page_);
     }
 
     Server::Impl& server_;
@@ -601,15 +526,10 @@ void Server::run() {
     } join{*impl_, network};
     // The desk's lines pass the trace's one limit too.
     Host desk = impl_->host;
-    desk.trace = [this](const std::string& line) { impl_->write(line); };
+    desk.trace = [this](const std::string& line) { impl_->trace(line); };
     Desk(desk, impl_->inbox).run();
-    if (auto rest = impl_->limit.rest()) {
-        try {
-            impl_->out(*rest);
-        } catch (const std::exception& e) {
-            std::cerr << "serve: the trace line was not written (" << e.what() << "): " << *rest << "\n";
-        }
-    }
+    // What waits for the trace, and the counts of the lines left out, go before the server ends.
+    impl_->writer.finish();
 }
 
 void Server::stop() {

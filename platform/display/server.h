@@ -68,6 +68,9 @@ struct Options {
     // Trace lines written per minute; the others are counted, and the count
     // is written with the next line of a later minute (or at the end).
     int tracedPerMinute = 60;
+    // A trace line as stored is cut to this many bytes (the host's own
+    // start of the line, if it adds one, left out of the room).
+    size_t tracedLine = 300;
     // The clock of that minute (a test sets its own).
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
 };

@@ -92,9 +92,12 @@ bool unquote(std::string_view s, size_t& pos, std::string& out) {
 
 namespace {
 std::atomic<uint64_t> gFileChecks{0};
+std::atomic<uint64_t> gFileWrites{0};
 }  // namespace
 
 uint64_t RegistryStore::fileChecks() noexcept { return gFileChecks.load(); }
+
+uint64_t RegistryStore::fileWrites() noexcept { return gFileWrites.load(); }
 
 RegistryStore::Stamp RegistryStore::stampOf(const fs::path& p) {
     gFileChecks.fetch_add(1, std::memory_order_relaxed);
@@ -383,6 +386,7 @@ void RegistryStore::update(const std::function<void(RegistryTree&)>& change) {
     RegistryTree tree = known ? *known : loadFile(file_);
     change(tree);
     saveAtomically(file_, tree.serialize());
+    gFileWrites.fetch_add(1, std::memory_order_relaxed);
     // Nobody else writes while the lock is held: the file now there is this tree.
     const Stamp after = stampOf(file_);
     std::lock_guard lock(mu_);

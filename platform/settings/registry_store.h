@@ -73,6 +73,8 @@ public:
     void refresh() const;
     // How many times any store has looked at its file's identity.
     static uint64_t fileChecks() noexcept;
+    // How many times any store has replaced its file (each with an fsync).
+    static uint64_t fileWrites() noexcept;
     std::optional<std::string> get(std::string_view key, std::string_view name = {}) const;
     bool hasKey(std::string_view key) const;
     std::vector<std::string> subkeys(std::string_view key) const;

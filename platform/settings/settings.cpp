@@ -1,6 +1,9 @@
 #include "settings.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,7 +36,55 @@ std::string appPath(std::string_view appKey, int32_t hive) {
     return std::string(hiveName(hive)) + "\\" + std::string(appKey);
 }
 
+// The values this thread's open batch keeps, in the order saved.
+struct Kept {
+    std::string key, name, value;
+};
+struct Batch {
+    bool open = false;
+    std::vector<Kept> values;
+};
+thread_local Batch batch;
+
+// The value a batch keeps for `key` and `name`, the last saved.
+const Kept* keptValue(const std::string& key, std::string_view name) {
+    const auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    for (auto it = batch.values.rbegin(); it != batch.values.rend(); ++it)
+        if (same(it->key, key) && same(it->name, name)) return &*it;
+    return nullptr;
+}
+
+// Writes the values the batch keeps, in one replacement of the file.
+void writeKept() {
+    if (batch.values.empty()) return;
+    std::vector<Kept> values = std::move(batch.values);
+    batch.values.clear();
+    RegistryStore::current().update([&](RegistryTree& t) {
+        for (Kept& v : values) t.set(v.key, v.name, std::move(v.value));
+    });
+}
+
 }  // namespace
+
+SettingsBatch::SettingsBatch() : outer_(!batch.open) { batch.open = true; }
+
+SettingsBatch::~SettingsBatch() {
+    if (!outer_) return;
+    try {
+        writeKept();
+    } catch (const ComError&) {  // the values are lost, as a single write that fails is skipped
+    }
+    batch.values.clear();
+    batch.open = false;
+}
+
+void SettingsBatch::commit() {
+    if (outer_) writeKept();
+}
 
 std::string_view hiveName(int32_t hive) {
     for (const auto& [number, name] : kHives)
@@ -60,6 +111,8 @@ std::string GetSetting(std::string_view appKey, std::string_view section, std::s
     };
     thread_local std::array<Answer, 8> answers;
     thread_local size_t next = 0;
+    if (!batch.values.empty())
+        if (const Kept* k = keptValue(sectionKey(appKey, section, hive), name)) return k->value;
     std::shared_ptr<const RegistryTree> tree = RegistryStore::current().read();
     for (const Answer& a : answers)
         if (a.tree == tree && a.hive == hive && a.name == name && a.section == section && a.app == appKey)
@@ -76,10 +129,15 @@ void SaveSetting(std::string_view appKey, std::string_view section, std::string_
                  int32_t hive) {
     std::string key = sectionKey(appKey, section, hive);
     if (name.empty()) throw vbError(vberr::InvalidCall, "empty setting name", std::string(kSource));
+    if (batch.open) {
+        batch.values.push_back({std::move(key), std::string(name), std::move(value)});
+        return;
+    }
     RegistryStore::current().set(key, name, std::move(value));
 }
 
 void DeleteSetting(std::string_view appKey, std::string_view section, std::string_view name, int32_t hive) {
+    writeKept();
     auto& store = RegistryStore::current();
     bool deleted = false;
     if (section.empty()) {
@@ -100,6 +158,7 @@ void DeleteSetting(std::string_view appKey, std::string_view section, std::strin
 
 Variant GetAllSettings(std::string_view appKey, std::string_view section, int32_t hive) {
     std::string key = sectionKey(appKey, section, hive);
+    writeKept();  // the section as the batch left it
     auto tree = RegistryStore::current().read();
     if (!tree->hasKey(key)) return {};
     std::vector<std::string> names = tree->valueNames(key);

@@ -41,6 +41,26 @@ void SaveSetting(std::string_view appKey, std::string_view section, std::string_
 void DeleteSetting(std::string_view appKey, std::string_view section = {}, std::string_view name = {},
                    int32_t hive = HKEY_CURRENT_USER);
 
+// A scope in which this thread's SaveSetting calls are kept and written
+// together when it ends, in one replacement of the registry file: a window
+// that saves its settings as it closes costs one write, not one per value.
+// A GetSetting in the scope sees the values saved in it; a DeleteSetting
+// writes what was kept first. A scope opened inside another joins it. The
+// end swallows a write that fails (the values are lost, as single writes
+// that fail are skipped); commit() raises it instead.
+class SettingsBatch {
+public:
+    SettingsBatch();
+    ~SettingsBatch();
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+    // Writes what was kept now (the outermost scope only).
+    void commit();
+
+private:
+    bool outer_ = false;
+};
+
 // The values of a section as a two-dimensional array of strings (0 To n-1,
 // 0 To 1): name, then value; Empty when the section has no values.
 Variant GetAllSettings(std::string_view appKey, std::string_view section, int32_t hive = HKEY_CURRENT_USER);

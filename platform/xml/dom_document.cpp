@@ -232,6 +232,14 @@ Ref<DomDocument> DomDocument::fromObject(const Variant& v) {
     return Ref<DomDocument>(static_cast<DomDocument*>(d.get()));
 }
 
+void DomDocument::refuseTooLarge(const std::string& reason, const std::string& url) {
+    error_ = ParseError{};
+    error_.url = url;
+    error_.errorCode = kParseTooLarge;
+    error_.reason = reason;
+    tree_ = Tree::empty();
+}
+
 bool DomDocument::parse(std::string_view bytes, bool utf8, const std::string& url, const ParseLimits& limits) {
     error_ = ParseError{};
     error_.url = url;
@@ -305,11 +313,18 @@ bool DomDocument::load(const std::string& path, const ParseLimits& limits) {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    // Read at most one byte beyond the limit: enough to know the file is too large.
+    // Read at most one byte beyond the limit: enough to know the file is too large. A file
+    // whose size says so is refused unread, with its size.
     std::string bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        bytes.reserve(std::min<size_t>(static_cast<size_t>(st.st_size), kMaxDocumentBytes) + 1);
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const auto size = static_cast<size_t>(st.st_size);
+        if (size > kMaxDocumentBytes) {
+            refuseTooLarge(tooLargeReason(size), path);
+            return false;
+        }
+        bytes.reserve(size + 1);
+    }
     char buf[1 << 16];
     while (bytes.size() <= kMaxDocumentBytes) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -319,6 +334,13 @@ bool DomDocument::load(const std::string& path, const ParseLimits& limits) {
         }
         if (n == 0) break;
         bytes.append(buf, static_cast<size_t>(n));
+    }
+    // A stream of unknown size was read as far as the limit allows.
+    if (bytes.size() > kMaxDocumentBytes) {
+        refuseTooLarge("il documento ha più di " + std::to_string(kMaxDocumentBytes) + " byte, oltre il limite di " +
+                           std::to_string(kMaxDocumentBytes) + " byte (" + std::to_string(kMaxDocumentBytes >> 20) + " MiB)",
+                       path);
+        return false;
     }
     return parse(bytes, false, path, limits);
 }

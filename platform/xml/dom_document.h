@@ -87,6 +87,8 @@ public:
 
 private:
     bool parse(std::string_view bytes, bool utf8, const std::string& url, const ParseLimits& limits);
+    // Refuses a document over the size limit; `reason` says how large it is.
+    void refuseTooLarge(const std::string& reason, const std::string& url);
 
     std::shared_ptr<detail::Tree> tree_;
     ParseError error_;

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/forms/toolbar.h"
+#include "platform/settings/registry_store.h"
 #include "platform/settings/settings.h"
 #include "tests/forms/maintenance_fixture.h"
 #include "tests/support/expect_error.h"
@@ -333,7 +334,10 @@ TEST_P(VatForm, WindowAndPrintSettingsGoToTheRegistryAndComeBack) {
     addCode("10", "Iva 10%");
     startOn("10");
     form()->setWindowState(forms::winstate::Maximized);
+    const uint64_t writes = settings::RegistryStore::fileWrites();
     tool("mnuChiudi");
+    // The window's settings go to the registry file together, in one write.
+    EXPECT_EQ(settings::RegistryStore::fileWrites() - writes, 1u);
     for (const char* v : {"FormTop", "FormLeft", "FormWidth", "FormHeight"}) EXPECT_EQ(settings::GetSetting(kAppKey, kSection, v), "-1");
     EXPECT_EQ(settings::GetSetting(kAppKey, kSection, "UsaUltimeImpoStampa"), "0");
     startOn("10");

@@ -222,6 +222,20 @@ TEST_P(HostFaults, AnAttributeFloodIsRefusedBeforeTheParseWithinASmallMultipleOf
     EXPECT_EQ(count("SELECT COUNT(*) FROM CA_ANAGRAFICHE WHERE cod_anagra = 'H00001'"), 0);
 }
 
+// A document over the size limit is refused unread, with its own size.
+TEST_P(HostFaults, ADocumentOverTheSizeLimitIsRefusedWithItsSize) {
+    const std::string big = write("big.xml", "<Record operation=\"Insert\">");
+    fs::resize_file(big, 104857731);  // sparse: cheap to make
+    const Measured base = measuredOrvhost({"import", write("small.xml", subject("S00001", "Piccolo"))});
+    ASSERT_EQ(base.outcome.rc, 0) << base.outcome.out;
+    const Measured m = measuredOrvhost({"import", big});
+    EXPECT_EQ(m.outcome.rc, 1) << m.outcome.out;
+    EXPECT_NE(m.outcome.out.find("il documento ha 104857731 byte, oltre il limite di 67108864 byte"), std::string::npos)
+        << m.outcome.out;
+    EXPECT_LT(m.peakKiB - base.peakKiB, 16 * 1024) << "the document was read";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CA_ANAGRAFICHE WHERE cod_anagra <> 'S00001'"), 0);
+}
+
 TEST_P(HostFaults, AStatementTheEngineRefusesIsReportedByItsMessageAndTracedWhole) {
     ASSERT_EQ(orvhost({"import", write("first.xml", subject("D00001", "Primo"))}).rc, 0);
     std::string again = subject("D00001", "Secondo");

@@ -297,32 +297,52 @@ TEST_P(JobsCommand, BadJobsEndWithAStatusRecordAndATraceLineAndTheQueueGoesOn) {
     EXPECT_THAT(unknown.err, HasSubstr("unknown utility flg_bogus; the utilities are: flg_utilita_cont"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE"), 0);
 
+    // The message of a run that cannot be run, as `orvhost init` keeps it: the cause follows it.
+    raw().execute("INSERT INTO SY_MESSAGGI (num_messaggio, des_messaggio) VALUES (-2147213504, 'Elaborazione non "
+                  "accodata')",
+                  {});
+    struct Bad {
+        const char* name;
+        const char* set;  // what the job's row gets
+        const char* says;
+    };
+    const Bad bads[] = {
+        {"unregistered", "cod_classe_elabora = 'ORVBGUtilitaAzi.clsNessuna'", "ORVBGUtilitaAzi.clsNessuna cannot be created"},
+        {"options cut in half", "des_opzioni = '<Parametri><Parametro'", "is damaged: "},
+        {"options not XML", "des_opzioni = 'niente'", "is damaged: "},
+        {"no options", "des_opzioni = NULL", "is damaged: "},
+        {"options of another kind", "des_opzioni = '<Altro/>'", "is damaged: "},
+        {"system information cut in half", "des_infosystem = '<InfoSystem><Azienda'", "is damaged: "},
+    };
     const int32_t good = queue("flg_utilita_ord");
-    copies(good, 2);
-    const int32_t unregistered = good + 1, damaged = good + 2;
-    raw().execute("UPDATE SY_CODA_ELAB SET cod_classe_elabora = 'ORVBGUtilitaAzi.clsNessuna' WHERE prg_elab = ?",
-                  std::vector<Variant>{Variant(unregistered)});
-    raw().execute("UPDATE SY_CODA_ELAB SET des_opzioni = '<Parametri><Parametro' WHERE prg_elab = ?",
-                  std::vector<Variant>{Variant(damaged)});
+    copies(good, static_cast<int>(std::size(bads)));
+    for (size_t i = 0; i < std::size(bads); ++i)
+        raw().execute(std::string("UPDATE SY_CODA_ELAB SET ") + bads[i].set + " WHERE prg_elab = ?",
+                      std::vector<Variant>{Variant(good + 1 + static_cast<int32_t>(i))});
+    const int32_t last = good + 1 + static_cast<int32_t>(std::size(bads));
     copies(good, 1);  // a good job after the bad ones
     Server s({"jobs", "--drain"}, dir() / "jobs.out");
-    EXPECT_EQ(s.wait(std::chrono::seconds(60)), 1) << s.output();
-    EXPECT_THAT(s.output(), HasSubstr("2 done, 2 failed"));
+    EXPECT_EQ(s.wait(std::chrono::seconds(120)), 1) << s.output();
+    EXPECT_THAT(s.output(), HasSubstr("2 done, " + std::to_string(std::size(bads)) + " failed"));
     EXPECT_EQ(state(good), "D");
-    EXPECT_EQ(state(good + 3), "D");
-    for (int32_t bad : {unregistered, damaged}) {
-        SCOPED_TRACE(bad);
+    EXPECT_EQ(state(last), "D");
+    for (size_t i = 0; i < std::size(bads); ++i) {
+        SCOPED_TRACE(bads[i].name);
+        const int32_t bad = good + 1 + static_cast<int32_t>(i);
         EXPECT_EQ(state(bad), "F");
         EXPECT_EQ(count("SELECT COUNT(*) FROM SY_STATO_ELAB WHERE prg_elab = ? AND cod_stato1 = '9'", {Variant(bad)}),
                   1);
         EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE ?",
                         {Variant("orvhost jobs | job " + std::to_string(bad) + " failed | %")}),
                   1);
+        const std::string esito = text("SELECT des_esito FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(bad)});
+        EXPECT_THAT(esito, HasSubstr(bads[i].says));
+        // The message alone does not say why: its cause follows it.
+        if (i > 0) {
+            EXPECT_THAT(esito, HasSubstr("Elaborazione non accodata: the queued job " + std::to_string(bad) +
+                                         " is damaged: "));
+        }
     }
-    EXPECT_THAT(vb::CStr(scalar("SELECT des_esito FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(unregistered)})),
-                HasSubstr("ORVBGUtilitaAzi.clsNessuna cannot be created"));
-    EXPECT_THAT(vb::CStr(scalar("SELECT des_esito FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(damaged)})),
-                HasSubstr("is damaged"));
 }
 
 // orvhost utilities keeps the rules of the company-utilities window: the

@@ -272,6 +272,10 @@ TEST_P(ServeLimits, AFloodOfRefusalsLeavesTheTraceItsLinesAMinuteEachCutAndValid
                 ::testing::StartsWith("HTTP/1.1 403"));
     EXPECT_THAT(sendRaw(port_, std::string(7000, 'X') + " / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"),
                 ::testing::StartsWith("HTTP/1.1 403"));
+    // An origin of bytes each of which becomes a replacement character, past the line's bound once replaced.
+    EXPECT_THAT(sendRaw(port_, "GET /?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " +
+                                   std::string(120, '\xff') + "\r\nConnection: close\r\n\r\n"),
+                ::testing::StartsWith("HTTP/1.1 403"));
     // Then pages with the token: sub-items of 60,000 letters, messages that
     // are not JSON, binary messages, and pages gone without a closing handshake.
     net::io_context ioc;
@@ -308,10 +312,49 @@ TEST_P(ServeLimits, AFloodOfRefusalsLeavesTheTraceItsLinesAMinuteEachCutAndValid
     EXPECT_GE(lines.size(), 60u);
     EXPECT_THAT(lines, ::testing::Contains(::testing::MatchesRegex("orvhost serve: [0-9]+ more lines were not written to the trace "
                                                       "\\(at most 60 a minute\\)")));
-    for (const std::string& line : lines) EXPECT_LE(line.size(), 450u) << line.substr(0, 200);
+    // The row as stored, its start included, keeps to the bound.
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 300u) << line.substr(0, 200);
+    EXPECT_THAT(lines[2], ::testing::EndsWith(" bytes)"));
     EXPECT_EQ(lines.front(),
               "orvhost serve: refused GET /: requests from another origin (http://\xEF\xBF\xBD\xEF\xBF\xBD) are not served");
     EXPECT_EQ(lines[1], "orvhost serve: refused " + std::string(100, 'X') + "… (7000 bytes) /: the session token is missing");
+}
+
+// While another connection holds the trace's table locked, refusals keep
+// coming and a page's menu is answered at once: the trace's lines wait on
+// their own thread, never on the forms'. Once the lock goes they are written.
+TEST_P(ServeLimits, ALockedTraceStallsNoPage) {
+    namespace beast = boost::beast;
+    namespace net = boost::asio;
+    const std::string address = start();
+    ASSERT_FALSE(address.empty());
+    const std::string token = address.substr(address.find("token=") + 6);
+    raw().begin();
+    if (engine() == Engine::SQLite)
+        raw().execute("UPDATE SY_TRACE SET des_trace = des_trace WHERE 1 = 0", {});  // the write lock
+    else
+        raw().execute("LOCK TABLE SY_TRACE IN EXCLUSIVE MODE", {});
+    for (int i = 0; i < 20; ++i)
+        EXPECT_THAT(get(port_, "/?token=wrong"), ::testing::StartsWith("HTTP/1.1 403")) << i;
+    net::io_context ioc;
+    beast::websocket::stream<net::ip::tcp::socket> ws(ioc);
+    ws.next_layer().connect({net::ip::make_address("127.0.0.1"), port_});
+    // A guard against a hang only: the lines' waits for the lock (5 s each on SQLite, for good on
+    // PostgreSQL) would add up past it on the forms' thread.
+    timeval t{60, 0};
+    ::setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    ws.handshake("127.0.0.1:" + std::to_string(port_), "/ws?token=" + token);
+    ws.write(net::buffer(std::string(R"({"menu":true})")));
+    beast::flat_buffer b;
+    beast::error_code ec;
+    ws.read(b, ec);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_THAT(beast::buffers_to_string(b.data()), ::testing::StartsWith(R"({"menu":)"));
+    raw().rollback();
+    ws.next_layer().close(ec);
+    server_->signal(SIGTERM);
+    ASSERT_EQ(server_->wait(60s), 0) << server_->output();
+    EXPECT_THAT(traces("orvhost serve: %"), ::testing::Contains("orvhost serve: refused GET /: the session token is wrong"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServeLimits, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -6,16 +6,19 @@
 // per-minute limit over every trace line (on a clock the test sets), the
 // read pause of a page whose messages wait for the forms, and the deadline of
 // a connection that sends no request.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "platform/display/token.h"
+#include "platform/display/trace_writer.h"
 #include "platform/forms/form.h"
 #include "tests/platform/display/display_client.h"
 #include "tests/support/eventually.h"
@@ -242,11 +245,16 @@ bool wellFormed(const std::string& s) {
 }
 
 TEST(DisplayLimits, EveryTraceLineOfTheServerPassesOneLimitValidAndCut) {
-    // The minute of the limit is the test's: it moves only when the test says.
+    // The minute of the limit is the test's: it moves only when the test says. The limit asks
+    // it once for each line, as the line is written.
     static std::atomic<int64_t> seconds{0};
+    static std::atomic<int> asked{0};
     Options o;
     o.tracedPerMinute = 5;
-    o.clock = [] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds.load())); };
+    o.clock = [] {
+        ++asked;
+        return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds.load()));
+    };
     Running run(o);
     const std::string q = "?token=" + run.token();
 
@@ -258,6 +266,11 @@ TEST(DisplayLimits, EveryTraceLineOfTheServerPassesOneLimitValidAndCut) {
     EXPECT_EQ(rawRequest(run.port(), std::string(4000, 'X') + " / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").status, 403u);
     EXPECT_EQ(rawRequest(run.port(), "GET /" + q + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://\xff\xfe\r\n\r\n").status,
               403u);
+    // An origin of bytes each of which becomes a replacement character: the line grows past its bound.
+    EXPECT_EQ(rawRequest(run.port(), "GET /" + q + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + std::string(120, '\xff') +
+                                         "\r\n\r\n")
+                  .status,
+              403u);
     // Then a flood from a page with the token: sub-items of 60,000 letters,
     // messages that are not JSON, binary messages; each refused.
     Page p(run.port(), q);
@@ -267,24 +280,166 @@ TEST(DisplayLimits, EveryTraceLineOfTheServerPassesOneLimitValidAndCut) {
         p.sendBinary("\x01\x02");
         EXPECT_FALSE(Json::parse(p.receive()).get("ok")->asBool());
     }
+    // The lines reach the trace through its writer: every one of them has been written or counted
+    // once the limit has asked the clock for each.
+    ASSERT_TRUE(orv::test::eventually([] { return asked.load() >= 34; })) << asked.load();
     std::vector<std::string> lines = run.traces();
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "refused " + std::string(100, 'X') + "… (4000 bytes) /: the session token is missing");
     EXPECT_EQ(lines[2], "refused GET /: requests from another origin (http://\xEF\xBF\xBD\xEF\xBF\xBD) are not served");
+    EXPECT_THAT(lines[3], ::testing::StartsWith("refused GET /: requests from another origin (\xEF\xBF\xBD"));
+    EXPECT_THAT(lines[3], ::testing::EndsWith(" bytes)"));
     for (const std::string& line : lines) {
-        EXPECT_LE(line.size(), 450u) << line.substr(0, 200);
+        EXPECT_LE(line.size(), 300u) << line.substr(0, 200);
         EXPECT_TRUE(wellFormed(line)) << line;
     }
 
     // A minute on, the count of the lines left out comes before the next line.
     seconds += 60;
     EXPECT_EQ(get(run.port(), "/").status, 403u);
-    // The network thread's lines reach the trace through the forms' thread: wait for them.
-    for (int i = 0; i < 1000 && run.traces().size() < 7; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(orv::test::eventually([&] { return run.traces().size() >= 7; }));
     lines = run.traces();
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[5], "28 more lines were not written to the trace (at most 5 a minute)");
+    EXPECT_EQ(lines[5], "29 more lines were not written to the trace (at most 5 a minute)");
     EXPECT_EQ(lines[6], "refused GET /: the session token is missing");
+}
+
+// A server whose forms wait (in a page's menu) or whose trace waits (for a
+// locked database), each until the test lets it go; the sub-items that it was
+// asked to open and the lines it wrote.
+class Held {
+public:
+    explicit Held(Options o = {}) : server_(std::move(o), host()), thread_([this] { server_.run(); }) {}
+    ~Held() { stop(); }
+    struct Gate {
+        bool held = false;
+    };
+    void hold(Gate& g) {
+        std::lock_guard lock(m_);
+        g.held = true;
+    }
+    void release(Gate& g) {
+        {
+            std::lock_guard lock(m_);
+            g.held = false;
+        }
+        cv_.notify_all();
+    }
+    Gate forms_, trace_;
+    Server& server() { return server_; }
+    std::string token() { return "?token=" + server_.token(); }
+    std::vector<std::string> traces() {
+        std::lock_guard lock(m_);
+        return traces_;
+    }
+    bool traced(const std::string& part) {
+        for (const auto& t : traces())
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    }
+    int opened() {
+        std::lock_guard lock(m_);
+        return opened_;
+    }
+    void stop() {
+        release(forms_);
+        release(trace_);
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    Host host() {
+        Host h;
+        h.menu = [this] {
+            std::unique_lock lock(m_);
+            cv_.wait(lock, [this] { return !forms_.held; });
+            return std::vector<MenuItem>{{"PROVA", "Prova", "ORVTest.frmProva"}};
+        };
+        h.open = [this](const MenuItem& item) {
+            {
+                std::lock_guard lock(m_);
+                ++opened_;
+            }
+            Variant v(CreateObject(item.progId));
+            Opened o;
+            if (v.isObject()) o.form = orv::query<forms::Form>(v.asUnknown());
+            o.keep.push_back(std::move(v));
+            return o;
+        };
+        h.trace = [this](const std::string& line) {
+            std::unique_lock lock(m_);
+            cv_.wait(lock, [this] { return !trace_.held; });
+            traces_.push_back(line);
+        };
+        return h;
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<std::string> traces_;
+    int opened_ = 0;
+    Server server_;
+    std::thread thread_;
+};
+
+// A page that goes away takes its messages the forms have not handled with
+// it: the forms open nothing for it once free again, and a new page is
+// answered at once.
+TEST_F(Display, APageThatGoesAwayTakesItsWaitingMessagesWithIt) {
+    run.stop();
+    Held held;
+    held.hold(held.forms_);
+    Page busy(held.server().port(), held.token());
+    busy.send(R"({"menu":true})");  // the forms wait in this page's menu
+    {
+        Page gone(held.server().port(), held.token());
+        for (int i = 0; i < 16; ++i) {
+            gone.send(R"({"open":"PROVA"})");
+            gone.send(R"({"menu":true})");
+        }
+        gone.drop();
+    }
+    ASSERT_TRUE(orv::test::eventually([&] { return held.traced("the connection of page 2 ended"); }));
+    held.release(held.forms_);
+    EXPECT_EQ(Json::parse(busy.receive()).get("menu")->asArray().size(), 1u);
+    Page fresh(held.server().port(), held.token());
+    EXPECT_EQ(fresh.ask(R"({"menu":true})").get("menu")->asArray().size(), 1u);
+    held.stop();
+    EXPECT_EQ(held.opened(), 0);
+    EXPECT_FALSE(held.traced("opened PROVA"));
+}
+
+// While the trace waits (a locked database), refusals keep coming and a page
+// is answered at once: no page waits for the trace. Once the trace goes on,
+// the per-minute limit holds for what it writes, and every line is written
+// or counted: left out by the limit, or dropped when the writer's queue was full.
+TEST(DisplayLimits, AHeldTraceStallsNoPageAndItsLimitCountsWhatIsWritten) {
+    Options o;
+    o.tracedPerMinute = 5;
+    o.clock = [] { return std::chrono::steady_clock::time_point{}; };  // one minute throughout
+    Held held(o);
+    held.hold(held.trace_);
+    const int refusals = static_cast<int>(TraceWriter::kQueued) + 40;
+    for (int i = 0; i < refusals; ++i) ASSERT_EQ(get(held.server().port(), "/").status, 403u) << i;
+    Page p(held.server().port(), held.token());
+    EXPECT_EQ(p.ask(R"({"menu":true})").get("menu")->asArray().size(), 1u);
+    EXPECT_TRUE(held.traces().empty());
+    held.stop();
+    const std::vector<std::string> lines = held.traces();
+    long written = 0, limited = 0, dropped = 0;
+    for (const std::string& line : lines) {
+        long n = 0;
+        if (std::sscanf(line.c_str(), "%ld more lines were not written to the trace (at most", &n) == 1 &&
+            line.find("(at most 5 a minute)") != std::string::npos)
+            limited += n;
+        else if (std::sscanf(line.c_str(), "%ld more lines", &n) == 1 && line.find("could not keep up") != std::string::npos)
+            dropped += n;
+        else
+            ++written;
+    }
+    EXPECT_EQ(written, 5) << ::testing::PrintToString(lines);
+    EXPECT_GT(dropped, 0);
+    EXPECT_EQ(written + limited + dropped, refusals) << ::testing::PrintToString(lines);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -44,6 +44,32 @@ TEST_F(SettingsTest, AValueIsStoredUnderTheKeyPathAsWrittenAndReadBack) {
     EXPECT_EQ(sectionKey(kApp, kSection), "HKEY_CURRENT_USER\\ORV Software\\Contabilita\\Programmi\\GIROIVA\\Settings");
 }
 
+// A batch keeps its values until it ends and writes them in one replacement
+// of the file; meanwhile this thread reads what it saved, another store the
+// file as it was. A batch inside another joins it.
+TEST_F(SettingsTest, ABatchWritesItsValuesInOneWriteAsItEnds) {
+    RegistryStore other(RegistryStore::current().path());
+    const std::string key = sectionKey(kApp, kSection);
+    const uint64_t before = RegistryStore::fileWrites();
+    {
+        SettingsBatch outer;
+        SaveSetting(kApp, kSection, "FormTop", "10");
+        {
+            SettingsBatch inner;
+            SaveSetting(kApp, kSection, "FormLeft", "20");
+        }
+        SaveSetting(kApp, kSection, "FormTop", "11");
+        EXPECT_EQ(GetSetting(kApp, kSection, "formtop"), "11");
+        EXPECT_EQ(RegistryStore::fileWrites(), before);
+        EXPECT_EQ(other.get(key, "FormLeft"), std::nullopt);
+        EXPECT_EQ(errorOf([] { SaveSetting(kApp, kSection, "", "x"); }), 5);
+    }
+    EXPECT_EQ(RegistryStore::fileWrites() - before, 1u);
+    other.refresh();
+    EXPECT_EQ(other.get(key, "FormTop"), "11");
+    EXPECT_EQ(other.get(key, "FormLeft"), "20");
+}
+
 TEST_F(SettingsTest, ASettingAskedAgainFollowsEveryChangeOfTheFile) {
     SaveSetting(kApp, kSection, "FormTop", "1");
     EXPECT_EQ(GetSetting(kApp, kSection, "FormTop"), "1");

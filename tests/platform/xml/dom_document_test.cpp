@@ -137,6 +137,12 @@ TEST(DomLoad, OversizeInputIsRefusedWithTheLimitInTheReason) {
     EXPECT_FALSE(doc->load(p.string()));
     EXPECT_EQ(doc->parseError().errorCode, kParseTooLarge);
     EXPECT_EQ(doc->parseError().url, p.string());
+    // The file's size, not the bytes a read would stop at.
+    fs::resize_file(p, kMaxDocumentBytes + 4096);
+    EXPECT_FALSE(doc->load(p.string()));
+    EXPECT_NE(doc->parseError().reason.find("il documento ha " + std::to_string(kMaxDocumentBytes + 4096) + " byte"),
+              std::string::npos)
+        << doc->parseError().reason;
 }
 
 // ---- parse errors ------------------------------------------------------------
