@@ -260,6 +260,11 @@ Variant Desk::answer(const forms::Question& q) {
             waitingMessage(e);
         } else if (e.kind == Event::Kind::Message) {
             handle(e);  // another page keeps its menu and its forms
+            // What that page opened is its own, never a window of a page whose box waits.
+            for (uint64_t w : asking_)
+                if (auto a = pages_.find(w); a != pages_.end() && a->second.windows)
+                    for (const auto& [id, o] : pages_)
+                        if (id != w && o.windows) a->second.windows->exclude(*o.windows);
         } else if (e.kind == Event::Kind::Closed && e.page == mine) {
             p.gone = true;
             Variant a = dismissal(q);

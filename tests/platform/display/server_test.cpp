@@ -242,6 +242,9 @@ TEST_F(Display, EachPagesQuestionsAreItsOwn) {
     EXPECT_TRUE(answered.get("ok")->asBool()) << answered.dump();
     Json firstDone = Json::parse(first.receive());
     EXPECT_TRUE(firstDone.get("ok")->asBool()) << firstDone.dump();
+    // The second page's form is not a window of the first page's.
+    Json next = first.ask(R"({"input":"describe"})");
+    EXPECT_TRUE(next.get("form")) << next.dump();
 
     run.stop();
     ASSERT_EQ(run.created().size(), 2u);
