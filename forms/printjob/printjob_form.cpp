@@ -7,6 +7,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/tab_control.h"
+#include "platform/forms/tab_order.h"
 #include "platform/forms/toolbar.h"
 #include "suite/interfaces/printer_settings.h"
 #include "suite/utilities/validation_state.h"
@@ -240,6 +241,7 @@ void PrintJobForm::Form_Load() {
     });
     ImpostaForm();
     CreaControlli();
+    forms::setDrawnTabOrder(*this);
     collegaStato();
     cvActGest_->ElabOpzioni = opzioni_;
     if (TipoChiamante != "P") {
