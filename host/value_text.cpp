@@ -155,7 +155,7 @@ std::string formatValue(const Variant& v) {
         }
         return out + "]";
     }
-    default: return vb::CStr(v);
+    default: return vb::fixedText(v);  // read back by parseValue: "." as decimal point
     }
 }
 

@@ -190,7 +190,7 @@ void MaintenanceForm::Stampa() {
         else chiave = Trim(pieces(vb::textOf(k), ",").front());
         Ref<ado::Recordset> rs = first(i_arstRecord);
         if (!rs) throw vbError(vberr::ObjectVariableNotSet, "nessun record da stampare");
-        std::string filtro = chiave + " = " + ado::filterLiteral(vb::textOf(rs->Fields(Variant(chiave)).Value()));
+        std::string filtro = chiave + " = " + ado::filterLiteral(vb::fixedTextOf(rs->Fields(Variant(chiave)).Value()));
         auto menu = menuQuery("SELECT cod_voce FROM SY_SUBVOCE WHERE cod_subvoce = ?", {Variant(subVoce_)}).asObject<ado::Recordset>();
         if (!menu || menu->Eof()) throw ComError(msg::MenuMancante, "SY_SUBVOCE", std::string(d_.component));
         const std::string voce = vb::textOf(menu->Fields(Variant("cod_voce")).Value());

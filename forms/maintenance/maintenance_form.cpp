@@ -13,6 +13,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/tab_control.h"
+#include "platform/forms/tab_order.h"
 #include "platform/forms/toolbar.h"
 
 namespace orv::maintenance {
@@ -115,9 +116,8 @@ MaintenanceForm::MaintenanceForm(const MaintenanceDescriptor& d) : Form(std::str
             if (row.container.empty()) fields::addControl(*this, &tab, row.page, row);
             else fields::addControl(*this, &control(row.container), -1, row);
         }
-    for (size_t p = 0; p < pages.size(); ++p)
-        if (Control* frame = find("Frame" + std::string(d.tabControl) + "_" + std::to_string(p)))
-            frame->setTabIndex(static_cast<int16_t>(p + 1));
+    // The tab order is the drawn one: the header's fields, then each page's, the page frames in page order.
+    setDrawnTabOrder(*this);
     // The toolbar across the top, the status bar under the header, the window around both.
     const Geometry area = header ? header->geometry() : tab.geometry();
     const int32_t width = area.left + area.width + 120, bottom = 400 + area.top + area.height + 60;

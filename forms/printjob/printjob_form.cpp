@@ -8,6 +8,7 @@
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/tab_control.h"
+#include "platform/forms/tab_order.h"
 #include "platform/forms/toolbar.h"
 #include "platform/settings/settings.h"
 #include "suite/interfaces/printer_settings.h"
@@ -247,6 +248,7 @@ void PrintJobForm::Form_Load() {
     });
     ImpostaForm();
     CreaControlli();
+    forms::setDrawnTabOrder(*this);
     collegaStato();
     cvActGest_->ElabOpzioni = opzioni_;
     if (TipoChiamante != "P") {

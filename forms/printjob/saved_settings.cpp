@@ -29,6 +29,16 @@ std::vector<xml::Node> elements(const xml::Node& parent) {
     return v;
 }
 
+// The saved value of a text box: a number, kept in the fixed form ("22.5"),
+// goes back as the number, which the box shows in the session's locale.
+Variant savedValue(const FieldWrapper& w, const std::string& saved) {
+    const Variant tipo = w.setting("TipoDato");
+    const int32_t type = tipo.isEmpty() ? 0 : vb::CLng(tipo);
+    if (type != 2 && type != 20) return Variant(saved);
+    const vb::FixedForm fixed;
+    return vb::IsNumeric(Variant(saved)) ? Variant(vb::CDbl(Variant(saved))) : Variant(saved);
+}
+
 // One pass over the saved field values.
 void applyFields(const xml::Node& list, const WrapperSlots& wrappers, int pass) {
     for (const xml::Node& child : elements(list)) {
@@ -39,10 +49,10 @@ void applyFields(const xml::Node& list, const WrapperSlots& wrappers, int pass) 
         const std::string tipo = attr(child, "Tipo");
         const std::string saved = attr(child, "Valore");
         if (tipo == "clsEdit") {
-            if (pass == 1 && saved == vb::textOf(w->Valore())) continue;
-            setAndAct(*w, ValueMember::Valore, Variant(saved), true);
+            if (pass == 1 && saved == vb::fixedTextOf(w->Valore())) continue;
+            setAndAct(*w, ValueMember::Valore, savedValue(*w, saved), true);
         } else if (tipo == "clsCombo") {
-            if (pass == 1 && saved == vb::textOf(w->Valore())) continue;
+            if (pass == 1 && saved == vb::fixedTextOf(w->Valore())) continue;
             setAndAct(*w, ValueMember::Valore, Variant(saved), false);
         } else if (tipo == "clsCheck") {
             if (pass == 1 && saved == std::to_string(w->Value())) continue;

@@ -101,16 +101,6 @@ void frmURIva::Validazionecampo(std::string_view control, Variant& valido) {
     try {
         Variant& params = bag();
         const bool numeric = f->text == Text::Percent || f->text == Text::Amount;
-        // Italian users type the decimal comma ("22,5"): a number is read with it as with the point.
-        if (numeric) {
-            const Variant typed = w->Valore();
-            if (typed.isString() && std::count(typed.asString().begin(), typed.asString().end(), ',') == 1 &&
-                typed.asString().find('.') == std::string::npos) {
-                std::string point = typed.asString();
-                std::replace(point.begin(), point.end(), ',', '.');
-                if (IsNumeric(Variant(point))) w->setValore(Variant(point));
-            }
-        }
         Variant value = w->Valore();
         Variant findings;
         Variant clone = i_rstCorrente ? Variant(i_rstCorrente->Clone(-1)) : Variant::nothing();

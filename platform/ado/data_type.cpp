@@ -32,7 +32,10 @@ bool isKnownType(int32_t t) {
 }
 
 namespace {
+// A field's value is a stored value: a text becomes a number in the fixed form
+// ("22.5"), and a number becomes text the same way.
 Variant convert(const Variant& v, DataType t) {
+    const vb::FixedForm fixed;
     switch (t) {
     case DataType::SmallInt:
     case DataType::TinyInt:

@@ -311,7 +311,7 @@ BoundCriteria::BoundCriteria(const Criteria& c, const FieldResolver& resolve) {
                 try {
                     Variant v = cl.value;
                     // A bare number against text compares with the number's text.
-                    if (cl.kind == Clause::Kind::Number && isTextType(f.type)) v = Variant(vb::CStr(v));
+                    if (cl.kind == Clause::Kind::Number && isTextType(f.type)) v = Variant(vb::fixedText(v));
                     else if (cl.kind == Clause::Kind::Date && isTextType(f.type)) v = Variant(vb::CStr(v));
                     t.value = f.type == DataType::Variant ? v : coerce(v, f.type);
                 } catch (const ComError&) {
@@ -368,7 +368,7 @@ bool BoundCriteria::test(const Test& t, const Variant& raw) {
     if (t.like != Like::None) {
         if (v.isString()) return like(t, v.asString());
         try {
-            return like(t, vb::CStr(v));
+            return like(t, vb::fixedText(v));
         } catch (const ComError&) {
             return false;
         }

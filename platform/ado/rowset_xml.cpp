@@ -167,7 +167,7 @@ bool valueText(const Variant& raw, DataType t, std::string& out) {
     case VarType::Currency: out = currencyText(v.asCurrency().scaled); return true;
     case VarType::Boolean: out = v.asBool() ? "True" : "False"; return true;
     case VarType::Date: out = dateText(v.asDate().serial, DataType::DBTimeStamp); return true;
-    default: out = vb::CStr(v); return true;
+    default: out = vb::fixedText(v); return true;
     }
 }
 
@@ -275,6 +275,7 @@ Variant parseValue(const std::string& text, const FieldInfo& f) {
             double d = 0;
             auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
             if (ec != std::errc() || p != text.data() + text.size()) break;
+            const vb::FixedForm fixed;
             return Variant(vb::CCur(Variant(text)));
         }
         case DataType::Boolean:

@@ -1,6 +1,7 @@
 #include "vb.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cctype>
@@ -54,9 +55,17 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
+// ---- Locale ------------------------------------------------------------------
+
+std::atomic<NumberLocale> sessionNumbers{kItalian};
+thread_local bool fixedForm = false;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 // A whole text that reads as a number: blanks around, a sign, digits with at
-// most one ".", an exponent (E or D); or &H / &O literals.
-bool parseNumber(std::string_view text, double& out) {
+// most one decimal separator and thousands separators between the digits of
+// the whole part, an exponent (E or D); or &H / &O literals.
+bool parseNumber(std::string_view text, double& out, NumberLocale locale = numberLocale()) {
     std::string_view s = trimBlanks(text);
     if (s.empty()) return false;
     if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
@@ -76,12 +85,15 @@ bool parseNumber(std::string_view text, double& out) {
     bool point = false;
     for (; i < s.size(); ++i) {
         char c = s[i];
-        if (c >= '0' && c <= '9') {
+        if (isDigit(c)) {
             ++digits;
             t += c;
-        } else if (c == '.' && !point) {
+        } else if (c == locale.decimal && !point) {
             point = true;
-            t += c;
+            t += '.';
+        } else if (locale.thousands && c == locale.thousands && !point && i > 0 && isDigit(s[i - 1]) &&
+                   i + 1 < s.size() && isDigit(s[i + 1])) {
+            continue;  // "1.234" is 1234 where "." groups thousands
         } else {
             break;
         }
@@ -392,8 +404,9 @@ std::string doubleText(double d) {
     char b[40];
     std::snprintf(b, sizeof b, "%.15G", d);
     std::string s(b);
+    const char decimal = numberLocale().decimal;
     for (char& c : s)
-        if (c == ',') c = '.';
+        if (c == ',' || c == '.') c = decimal;
     return s;
 }
 
@@ -408,7 +421,7 @@ std::string currencyText(Currency c) {
         std::snprintf(b, sizeof b, "%04llu", static_cast<unsigned long long>(frac));
         std::string f(b);
         while (f.back() == '0') f.pop_back();
-        s += "." + f;
+        s += numberLocale().decimal + f;
     }
     return neg ? "-" + s : s;
 }
@@ -435,6 +448,25 @@ std::string dateText(Date d) {
 }
 
 }  // namespace
+
+// ---- Number locale -----------------------------------------------------------
+
+NumberLocale numberLocale() noexcept { return fixedForm ? kFixedForm : sessionNumbers.load(std::memory_order_relaxed); }
+
+void setSessionLocale(NumberLocale locale) noexcept { sessionNumbers.store(locale, std::memory_order_relaxed); }
+
+FixedForm::FixedForm() noexcept : outer_(!fixedForm) { fixedForm = true; }
+
+FixedForm::~FixedForm() {
+    if (outer_) fixedForm = false;
+}
+
+std::string fixedText(const Variant& v) {
+    FixedForm fixed;
+    return CStr(v);
+}
+
+std::string fixedTextOf(const Variant& v) { return v.isBlank() ? std::string() : fixedText(v); }
 
 // ---- Conversions -------------------------------------------------------------
 
@@ -536,7 +568,7 @@ double Val(std::string_view s) {
             auto isDigit = [&](char c) { return base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '7'); };
             while (i < t.size() && isDigit(t[i])) ++i;
             double d = 0;
-            return parseNumber(t.substr(0, i), d) ? d : 0;
+            return parseNumber(t.substr(0, i), d, kFixedForm) ? d : 0;
         }
     }
     size_t i = 0;
@@ -554,7 +586,7 @@ double Val(std::string_view s) {
         if (k > j) end = k;
     }
     double d = 0;
-    return parseNumber(t.substr(0, end), d) ? d : 0;
+    return parseNumber(t.substr(0, end), d, kFixedForm) ? d : 0;
 }
 
 bool IsNumeric(const Variant& in) {
@@ -777,6 +809,8 @@ Variant Ge(const Variant& a, const Variant& b, bool t) { return relation(a, b, t
 
 Variant Concat(const Variant& a0, const Variant& b0) {
     Variant a = valueOf(a0), b = valueOf(b0);
+    // An Error value (a Missing argument among them) has no text to join.
+    if (a.type() == orv::VarType::Error || b.type() == orv::VarType::Error) throw vbError(vberr::TypeMismatch);
     if (a.isNull() && b.isNull()) return Variant(Null{});
     return Variant((a.isNull() ? std::string() : CStr(a)) + (b.isNull() ? std::string() : CStr(b)));
 }
@@ -1041,19 +1075,20 @@ std::string formatNumber(double x, std::string_view f) {
     auto [whole, frac] = decimalDigits(x, maxDec);
     while (static_cast<int>(frac.size()) > minDec && frac.back() == '0') frac.pop_back();
     if (static_cast<int>(whole.size()) < minInt) whole.insert(0, static_cast<size_t>(minInt) - whole.size(), '0');
+    const NumberLocale locale = numberLocale();
     if (thousands) {
         std::string g;
         for (size_t i = 0; i < whole.size(); ++i) {
-            if (i && (whole.size() - i) % 3 == 0) g += ',';
+            if (i && (whole.size() - i) % 3 == 0) g += locale.thousands ? locale.thousands : ',';
             g += whole[i];
         }
         whole = g;
     }
-    bool zero = (whole.find_first_not_of("0,") == std::string::npos) && frac.find_first_not_of('0') == std::string::npos;
+    bool zero = (whole.find_first_not_of("0,.") == std::string::npos) && frac.find_first_not_of('0') == std::string::npos;
     std::string out(prefix);
     if (x < 0 && !zero) out += '-';
     out += whole;
-    if (dot != std::string_view::npos) out += "." + frac;
+    if (dot != std::string_view::npos) out += locale.decimal + frac;
     out.append(suffix);
     return out;
 }

@@ -2,7 +2,10 @@
 // comparison with Null propagation, string functions counting UTF-8 code
 // points, and Format for the forms the suite uses. Errors are the numbers VB
 // raises (5, 6, 9, 13, 94) as ComError. Dates print in the Italian short form
-// dd/mm/yyyy; numbers always use "." as decimal point.
+// dd/mm/yyyy. Numbers read and print with the session's locale (Italian by
+// default: "," decimal, "." thousands), as a person types and reads them;
+// SQL texts, XML documents and stored values take the fixed form ("."
+// decimal, no thousands) inside a FixedForm scope or through fixedText.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,39 @@ enum class Compare { Binary = 0, Text = 1 };
 enum FirstDay : int { vbUseSystemDayOfWeek = 0, vbSunday = 1, vbMonday = 2, vbTuesday = 3, vbWednesday = 4,
                       vbThursday = 5, vbFriday = 6, vbSaturday = 7 };
 
+// ---- Number locale ----------------------------------------------------------
+// The separators numbers are read and printed with. A thousands separator is
+// read between digits of the whole part and never printed by CStr.
+struct NumberLocale {
+    char decimal = ',';
+    char thousands = '.';  // '\0': none
+    bool operator==(const NumberLocale&) const = default;
+};
+inline constexpr NumberLocale kItalian{',', '.'};
+inline constexpr NumberLocale kFixedForm{'.', '\0'};
+
+// The locale this thread converts with: the session's, or the fixed form inside a FixedForm scope.
+NumberLocale numberLocale() noexcept;
+// The session's locale, for every thread (Italian unless set).
+void setSessionLocale(NumberLocale locale) noexcept;
+
+// For its lifetime, this thread's conversions read and print numbers in the
+// fixed form: the scope of a road that writes SQL, XML or stored values.
+class FixedForm {
+public:
+    FixedForm() noexcept;
+    ~FixedForm();
+    FixedForm(const FixedForm&) = delete;
+    FixedForm& operator=(const FixedForm&) = delete;
+
+private:
+    bool outer_;
+};
+
+// CStr in the fixed form ("0.5"); textOf likewise ("" for a blank value).
+std::string fixedText(const Variant& v);
+std::string fixedTextOf(const Variant& v);
+
 // ---- Conversions (Null raises 94 unless said otherwise) -------------------
 std::string CStr(const Variant& v);
 int32_t CLng(const Variant& v);  // half to even; 6 beyond the range; 13 for non-numeric text
@@ -29,7 +65,7 @@ double CDbl(const Variant& v);
 Currency CCur(const Variant& v);
 Date CDate(const Variant& v);  // numbers, "dd/mm/yyyy[ hh:nn[:ss]]", "yyyy-mm-dd[ hh:nn[:ss]]", "hh:nn[:ss]"
 bool CBool(const Variant& v);
-double Val(std::string_view s);  // the leading number; blanks are skipped; 0 when none
+double Val(std::string_view s);  // the leading number, always with "." as decimal; blanks are skipped; 0 when none
 // The text of a value, "" for a blank one (Missing, Empty, Null); CStr otherwise.
 inline std::string textOf(const Variant& v) { return v.isBlank() ? std::string() : CStr(v); }
 
@@ -78,7 +114,8 @@ Variant Lt(const Variant& a, const Variant& b, bool textCompare = false);
 Variant Le(const Variant& a, const Variant& b, bool textCompare = false);
 Variant Gt(const Variant& a, const Variant& b, bool textCompare = false);
 Variant Ge(const Variant& a, const Variant& b, bool textCompare = false);
-// The & operator: Null counts as "", but Null & Null is Null.
+// The & operator: Null counts as "", but Null & Null is Null; an Error value
+// (Missing included) raises 13.
 Variant Concat(const Variant& a, const Variant& b);
 
 // ---- Strings (lengths and positions in characters) -------------------------
@@ -111,7 +148,8 @@ std::string Chr(int32_t code);   // 0-255 (Latin-1 above 127); 5 otherwise
 
 // ---- Format ------------------------------------------------------------------
 // Date forms built of d, dd, m, mm, yy, yyyy, h, hh, n, nn, s, ss (m after h
-// means minutes); number forms of 0, #, "," (thousands) and "." ("00", "#,##0.00");
+// means minutes); number forms of 0, #, "," (thousands) and "." ("00", "#,##0.00"),
+// printed with the locale's separators ("1.234,50" in Italian);
 // "@" and "" give CStr. Numbers round half away from zero. Null gives "".
 std::string Format(const Variant& value, std::string_view format = "");
 

@@ -1,5 +1,6 @@
 #include "platform/display/desk.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "platform/com/vb.h"
@@ -62,6 +63,16 @@ std::string answerText(const Variant& a) {
     return a.isEmpty() ? std::string("an empty answer") : "the answer " + vb::CStr(a);
 }
 
+// Sets a value for a scope and puts the one before back.
+struct Setting {
+    uint64_t& slot;
+    uint64_t before;
+    Setting(uint64_t& s, uint64_t v) : slot(s), before(s) { s = v; }
+    ~Setting() { slot = before; }
+    Setting(const Setting&) = delete;
+    Setting& operator=(const Setting&) = delete;
+};
+
 }  // namespace
 
 void Desk::run() {
@@ -85,15 +96,17 @@ void Desk::handle(const Event& e) {
     case Event::Kind::Message: {
         Page& p = pages_[e.page];
         if (!p.outlet) p.outlet = e.outlet;
-        current_ = e.page;
-        try {
-            message(p, e.text);
-        } catch (const ComError& x) {
-            refuse(*p.outlet, x.description(), formName(p));
-        } catch (const std::exception& x) {
-            refuse(*p.outlet, x.what(), formName(p));
+        {
+            const Setting current(current_, e.page);
+            const forms::AnswerSource::Asker asker(e.page);
+            try {
+                message(p, e.text);
+            } catch (const ComError& x) {
+                refuse(*p.outlet, x.description(), formName(p));
+            } catch (const std::exception& x) {
+                refuse(*p.outlet, x.what(), formName(p));
+            }
         }
-        current_ = 0;
         // The form may have closed itself; its page is told and the form let go.
         auto it = pages_.find(e.page);
         if (it != pages_.end() && it->second.form && !it->second.form->loaded()) {
@@ -204,6 +217,9 @@ void Desk::close(uint64_t page, const std::string& why) {
     Page p = std::move(it->second);
     pages_.erase(it);
     if (!p.form) return;
+    // No page answers the questions of a form that closes without its page.
+    const Setting current(current_, 0);
+    const forms::AnswerSource::Asker asker(page);
     const std::string name = formName(p);
     try {
         // With the page gone, every question the closing form asks is dismissed (answer()).
@@ -224,10 +240,22 @@ Variant Desk::answer(const forms::Question& q) {
         return a;
     }
     const uint64_t mine = current_;
+    asking_.push_back(mine);
+    struct Asked {
+        std::vector<uint64_t>& asking;
+        ~Asked() { asking.pop_back(); }
+    } asked{asking_};
     Json announce = Json::object();
     announce.set("messageBox", q.describe());
     it->second.outlet->send(announce.dump());
     for (;;) {
+        // The page answered while another page's code ran above this box.
+        if (auto kept = answered_.find(mine); kept != answered_.end()) {
+            Variant a = std::move(kept->second);
+            answered_.erase(kept);
+            return a;
+        }
+        if (stopping_) return dismissal(q);
         Event e = inbox_.pop();
         Page& p = pages_[mine];
         if (e.kind == Event::Kind::Message && e.page == mine) {
@@ -245,17 +273,30 @@ Variant Desk::answer(const forms::Question& q) {
             } catch (const ComError& x) {
                 refuse(*p.outlet, x.description(), formName(p));
             }
+        } else if (e.kind == Event::Kind::Message && waiting(e.page)) {
+            waitingMessage(e);
         } else if (e.kind == Event::Kind::Message) {
-            Page& other = pages_[e.page];
-            if (!other.outlet) other.outlet = e.outlet;
-            refuse(*other.outlet, "il messaggio \"" + q.text + "\" di un'altra pagina e' aperto: rispondere prima a quello",
-                   formName(other));
+            handle(e);  // another page keeps its menu and its forms
+            // What that page opened is its own, never a window of a page whose box waits.
+            for (uint64_t w : asking_)
+                if (auto a = pages_.find(w); a != pages_.end() && a->second.windows)
+                    for (const auto& [id, o] : pages_)
+                        if (id != w && o.windows) a->second.windows->exclude(*o.windows);
         } else if (e.kind == Event::Kind::Closed && e.page == mine) {
             p.gone = true;
             Variant a = dismissal(q);
             trace("the page of " + formName(p) + " went away while the " + q.kind + " \"" + q.text +
                   "\" was open: dismissed with " + answerText(a));
             return a;
+        } else if (e.kind == Event::Kind::Closed && waiting(e.page)) {
+            const forms::AnswerSource::Asker asker(e.page);
+            Page& other = pages_[e.page];
+            other.gone = true;
+            const forms::Question* open = forms::answers().open();
+            Variant a = open ? dismissal(*open) : Variant();
+            trace("the page of " + formName(other) + " went away while its " + (open ? open->kind : std::string("question")) +
+                  " was open: dismissed with " + answerText(a));
+            answered_[e.page] = std::move(a);
         } else if (e.kind == Event::Kind::Closed) {
             later_.push_back(std::move(e));
         } else if (e.kind == Event::Kind::Trace) {
@@ -264,6 +305,32 @@ Variant Desk::answer(const forms::Question& q) {
             stopping_ = true;
             return dismissal(q);
         }
+    }
+}
+
+bool Desk::waiting(uint64_t page) const { return std::find(asking_.begin(), asking_.end(), page) != asking_.end(); }
+
+// A message of a page whose box waits below another page's: its answer is kept
+// for when the code above has run; it may ask for its description; anything else waits.
+void Desk::waitingMessage(const Event& e) {
+    Page& p = pages_[e.page];
+    const forms::AnswerSource::Asker asker(e.page);
+    try {
+        Json m = Json::parse(e.text);
+        if (!m.isObject() || !m.get("input"))
+            throw ComError(vberr::InvalidCall, "a message box is open: only its answer is taken", "display");
+        forms::Input in = forms::Input::fromJson(m);
+        if (!p.form) throw ComError(vberr::InvalidCall, "nessuna finestra aperta: aprirne una dal menu", "display");
+        if (in.op == "answer") {
+            if (answered_.count(e.page)) throw ComError(vberr::InvalidCall, "the message box is already answered", "display");
+            answered_[e.page] = forms::answerOf(in);
+        } else if (in.op == "describe") {
+            p.outlet->send(p.form->describe().dump());
+        } else {
+            forms::apply(*p.form, in);  // refuses: the box is open
+        }
+    } catch (const ComError& x) {
+        refuse(*p.outlet, x.description(), formName(p));
     }
 }
 

@@ -4,11 +4,15 @@
 // the answers back. A program that a page's form starts is a window of that
 // page above it: the page is told of its opening, its closing and of the
 // changes of the windows below it, and its input goes to the window that the
-// line's "form" names, else to the top one (platform/forms/form_windows.h). While a form's message box is open, the desk waits in the
-// answer source's responder for that page's answer; other pages are told to
-// wait, and a page that goes away meanwhile has its box dismissed (Cancel,
-// else No, Abort or OK; an empty answer for a dialog) so that the form's code
-// runs to its end before the form is closed.
+// line's "form" names, else to the top one (platform/forms/form_windows.h).
+// Each page's questions are its own (the page is their asker): while a form's
+// message box is open, the desk waits in the answer source's responder for
+// that page's answer and meanwhile serves the other pages as ever (their menu,
+// their forms, their own questions above it); an answer to a box that waits
+// below another page's is kept until the code above it has run. A page that
+// goes away while its box is open has the box dismissed (Cancel, else No,
+// Abort or OK; an empty answer for a dialog) so that the form's code runs to
+// its end before the form is closed.
 #pragma once
 
 #include <condition_variable>
@@ -87,10 +91,15 @@ private:
     void trace(const std::string& line);
     std::string formName(const Page& p) const;
 
+    bool waiting(uint64_t page) const;
+    void waitingMessage(const Event& e);
+
     const Host& host_;
     Inbox& inbox_;
     std::map<uint64_t, Page> pages_;
     uint64_t current_ = 0;       // the page whose message is being handled
+    std::vector<uint64_t> asking_;        // the pages whose boxes are open, innermost last
+    std::map<uint64_t, Variant> answered_;  // answers to boxes that wait below another page's
     std::deque<Event> later_;    // closes that arrived while a message box was open
     bool stopping_ = false;
 };

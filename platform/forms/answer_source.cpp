@@ -56,7 +56,18 @@ bool AnswerSource::fits(int32_t buttons, int32_t answer) {
     }
 }
 
+const Question* AnswerSource::open() const noexcept {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+        if (it->asker == asker_) return &*it;
+    return nullptr;
+}
+
+AnswerSource::Asker::Asker(uint64_t asker) : before_(answers().asker_) { answers().asker_ = asker; }
+
+AnswerSource::Asker::~Asker() { answers().asker_ = before_; }
+
 Variant AnswerSource::ask(Question q) {
+    q.asker = asker_;
     asked_.push_back(q);
     Responder r;
     if (!script_.empty()) {
@@ -69,7 +80,7 @@ Variant AnswerSource::ask(Question q) {
     }
     open_.push_back(q);
     struct Close {
-        std::vector<Question>& open;
+        std::deque<Question>& open;
         ~Close() { open.pop_back(); }
     } close{open_};
     Variant a = r(open_.back());

@@ -5,6 +5,10 @@
 // form events, which is how a form's guards are exercised; front-end input
 // other than the answer is refused meanwhile (form_input.h).
 // A message box answer must be one of its buttons; a refused answer raises 5.
+// Each question belongs to the asker that was current when it was asked (a
+// front end with several pages names each page its asker): open() and the
+// guards see only the current asker's questions, so another asker's forms
+// keep taking input while one asker's question waits.
 // A notice is a message that only informs: it is recorded for a front end to
 // show, and nothing waits for an answer to it.
 #pragma once
@@ -34,6 +38,7 @@ struct Question {
     std::string title, text;
     std::string label, hint;       // dialogs: the caption of the field, and what it shows while empty
     int32_t buttons = mb::OKOnly;  // message boxes: buttons and icon
+    uint64_t asker = 0;            // who asked it (AnswerSource::Asker); not described
     Json describe() const;
 };
 
@@ -52,8 +57,22 @@ public:
 
     // Asks and waits for the answer.
     Variant ask(Question q);
-    // The innermost open question, nullptr when none is open.
-    const Question* open() const noexcept { return open_.empty() ? nullptr : &open_.back(); }
+    // The current asker's innermost open question, nullptr when it has none open.
+    const Question* open() const noexcept;
+
+    // For its lifetime, questions are asked by and seen as `asker`'s (0: the one
+    // asker of a single front end); the asker before comes back at its end.
+    class Asker {
+    public:
+        explicit Asker(uint64_t asker);
+        ~Asker();
+        Asker(const Asker&) = delete;
+        Asker& operator=(const Asker&) = delete;
+
+    private:
+        uint64_t before_;
+    };
+    uint64_t asker() const noexcept { return asker_; }
     // Every question asked since the last clear, in order.
     const std::vector<Question>& asked() const noexcept { return asked_; }
 
@@ -70,9 +89,10 @@ public:
 private:
     std::deque<Responder> script_;
     Responder responder_;
-    std::vector<Question> open_;
+    std::deque<Question> open_;  // a deque: an open question stays put while others open above it
     std::vector<Question> asked_;
     std::vector<Question> notices_;
+    uint64_t asker_ = 0;
 };
 
 // The process's answer source (forms run on one user-interface thread).

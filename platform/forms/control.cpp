@@ -174,6 +174,7 @@ Json Control::describe() const {
     o.set("visible", visible_);
     o.set("available", available());
     o.set("tabIndex", tabIndex_);
+    if (!tabStop_) o.set("tabStop", false);
     o.set("focus", form_ && form_->activeControl() == this);
     if (!toolTip_.empty()) o.set("toolTipText", toolTip_);
     if (lookup_) o.set("lookup", true);

@@ -430,10 +430,8 @@ Variant FieldWrapper::Valore() const {
         if (Trim(t).empty()) return Variant(Null{});
         const Variant v(t);
         if (type == 4 && IsDate(v)) return Variant(CDate(v));
-        // A number reads with the decimal comma the user types ("22,5") as well as with a point.
-        std::string n = t;
-        if (n.find(',') != std::string::npos && n.find('.') == std::string::npos) std::replace(n.begin(), n.end(), ',', '.');
-        if (type != 4 && IsNumeric(Variant(n))) return Variant(CDbl(Variant(n)));
+        // A number reads in the session's locale, as the user types it ("1.234,56").
+        if (type != 4 && IsNumeric(v)) return Variant(CDbl(v));
     }
     return Variant(t);
 }
@@ -470,12 +468,8 @@ void FieldWrapper::setValore(const Variant& v) {
         return;
     }
     auto& t = kindOf<TextBox>(control());
-    // Amounts and rates show with the decimal comma, as the user types them and Valore reads them back.
-    std::string text = vb::textOf(v);
-    const orv::VarType type = v.deref().type();
-    using VT = orv::VarType;
-    if (type == VT::Double || type == VT::Single || type == VT::Currency || type == VT::Decimal)
-        std::replace(text.begin(), text.end(), '.', ',');
+    // Amounts and rates show in the session's locale ("22,5"), as Valore reads them back.
+    const std::string text = vb::textOf(v);
     setQuietly([&] { t.setText(text); });
     syncRow();
 }

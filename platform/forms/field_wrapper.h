@@ -18,7 +18,8 @@
 // from code that differs from the bound row's is written into the row too.
 // A text field's Valore follows its TipoDato: a number (2, 20) or a date (4)
 // answers Null when empty and the number or date when its text is one; other
-// text stays text, for the field's validation to refuse.
+// text stays text, for the field's validation to refuse. Numbers read and show
+// in the session's locale ("1.234,56" is 1234.56).
 // The lookup (LookUp, while LookUpAbilitata): the wrapper creates the lookup
 // object (ProgID LookUpProgId, default "ORVLookUp.clsLookUpCampo") on the table
 // TabellaLookUp, raises EventoLookUpInizializza and EventoLookUpImpostaFiltro

@@ -59,6 +59,10 @@ void FormWindows::begin() {
     for (const Ref<Form>& f : shownForms()) before_.push_back(f.get());
 }
 
+void FormWindows::exclude(const FormWindows& other) {
+    for (const Window& w : other.windows_) before_.push_back(w.form.get());
+}
+
 std::vector<Json> FormWindows::follow(const std::string& id) {
     std::vector<Json> out;
     // The windows closed: their forms left the screen.

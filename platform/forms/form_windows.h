@@ -43,6 +43,9 @@ public:
     Routed route(std::string_view text);
     // Notes the forms on screen before a line runs: only a form shown after it is one of these windows.
     void begin();
+    // The forms of another start (another page's, shown while this line waited
+    // on its message box) are never windows of this one.
+    void exclude(const FormWindows& other);
     // What happened to the windows since begin(), the line having gone to `id`.
     std::vector<Json> follow(const std::string& id);
 

@@ -28,8 +28,9 @@ void addWrappers(xml::DomDocument& doc, xml::Node parent, const Variant& wrapper
         if (!w.holdsObject()) continue;
         const std::string tipo = classOf(w);
         std::string valore;
+        // A number is kept in the fixed form ("22.5"), whatever the session's locale.
         if (tipo == "clsEdit" || tipo == "clsCombo")
-            valore = vb::textOf(getProperty(w, "Valore"));
+            valore = vb::fixedTextOf(getProperty(w, "Valore"));
         else if (tipo == "clsCheck")
             valore = vb::textOf(getProperty(w, "Value"));
         else

@@ -43,7 +43,7 @@ std::optional<std::string> decimalText(const Variant& v) {
         }
         case VarType::Currency: return currencyText(v.asCurrency());
         case VarType::String: return v.asString();
-        default: return vb::CStr(v);
+        default: return vb::fixedText(v);
     }
 }
 

@@ -26,7 +26,7 @@ std::string traced(const Variant& v) {
     if (d.isEmpty() || d.isMissing()) return "Empty";
     if (d.isString()) return "\"" + d.asString() + "\"";
     try {
-        return vb::CStr(d);
+        return vb::fixedText(d);
     } catch (const ComError&) {
         return d.typeName();
     }

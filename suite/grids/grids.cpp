@@ -283,7 +283,17 @@ std::vector<std::string> operandsOf(const RigaSelezione& r) {
         start = semi + 1;
     }
 }
-std::string literal(const std::string& v) { return "'" + vb::Replace(v, "'", "''") + "'"; }
+// An operand typed as a number with the session's decimal separator ("22,5",
+// "1.234,56") goes into the SQL text in the fixed form ('22.5'); any other
+// text as typed, so that codes such as "000001" or "01.02" keep their form.
+std::string operandText(const std::string& typed) {
+    const std::string t = vb::Trim(typed);
+    const vb::NumberLocale locale = vb::numberLocale();
+    if (locale.decimal == vb::kFixedForm.decimal || t.find(locale.decimal) == std::string::npos || !vb::IsNumeric(Variant(t)))
+        return typed;
+    return vb::fixedText(Variant(vb::CDbl(Variant(t))));
+}
+std::string literal(const std::string& v) { return "'" + vb::Replace(operandText(v), "'", "''") + "'"; }
 }  // namespace
 
 bool usrGrigliaSelezioni::ValidaSelezioni(std::string& testo) const {

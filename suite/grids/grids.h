@@ -14,7 +14,9 @@
 // - the selection grid starts from the WHERE part of the user query's
 //   definition and adds the user's selection rows, each checked (a plain
 //   column name, an operator of a fixed set) and its operands written as
-//   quoted literals, so that what the user types never becomes SQL;
+//   quoted literals, so that what the user types never becomes SQL; an
+//   operand typed as a number with the decimal comma is written in the fixed
+//   form ("22,5" as '22.5');
 // - the detail grid shows one recordset (its data source, or else a second
 //   recordset the form hands it), takes the form's session values,
 //   adds, inserts and deletes rows and records the calls that open windows

@@ -208,6 +208,7 @@ private:
 
 // A catalogue default as a value of its column's kind.
 Variant typedDefault(const schema::Column& c, const std::string& text) {
+    const vb::FixedForm fixed;  // the catalogue writes its defaults as "0.00"
     switch (c.kind) {
         case schema::Kind::Integer: return Variant(vb::CLng(Variant(text)));
         case schema::Kind::Decimal: return Variant(vb::CDbl(Variant(text)));

@@ -197,10 +197,10 @@ std::optional<std::string> textOfValue(const Variant& value) {
         // The shortest text that reads back as the same double, without an exponent.
         char buf[400];
         auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.asDouble(), std::chars_format::fixed);
-        if (ec != std::errc()) return vb::CStr(v);
+        if (ec != std::errc()) return vb::fixedText(v);
         return std::string(buf, end);
     }
-    default: return vb::CStr(v);  // integers, currency: "." as decimal point
+    default: return vb::fixedText(v);  // integers, currency: "." as decimal point
     }
 }
 

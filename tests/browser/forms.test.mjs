@@ -708,4 +708,91 @@ describe("stored VAT codes and a related program's window", () => {
     assert.deepEqual(problems, []);
     await page.close();
   });
+
+  test("CAGSIVA: a rate typed with the decimal comma is saved as that number and shown as typed", async () => {
+    const { page, problems } = await openVat();
+    const win = page.locator("#form-frmURIva");
+    await win.locator('[data-tool="mnuNuovo"]').click();
+    await win.locator('[data-control="txtcod_iva"]').fill("N50");
+    await win.locator('[data-control="txtdes_iva"]').fill("Iva con la virgola");
+    await win.locator('[data-control="txtprc_iva"]').fill("12,5");
+    await win.locator('[data-control="txtdes_iva_agg"]').click();
+    await win.locator('[data-tool="mnuSalva"]').click();
+    await waitFor(() => des("N50") === "Iva con la virgola", "the code is saved");
+    assert.equal(Number(srv.sql("SELECT prc_iva FROM CA_IVA WHERE cod_iva = 'N50'").trim()), 12.5);
+    await win.locator('[data-tool="mnuVaiAPrimo"]').click();
+    await codeShown(page, "N50");
+    assert.equal(await win.locator('[data-control="txtprc_iva"]').inputValue(), "12,5");
+    await win.locator('[data-tool="mnuChiudi"]').click();
+    await win.waitFor({ state: "detached", timeout: WAIT });
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("CAGSIVA: Tab follows the form's tab order inside its window, page by page", async () => {
+    const { page, problems } = await openVat();
+    const win = page.locator("#form-frmURIva");
+    await win.locator('[data-control="txtdes_iva_agg"]').click();
+    // Each press moves the focus; the next waits until the form has taken it.
+    const visited = [];
+    for (let i = 0; i < 30; i++) {
+      await page.keyboard.press("Tab");
+      const at = await page.waitForFunction(() => {
+        const a = document.activeElement;
+        const ctl = a && a.closest(".ctl");
+        return ctl && ctl.classList.contains("focus") && document.querySelector("#form-frmURIva").contains(a) &&
+               (a.dataset.control || "");
+      }, null, { timeout: WAIT });
+      visited.push(await at.jsonValue());
+    }
+    const first = (name) => visited.indexOf(name);
+    assert.equal(visited[0], "txtdes_annot_fatt", visited.join(" "));
+    assert.ok(first("txtdes_annot_fatt") < first("txtprc_iva"), visited.join(" "));
+    // "Agg.to automatico" stands right of "Obsoleto dal", on the header's last row.
+    if (first("chkflg_agg_release") >= 0) assert.ok(first("txtdat_obsoleto") < first("chkflg_agg_release"), visited.join(" "));
+    // Then the page in view, from its top left: "Utilizzo codice IVA" before "Tipo Elenchi Cli/For".
+    assert.ok(first("txtdat_obsoleto") < first("cboind_dich_per"), visited.join(" "));
+    assert.ok(first("cboind_dich_per") >= 0 && first("cboind_dich_per") < first("cboind_allegato"), visited.join(" "));
+    // The other pages' fields are not reached, and the cycle comes back to the first field.
+    assert.equal(first("cboind_agvia"), -1, visited.join(" "));
+    assert.ok(first("txtcod_iva") > first("cboind_allegato"), visited.join(" "));
+    await win.locator('[data-tool="mnuChiudi"]').click();
+    await win.waitFor({ state: "detached", timeout: WAIT });
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("CAGSIVA: a question open on one page leaves another page its menu and its forms", async () => {
+    const { page, problems } = await openVat();
+    const win = page.locator("#form-frmURIva");
+    await newCode(win, "N60", "Iva da eliminare");
+    await win.locator('[data-tool="mnuElimina"]').click();
+    await page.locator("#box .text").waitFor({ timeout: WAIT });
+    // Another page, opened meanwhile, lists the menu and opens a form of its own.
+    const other = await browser.newPage({ viewport: { width: 1366, height: 768 } });
+    const otherProblems = [];
+    other.on("pageerror", (e) => otherProblems.push(e.message));
+    await other.goto(srv.address.href);
+    await other.locator('#items button[data-code="CAGSIVA"]').waitFor({ timeout: WAIT });
+    await other.click('#items button[data-code="CAGSIVA"]');
+    const otherWin = other.locator("#form-frmURIva");
+    await otherWin.waitFor({ timeout: WAIT });
+    assert.ok(await other.locator("#overlay").isHidden(), "the first page's question is not the second's");
+    await otherWin.locator('[data-control="txtcod_iva"]').fill("N61");
+    await otherWin.locator('[data-control="txtdes_iva"]').fill("Dall'altra pagina");
+    await otherWin.locator('[data-control="txtdes_iva_agg"]').click();
+    await otherWin.locator('[data-tool="mnuSalva"]').click();
+    await waitFor(() => des("N61") === "Dall'altra pagina", "the second page saves its code");
+    // The first page answers its own question: No keeps the code.
+    await page.click('#box [data-answer="7"]');
+    await page.locator("#overlay").waitFor({ state: "hidden", timeout: WAIT });
+    assert.equal(count("N60"), "1");
+    for (const [p, w] of [[other, otherWin], [page, win]]) {
+      await w.locator('[data-tool="mnuChiudi"]').click();
+      await w.waitFor({ state: "detached", timeout: WAIT });
+      await p.close();
+    }
+    assert.deepEqual(problems, []);
+    assert.deepEqual(otherProblems, []);
+  });
 });

@@ -152,13 +152,18 @@ TEST_P(PrintJobGrids, TheSelectionsAndReportParametersReachTheJobsReport) {
     // A user's operand with a quote stays a literal: it cannot end the text and add SQL.
     selezioni().ModificaValoreXArray(Variant(SafeArray::ofStrings({"", "", "VN_ANTICIPI.des_nota", "", "=", "x' OR '1'='1", "", ""})));
     selezioni().ModificaValoreXArray(Variant(SafeArray::ofStrings({"OR", "", "VN_ANTICIPI.cod_azienda", "NOT", "IN", "A1;A2", "", ""})));
+    // Numbers typed with the decimal comma reach the SQL text in its fixed form; a code keeps its own.
+    selezioni().ModificaValoreXArray(
+        Variant(SafeArray::ofStrings({"AND", "", "VN_ANTICIPI.imp_anticipo", "", "BETWEEN", "0,5;1.234,5", "", ""})));
+    selezioni().ModificaValoreXArray(Variant(SafeArray::ofStrings({"AND", "", "VN_ANTICIPI.cod_conto", "", "=", "01.02", "", ""})));
     form()->Show();
     forms::answers().clear();
     bar().click("tlbStandard", "mnuStampa");
     EXPECT_EQ(launchTraces(), kFullRun);
     const std::string text = slurp(fs::path(std::getenv("ORV_REPORT_DIR")) / "anticipi-0.txt");
     EXPECT_THAT(text, HasSubstr("(VN_ANTICIPI.flg_saldato = '0') AND (VN_ANTICIPI.des_nota = 'x'' OR ''1''=''1' OR NOT "
-                                "VN_ANTICIPI.cod_azienda IN ('A1', 'A2'))"));
+                                "VN_ANTICIPI.cod_azienda IN ('A1', 'A2') AND VN_ANTICIPI.imp_anticipo BETWEEN '0.5' AND "
+                                "'1234.5' AND VN_ANTICIPI.cod_conto = '01.02')"));
     EXPECT_THAT(text, HasSubstr("e_tipo = N"));
 }
 

@@ -132,6 +132,8 @@ TEST_P(VatHost, BadInputIsRefusedWithAMessageAndTheFormGoesOnToSaveTheGoodValue)
     const Case cases[] = {
         {"RateNotANumber", {text("txtprc_iva", "abc"), focus("txtdes_iva_agg"), ok}, R"("error":"Il valore indicato non e' valido: correggerlo oppure svuotare il campo prima di proseguire")"},
         {"RateOutOfRange", {text("txtprc_iva", "1000"), focus("txtdes_iva_agg"), ok}, R"("error":"Il valore indicato non e' valido: correggerlo oppure svuotare il campo prima di proseguire")"},
+        // "." groups thousands as an Italian writes them: 1.234 is a rate of 1234, out of range.
+        {"RateWithThousands", {text("txtprc_iva", "1.234"), focus("txtdes_iva_agg"), ok}, R"("error":"Il valore indicato non e' valido: correggerlo oppure svuotare il campo prima di proseguire")"},
         {"CodeTooLong", {text("txtcod_iva", "123456789")}, "is longer than"},
     };
     for (const Case& c : cases) {
@@ -145,6 +147,28 @@ TEST_P(VatHost, BadInputIsRefusedWithAMessageAndTheFormGoesOnToSaveTheGoodValue)
         EXPECT_NE(r.out.find(c.refusal), std::string::npos) << c.name << r.out;
         ASSERT_EQ(count("CA_IVA"), 1) << c.name << r.out;
         EXPECT_DOUBLE_EQ(vb::CDbl(scalar("SELECT prc_iva FROM CA_IVA WHERE cod_iva = '22'")), 22.0) << c.name;
+    }
+}
+
+// A rate is typed, stored and shown again as an Italian writes it.
+TEST_P(VatHost, ARateIsTypedAndShownWithTheDecimalComma) {
+    auto focus = [](const char* c) { return std::string(R"({"input":"focus","control":")") + c + "\"}"; };
+    struct Case {
+        const char* code;
+        const char* typed;
+        double stored;
+        const char* shown;
+    } cases[] = {{"A1", "22,5", 22.5, "22,5"}, {"A2", "0,5", 0.5, "0,5"}, {"A3", "12,50", 12.5, "12,5"}, {"A4", "7", 7, "7"}};
+    for (const Case& c : cases) {
+        Outcome r = form({}, {text("txtcod_iva", c.code), text("txtdes_iva", "Iva"), text("txtprc_iva", c.typed),
+                              focus("txtdes_iva_agg"), click("mnuSalva"), click("mnuChiudi")});
+        ASSERT_EQ(r.rc, 0) << c.typed << r.out << r.err;
+        const std::string key = std::string("SELECT prc_iva FROM CA_IVA WHERE cod_iva = '") + c.code + "'";
+        EXPECT_DOUBLE_EQ(vb::CDbl(scalar(key)), c.stored) << c.typed;
+        r = form({"CAGSIVA", c.code}, {click("mnuChiudi")});
+        ASSERT_EQ(r.rc, 0) << r.out << r.err;
+        const std::regex shown(std::string(R"re("name":"txtprc_iva"[^}]*"text":")re") + c.shown + "\"");
+        EXPECT_TRUE(std::regex_search(r.out, shown)) << c.typed << ": " << r.out.substr(0, 4000);
     }
 }
 

@@ -402,6 +402,7 @@
       });
     }
     w.dataset.tool = t.name;
+    w.tabIndex = -1; // the toolbar is reached by mouse and accelerator, not by the form's Tab
     w.title = t.toolTipText || plain(t.caption);
     w.disabled = !usable || !t.enabled;
     w.classList.toggle("hidden", !t.visible);
@@ -499,6 +500,7 @@
           const b = document.createElement("button");
           b.type = "button";
           b.setAttribute("role", "tab");
+          b.tabIndex = -1;
           caption(b, p.caption);
           b.className = i === c.tab ? "on" : "";
           b.setAttribute("aria-selected", i === c.tab ? "true" : "false");
@@ -527,6 +529,7 @@
           const title = document.createElement("button");
           title.type = "button";
           title.className = "title";
+          title.tabIndex = -1;
           caption(title, band.caption);
           title.disabled = !usable;
           const list = document.createElement("div");
@@ -694,11 +697,37 @@
     if (first) first.focus();
   }
 
+  // The controls the Tab key visits in the top window, in the form's tab
+  // order (TabIndex): tab stops that can take the focus now, on the tab page
+  // in view; the toolbar's tools and menus are not among them.
+  function tabOrder() {
+    const order = [];
+    for (const v of views.values()) {
+      const c = v.ctl;
+      if (!v.input || c.tabStop === false || v.input.disabled || !v.input.getClientRects().length) continue;
+      if (v.el.closest(".toolbar, .statusbar")) continue;
+      order.push(v);
+    }
+    return order.sort((a, b) => (a.ctl.tabIndex - b.ctl.tabIndex) ||
+      (a.input.compareDocumentPosition(b.input) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
+  }
+  function tabKey(e) {
+    if (!model || !winEl) return;
+    const order = tabOrder();
+    if (!order.length) return;
+    e.preventDefault();
+    const at = order.findIndex((v) => v.input === document.activeElement);
+    const step = e.shiftKey ? order.length - 1 : 1;
+    const next = at < 0 ? (e.shiftKey ? order.length - 1 : 0) : (at + step) % order.length;
+    order[next].input.focus();
+  }
+
   // The open box is modal: Enter takes its default, Escape its cancel, and the
   // focus stays inside it.
   document.addEventListener("keydown", (e) => {
     if (!boxKeys) {
       if (e.key === "Escape") closeMenus();
+      else if (e.key === "Tab" && !e.ctrlKey && !e.altKey) tabKey(e);
       return;
     }
     if (e.key === "Escape" && boxKeys.escape) {

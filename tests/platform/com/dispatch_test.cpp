@@ -172,11 +172,11 @@ TEST(Dispatch, ByValueArgumentsArriveConvertedToTheDeclaredType) {
         {"Int", Variant(int32_t{40000}), {}, vberr::TypeMismatch},
         {"Int", Variant("7"), Variant(int16_t{7}), 0},
         {"Str", Variant(int32_t{5}), Variant("5"), 0},
-        {"Str", Variant(1.5), Variant("1.5"), 0},
+        {"Str", Variant(1.5), Variant("1,5"), 0},  // in the session's locale
         {"Bln", Variant("True"), Variant(true), 0},
         {"Bln", Variant(int32_t{0}), Variant(false), 0},
         {"Bln", Variant("forse"), {}, vberr::TypeMismatch},
-        {"Dbl", Variant("1.25"), Variant(1.25), 0},
+        {"Dbl", Variant("1,25"), Variant(1.25), 0},
         {"Dat", Variant("30/12/1899"), Variant(Date{0}), 0},
         {"Dat", Variant(int32_t{-36522}), Variant(Date{-36522}), 0},
         {"Cur", Variant(int32_t{2}), Variant(Currency{20000}), 0},

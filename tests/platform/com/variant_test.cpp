@@ -342,7 +342,7 @@ TEST(SafeArray, SetConvertsToTheElementType) {
     EXPECT_EQ(errorOf([&] { s.set(2, Null{}); }), vb::InvalidUseOfNull);
 
     SafeArray l(0, 0, VarType::Long);
-    l.set(0, "2.5");
+    l.set(0, "2,5");  // read in the session's locale
     EXPECT_EQ(l.at(0), Variant(int32_t{2}));
     EXPECT_EQ(errorOf([&] { l.set(0, "x"); }), vberr::TypeMismatch);
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace orv {
 namespace {
@@ -62,7 +63,7 @@ TEST(VbConversion, CLngRoundsHalfToEven) {
         int32_t out;
     } cases[] = {
         {0.5, 0},          {1.5, 2},        {2.5, 2},         {-2.5, -2},       {-0.5, 0},
-        {3.5, 4},          {2.4999, 2},     {"12.5", 12},     {"  7 ", 7},      {"1e3", 1000},
+        {3.5, 4},          {2.4999, 2},     {"12,5", 12},     {"  7 ", 7},      {"1e3", 1000},
         {Variant(), 0},    {true, -1},      {false, 0},       {Currency{25000}, 2}, {Currency{35000}, 4},
         {Date{1.5}, 2},    {-2147483648.5, INT32_MIN},        {2147483646.5, 2147483646},
         {"&HFF", 255},
@@ -77,7 +78,7 @@ TEST(VbConversion, IntegerConversionErrors) {
     } cases[] = {
         {2147483647.5, vberr::Overflow}, {2147483648.0, vberr::Overflow}, {-2147483649.0, vberr::Overflow},
         {Null{}, InvalidUseOfNull},      {"abc", vberr::TypeMismatch},    {"", vberr::TypeMismatch},
-        {"1,5", vberr::TypeMismatch},    {Variant::nothing(), vberr::ObjectVariableNotSet},
+        {"1,5,5", vberr::TypeMismatch},    {Variant::nothing(), vberr::ObjectVariableNotSet},
         {SafeArray(0, 1), vberr::TypeMismatch},
     };
     for (const auto& c : cases) EXPECT_EQ(errorOf([&] { CLng(c.in); }), c.error) << c.in.debugString();
@@ -87,59 +88,110 @@ TEST(VbConversion, IntegerConversionErrors) {
     EXPECT_EQ(errorOf([] { CInt(Variant(int32_t{40000})); }), vberr::Overflow);
 }
 
-TEST(VbConversion, IsNumericUsesPointAsDecimal) {
+// Each case reads in the session's locale (Italian: "," decimal, "." thousands)
+// and in the fixed form of SQL texts, XML and stored values ("." decimal).
+TEST(VbConversion, IsNumericReadsTheLocale) {
     struct Case {
         Variant in;
-        bool numeric;
+        bool italian, fixed;
     } cases[] = {
-        {"12", true},    {" 12 ", true},   {"1.5", true},    {"-3", true},     {"+3", true},
-        {".5", true},    {"5.", true},     {"1e5", true},    {"1E-3", true},   {"&H1F", true},
-        {"1,5", false},  {"", false},      {" ", false},     {"abc", false},   {".", false},
-        {"1e", false},   {"12abc", false}, {"1.2.3", false}, {"- 3", false},   {"1e999", false},
-        {Variant(), true}, {Null{}, false}, {true, true},    {int32_t{5}, true}, {Currency{1}, true},
-        {Date{1}, false}, {Variant::missing(), false},       {SafeArray(0, 0), false},
+        {"12", true, true},        {" 12 ", true, true},      {"22,5", true, false},    {"1.5", true, true},
+        {"1.234,56", true, false}, {"-1.234.567", true, false}, {",5", true, false},   {".5", false, true},
+        {"5,", true, false},       {"5.", false, true},       {"1..2", false, false},   {"1.,2", false, false},
+        {"1,2,3", false, false},   {"1.2.3", true, false},    {"-3", true, true},       {"+3", true, true},
+        {"1e5", true, true},       {"1,5E-3", true, false},   {"&H1F", true, true},     {"", false, false},
+        {" ", false, false},       {"abc", false, false},     {",", false, false},      {".", false, false},
+        {"1e", false, false},      {"12abc", false, false},   {"- 3", false, false},    {"1e999", false, false},
+        {Variant(), true, true},   {Null{}, false, false},    {true, true, true},       {int32_t{5}, true, true},
+        {Currency{1}, true, true}, {Date{1}, false, false},   {Variant::missing(), false, false},
+        {SafeArray(0, 0), false, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsNumeric(c.in), c.numeric) << c.in.debugString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsNumeric(c.in), c.italian) << c.in.debugString();
+        const FixedForm fixed;
+        EXPECT_EQ(IsNumeric(c.in), c.fixed) << "fixed form: " << c.in.debugString();
+    }
+}
+
+TEST(VbConversion, NumbersReadAsAnItalianTypesThem) {
+    struct Case {
+        const char* in;
+        double italian;
+        std::optional<double> fixed;  // nullopt: 13 in the fixed form
+    } cases[] = {
+        {"0,5", 0.5, std::nullopt},         {"22,5", 22.5, std::nullopt},     {"1.234,56", 1234.56, std::nullopt},
+        {"1.234", 1234, 1.234},             {"-1.234.567,8", -1234567.8, std::nullopt},
+        {"  2,75 ", 2.75, std::nullopt},    {"1,5E3", 1500, std::nullopt},    {"0.5", 5, 0.5},
+        {"12", 12, 12},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(CDbl(Variant(c.in)), c.italian) << c.in;
+        const FixedForm fixed;
+        if (c.fixed) EXPECT_DOUBLE_EQ(CDbl(Variant(c.in)), *c.fixed) << "fixed form: " << c.in;
+        else EXPECT_EQ(errorOf([&] { CDbl(Variant(c.in)); }), vberr::TypeMismatch) << "fixed form: " << c.in;
+    }
+    for (const char* bad : {"1,2,3", "1..2", ".5", "5.", "1.,5", "abc"})
+        EXPECT_EQ(errorOf([&] { CDbl(Variant(bad)); }), vberr::TypeMismatch) << bad;
+    EXPECT_EQ(CLng(Variant("1.234")), 1234);
+    EXPECT_EQ(CCur(Variant("1.234,5678")).scaled, 12345678);
+    EXPECT_EQ(compare(Variant("1.234,5"), Variant(1234.5)), 0);  // a numeric text against a number
+    {
+        const FixedForm outer;
+        { const FixedForm inner; }
+        EXPECT_DOUBLE_EQ(CDbl(Variant("2.5")), 2.5) << "an inner scope leaves the outer one fixed";
+    }
+    EXPECT_DOUBLE_EQ(CDbl(Variant("2.5")), 25) << "the scope ends with its guard";
 }
 
 TEST(VbConversion, CStrPrintsAsVb) {
     struct Case {
         Variant in;
-        std::string out;
+        std::string italian, fixed;
     } cases[] = {
-        {Variant(), ""},
-        {true, "True"},
-        {false, "False"},
-        {1.5, "1.5"},
-        {0.1, "0.1"},
-        {-2.5, "-2.5"},
-        {1.0 / 3, "0.333333333333333"},
-        {1e15, "1E+15"},
-        {123456789012345.0, "123456789012345"},
-        {0.00001, "1E-05"},
-        {0.0001, "0.0001"},
-        {-0.0, "0"},
-        {int32_t{-7}, "-7"},
-        {int16_t{300}, "300"},
-        {Currency{15000}, "1.5"},
-        {Currency{-20000}, "-2"},
-        {DateSerial(2024, 2, 29), "29/02/2024"},
-        {at(2024, 2, 29, 13, 5, 9), "29/02/2024 13:05:09"},
-        {Date{0.5}, "12:00:00"},
-        {Date{0}, "00:00:00"},
-        {Date{-1.25}, "29/12/1899 06:00:00"},
-        {"text", "text"},
+        {Variant(), "", ""},
+        {true, "True", "True"},
+        {false, "False", "False"},
+        {1.5, "1,5", "1.5"},
+        {0.1, "0,1", "0.1"},
+        {-2.5, "-2,5", "-2.5"},
+        {1.0 / 3, "0,333333333333333", "0.333333333333333"},
+        {1e15, "1E+15", "1E+15"},
+        {1.5e20, "1,5E+20", "1.5E+20"},
+        {123456789012345.0, "123456789012345", "123456789012345"},
+        {1234.5, "1234,5", "1234.5"},  // no thousands separator
+        {0.00001, "1E-05", "1E-05"},
+        {0.0001, "0,0001", "0.0001"},
+        {-0.0, "0", "0"},
+        {int32_t{-7}, "-7", "-7"},
+        {int16_t{300}, "300", "300"},
+        {Currency{15000}, "1,5", "1.5"},
+        {Currency{-20000}, "-2", "-2"},
+        {DateSerial(2024, 2, 29), "29/02/2024", "29/02/2024"},
+        {at(2024, 2, 29, 13, 5, 9), "29/02/2024 13:05:09", "29/02/2024 13:05:09"},
+        {Date{0.5}, "12:00:00", "12:00:00"},
+        {Date{0}, "00:00:00", "00:00:00"},
+        {Date{-1.25}, "29/12/1899 06:00:00", "29/12/1899 06:00:00"},
+        {"text", "text", "text"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CStr(c.in), c.out) << c.in.debugString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(CStr(c.in), c.italian) << c.in.debugString();
+        EXPECT_EQ(fixedText(c.in), c.fixed) << c.in.debugString();
+        // What CStr prints, CDbl reads back as the same number in either form.
+        if (c.in.type() == orv::VarType::Double) {
+            const double italian = CDbl(Variant(c.italian));
+            const FixedForm fixed;
+            EXPECT_EQ(CDbl(Variant(c.fixed)), italian) << c.italian << " / " << c.fixed;
+        }
+    }
     EXPECT_EQ(errorOf([] { CStr(Variant(Null{})); }), InvalidUseOfNull);
+    EXPECT_EQ(fixedTextOf(Variant(Null{})), "");
 }
 
 TEST(VbConversion, OtherConversions) {
-    EXPECT_DOUBLE_EQ(CDbl(Variant("  2.75 ")), 2.75);
-    EXPECT_EQ(errorOf([] { CDbl(Variant("2,75")); }), vberr::TypeMismatch);
+    EXPECT_DOUBLE_EQ(CDbl(Variant("  2,75 ")), 2.75);
     EXPECT_EQ(CCur(Variant(1.23456)).scaled, 12346);
     EXPECT_EQ(CCur(Variant(0.00005)).scaled, 0);  // half to even at the fourth place
-    EXPECT_EQ(CCur(Variant("2.5")).scaled, 25000);
+    EXPECT_EQ(CCur(Variant("2,5")).scaled, 25000);
 
     struct BoolCase {
         Variant in;
@@ -150,11 +202,12 @@ TEST(VbConversion, OtherConversions) {
     EXPECT_EQ(errorOf([] { CBool(Variant("yes")); }), vberr::TypeMismatch);
     EXPECT_EQ(errorOf([] { CBool(Variant(Null{})); }), InvalidUseOfNull);
 
+    // Val reads "." as the decimal point whatever the locale, as VB's does.
     struct ValCase {
         const char* in;
         double out;
     } vals[] = {{"  12abc", 12},  {"1 2 3", 123}, {"3.5e2x", 350}, {"abc", 0},   {"-4.5", -4.5},
-                {"&H10", 16},     {".5", 0.5},    {"", 0},         {"1.2.3", 1.2}, {"2e", 2}};
+                {"&H10", 16},     {".5", 0.5},    {"", 0},         {"1.2.3", 1.2}, {"2e", 2}, {"2,5", 2}};
     for (const auto& c : vals) EXPECT_DOUBLE_EQ(Val(c.in), c.out) << c.in;
 }
 
@@ -341,9 +394,23 @@ TEST(VbCompare, NullPropagates) {
         Variant a, b, out;
     } cases[] = {
         {Null{}, "a", "a"}, {"a", Null{}, "a"}, {Null{}, Null{}, Null{}},
-        {int32_t{1}, "x", "1x"}, {true, Variant(), "True"}, {1.5, DateSerial(2024, 1, 1), "1.501/01/2024"},
+        {int32_t{1}, "x", "1x"}, {true, Variant(), "True"}, {1.5, DateSerial(2024, 1, 1), "1,501/01/2024"},
     };
     for (const auto& c : cases) EXPECT_EQ(Concat(c.a, c.b), c.out) << c.a.debugString() << " & " << c.b.debugString();
+}
+
+TEST(VbCompare, ConcatOfAnErrorValueIsATypeMismatch) {
+    const Variant error(ErrorValue{int32_t(0x800A0005)});
+    struct Case {
+        Variant a, b;
+    } cases[] = {
+        {Variant::missing(), "a"}, {"a", Variant::missing()}, {Null{}, Variant::missing()},
+        {Variant::missing(), Null{}}, {error, Variant()}, {int32_t{1}, error},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf([&] { Concat(c.a, c.b); }), vberr::TypeMismatch) << c.a.debugString() << " & " << c.b.debugString();
+    // CStr still names the error, as VB prints it.
+    EXPECT_EQ(CStr(error), "Error 5");
 }
 
 TEST(VbStrings, CountCharactersNotBytes) {
@@ -478,21 +545,25 @@ TEST(VbFormat, SuiteForms) {
         {int32_t{7}, "0", "7"},
         {2.5, "0", "3"},
         {-2.5, "0", "-3"},
-        {1234567.891, "#,##0.00", "1,234,567.89"},
-        {-1234.5, "#,##0.00", "-1,234.50"},
-        {0.0, "#,##0.00", "0.00"},
-        {-0.001, "0.00", "0.00"},
-        {0.125, "0.00", "0.13"},
-        {1.005, "0.00", "1.01"},
-        {999.995, "#,##0.00", "1,000.00"},
-        {0.5, "#.##", ".5"},
-        {Currency{123456}, "0.00", "12.35"},
+        {1234567.891, "#,##0.00", "1.234.567,89"},
+        {-1234.5, "#,##0.00", "-1.234,50"},
+        {0.0, "#,##0.00", "0,00"},
+        {-0.001, "0.00", "0,00"},
+        {0.125, "0.00", "0,13"},
+        {1.005, "0.00", "1,01"},
+        {999.995, "#,##0.00", "1.000,00"},
+        {0.5, "#.##", ",5"},
+        {Currency{123456}, "0.00", "12,35"},
         {"x", "@", "x"},
-        {1.5, "", "1.5"},
+        {1.5, "", "1,5"},
         {Null{}, "0", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Format(c.value, c.format), c.out) << c.value.debugString() << " / " << c.format;
+    const FixedForm fixed;
+    EXPECT_EQ(Format(1234567.891, "#,##0.00"), "1,234,567.89");
+    EXPECT_EQ(Format(Currency{123456}, "0.00"), "12.35");
+    EXPECT_EQ(Format("1.5", "0.00"), "1.50");
 }
 
 }  // namespace

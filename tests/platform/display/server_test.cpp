@@ -185,11 +185,10 @@ TEST_F(Display, APageGoneWhileAMessageBoxIsOpenIsCleanedUp) {
     Json box = p->ask(R"({"input":"tool","control":"tlbMain","band":"tlbStandard","tool":"mnuLancia"})");
     EXPECT_EQ(box.dump(), R"({"messageBox":{"kind":"msgbox","title":"Prova","text":"Confermi il lancio?","buttons":4}})");
 
-    // Meanwhile another page is told to wait; its input changes nothing.
+    // Meanwhile another page keeps its menu.
     Page other(run.port(), query());
-    Json wait = other.ask(R"({"menu":true})");
-    ASSERT_TRUE(wait.get("error")) << wait.dump();
-    EXPECT_EQ(wait.get("error")->asString(), "il messaggio \"Confermi il lancio?\" di un'altra pagina e' aperto: rispondere prima a quello");
+    Json menu = other.ask(R"({"menu":true})");
+    ASSERT_TRUE(menu.get("menu")) << menu.dump();
     // The page's own input other than the answer is refused while the box is open.
     Json refused = p->ask(R"({"input":"text","control":"txtNome","value":"x"})");
     EXPECT_EQ(refused.get("error")->asString(), "a message box is open: only its answer is taken");
@@ -216,6 +215,44 @@ TEST_F(Display, APageGoneWhileAMessageBoxIsOpenIsCleanedUp) {
     EXPECT_TRUE(run.traced("the page of PROVA (frmProva) went away while the msgbox \"Confermi il lancio?\" was open: "
                            "dismissed with the answer 7"));
     EXPECT_TRUE(run.traced("closed PROVA (frmProva), its page went away"));
+}
+
+// Two pages, each with its own box open: each page's description shows its
+// own box only, and the first page's answer, given while the second page's box
+// is open above it, is kept until the second page's code has run.
+TEST_F(Display, EachPagesQuestionsAreItsOwn) {
+    const std::string launch = R"({"input":"tool","control":"tlbMain","band":"tlbStandard","tool":"mnuLancia"})";
+    Page first(run.port(), query()), second(run.port(), query());
+    open(first);
+    ASSERT_TRUE(first.ask(launch).get("messageBox"));
+
+    Json menu = second.ask(R"({"menu":true})");
+    ASSERT_TRUE(menu.get("menu")) << menu.dump();
+    const Json described = open(second);
+    EXPECT_TRUE(described.get("messageBox")->isNull()) << "the first page's box is not the second's";
+    Json typed = second.ask(R"({"input":"text","control":"txtNome","value":"Bianchi"})");
+    ASSERT_TRUE(typed.get("ok")) << typed.dump();
+    EXPECT_TRUE(typed.get("ok")->asBool()) << typed.dump();
+    ASSERT_TRUE(second.ask(launch).get("messageBox"));
+
+    // The first page answers its box, which waits below the second page's.
+    first.send(R"({"input":"answer","value":7})");
+    Json mine = first.ask(R"({"input":"describe"})");
+    EXPECT_EQ(mine.get("messageBox")->get("text")->asString(), "Confermi il lancio?") << mine.dump();
+    Json twice = first.ask(R"({"input":"answer","value":6})");
+    EXPECT_EQ(twice.get("error")->asString(), "the message box is already answered");
+    Json answered = second.ask(R"({"input":"answer","value":6})");
+    EXPECT_TRUE(answered.get("ok")->asBool()) << answered.dump();
+    Json firstDone = Json::parse(first.receive());
+    EXPECT_TRUE(firstDone.get("ok")->asBool()) << firstDone.dump();
+    // The second page's form is not a window of the first page's.
+    Json next = first.ask(R"({"input":"describe"})");
+    EXPECT_TRUE(next.get("form")) << next.dump();
+
+    run.stop();
+    ASSERT_EQ(run.created().size(), 2u);
+    EXPECT_NE(getProperty(run.created()[0], "Log").asString().find("mnuLancia answered 7"), std::string::npos);
+    EXPECT_NE(getProperty(run.created()[1], "Log").asString().find("mnuLancia answered 6"), std::string::npos);
 }
 
 // The reply to a request sent as it stands (a method or header no client library would send).

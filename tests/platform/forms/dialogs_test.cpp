@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/com/com_error.h"
 #include "platform/forms/answer_source.h"
@@ -54,6 +55,37 @@ TEST(Dialogs, ADialogWithNobodyToAnswerRaisesAndLeavesNoQuestionOpen) {
     } catch (const ComError& e) {
         EXPECT_NE(e.description().find("printer"), std::string::npos);
     }
+    EXPECT_EQ(answers().open(), nullptr);
+}
+
+// A question belongs to its asker: while one asker's box waits, another asker
+// sees no open question of its own and asks its own above it.
+TEST(Dialogs, EachAskerSeesOnlyItsOwnOpenQuestions) {
+    answers().clear();
+    std::vector<std::string> seen;
+    answers().script([&](const Question& first) {
+        seen.push_back(first.text + " by " + std::to_string(first.asker));
+        {
+            const AnswerSource::Asker other(2);
+            EXPECT_EQ(answers().open(), nullptr) << "the first asker's box is not the second's";
+            answers().script([&](const Question& second) {
+                seen.push_back(second.text + " by " + std::to_string(second.asker));
+                EXPECT_EQ(answers().open()->text, "Seconda?");
+                return Variant(mb::No);
+            });
+            EXPECT_EQ(MsgBox("Seconda?", mb::YesNo), mb::No);
+            EXPECT_EQ(answers().open(), nullptr);
+        }
+        EXPECT_EQ(answers().open()->text, "Prima?") << "the first asker's box is open again";
+        return Variant(mb::Yes);
+    });
+    {
+        const AnswerSource::Asker first(1);
+        EXPECT_EQ(MsgBox("Prima?", mb::YesNo), mb::Yes);
+        EXPECT_EQ(answers().asker(), 1u);
+    }
+    EXPECT_EQ(answers().asker(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Prima? by 1", "Seconda? by 2"}));
     EXPECT_EQ(answers().open(), nullptr);
 }
 

@@ -102,7 +102,7 @@ TEST_P(BatchRefusal, AnAmountIsCheckedAgainstItsColumnAsPostgreSQLChecksIt) {
             batch(rs);
             ASSERT_NE(c.stored, nullptr) << c.what << ": written";
             Variant v = scalar("SELECT val_campo_libero7 FROM CO_VETTORI WHERE cod_vettore = ?", {Variant(code)});
-            EXPECT_EQ(vb::CStr(v), c.stored) << c.what;
+            EXPECT_EQ(vb::fixedText(v), c.stored) << c.what;  // the stored amount in its fixed form
         } catch (const ComError& e) {
             EXPECT_EQ(c.stored, nullptr) << c.what << ": " << e.description();
             EXPECT_NE(e.description().find("CO_VETTORI.val_campo_libero7"), std::string::npos)
