@@ -194,7 +194,7 @@ TEST_F(XmlParserTest, TheWriterNamesRowsAfterTheirTableInUpperCaseAndWritesCanon
     rs->Fields("n").setValue(Variant(int32_t{7}));
     rs->Fields("d").setValue(Variant(vb::CDate(Variant("2024-02-29 13:05:00"))));
     rs->Fields("b").setValue(Variant(true));
-    rs->Fields("c").setValue(Variant(vb::CCur(Variant("1.5"))));
+    rs->Fields("c").setValue(Variant(Currency{15000}));  // 1.5
     rs->Fields("x").setValue(Variant(0.1 + 0.2));
     rs->Update();
     auto writer = CreateObjectAs<IXmlRecordsetWriter>(kWriterProgId);
