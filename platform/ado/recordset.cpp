@@ -41,16 +41,6 @@ bool integral(const Variant& v, int64_t& out) {
     }
 }
 
-// A new row's fields read Empty until set; once the addition ends (or the row
-// is handed to a write) those left unset hold Null, as the write stores them.
-// A field set to Empty stays Empty (the write leaves it to the column's default).
-void settle(RowStore& store, Row& row) noexcept {
-    if (!row.adding) return;
-    row.adding = false;
-    for (size_t f = 0; f < store.width(); ++f)
-        if (row.current[f].kind() == Cell::Kind::Unset) store.setCell(row.current, f, Cell::null());
-}
-
 }  // namespace
 
 class RecordsetObject final : public ComObject<Recordset> {};
@@ -217,9 +207,8 @@ std::vector<Recordset::RowView> Recordset::pendingRows() {
     static const auto none = std::make_shared<const std::vector<Variant>>();
     std::vector<RowView> out;
     for (size_t i = 0; i < s_->rows.size(); ++i) {
-        Row& r = s_->rows[i];
+        const Row& r = s_->rows[i];
         if (r.gone || r.status == adRecUnmodified) continue;
-        settle(*s_, r);
         auto current = std::make_shared<std::vector<Variant>>(s_->values(r.current));
         auto original = r.status == adRecNew          ? none
                         : r.original == r.current ? current
@@ -232,9 +221,8 @@ std::vector<Recordset::RowView> Recordset::pendingRows() {
 std::vector<Recordset::PendingCells> Recordset::pendingCells() const {
     std::vector<PendingCells> out;
     for (size_t i = 0; i < s_->rows.size(); ++i) {
-        Row& r = s_->rows[i];
+        const Row& r = s_->rows[i];
         if (r.gone || r.status == adRecUnmodified) continue;
-        settle(*s_, r);
         out.push_back(PendingCells{static_cast<int32_t>(i + 1), r.status, r.current,
                                    r.status == adRecNew ? nullptr : r.original});
     }
@@ -430,7 +418,6 @@ uint32_t Recordset::currentRow(bool allowDeleted) {
 }
 
 void Recordset::commitEdit() noexcept {
-    if (editMode_ == adEditAdd && editRow_ < s_->rows.size()) settle(*s_, s_->rows[editRow_]);
     editMode_ = adEditNone;
     if (snap_.store) {
         for (const auto& kept : snap_.cells) snap_.store->discard(kept.second);
@@ -776,9 +763,8 @@ void Recordset::AddNew() {
     if (s_->rows.size() >= 0x7FFFFFFE) throw adoError(err::BadArgument, "too many rows");
     Row row;
     row.current = s_->newSlot();
-    std::fill(row.current, row.current + s_->width(), Cell::unset());
+    std::fill(row.current, row.current + s_->width(), Cell::null());
     row.status = adRecNew;
-    row.adding = true;
     try {
         s_->rows.push_back(row);
     } catch (...) {

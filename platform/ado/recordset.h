@@ -100,9 +100,6 @@ public:
     int32_t EditMode() const noexcept;
 
     // ---- Changes -----------------------------------------------------------
-    // A new row's fields read Empty until set; when the addition ends (Update,
-    // a move, another AddNew) or a write takes the row, those left unset hold
-    // Null, as the write stores them (a field set to Empty stays Empty).
     void AddNew();
     void AddNew(const Variant& fieldList, const Variant& values);
     void Update();
