@@ -58,6 +58,7 @@ std::string_view trimBlanks(std::string_view s) {
 // ---- Locale ------------------------------------------------------------------
 
 std::atomic<NumberLocale> sessionNumbers{kItalian};
+static_assert(std::atomic<NumberLocale>::is_always_lock_free);
 thread_local bool fixedForm = false;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

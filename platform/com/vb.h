@@ -26,8 +26,10 @@ enum FirstDay : int { vbUseSystemDayOfWeek = 0, vbSunday = 1, vbMonday = 2, vbTu
 
 // ---- Number locale ----------------------------------------------------------
 // The separators numbers are read and printed with. A thousands separator is
-// read between digits of the whole part and never printed by CStr.
-struct NumberLocale {
+// read between digits of the whole part and never printed by CStr. Aligned
+// as one 16-bit word, so that the session's locale is a lock-free atomic with
+// every compiler.
+struct alignas(2) NumberLocale {
     char decimal = ',';
     char thousands = '.';  // '\0': none
     bool operator==(const NumberLocale&) const = default;

@@ -8,8 +8,10 @@
 namespace orv::test {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 class UtilitiesJob : public JobTest {
@@ -169,8 +171,10 @@ TEST_P(UtilitiesJob, AFailingProcedureStopsTheRunAndRollsItsTransactionBack) {
     EXPECT_EQ(entries(c.errori).size(), 1u) << ::testing::PrintToString(entries(c.errori));
     std::vector<std::string> left;
     for (const std::string& t : traces()) left.push_back(t);
-    // What the run wrote inside its transaction is gone; the lines outside it stay.
+    // What the run wrote inside its transaction is gone; the lines outside it stay, the
+    // refusal's whole text among them, with the statement the engine refused.
     EXPECT_THAT(left, ElementsAre("FWK_STAMPE | BEGIN | ICorrelationElabBaseBKG_Elabora",
+                                  AllOf(HasSubstr("injected statement failure"), HasSubstr("[SQL: ")),
                                   "FWK_STAMPE | END | ICorrelationElabBaseBKG_Elabora"));
 }
 

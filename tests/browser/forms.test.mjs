@@ -713,15 +713,19 @@ describe("stored VAT codes and a related program's window", () => {
     const { page, problems } = await openVat();
     const win = page.locator("#form-frmURIva");
     await win.locator('[data-tool="mnuNuovo"]').click();
-    await win.locator('[data-control="txtcod_iva"]').fill("N50");
+    await win.locator('[data-control="txtcod_iva"]').fill("A50");
     await win.locator('[data-control="txtdes_iva"]').fill("Iva con la virgola");
     await win.locator('[data-control="txtprc_iva"]').fill("12,5");
     await win.locator('[data-control="txtdes_iva_agg"]').click();
     await win.locator('[data-tool="mnuSalva"]').click();
-    await waitFor(() => des("N50") === "Iva con la virgola", "the code is saved");
-    assert.equal(Number(srv.sql("SELECT prc_iva FROM CA_IVA WHERE cod_iva = 'N50'").trim()), 12.5);
+    await waitFor(() => des("A50") === "Iva con la virgola", "the code is saved");
+    assert.equal(Number(srv.sql("SELECT prc_iva FROM CA_IVA WHERE cod_iva = 'A50'").trim()), 12.5);
+    // Away from the saved record first, so that the rate seen next is the one read back;
+    // its code sorts before every other code of these tests.
+    await win.locator('[data-tool="mnuNuovo"]').click();
+    await codeShown(page, "");
     await win.locator('[data-tool="mnuVaiAPrimo"]').click();
-    await codeShown(page, "N50");
+    await codeShown(page, "A50");
     assert.equal(await win.locator('[data-control="txtprc_iva"]').inputValue(), "12,5");
     await win.locator('[data-tool="mnuChiudi"]').click();
     await win.waitFor({ state: "detached", timeout: WAIT });

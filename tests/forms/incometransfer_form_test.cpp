@@ -342,7 +342,9 @@ TEST_P(IncomeTransferForm, TheLookupsUserFilterKeepsTheUsersRowsAndThoseOfNoUser
         {"= 'o''neil'  or COD_UTENTE is null", "1: 1\n2: 3\n3: 100"},
         {"='nessuno' Or cod_utente Is Null", "1: 3\n2: 100"},
         {"='x'' Or 1=1 --' Or cod_utente Is Null", "1: 3\n2: 100"},
-        {"='o''neil' Or cod_azienda Is Null", ""},  // another column's test is no part of the form: compared whole
+        // Another column's test is no part of the form: compared whole, it finds nothing, which the lookup says.
+        {"='o''neil' Or cod_azienda Is Null",
+         "Nessuna riga corrisponde alla ricerca: correggere il testo cercato oppure svuotarlo."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filtro);

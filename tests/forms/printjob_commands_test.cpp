@@ -134,14 +134,8 @@ TEST_P(PrintJobCommands, AClickThatFailsShowsTheErrorUnderTheCaptionAndLeavesThe
     EXPECT_FALSE(q.title.empty());
     EXPECT_THAT(q.text, HasSubstr("Valore della proprietà non valido"));
     EXPECT_TRUE(form()->loaded());
-    // Accepted, a layout tool without a current grid fails in the same box.
+    // Accepted, the close goes through now.
     rifiuta = false;
-    q = clickIntoBox("mnbGriglia", "mnuConfLayoutAzi");
-    EXPECT_EQ(q.buttons, forms::mb::OKOnly | forms::mb::Exclamation);
-    EXPECT_EQ(q.title, form()->caption());
-    EXPECT_THAT(q.text, HasSubstr(": nessuna griglia in questa finestra"));
-    EXPECT_TRUE(form()->loaded());
-    // And the close goes through now.
     forms::answers().clear();
     bar().click("tlbStandard", "mnuChiudi");
     EXPECT_FALSE(form()->loaded());

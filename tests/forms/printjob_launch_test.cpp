@@ -287,6 +287,7 @@ TEST_P(PrintJob, ARunningLaunchHoldsTheToolsAndALaunchMeanwhileWritesOnlyItsBegi
         launch(printjob::mes::Stampa);  // returns after its BEGIN line
         // A launch that fails before it takes the form changes nothing of the running one.
         setProperty(formVar_, "AbilitazioniProfiliUtenti", opzioni_);
+        forms::answers().script(Variant(forms::mb::OK));  // its error box, which waits for its OK
         launch(printjob::mes::Stampa);
         forms::answers().script(Variant(forms::mb::OK));  // "a launch is running"
         closed = form()->Unload();
@@ -299,7 +300,8 @@ TEST_P(PrintJob, ARunningLaunchHoldsTheToolsAndALaunchMeanwhileWritesOnlyItsBegi
     EXPECT_TRUE(toolBefore);
     EXPECT_FALSE(toolWhileRunning);
     EXPECT_EQ(stampa().enabled, toolBefore);
-    EXPECT_THAT(asked(), ElementsAre(HasSubstr("Eseguire l'elaborazione sul server mirror"), HasSubstr("Elaborazione in corso: la finestra non puo' essere chiusa")));
+    EXPECT_THAT(asked(), ElementsAre(HasSubstr("Eseguire l'elaborazione sul server mirror"), HasSubstr("StampaConsentita"),
+                                     HasSubstr("Elaborazione in corso: la finestra non puo' essere chiusa")));
     EXPECT_EQ(traces(), (std::vector<std::string>{kFullRun[0], kFullRun[0], kFullRun[2], kFullRun[3]}));
     EXPECT_FALSE(vb::CBool(getProperty(formVar_, "LancioInCorso")));
 }

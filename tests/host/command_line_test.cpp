@@ -56,7 +56,7 @@ TEST_P(HostCommandLine, FlagsAndOperandsReadAlikeAndRefusalsGoToStderr) {
     Outcome d = orvhost({"delete", gone});
     EXPECT_EQ(d.rc, 1);
     EXPECT_EQ(d.out, "");
-    EXPECT_NE(d.err.find(gone + ": not deleted\n"), std::string::npos) << d.err;
+    EXPECT_NE(d.err.find(gone + ": NON CANCELLATO\n"), std::string::npos) << d.err;
     EXPECT_NE(d.err.find("nessun record da cancellare con cod_anagra=000999"), std::string::npos) << d.err;
     // The background server takes its numbers in either form.
     Outcome j = orvhost({"jobs", "--drain", "--lease=5", "--max-runs", "2", "--poll=50"});
@@ -164,7 +164,7 @@ TEST_P(HostCommandLine, TheRecordDocumentPageHoldsOnTheRoad) {
                                                             "000102</cod_anagra><des_nessuna>x</des_nessuna>"
                                                             "</CA_ANAGRAFICHE></Record>")});
     EXPECT_EQ(column.rc, 1);
-    EXPECT_NE(column.err.find("Column des_nessuna of element CA_ANAGRAFICHE is not a field of the recordset"),
+    EXPECT_NE(column.err.find("La colonna des_nessuna dell'elemento CA_ANAGRAFICHE non è un campo della tabella"),
               std::string::npos)
         << column.err;
 }

@@ -200,14 +200,21 @@ TEST_F(HostTest, HelpVersionAndWrongUseComeBeforeAnyWork) {
     }
 }
 
+// A database setting, for the test's span, naming a file that wrong use of a
+// command must never create.
+struct NeverOpened {
+    const fs::path db = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "never.db";
+    NeverOpened() { ::setenv("ORV_DATABASE", ("sqlite:" + db.string()).c_str(), 1); }
+    ~NeverOpened() { ::unsetenv("ORV_DATABASE"); }
+    NeverOpened(const NeverOpened&) = delete;
+    NeverOpened& operator=(const NeverOpened&) = delete;
+};
+
 // Wrong use of every command exits 2 with the command's usage on stderr,
 // before anything is opened or created: the database named stays absent.
 TEST_F(HostTest, WrongUseOfEveryCommandExitsTwoBeforeAnyWork) {
-    const fs::path db = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "never.db";
-    ::setenv("ORV_DATABASE", ("sqlite:" + db.string()).c_str(), 1);
-    struct Unset {
-        ~Unset() { ::unsetenv("ORV_DATABASE"); }
-    } unset;
+    const NeverOpened never;
+    const fs::path& db = never.db;
     struct Case {
         std::vector<std::string> args;
         std::string err;  // a text stderr must hold
@@ -258,11 +265,8 @@ TEST_F(HostTest, WrongUseOfEveryCommandExitsTwoBeforeAnyWork) {
 // a flag that takes none is wrong use (exit 2, said on stderr, stdout empty),
 // found before any work: the database named stays absent.
 TEST_F(HostTest, EveryCommandReadsItsFlagsAlike) {
-    const fs::path db = fs::path(std::getenv("ORV_REGISTRY")).parent_path() / "never.db";
-    ::setenv("ORV_DATABASE", ("sqlite:" + db.string()).c_str(), 1);
-    struct Unset {
-        ~Unset() { ::unsetenv("ORV_DATABASE"); }
-    } unset;
+    const NeverOpened never;
+    const fs::path& db = never.db;
     struct Case {
         std::vector<std::string> args;
         int rc;

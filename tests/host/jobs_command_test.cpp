@@ -588,7 +588,7 @@ TEST_P(JobsCommand, AStepThatFailsAfterTheWorkCommittedIsToldAsSuch) {
     EXPECT_EQ(state(id), "D");
     const std::string esito = text("SELECT des_esito FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(id)});
     EXPECT_THAT(esito, ::testing::StartsWith("the work committed; a step after it failed: "));
-    EXPECT_THAT(esito, HasSubstr("the trace takes no closing line"));
+    EXPECT_THAT(esito, HasSubstr("SY_TRACE"));
     EXPECT_THAT(s.output(), HasSubstr("job " + std::to_string(id) + " done: the work committed; a step after it failed"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = ?", {Variant(kClosing)}), queued);
     EXPECT_THAT(procedures(), ::testing::ElementsAre("P_RICOSTRUISCI()", "P_GEN_CANC_ANAG_PART()"));

@@ -75,7 +75,8 @@ TEST_P(JobsList, SaysWhatIsQueuedDoneAndFailedInWords) {
     EXPECT_THAT(d, HasSubstr("\n  queued      20")) << d;
     EXPECT_THAT(d, HasSubstr("\n  ended       20")) << d;
     EXPECT_THAT(d, HasSubstr("\n  runs        1\n")) << d;
-    EXPECT_THAT(d, HasSubstr("\n  phases      queued, reloaded by the server, validated, run, ended\n")) << d;
+    EXPECT_THAT(d, HasSubstr("\n  phases      queued, reloaded by the server, validated, run (")) << d;
+    EXPECT_THAT(d, HasSubstr("), ended (Utilita\' eseguite: Ricos. Prog. Magazzino")) << d;
     EXPECT_THAT(d, HasSubstr("\n  controls    flg_utilita_mag (Ricos. Prog. Magazzino)=1")) << d;
     EXPECT_THAT(d, Not(HasSubstr("flg_utilita_ord"))) << d;
 

@@ -184,7 +184,7 @@ TEST_P(Subjects, FormattaCodAnagraFillsNumericCodesToTheDomainWidth) {
         const char* code;
         const char* expected;
     } cases[] = {{"45", "000045"},     {"000045", "000045"}, {"1234567", "1234567"},
-                 {"12.6", "000013"},   {"AB45", "AB45"},     {"99999999999", ""}};
+                 {"12,6", "000013"},   {"AB45", "AB45"},     {"99999999999", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(format(c.code), c.expected);

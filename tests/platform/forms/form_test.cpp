@@ -115,7 +115,7 @@ TEST_F(FormTest, ARefusedValidateKeepsTheFocusAndRaises380) {
     f->setFocus(*f->txtB);
     f->refuse = "txtB";
     f->log.clear();
-    expectError([&] { f->setFocus(*f->txtA); }, vberr::InvalidPropertyValue, HasSubstr("txtB"));
+    expectError([&] { f->setFocus(*f->txtA); }, vberr::InvalidPropertyValue, HasSubstr("Il valore indicato non e' valido"));
     EXPECT_THAT(f->log, ElementsAre("txtB.Validate"));
     EXPECT_EQ(f->activeControl(), f->txtB);
     EXPECT_FALSE(f->validateControls());

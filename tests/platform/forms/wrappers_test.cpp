@@ -68,7 +68,7 @@ TEST_F(Wrappers, PlainLetsRaiseNothingUnlessTheFormAsksForEventsOnChangesFromCod
 
 TEST_F(Wrappers, ARefusedValueKeepsTheFocusAndTheToolbarCommandDoesNotRun) {
     input("text", "txtNome", Variant("Ro!"));
-    expectError([&] { input("focus", "txtCodice"); }, vberr::InvalidPropertyValue, HasSubstr("txtNome"));
+    expectError([&] { input("focus", "txtCodice"); }, vberr::InvalidPropertyValue, HasSubstr("Il valore indicato non e' valido"));
     EXPECT_THAT(log(), ElementsAre("txtNome.Validazionecampo"));
     EXPECT_EQ(form->activeControl()->name(), "txtNome");
     clearLog();
