@@ -126,7 +126,7 @@ const bool formAdded = addCommand({"form", "form PROGID [SUBITEM [KEY...]]",
                                           detailLine("KEY", "the key values of the record a maintenance opens on; "
                                                             "without them a new record") +
                                           detailLine("stdin", "one JSON input line at a time, each answered by one line "
-                                                              "({\"input\":\"describe\"}; the inputs are listed in README.md)") +
+                                                              "({\"input\":\"describe\"}; the inputs are listed in docs/orvhost.md)") +
                                           detailLine("exit status", "0 the window was closed (a {\"input\":\"close\"} line, or "
                                                                     "the window closing itself), refused lines before it "
                                                                     "notwithstanding, or the input ended with no line refused; "
