@@ -11,11 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -422,50 +426,123 @@ void nameMissingRecord(Variant& errori, const std::string& progId, const std::ve
     }
 }
 
-int exportRecord(std::span<const std::string> args) {
+// The master table of the correlation's record, as ElencoTabelle names it first.
+std::string masterTable(Session& s, const Variant& corr) {
+    Variant bag;
+    std::vector<Variant> t{Variant::byRef(s.tr), s.info, Variant::byRef(bag)};
+    const Variant tables = call(corr, "ElencoTabelle", t);
+    if (!tables.isArray() || !tables.asArray().allocated() || tables.asArray().size() == 0) return "record";
+    return vb::CStr(tables.asArray().at(tables.asArray().lbound()));
+}
+
+// The file a record goes to under --dir: its master table and key values,
+// joined by "-", each byte of a value other than a letter, digit or "_"
+// written as %XX. No key value can lead out of the folder, and two keys never
+// share a file.
+std::string recordFileName(const std::string& table, std::span<const std::string> keys) {
+    std::string name = table;
+    for (const std::string& k : keys) {
+        name += '-';
+        for (unsigned char c : k) {
+            if (std::isalnum(c) || c == '_') {
+                name += static_cast<char>(c);
+            } else {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                name += '%';
+                name += kHex[c >> 4];
+                name += kHex[c & 15];
+            }
+        }
+    }
+    return name + ".xml";
+}
+
+// Reads one record as XML into `document`; on failure says so on stderr
+// with the record's entries.
+bool exportOne(Session& s, const Variant& corr, const std::string& progId, const std::vector<std::string>& columns,
+               std::span<const std::string> key, Variant& document) {
+    std::vector<std::string> keys(key.begin(), key.end());
+    SafeArray values(0, static_cast<int32_t>(keys.size()) - 1);
+    for (size_t i = 0; i < keys.size(); ++i) values.set(static_cast<int32_t>(i), Variant(keys[i]));
+    Variant chiavi{std::move(values)}, errori, warning;
+    document = Variant(std::string());
+    std::vector<Variant> a{Variant::byRef(s.tr),    s.info,        Variant::byRef(chiavi), Variant::byRef(errori),
+                           Variant::byRef(warning), Variant(false), Variant(true),          Variant::byRef(document)};
+    Variant target = corr;
+    if (call(target, "ReadToXml", a).asBool()) return true;
+    std::cerr << "export: il record non è stato letto\n";
+    nameMissingRecord(errori, progId, columns, keys);
+    printEntries(std::cerr, errori, "error", false);
+    printEntries(std::cerr, warning, "warning", false);
+    return false;
+}
+
+int exportRecords(const Arguments& args) {
+    const std::string& progId = args[0];
     Session s;
-    Variant corr = createComponent(args[0]);
+    Variant corr = createComponent(progId);
     // Only a correlation with the XML entry points writes a record as XML.
     const ClassInfo* info = corr.isObject() ? require<IDispatch>(corr.asUnknown())->typeInfo() : nullptr;
     if (!info || info->idOfName("ReadToXml") == kDispIdUnknown) {
         const std::string classes = xmlClasses();
-        return usageError(*findCommand("export"), args[0] + " non ha l'export XML; " +
+        return usageError(*findCommand("export"), progId + " non ha l'export XML; " +
                                                       (classes.empty() ? "nessuna classe registrata ce l'ha"
                                                                        : "ce l'hanno " + classes));
     }
-    std::vector<std::string> keys(args.begin() + 1, args.end());
+    const std::span<const std::string> keys = args.operands().subspan(1);
     const std::vector<std::string> columns = masterKeyColumns(s, corr);
-    // One value per key column, before anything is read.
-    if (keys.size() != columns.size()) {
+    const std::optional<std::string> dir = args.value("--dir");
+    // One value per key column, before anything is read; with --dir, one
+    // such group per record.
+    const bool fits = dir ? !columns.empty() && !keys.empty() && keys.size() % columns.size() == 0
+                          : keys.size() == columns.size();
+    if (!fits) {
         std::string names;
         for (const std::string& c : columns) names += (names.empty() ? "" : " ") + c;
         return usageError(*findCommand("export"),
-                          args[0] + " needs " + std::to_string(columns.size()) + " key value" +
-                              (columns.size() == 1 ? "" : "s") + " (" + names + "), " + std::to_string(keys.size()) +
-                              " given");
+                          progId + " needs " + std::to_string(columns.size()) + " key value" +
+                              (columns.size() == 1 ? "" : "s") + " (" + names + ")" + (dir ? " per record" : "") +
+                              ", " + std::to_string(keys.size()) + " given");
     }
-    SafeArray values(0, static_cast<int32_t>(keys.size()) - 1);
-    for (size_t i = 0; i < keys.size(); ++i) values.set(static_cast<int32_t>(i), Variant(keys[i]));
-    Variant chiavi{std::move(values)}, errori, warning, document{std::string()};
-    std::vector<Variant> a{Variant::byRef(s.tr),    s.info,        Variant::byRef(chiavi), Variant::byRef(errori),
-                           Variant::byRef(warning), Variant(false), Variant(true),          Variant::byRef(document)};
-    const bool ok = call(corr, "ReadToXml", a).asBool();
-    if (!ok) {
-        std::cerr << "export: il record non è stato letto\n";
-        nameMissingRecord(errori, args[0], columns, keys);
-        printEntries(std::cerr, errori, "error", false);
-        printEntries(std::cerr, warning, "warning", false);
-        return 1;
+    Variant document;
+    if (!dir) {
+        if (!exportOne(s, corr, progId, columns, keys, document)) return 1;
+        std::cout << vb::CStr(document);
+        return 0;
     }
-    std::cout << vb::CStr(document);
-    return 0;
+    // Each record into a file of its own, written whole or not at all.
+    std::error_code ec;
+    std::filesystem::create_directories(*dir, ec);
+    const std::string table = masterTable(s, corr);
+    size_t failed = 0;
+    for (size_t i = 0; i < keys.size(); i += columns.size()) {
+        const std::span<const std::string> key = keys.subspan(i, columns.size());
+        if (!exportOne(s, corr, progId, columns, key, document)) {
+            ++failed;
+            continue;
+        }
+        const std::filesystem::path file = std::filesystem::path(*dir) / recordFileName(table, key);
+        const std::filesystem::path part = file.string() + ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out << vb::CStr(document);
+            out.close();
+            if (!out) {
+                std::filesystem::remove(part, ec);
+                throw std::runtime_error("export: il file " + file.string() + " non si puo' scrivere");
+            }
+        }
+        std::filesystem::rename(part, file);
+        std::cout << file.string() << "\n";
+    }
+    return failed == 0 ? 0 : 1;
 }
 
 int runExport(const Arguments& args) {
     if (args.size() < 2) return usageError(*findCommand("export"), "a ProgID and the key values are needed");
     openDatabaseReadOnly();
     try {
-        return exportRecord(args.operands());
+        return exportRecords(args);
     } catch (const ComError& e) {
         // A refusal raised on the way (a right the user lacks) with its text.
         std::cerr << "export: il record non è stato letto\n" << errorLine(e);
@@ -534,13 +611,17 @@ std::string importDetails() {
                                   ") picks the correlation; each document is saved in a transaction of its own");
 }
 
+constexpr Flag kExportFlags[] = {{"--dir", "DIR"}};
+
 std::string exportDetails() {
     const std::string classes = xmlClasses();
     return detailLine("PROGID", "the correlation of the record kind: " +
                                     (classes.empty() ? std::string("none is registered") : classes)) +
            detailLine("KEY", "one value per key column of its master table, in key order (a subject: cod_anagra; a "
                              "site: cod_anagra_sede ind_sede cdn_sede; a customer or supplier: ind_clifor cod_clifor; "
-                             "a carrier: cod_vettore)");
+                             "a carrier: cod_vettore); with --dir, one such group per record") +
+           detailLine("--dir DIR", "write each record to DIR/<master table>-<key values>.xml (made if missing) and "
+                                   "print the file's name; exit 1 when any record was not read");
 }
 
 std::string deleteDetails() {
@@ -553,9 +634,10 @@ const bool xmlAdded = addCommand({"import", "import FILE...",
                                "saves each XML record document through its correlation's SaveFromXml; "
                                "exit 1 when any was not imported",
                                &runImport, &importDetails}) &&
-                   addCommand({"export", "export PROGID KEY...",
-                               "writes the record of the key values (the master key columns in order) as XML",
-                               &runExport, &exportDetails}) &&
+                   addCommand({"export", "export [--dir DIR] PROGID KEY...",
+                               "writes the record of the key values (the master key columns in order) as XML; "
+                               "with --dir, each record of the key values into a file of DIR",
+                               &runExport, &exportDetails, kExportFlags}) &&
                    addCommand({"delete", "delete FILE...",
                                "deletes the record each XML document names (the key on its root element)",
                                &runDelete, &deleteDetails});

@@ -3,11 +3,14 @@
 // results on stdout and the report of what was refused on stderr; the
 // messages of a document that names an operation none of the three, of an
 // update of a record that is not there, and of a delete document that names
-// its record by its key alone; the examples of docs/record_kinds.md on the road.
+// its record by its key alone; the examples of docs/record_kinds.md on the road;
+// an export of several records into a folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 
 #include "tests/host/sample_import.h"
@@ -167,6 +170,61 @@ TEST_P(HostCommandLine, TheRecordDocumentPageHoldsOnTheRoad) {
     EXPECT_NE(column.err.find("La colonna des_nessuna dell'elemento CA_ANAGRAFICHE non è un campo della tabella"),
               std::string::npos)
         << column.err;
+}
+
+// One export call writes several records, each into a file of its own named
+// by its master table and key: a key that reads no record is reported and the
+// others are still written; a key value cannot lead out of the folder. The
+// files are what the export of each record alone writes, and they come back
+// through delete and import as they went out.
+TEST_P(HostCommandLine, OneExportWritesEveryRecordOfItsKeysToItsOwnFile) {
+    ASSERT_EQ(import("subjects").rc, 0);
+    const fs::path out = dir_ / "exported";
+    Outcome e = orvhost({"export", "--dir", out.string(), "ORVBGAnag.clsCrAnagrafiche", "000101", "000999", "../x",
+                         "000102", "000103"});
+    EXPECT_EQ(e.rc, 1) << e.out << e.err;
+    const std::vector<std::string> codes{"000101", "000102", "000103"};
+    std::string listed;
+    for (const std::string& c : codes) listed += (out / ("CA_ANAGRAFICHE-" + c + ".xml")).string() + "\n";
+    EXPECT_EQ(e.out, listed);
+    EXPECT_NE(e.err.find("nessun record con cod_anagra=000999"), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find("nessun record con cod_anagra=../x"), std::string::npos) << e.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
+    // A file holds what the export of its record alone writes.
+    const auto read = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    Outcome one = orvhost({"export", "ORVBGAnag.clsCrAnagrafiche", codes[0]});
+    ASSERT_EQ(one.rc, 0) << one.err;
+    EXPECT_EQ(read(out / ("CA_ANAGRAFICHE-" + codes[0] + ".xml")), one.out);
+    // Deleted and imported again, each record is written as it went out, but
+    // for the time of its change.
+    std::vector<std::string> deletes{"delete"}, imports{"import"};
+    for (const std::string& c : codes) {
+        deletes.push_back(write("del-" + c + ".xml", "<Record cod_anagra=\"" + c + "\"/>"));
+        imports.push_back((out / ("CA_ANAGRAFICHE-" + c + ".xml")).string());
+    }
+    Outcome d = orvhost(deletes);
+    EXPECT_EQ(d.rc, 0) << d.out << d.err;
+    EXPECT_EQ(rows("CA_ANAGRAFICHE"), 0);
+    Outcome back = orvhost(imports);
+    EXPECT_EQ(back.rc, 0) << back.out << back.err;
+    const fs::path again = dir_ / "again";
+    std::vector<std::string> exportAgain{"export", "--dir=" + again.string(), "ORVBGAnag.clsCrAnagrafiche"};
+    exportAgain.insert(exportAgain.end(), codes.begin(), codes.end());
+    Outcome e2 = orvhost(exportAgain);
+    EXPECT_EQ(e2.rc, 0) << e2.err;
+    const std::regex changed("<dat_ult_modif>[^<]*</dat_ult_modif>");
+    for (const std::string& c : codes) {
+        const std::string name = "CA_ANAGRAFICHE-" + c + ".xml";
+        EXPECT_EQ(std::regex_replace(read(again / name), changed, ""), std::regex_replace(read(out / name), changed, ""))
+            << c;
+    }
+    // The key values come in whole groups, one per record.
+    Outcome wrong = orvhost({"export", "--dir", out.string(), "ORVBGAnag.clsCrCliFor", "C", "000101", "C"});
+    EXPECT_EQ(wrong.rc, 2);
+    EXPECT_NE(wrong.err.find("(ind_clifor cod_clifor) per record, 3 given"), std::string::npos) << wrong.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostCommandLine, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
