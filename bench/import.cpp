@@ -5,7 +5,8 @@
 // documents that are not there measures what the command line alone holds, so
 // that the import's own memory is the difference. The last lines print the
 // time per document and the import's own memory of each count against the
-// count before it.
+// count before it. The records of the first count are then exported in one
+// `orvhost export --dir` call, its time against their import's.
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
@@ -71,6 +72,18 @@ int main() {
                       << std::setprecision(2) << run.seconds << " s, " << std::setprecision(0)
                       << n / run.seconds << " documents/s, peak " << run.peakKb << " KB (the command line alone "
                       << alone.peakKb << " KB, the import's own " << figures.back().ownKb() << " KB)\n";
+            if (n != counts.front()) continue;
+            // The same records exported in one call, one file each.
+            std::vector<std::string> args{"export", "--dir", "exported-" + t.name, "ORVBGAnag.clsCrAnagrafiche"};
+            for (int i = 0; i < n; ++i) args.push_back(std::to_string(200000 + i));
+            test::ImportRun exported = test::runOrvhost(host, folder, args);
+            if (exported.rc != 0) {
+                std::cerr << t.name << ": the export of " << n << " records failed (exit " << exported.rc << ")\n";
+                return 1;
+            }
+            std::cout << std::setprecision(2) << "  " << t.name << ": the export of the " << n
+                      << " records in one call " << exported.seconds << " s, " << exported.seconds / run.seconds
+                      << "x the import's time (target: at most 2x)\n";
         }
         // Each count against the one before it: from 1,000 to 10,000 SQLite's page cache may still be
         // filling as the database grows; past that the import's own memory stays where it is.

@@ -60,13 +60,13 @@ inline std::vector<std::string> absentNames(const std::vector<std::string>& name
     return out;
 }
 
-// Runs `exe import NAMES…` in `folder`, its output discarded; `env` pairs are
-// set in the child only.
-inline ImportRun runImport(const std::filesystem::path& exe, const std::filesystem::path& folder,
-                           const std::vector<std::string>& names,
-                           const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    std::vector<char*> argv{const_cast<char*>(exe.c_str()), const_cast<char*>("import")};
-    for (const auto& n : names) argv.push_back(const_cast<char*>(n.c_str()));
+// Runs `exe ARGS…` in `folder`, its output discarded; `env` pairs are set in
+// the child only.
+inline ImportRun runOrvhost(const std::filesystem::path& exe, const std::filesystem::path& folder,
+                            const std::vector<std::string>& args,
+                            const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
@@ -88,6 +88,15 @@ inline ImportRun runImport(const std::filesystem::path& exe, const std::filesyst
     r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.peakKb = usage.ru_maxrss;
     return r;
+}
+
+// Runs `exe import NAMES…` in `folder`.
+inline ImportRun runImport(const std::filesystem::path& exe, const std::filesystem::path& folder,
+                           const std::vector<std::string>& names,
+                           const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    std::vector<std::string> args{"import"};
+    args.insert(args.end(), names.begin(), names.end());
+    return runOrvhost(exe, folder, args, env);
 }
 
 }  // namespace orv::test
