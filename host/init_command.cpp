@@ -206,8 +206,8 @@ int runInit(const Arguments& args) {
     else
         std::cout << "init: " << setting << ": " << plan.schema.size()
                   << (plan.schema.size() == 1 ? " istruzione" : " istruzioni") << " di schema, " << seeded
-                  << (seeded == 1 ? " riga iniziale inserita" : " righe iniziali inserite") << emptyReferencesMade(mended)
-                  << "\n";
+                  << (seeded == 1 ? " riga iniziale inserita" : " righe iniziali inserite")
+                  << emptyReferencesMade(mended) << "\n";
     // Rows written before the references were declared stay as they are, and
     // are checked only when they are written again.
     for (const std::string& line : kept) std::cout << "init: " << line << "\n";

@@ -295,25 +295,25 @@ Ref<ado::Recordset> clsDB::WriteThenRead(Variant& transazione, const Ref<ado::Re
     TransactionState& t = transactionOf(transazione);
     if (!rs) throw vbError(vberr::ObjectVariableNotSet, "AggiornaBatch: the recordset is Nothing", kSource);
     return noted(t, [&]() -> Ref<ado::Recordset> {
-    UseConnection c(t);
-    ReadCache& kept = c.session().reads;
-    if (Variant unique = rs->Properties("Unique Table"); unique.isString()) kept.wroteTable(unique.asString());
-    // Values the read refuses, or a read the cache answers, leave the write alone.
-    std::vector<Variant> values;
-    bool readable = true;
-    try {
-        values = parameterValues(valori);
-    } catch (const ComError&) {
-        readable = false;
-    }
-    if (!readable || kept.find(sql, values)) {
-        writeBatch(c.session(), *rs);
-        return {};
-    }
-    FollowingRead next{sql, values, {}};
-    writeBatch(c.session(), *rs, &next);
-    if (!next.rows) return {};
-    return recordsetOf(c, sql, values, *next.rows);
+        UseConnection c(t);
+        ReadCache& kept = c.session().reads;
+        if (Variant unique = rs->Properties("Unique Table"); unique.isString()) kept.wroteTable(unique.asString());
+        // Values the read refuses, or a read the cache answers, leave the write alone.
+        std::vector<Variant> values;
+        bool readable = true;
+        try {
+            values = parameterValues(valori);
+        } catch (const ComError&) {
+            readable = false;
+        }
+        if (!readable || kept.find(sql, values)) {
+            writeBatch(c.session(), *rs);
+            return {};
+        }
+        FollowingRead next{sql, values, {}};
+        writeBatch(c.session(), *rs, &next);
+        if (!next.rows) return {};
+        return recordsetOf(c, sql, values, *next.rows);
     });
 }
 

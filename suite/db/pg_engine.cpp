@@ -227,7 +227,8 @@ public:
         // After writes, the references due are checked first, under a savepoint, in the
         // COMMIT's own exchange: a refused one is named by the row at fault, read before
         // the transaction is rolled back.
-        const std::string sql = wroteSinceAsked() ? "SAVEPOINT orv_refs; SET CONSTRAINTS ALL IMMEDIATE; COMMIT" : "COMMIT";
+        const std::string sql =
+            wroteSinceAsked() ? "SAVEPOINT orv_refs; SET CONSTRAINTS ALL IMMEDIATE; COMMIT" : "COMMIT";
         ResultPtr r(PQexec(conn_.get(), sql.c_str()));
         if (succeeded(r.get())) return;
         if (PQtransactionStatus(conn_.get()) == PQTRANS_IDLE) throw refusal(r.get(), sql);
@@ -262,7 +263,8 @@ public:
             !wroteSinceAsked())
             return;
         static const std::string kCheck =
-            "SAVEPOINT orv_refs; SET CONSTRAINTS ALL IMMEDIATE; SET CONSTRAINTS ALL DEFERRED; RELEASE SAVEPOINT orv_refs";
+            "SAVEPOINT orv_refs; SET CONSTRAINTS ALL IMMEDIATE; SET CONSTRAINTS ALL DEFERRED; "
+            "RELEASE SAVEPOINT orv_refs";
         ResultPtr r(PQexec(conn_.get(), kCheck.c_str()));
         if (succeeded(r.get())) return;
         if (!refusedReference(r.get()).reference)
@@ -475,9 +477,9 @@ private:
         if (!refused.reference || refused.values.empty())
             return engineError(numberOf(r, conn_.get()), messageOf(r, conn_.get()), sql);
         const schema::Reference& ref = *refused.reference;
+        const std::string values = schema::namedValues(ref.columns, refused.values);
         return engineError(numberOf(r, conn_.get()),
-                           schema::referenceRefused(ref.table, ref.parent, schema::namedValues(ref.columns, refused.values),
-                                                    keyOfRowHolding(ref, refused.values)),
+                           schema::referenceRefused(ref.table, ref.parent, values, keyOfRowHolding(ref, refused.values)),
                            sql);
     }
 

@@ -183,7 +183,8 @@ std::vector<std::string> ReferenceLog::firstRow(const std::string& sql, const st
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) return out;
     std::unique_ptr<sqlite3_stmt, StmtFree> stmt(raw);
     if (values)
-        for (size_t i = 0; i < values->size(); ++i) sqlite3_bind_value(raw, static_cast<int>(i + 1), (*values)[i].get());
+        for (size_t i = 0; i < values->size(); ++i)
+            sqlite3_bind_value(raw, static_cast<int>(i + 1), (*values)[i].get());
     else
         sqlite3_bind_int64(raw, 1, rowid);
     if (sqlite3_step(raw) != SQLITE_ROW) return out;
@@ -243,7 +244,8 @@ ReferenceLog::Broken ReferenceLog::broken() {
     for (const Entry& e : log_) {
         const std::string& name = tables_[e.table].name;
         for (const schema::Reference& r : schema::references()) {
-            if (e.child && strcasecmp(r.table.c_str(), name.c_str()) == 0 && orphan(r, e.rowid)) return rowOf(r, e.rowid);
+            if (e.child && strcasecmp(r.table.c_str(), name.c_str()) == 0 && orphan(r, e.rowid))
+                return rowOf(r, e.rowid);
             if (!e.child && strcasecmp(r.parent.c_str(), name.c_str()) == 0 && orphaned(r, e.key))
                 return rowHolding(r, e.key);
         }

@@ -162,9 +162,12 @@ TEST_P(HostFaults, AnExportWithTooFewOrTooManyKeysIsAUsageErrorNamingTheKeyColum
         std::vector<std::string> command;
         const char* names;
     } cases[] = {
-        {{"export", "ORVBGAnag.clsCrCliFor", "C"}, "richiede 2 valori della chiave (ind_clifor cod_clifor), ne è stato dato 1"},
-        {{"export", "ORVBGAnag.clsCrAnagrafiche", "K00001", "K00002"}, "richiede 1 valore della chiave (cod_anagra), ne sono stati dati 2"},
-        {{"export", "ORVBGAnag.clsCrSedi", "K00001", "D", "1", "x"}, "(cod_anagra_sede ind_sede cdn_sede), ne sono stati dati 4"},
+        {{"export", "ORVBGAnag.clsCrCliFor", "C"},
+         "richiede 2 valori della chiave (ind_clifor cod_clifor), ne è stato dato 1"},
+        {{"export", "ORVBGAnag.clsCrAnagrafiche", "K00001", "K00002"},
+         "richiede 1 valore della chiave (cod_anagra), ne sono stati dati 2"},
+        {{"export", "ORVBGAnag.clsCrSedi", "K00001", "D", "1", "x"},
+         "(cod_anagra_sede ind_sede cdn_sede), ne sono stati dati 4"},
     };
     for (const Case& c : cases) {
         Outcome r = orvhost(c.command);
