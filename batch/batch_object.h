@@ -41,7 +41,7 @@ private:
     bool activated_ = false;
 };
 
-// The failure convention's entry of `e` in `errori`.
+// The failure convention's entry of `e` in `errori` (appendErrorEntry, flag -1, row 0).
 void appendError(IclsUtilitaAppMTS& util, IclsMsgAppMTS& msg, Variant& errori, const ComError& e);
 
 // The text of a plain value: "" for a blank value and for an object.

@@ -103,7 +103,7 @@ int64_t sampleCompany(db::Connection& conn) {
 // The report of the empty references that became Null ("" when none).
 std::string emptyReferencesMade(int64_t n) {
     if (n == 0) return {};
-    return ", " + std::to_string(n) + " empty reference" + (n == 1 ? "" : "s") + " made Null";
+    return ", " + std::to_string(n) + (n == 1 ? " riferimento vuoto reso Null" : " riferimenti vuoti resi Null");
 }
 
 // The database as it is: its tables, views, columns, indexes and references.
@@ -135,8 +135,8 @@ std::string tablesOf(const std::string& sql) {
     static const std::regex parent(R"( REFERENCES (\w+))");
     std::smatch m;
     if (!std::regex_search(sql, m, head)) return {};
-    std::string names = "table " + m[1].str();
-    if (std::regex_search(sql, m, parent)) names += " or " + m[1].str();
+    std::string names = "la tabella " + m[1].str();
+    if (std::regex_search(sql, m, parent)) names += " o la tabella " + m[1].str();
     return names;
 }
 
@@ -149,16 +149,16 @@ std::vector<std::string> keptRows(db::Connection& conn, const schema::UpgradePla
         const int64_t n = rows->next() ? vb::CLng(rows->value(0)) : 0;
         if (n == 0) continue;
         std::string& counts = byTable[r->table];
-        counts += (counts.empty() ? "" : ", ") + std::to_string(n) + " to " + r->parent + " (" + r->name + ")";
+        counts += (counts.empty() ? "" : ", ") + std::to_string(n) + " verso " + r->parent + " (" + r->name + ")";
     }
     std::vector<std::string> lines;
-    for (const auto& [t, counts] : byTable) lines.push_back(t + " keeps rows that refer to nothing: " + counts);
+    for (const auto& [t, counts] : byTable) lines.push_back(t + " conserva righe che non rimandano a nulla: " + counts);
     return lines;
 }
 
 int runInit(const Arguments& args) {
     const Command& self = *findCommand("init");
-    if (args.size() > 1) return usageError(self, "one database setting at most");
+    if (args.size() > 1) return usageError(self, "al massimo un'impostazione del database");
     std::string setting = args.empty() ? db::databaseSetting() : args[0];
     if (const std::string problem = db::settingProblem(setting); !args.empty() && !problem.empty())
         return usageError(self, problem);
@@ -194,18 +194,20 @@ int runInit(const Arguments& args) {
             }
         }
         if (!busy) throw;
-        const std::string what = inHand.empty() ? std::string() : tablesOf(inHand);
+        const std::string tables = inHand.empty() ? std::string() : tablesOf(inHand);
+        const std::string what = tables.empty() ? "il database è occupato: un'altra connessione lo ha tenuto bloccato"
+                                                : tables + " è occupata: un'altra connessione l'ha tenuta bloccata";
         throw ComError(db::dberr::Connection,
-                       "init: nothing was changed: " + (what.empty() ? std::string("the database") : what) +
-                           " is busy: another connection kept it locked for " + std::to_string(db::busyTimeoutMs()) +
+                       "init: nulla è stato cambiato: " + what + " per " + std::to_string(db::busyTimeoutMs()) +
                            " ms (ORV_BUSY_TIMEOUT_MS)",
                        e.source());
     }
-    if (plan.schema.empty() && seeded == 0 && mended == 0) std::cout << "init: " << setting << " is up to date\n";
+    if (plan.schema.empty() && seeded == 0 && mended == 0) std::cout << "init: " << setting << " è aggiornato\n";
     else
-        std::cout << "init: " << setting << ": " << plan.schema.size() << " schema statement"
-                  << (plan.schema.size() == 1 ? "" : "s") << ", " << seeded << " seed row" << (seeded == 1 ? "" : "s")
-                  << " inserted" << emptyReferencesMade(mended) << "\n";
+        std::cout << "init: " << setting << ": " << plan.schema.size()
+                  << (plan.schema.size() == 1 ? " istruzione" : " istruzioni") << " di schema, " << seeded
+                  << (seeded == 1 ? " riga iniziale inserita" : " righe iniziali inserite")
+                  << emptyReferencesMade(mended) << "\n";
     // Rows written before the references were declared stay as they are, and
     // are checked only when they are written again.
     for (const std::string& line : kept) std::cout << "init: " << line << "\n";

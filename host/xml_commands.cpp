@@ -32,6 +32,7 @@
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
 #include "suite/db/engine.h"
+#include "suite/db/transaction.h"
 #include "suite/interfaces/connection.h"
 #include "suite/interfaces/database_service.h"
 #include "suite/interfaces/error_list_view.h"
@@ -47,6 +48,9 @@ constexpr const char* kSaved = " IMPORTATO ";
 constexpr const char* kNotSaved = " NON IMPORTATO ";
 constexpr const char* kDeleted = " CANCELLATO";
 constexpr const char* kNotDeleted = " NON CANCELLATO";
+// The words a report line begins with for an entry of each list.
+constexpr const char* kError = "errore";
+constexpr const char* kWarning = "avviso";
 
 // One document as read from its file; `problem` says why it cannot be used.
 // The document is parsed once: its root element stands as its first child,
@@ -104,7 +108,8 @@ Document readDocument(const std::string& path, std::span<const CategoryMember> o
     if (d.progId.empty() && element.empty() && byKey) {
         d.progId = byKey(root);
         if (d.progId.empty())
-            d.problem = "the root element names no owner, and its attributes are the key of no record kind";
+            d.problem = "L'elemento radice non indica la correlazione (owner) e i suoi attributi non sono la chiave "
+                        "di alcun tipo di record";
         return d;
     }
     if (d.progId.empty())
@@ -139,7 +144,7 @@ std::string messageText(int32_t number) {
 std::string errorText(const ComError& e) { return e.description().empty() ? messageText(e.number()) : e.description(); }
 
 std::string errorLine(const ComError& e) {
-    return "    error " + hexNumber(e.number()) + ": " + errorText(e) +
+    return "    errore " + hexNumber(e.number()) + ": " + errorText(e) +
            (e.source().empty() ? "" : " (" + e.source() + ")") + "\n";
 }
 
@@ -166,29 +171,15 @@ private:
     ConnectionScope scope_;
 };
 
-// Whole texts of errors whose report line gave only their first part.
-using Traced = std::vector<std::string>;
-
-// Writes each text as one trace line of the database service, after `what`;
-// a trace that cannot be written loses the line, never the command's result.
-void writeTrace(Session& s, const std::string& what, const Traced& texts) {
-    if (texts.empty()) return;
-    try {
-        Variant service = createComponent("ORVDB.clsDB");
-        for (const std::string& t : texts) {
-            std::vector<Variant> a{Variant::byRef(s.tr), Variant(what + ": " + t), Variant("")};
-            call(service, "ScriviTrace", a);
-        }
-    } catch (const ComError& e) {
-        std::cerr << "orvhost: la riga di traccia non è stata scritta: " << e.description() << "\n";
-    }
+// The words the trace lines of the refusals met on a document's work begin
+// with: the command and its file.
+void traceRoad(Session& s, const std::string& words) {
+    if (Ref<db::ITransactionState> t = s.tr.queryObject<db::ITransactionState>()) t->state().traceRoad = words;
 }
 
-// The entries of an error or warning list, one line each. An error the engine
-// gave with the refused statement shows its message (and the table and column
-// when the engine named them); the whole text goes to `traced`.
-void printEntries(std::ostream& out, const Variant& list, std::string_view kind, bool skipReport,
-                  Traced* traced = nullptr) {
+// The entries of an error or warning list, one line each, as the list shows
+// them (an engine's refusal by its first line: the rest is in the trace).
+void printEntries(std::ostream& out, const Variant& list, std::string_view kind, bool skipReport) {
     const ErrorListView l(list);
     for (int32_t i = 0; i < l.size(); ++i) {
         const int32_t number = l.number(i);
@@ -197,10 +188,6 @@ void printEntries(std::ostream& out, const Variant& list, std::string_view kind,
         if (skipReport && vb::textOf(l.item(i, ListItem::Number)) == "0" && source.empty() &&
             (text.rfind(kSaved, 0) == 0 || text.rfind(kNotSaved, 0) == 0))
             continue;
-        if (const std::string_view shown = db::reportedText(text); traced && shown.size() < text.size()) {
-            traced->push_back(text);
-            text = std::string(shown);
-        }
         out << "    " << kind << " " << hexNumber(number) << ": " << text;
         if (!source.empty()) out << " (" << source << ")";
         if (!field.empty()) out << " [" << field << "]";
@@ -349,7 +336,7 @@ size_t forEachDocument(std::span<const std::string> args, std::string_view refus
                 out << file << ":" << refused << "\n" << errorLine(e);
             }
         } else {
-            out << file << ":" << refused << "\n    error: " << d.problem << "\n";
+            out << file << ":" << refused << "\n    errore: " << d.problem << "\n";
         }
         if (!ok) ++failed;
         // A document carried through is a result; the report of one that was not is an error.
@@ -359,25 +346,24 @@ size_t forEachDocument(std::span<const std::string> args, std::string_view refus
 }
 
 int runImport(const Arguments& args) {
-    if (args.empty()) return usageError(*findCommand("import"), "at least one file is needed");
+    if (args.empty()) return usageError(*findCommand("import"), "serve almeno un file");
     Session s;
     HeldConnection held(s);
     const size_t failed = forEachDocument(args.operands(), kNotSaved, [&](const std::string& file, Document& d,
                                                                    std::ostringstream& out) {
         Variant corr = correlationFor(d.progId, "i documenti " + d.master.nodeName());
         Variant errori, warning;
+        traceRoad(s, "orvhost import " + file);
         const bool ok = callXmlEntry(s, corr, "SaveFromXml", d, errori, warning, false);
         std::string word = reportWord(warning);
         if (word.empty()) word = ok ? kSaved : kNotSaved;
         out << file << ":" << word << keyText(s, corr, d, warning) << "\n";
-        Traced traced;
-        printEntries(out, errori, "error", false, &traced);
-        printEntries(out, warning, "warning", true, &traced);
-        writeTrace(s, "orvhost import " + file, traced);
+        printEntries(out, errori, kError, false);
+        printEntries(out, warning, kWarning, true);
         return ok;
     });
-    std::cout << "import: " << (args.size() - failed) << " of " << args.size() << " document"
-              << (args.size() == 1 ? "" : "s") << " imported\n";
+    std::cout << "import: " << (args.size() - failed) << " di " << args.size()
+              << (args.size() == 1 ? " documento importato" : " documenti importati") << "\n";
     return failed == 0 ? 0 : 1;
 }
 
@@ -472,8 +458,8 @@ bool exportOne(Session& s, const Variant& corr, const std::string& progId, const
     if (call(target, "ReadToXml", a).asBool()) return true;
     std::cerr << "export: il record non è stato letto\n";
     nameMissingRecord(errori, progId, columns, keys);
-    printEntries(std::cerr, errori, "error", false);
-    printEntries(std::cerr, warning, "warning", false);
+    printEntries(std::cerr, errori, kError, false);
+    printEntries(std::cerr, warning, kWarning, false);
     return false;
 }
 
@@ -500,9 +486,10 @@ int exportRecords(const Arguments& args) {
         std::string names;
         for (const std::string& c : columns) names += (names.empty() ? "" : " ") + c;
         return usageError(*findCommand("export"),
-                          progId + " needs " + std::to_string(columns.size()) + " key value" +
-                              (columns.size() == 1 ? "" : "s") + " (" + names + ")" + (dir ? " per record" : "") +
-                              ", " + std::to_string(keys.size()) + " given");
+                          progId + " richiede " + std::to_string(columns.size()) +
+                              (columns.size() == 1 ? " valore" : " valori") + " della chiave (" + names + ")" +
+                              (dir ? " per record" : "") + ", ne " +
+                              (keys.size() == 1 ? "è stato dato " : "sono stati dati ") + std::to_string(keys.size()));
     }
     Variant document;
     if (!dir) {
@@ -539,7 +526,7 @@ int exportRecords(const Arguments& args) {
 }
 
 int runExport(const Arguments& args) {
-    if (args.size() < 2) return usageError(*findCommand("export"), "a ProgID and the key values are needed");
+    if (args.size() < 2) return usageError(*findCommand("export"), "servono il ProgID e i valori della chiave");
     openDatabaseReadOnly();
     try {
         return exportRecords(args);
@@ -584,7 +571,7 @@ private:
 };
 
 int runDelete(const Arguments& args) {
-    if (args.empty()) return usageError(*findCommand("delete"), "at least one file is needed");
+    if (args.empty()) return usageError(*findCommand("delete"), "serve almeno un file");
     Session s;
     HeldConnection held(s);
     OwnerByKey byKey(s);
@@ -592,12 +579,11 @@ int runDelete(const Arguments& args) {
                                                                         std::ostringstream& out) {
         Variant corr = correlationFor(d.progId, "la cancellazione");
         Variant errori, warning;
+        traceRoad(s, "orvhost delete " + file);
         const bool ok = callXmlEntry(s, corr, "DeleteFromXml", d, errori, warning, true);
         out << file << ":" << (ok ? kDeleted : kNotDeleted) << "\n";
-        Traced traced;
-        printEntries(out, errori, "error", false, &traced);
-        printEntries(out, warning, "warning", false, &traced);
-        writeTrace(s, "orvhost delete " + file, traced);
+        printEntries(out, errori, kError, false);
+        printEntries(out, warning, kWarning, false);
         return ok;
     }, std::ref(byKey));
     return failed == 0 ? 0 : 1;

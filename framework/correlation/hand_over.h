@@ -14,6 +14,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 #include "suite/interfaces/connection.h"
+#include "suite/interfaces/error_entry.h"
 #include "suite/interfaces/transaction_scope.h"
 
 namespace orv::framework {
@@ -104,13 +105,8 @@ struct HandOver {
     // is raised.
     void fail(Variant& errori, const Variant& row) {
         const ComError e = currentError();
-        std::string text = e.description();
-        if (e.number() > static_cast<int32_t>(0x80040000)) {
-            int32_t numero = e.number();
-            text = vb::CStr(msg->TestoMessaggio(numero, e.description(), "", "", ""));
-        }
         try {
-            util->AggiungiErrore(errori, e.number(), text, e.source(), "", row, Variant(int32_t{0}));
+            appendErrorEntry(*util, *msg, errori, e, row, Variant(int32_t{0}));
         } catch (...) {
         }
         // A commit that failed has rolled back already: the rollback's failure is swallowed.

@@ -7,6 +7,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 #include "platform/complus/app_server.h"
+#include "suite/interfaces/error_entry.h"
 
 namespace orv::framework {
 
@@ -56,14 +57,8 @@ Variant ServiceFrame::createInstance(std::string_view progId) {
     return Variant(CreateObject(progId));
 }
 
-std::string ServiceFrame::messageText(const ComError& e) {
-    if (e.number() <= static_cast<int32_t>(0x80040000)) return e.description();
-    int32_t numero = e.number();
-    return vb::CStr(msg_->TestoMessaggio(numero, "", "", e.description(), ""));
-}
-
 void ServiceFrame::addEntry(Variant& errori, const ComError& e) {
-    util_->AggiungiErrore(errori, e.number(), messageText(e), e.source(), "", kinds_.flag, kinds_.row);
+    appendErrorEntry(*util_, *msg_, errori, e, kinds_.flag, kinds_.row);
 }
 
 }  // namespace orv::framework

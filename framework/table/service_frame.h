@@ -77,9 +77,7 @@ public:
     // (by ProgID when the object holds none, between activations).
     Variant createInstance(std::string_view progId);
 
-    // The error trap's two fixed steps: the text of the error (the message
-    // catalogue's for numbers above 0x80040000, signed) and one entry with it.
-    std::string messageText(const ComError& e);
+    // The error trap's entry of the error (appendErrorEntry), with this frame's flag and row.
     void addEntry(Variant& errori, const ComError& e);
 
 private:

@@ -10,6 +10,7 @@
 #include "framework/correlation/hand_over.h"
 #include "framework/correlation/record_fields.h"
 #include "masterdata/customers/customer_correlation.h"
+#include "suite/interfaces/error_entry.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/vb.h"
 
@@ -69,16 +70,7 @@ void CustomerFrame::AggiornaCO_PROSPECTCollegato(Variant& tr, const Ref<ado::Rec
             db->EseguiSQL(tr, cancella ? kSitesStopBeingCustomers : kSitesBecomeCustomers, Variant(SafeArray::of({guid})));
         voteComplete();
     } catch (...) {
-        const ComError e = currentError();
-        std::string text = e.description();
-        try {
-            if (e.number() > static_cast<int32_t>(0x80040000)) {
-                int32_t numero = e.number();
-                text = vb::CStr(msg().TestoMessaggio(numero, e.description(), "", "", ""));
-            }
-        } catch (const ComError&) {  // the failure's own text stands
-        }
-        util().AggiungiErrore(errori, e.number(), text, e.source(), "", Variant(int32_t{-1}), Variant(int32_t{0}));
+        appendErrorEntry(util(), msg(), errori, currentError(), Variant(int32_t{-1}), Variant(int32_t{0}));
     }
 }
 

@@ -21,6 +21,20 @@ constexpr const char* kSource = "ORVDB.clsDB";
 
 ComError stateError(const std::string& text) { return ComError(dberr::State, text, kSource); }
 
+// Runs one member's work on transaction object `t`. An engine's refusal that
+// leaves it is noted with the database it came from and the words of the
+// object's road, for the entry that will show it and the trace that keeps it.
+template <class Body>
+decltype(auto) noted(TransactionState& t, Body&& body) {
+    try {
+        return body();
+    } catch (const ComError& e) {
+        const Session& s = t.session();
+        noteRefusal(e.description(), {s.connection ? s.connection->setting() : t.databaseSetting(), t.traceRoad});
+        throw;
+    }
+}
+
 // The transaction's connection for one call: a connection of its own for
 // this call alone when the caller has not opened one.
 class UseConnection {
@@ -254,46 +268,53 @@ void clsDB::ChiudiCn(Variant& transazione, int32_t& modo) {
 }
 
 Ref<ado::Recordset> clsDB::ApriRecordsetLettura(Variant& transazione, const std::string& sql, const Variant& valori) {
-    return readRecordset(transactionOf(transazione), sql, valori);
+    TransactionState& t = transactionOf(transazione);
+    return noted(t, [&] { return readRecordset(t, sql, valori); });
 }
 
 Ref<ado::Recordset> clsDB::ApriRecordset(Variant& transazione, const std::string& sql, const Variant& valori) {
-    return readRecordset(transactionOf(transazione), sql, valori);
+    TransactionState& t = transactionOf(transazione);
+    return noted(t, [&] { return readRecordset(t, sql, valori); });
 }
 
 Ref<ado::Recordset> clsDB::AggiornaBatch(Variant& transazione, const Ref<ado::Recordset>& rs, const std::string&,
                                          int16_t) {
     TransactionState& t = transactionOf(transazione);
     if (!rs) throw vbError(vberr::ObjectVariableNotSet, "AggiornaBatch: the recordset is Nothing", kSource);
-    UseConnection c(t);
-    if (Variant unique = rs->Properties("Unique Table"); unique.isString()) c.session().reads.wroteTable(unique.asString());
-    writeBatch(c.session(), *rs);
-    return rs;
+    return noted(t, [&] {
+        UseConnection c(t);
+        if (Variant unique = rs->Properties("Unique Table"); unique.isString())
+            c.session().reads.wroteTable(unique.asString());
+        writeBatch(c.session(), *rs);
+        return rs;
+    });
 }
 
 Ref<ado::Recordset> clsDB::WriteThenRead(Variant& transazione, const Ref<ado::Recordset>& rs, const std::string&,
                                          int16_t, const std::string& sql, const Variant& valori) {
     TransactionState& t = transactionOf(transazione);
     if (!rs) throw vbError(vberr::ObjectVariableNotSet, "AggiornaBatch: the recordset is Nothing", kSource);
-    UseConnection c(t);
-    ReadCache& kept = c.session().reads;
-    if (Variant unique = rs->Properties("Unique Table"); unique.isString()) kept.wroteTable(unique.asString());
-    // Values the read refuses, or a read the cache answers, leave the write alone.
-    std::vector<Variant> values;
-    bool readable = true;
-    try {
-        values = parameterValues(valori);
-    } catch (const ComError&) {
-        readable = false;
-    }
-    if (!readable || kept.find(sql, values)) {
-        writeBatch(c.session(), *rs);
-        return {};
-    }
-    FollowingRead next{sql, values, {}};
-    writeBatch(c.session(), *rs, &next);
-    if (!next.rows) return {};
-    return recordsetOf(c, sql, values, *next.rows);
+    return noted(t, [&]() -> Ref<ado::Recordset> {
+        UseConnection c(t);
+        ReadCache& kept = c.session().reads;
+        if (Variant unique = rs->Properties("Unique Table"); unique.isString()) kept.wroteTable(unique.asString());
+        // Values the read refuses, or a read the cache answers, leave the write alone.
+        std::vector<Variant> values;
+        bool readable = true;
+        try {
+            values = parameterValues(valori);
+        } catch (const ComError&) {
+            readable = false;
+        }
+        if (!readable || kept.find(sql, values)) {
+            writeBatch(c.session(), *rs);
+            return {};
+        }
+        FollowingRead next{sql, values, {}};
+        writeBatch(c.session(), *rs, &next);
+        if (!next.rows) return {};
+        return recordsetOf(c, sql, values, *next.rows);
+    });
 }
 
 void clsDB::ReadAhead(Variant& transazione, std::span<const std::string> sqls) {
@@ -308,23 +329,22 @@ void clsDB::ReadAhead(Variant& transazione, std::span<const std::string> sqls) {
         if (!kept.keepsEmpty(sql) && std::find(ahead.begin(), ahead.end(), sql) == ahead.end() && readsNothing(sql))
             ahead.push_back(sql);
     if (ahead.empty()) return;
-    auto rows = c->queryAhead(ahead);
+    auto rows = noted(t, [&] { return c->queryAhead(ahead); });
     for (size_t i = 0; i < ahead.size(); ++i)
         if (rows[i]) recordsetOf(c, ahead[i], {}, *rows[i]);
 }
 
-void clsDB::IniziaTransazione(Variant& transazione) { transactionOf(transazione).session().begin(); }
-
-void clsDB::TerminaTransazione(Variant& transazione, bool conferma) {
+void clsDB::IniziaTransazione(Variant& transazione) {
     TransactionState& t = transactionOf(transazione);
+    noted(t, [&] { t.session().begin(); });
+}
+
+namespace {
+
+// Ends the transaction of `t`: commits (under the object's commit condition,
+// or as a rollback for a run that keeps nothing) or rolls back.
+void endTransaction(TransactionState& t, bool conferma) {
     Session& s = t.session();
-    // Out of the transaction, the refusals the entries showed in part go to the trace whole.
-    struct Traces {
-        Session& s;
-        ~Traces() {
-            if (s.connection) writeWaitingTraces(*s.connection);
-        }
-    } traces{s};
     if (conferma && t.commitsRollBack) {
         s.end(false);
         return;
@@ -348,11 +368,29 @@ void clsDB::TerminaTransazione(Variant& transazione, bool conferma) {
     s.end(conferma);
 }
 
+}  // namespace
+
+void clsDB::TerminaTransazione(Variant& transazione, bool conferma) {
+    TransactionState& t = transactionOf(transazione);
+    Session& s = t.session();
+    // Out of the transaction, the refusals the entries showed in part go to the trace whole.
+    struct Traces {
+        Session& s;
+        ~Traces() {
+            if (s.connection) writeWaitingTraces(*s.connection);
+        }
+    } traces{s};
+    noted(t, [&] { endTransaction(t, conferma); });
+}
+
 int32_t clsDB::EseguiSQL(Variant& transazione, const std::string& sql, const Variant& valori) {
     auto values = parameterValues(valori);
-    UseConnection c(transactionOf(transazione));
-    c.session().reads.wrote(sql);
-    return static_cast<int32_t>(c->execute(sql, values));
+    TransactionState& t = transactionOf(transazione);
+    return noted(t, [&] {
+        UseConnection c(t);
+        c.session().reads.wrote(sql);
+        return static_cast<int32_t>(c->execute(sql, values));
+    });
 }
 
 Variant clsDB::EseguiStoredProcedure(Variant& transazione, const std::string& nome, const Variant& valori,
@@ -380,7 +418,7 @@ Variant clsDB::EseguiStoredProcedure(Variant& transazione, const std::string& no
         Connection& c;
         ~Unwatch() { c.watchStatements({}); }
     } unwatch{*c};
-    atomically(*c, [&] { (*proc)(*c, values); });
+    noted(t, [&] { atomically(*c, [&] { (*proc)(*c, values); }); });
     return Variant::nothing();
 }
 
@@ -419,19 +457,23 @@ bool clsDB::Savepoint(Variant& transazione, const std::string& nome) {
 
 void clsDB::EndSavepoint(Variant& transazione, const std::string& nome, bool keep) {
     checkSavepointName(nome);
-    Session& s = transactionOf(transazione).session();
+    TransactionState& t = transactionOf(transazione);
+    Session& s = t.session();
     if (!s.connection || !s.transactionOpen)
         throw stateError("EndSavepoint: no transaction is open on the transaction object");
-    if (!keep) s.connection->rollbackTo(nome);
-    s.connection->release(nome);
+    noted(t, [&] {
+        if (!keep) s.connection->rollbackTo(nome);
+        s.connection->release(nome);
+    });
     // Only an undone unit may take back what the session read since it began.
     if (!keep) s.reads.transactionChanged();
 }
 
 void clsDB::CheckReferences(Variant& transazione) {
-    Session& s = transactionOf(transazione).session();
+    TransactionState& t = transactionOf(transazione);
+    Session& s = t.session();
     if (!s.connection || !s.transactionOpen) return;
-    s.connection->checkReferences();
+    noted(t, [&] { s.connection->checkReferences(); });
 }
 
 const ClassInfo& clsDB::classInfo() {

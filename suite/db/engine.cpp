@@ -178,8 +178,9 @@ std::unique_ptr<Connection> connect(std::string_view setting, Open how) {
     if (std::string problem = settingProblem(setting); !problem.empty())
         throw ComError(dberr::Connection, problem, "ORVDB.clsDB");
     std::string s(setting);
-    if (s.starts_with("sqlite:")) return openSqlite(s.substr(7), how);
-    return openPostgres(s, how);
+    std::unique_ptr<Connection> c = s.starts_with("sqlite:") ? openSqlite(s.substr(7), how) : openPostgres(s, how);
+    c->setting_ = std::move(s);
+    return c;
 }
 
 namespace {

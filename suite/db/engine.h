@@ -79,6 +79,12 @@ struct VariantOut {
     void value(Variant x) { v = std::move(x); }
 };
 
+// How a connection opens a SQLite file. A connection for work never creates
+// a database: a file that is missing or empty is the Connection error that
+// says so (transient trouble for a server, which waits for the file to come
+// back). Only `orvhost init` and the set-up of a test create one.
+enum class Open { Existing, Create };
+
 class Connection {
 public:
     virtual ~Connection() = default;
@@ -159,6 +165,8 @@ public:
 
     // Whether it was opened read-only (readOnlyRequested).
     bool readOnly() const noexcept { return readOnly_; }
+    // The setting it was opened by (connect's): the database it works on.
+    const std::string& setting() const noexcept { return setting_; }
 
 protected:
     bool readOnly_ = false;
@@ -175,17 +183,13 @@ protected:
     bool failureDue(int statements) const noexcept { return failAt_ > 0 && failAt_ <= statements; }
 
 private:
+    friend std::unique_ptr<Connection> connect(std::string_view setting, Open how);
+    std::string setting_;
     int failAt_ = 0;
     bool statementSavepoints_ = true;
     bool wrote_ = false;
     std::function<void(std::string_view)> watch_;
 };
-
-// How a connection opens a SQLite file. A connection for work never creates
-// a database: a file that is missing or empty is the Connection error that
-// says so (transient trouble for a server, which waits for the file to come
-// back). Only `orvhost init` and the set-up of a test create one.
-enum class Open { Existing, Create };
 
 // Opens the connection a setting names: "sqlite:PATH" or a postgresql:// URI
 // (or "postgres://"). Raises on failure.

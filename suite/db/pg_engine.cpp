@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/ado/row_writer.h"
+#include "platform/com/vb.h"
 #include "suite/db/binding.h"
 #include "suite/db/engine.h"
 #include "suite/db/sql_rewriter.h"
@@ -43,6 +44,38 @@ int32_t numberOf(const PGresult* r, PGconn* c) {
     return dberr::Command;
 }
 
+// A catalogue reference that refused rows, and the values of its columns
+// that the server's detail gives ("Key (a, b)=(x, y) is not present in table
+// …", "… is still referenced from table …"); no values when it gives none
+// that can be told apart.
+struct RefusedReference {
+    const schema::Reference* reference = nullptr;
+    std::vector<std::string> values;
+};
+
+RefusedReference refusedReference(const PGresult* r) {
+    RefusedReference out;
+    auto field = [&](int code) {
+        const char* v = r ? PQresultErrorField(r, code) : nullptr;
+        return std::string(v ? v : "");
+    };
+    if (field(PG_DIAG_SQLSTATE) != "23503") return out;
+    out.reference = schema::findReference(field(PG_DIAG_CONSTRAINT_NAME));
+    const std::string d = field(PG_DIAG_MESSAGE_DETAIL);
+    const size_t equals = d.find(")=("), close = d.rfind(')');
+    if (!out.reference || equals == std::string::npos || close == std::string::npos || close < equals + 3) return out;
+    std::vector<std::string> values;
+    const std::string list = d.substr(equals + 3, close - equals - 3);
+    for (size_t from = 0;;) {
+        const size_t comma = list.find(", ", from);
+        values.push_back(list.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 2;
+    }
+    if (values.size() == out.reference->columns.size()) out.values = std::move(values);
+    return out;
+}
+
 // The server's message of a failed result, on one line: its primary text,
 // its detail when short (the key of a duplicate), and the table and column it
 // names (as the server spells them).
@@ -52,9 +85,9 @@ std::string messageOf(const PGresult* r, PGconn* c) {
         return std::string(v ? v : "");
     };
     // A catalogue reference that refused the rows: its own text, on either engine.
-    if (field(PG_DIAG_SQLSTATE) == "23503")
-        if (const schema::Reference* ref = schema::findReference(field(PG_DIAG_CONSTRAINT_NAME)))
-            return schema::referenceRefused(ref->table, ref->parent);
+    if (const RefusedReference refused = refusedReference(r); refused.reference)
+        return schema::referenceRefused(refused.reference->table, refused.reference->parent,
+                                        schema::namedValues(refused.reference->columns, refused.values));
     std::string m = field(PG_DIAG_MESSAGE_PRIMARY);
     if (m.empty()) return r ? PQresultErrorMessage(r) : PQerrorMessage(c);
     constexpr size_t kShortDetail = 160;
@@ -187,9 +220,29 @@ public:
             return;
         }
         // A transaction that failed past its savepoints reports ROLLBACK on COMMIT: say so.
-        bool failed = PQtransactionStatus(conn_.get()) == PQTRANS_INERROR;
-        run("COMMIT");
-        if (failed) throw engineError(dberr::Command, "the transaction had failed and was rolled back", "COMMIT");
+        if (PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) {
+            run("COMMIT");
+            throw engineError(dberr::Command, "the transaction had failed and was rolled back", "COMMIT");
+        }
+        // After writes, the references due are checked first, under a savepoint, in the
+        // COMMIT's own exchange: a refused one is named by the row at fault, read before
+        // the transaction is rolled back.
+        const std::string sql =
+            wroteSinceAsked() ? "SAVEPOINT orv_refs; SET CONSTRAINTS ALL IMMEDIATE; COMMIT" : "COMMIT";
+        ResultPtr r(PQexec(conn_.get(), sql.c_str()));
+        if (succeeded(r.get())) return;
+        if (PQtransactionStatus(conn_.get()) == PQTRANS_IDLE) throw refusal(r.get(), sql);
+        ComError e = engineError(numberOf(r.get(), conn_.get()), messageOf(r.get(), conn_.get()), sql);
+        try {
+            run("ROLLBACK TO SAVEPOINT orv_refs");
+            e = refusal(r.get(), sql);
+        } catch (const ComError&) {  // the refusal stands without the row
+        }
+        try {
+            run("ROLLBACK");
+        } catch (const ComError&) {
+        }
+        throw e;
     }
     void rollback() override {
         if (beginPending_) {
@@ -201,13 +254,23 @@ public:
     void savepoint(const std::string& n) override { inside("SAVEPOINT " + n); }
     void release(const std::string& n) override { inside("RELEASE SAVEPOINT " + n); }
     void rollbackTo(const std::string& n) override { inside("ROLLBACK TO SAVEPOINT " + n); }
-    // The deferred checks due so far run now, in one exchange: a refused one
-    // fails the transaction until the caller rolls back to its savepoint.
+    // The deferred checks due so far run now, in one exchange, under a
+    // savepoint of their own: a refused one leaves the transaction as it was,
+    // its rows in place for the caller to undo, and is named by the row at
+    // fault, read after the check is undone.
     void checkReferences() override {
         if (beginPending_ || !inTransaction() || PQtransactionStatus(conn_.get()) == PQTRANS_INERROR ||
             !wroteSinceAsked())
             return;
-        run("SET CONSTRAINTS ALL IMMEDIATE; SET CONSTRAINTS ALL DEFERRED");
+        static const std::string kCheck =
+            "SAVEPOINT orv_refs; SET CONSTRAINTS ALL IMMEDIATE; SET CONSTRAINTS ALL DEFERRED; "
+            "RELEASE SAVEPOINT orv_refs";
+        ResultPtr r(PQexec(conn_.get(), kCheck.c_str()));
+        if (succeeded(r.get())) return;
+        if (!refusedReference(r.get()).reference)
+            throw engineError(numberOf(r.get(), conn_.get()), messageOf(r.get(), conn_.get()), kCheck);
+        run("ROLLBACK TO SAVEPOINT orv_refs; RELEASE SAVEPOINT orv_refs");
+        throw refusal(r.get(), kCheck);
     }
 
     int64_t execute(std::string_view sql, std::span<const Variant> params) override {
@@ -404,6 +467,40 @@ private:
         std::string which = "the PostgreSQL database \"" + std::string(PQdb(conn_.get())) + "\"";
         if (!PQgetisnull(r.get(), 0, 1)) which += " (schema " + std::string(PQgetvalue(r.get(), 0, 1)) + ")";
         throw ComError(dberr::Connection, notCompanyDatabase(which, PQgetvalue(r.get(), 0, 0)), "ORVDB.clsDB");
+    }
+
+    // The error of a failed result, on a connection that can read again: a
+    // reference refused names the first row of its table that holds the
+    // values refused, where one is there to read.
+    ComError refusal(const PGresult* r, const std::string& sql) {
+        const RefusedReference refused = refusedReference(r);
+        if (!refused.reference || refused.values.empty())
+            return engineError(numberOf(r, conn_.get()), messageOf(r, conn_.get()), sql);
+        const schema::Reference& ref = *refused.reference;
+        const std::string values = schema::namedValues(ref.columns, refused.values);
+        return engineError(numberOf(r, conn_.get()),
+                           schema::referenceRefused(ref.table, ref.parent, values, keyOfRowHolding(ref, refused.values)),
+                           sql);
+    }
+
+    // The key of the first row of the reference's table whose reference
+    // columns hold `values`, as namedValues gives it; "" when none is read.
+    std::string keyOfRowHolding(const schema::Reference& ref, const std::vector<std::string>& values) {
+        const schema::Table* table = schema::findTable(ref.table);
+        if (!table || table->keys.empty() || PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) return {};
+        std::string keys, held;
+        for (const std::string& k : table->keys) keys += (keys.empty() ? "" : ", ") + k;
+        for (const std::string& c : ref.columns) held += (held.empty() ? "" : " AND ") + c + " = ?";
+        std::vector<Variant> params(values.begin(), values.end());
+        try {
+            auto rows = query("SELECT " + keys + " FROM " + ref.table + " WHERE " + held + " LIMIT 1", params);
+            if (!rows->next()) return {};
+            std::vector<std::string> key;
+            for (size_t i = 0; i < table->keys.size(); ++i) key.push_back(vb::CStr(rows->value(i)));
+            return schema::namedValues(table->keys, key);
+        } catch (const ComError&) {  // the refusal stands without the row
+            return {};
+        }
     }
 
     void run(const std::string& sql) {

@@ -1,6 +1,7 @@
 // The SQLite engine: one sqlite3 handle per connection, prepared statements
 // kept in a small cache, WAL journal so readers never wait for a writer.
 #include <sqlite3.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,8 +177,8 @@ public:
             return;
         }
         // Refused only for a reference that rows of this transaction broke.
-        if (const schema::Reference* r = references().broken())
-            throw ComError(dberr::Integrity, schema::referenceRefused(r->table, r->parent), "ORVDB.clsDB");
+        if (const ReferenceLog::Broken b = references().broken(); b.reference)
+            throw ComError(dberr::Integrity, b.refusal(), "ORVDB.clsDB");
     }
 
     int64_t execute(std::string_view sql, std::span<const Variant> params) override {
@@ -323,9 +324,10 @@ private:
     ComError refusedReference() {
         // The reference that a row the transaction wrote broke; the first row
         // the database itself finds at fault when none of them did.
-        if (const schema::Reference* r = references().broken())
-            return ComError(dberr::Integrity, schema::referenceRefused(r->table, r->parent), "ORVDB.clsDB");
+        if (const ReferenceLog::Broken b = references().broken(); b.reference)
+            return ComError(dberr::Integrity, b.refusal(), "ORVDB.clsDB");
         std::string table, parent;
+        sqlite3_int64 rowid = 0;
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(db_.get(), "PRAGMA foreign_key_check", -1, &raw, nullptr) == SQLITE_OK) {
             StmtPtr stmt(raw);
@@ -335,9 +337,14 @@ private:
                     return std::string(p ? p : "");
                 };
                 table = text(0);
+                rowid = sqlite3_column_int64(raw, 1);
                 parent = text(2);
             }
         }
+        // The row at fault, read by the catalogue's reference between the two tables.
+        for (const schema::Reference& r : schema::references())
+            if (strcasecmp(r.table.c_str(), table.c_str()) == 0 && strcasecmp(r.parent.c_str(), parent.c_str()) == 0)
+                return ComError(dberr::Integrity, references().rowOf(r, rowid).refusal(), "ORVDB.clsDB");
         return ComError(dberr::Integrity, schema::referenceRefused(table, parent), "ORVDB.clsDB");
     }
 

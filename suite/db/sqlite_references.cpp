@@ -176,15 +176,81 @@ bool ReferenceLog::orphaned(const schema::Reference& r, const std::vector<Value>
                   &key, 0);
 }
 
-const schema::Reference* ReferenceLog::broken() {
+std::vector<std::string> ReferenceLog::firstRow(const std::string& sql, const std::vector<Value>* values,
+                                                sqlite3_int64 rowid) {
+    std::vector<std::string> out;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) return out;
+    std::unique_ptr<sqlite3_stmt, StmtFree> stmt(raw);
+    if (values)
+        for (size_t i = 0; i < values->size(); ++i)
+            sqlite3_bind_value(raw, static_cast<int>(i + 1), (*values)[i].get());
+    else
+        sqlite3_bind_int64(raw, 1, rowid);
+    if (sqlite3_step(raw) != SQLITE_ROW) return out;
+    for (int i = 0; i < sqlite3_column_count(raw); ++i) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
+        out.emplace_back(t ? t : "");
+    }
+    return out;
+}
+
+namespace {
+std::string columnList(const std::vector<std::string>& columns) {
+    std::string list;
+    for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
+    return list;
+}
+}  // namespace
+
+ReferenceLog::Broken ReferenceLog::rowOf(const schema::Reference& r, sqlite3_int64 rowid) {
+    Broken b{&r, {}, {}};
+    const schema::Table* table = schema::findTable(r.table);
+    if (!table) return b;
+    const std::vector<std::string> row =
+        firstRow("SELECT " + columnList(r.columns) + (table->keys.empty() ? "" : ", " + columnList(table->keys)) +
+                     " FROM " + r.table + " WHERE rowid = ?1",
+                 nullptr, rowid);
+    if (row.size() != r.columns.size() + table->keys.size()) return b;
+    b.values = schema::namedValues(r.columns, {row.begin(), row.begin() + static_cast<long>(r.columns.size())});
+    b.key = schema::namedValues(table->keys, {row.begin() + static_cast<long>(r.columns.size()), row.end()});
+    return b;
+}
+
+ReferenceLog::Broken ReferenceLog::rowHolding(const schema::Reference& r, const std::vector<Value>& key) {
+    Broken b{&r, {}, {}};
+    std::vector<std::string> values;
+    for (const Value& v : key) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v.get()));
+        values.emplace_back(t ? t : "");
+    }
+    b.values = schema::namedValues(r.columns, values);
+    const schema::Table* table = schema::findTable(r.table);
+    if (!table || table->keys.empty()) return b;
+    std::string held;
+    for (size_t i = 0; i < r.columns.size(); ++i)
+        held += std::string(i ? " AND " : "") + r.columns[i] + " = ?" + std::to_string(i + 1);
+    const std::vector<std::string> row =
+        firstRow("SELECT " + columnList(table->keys) + " FROM " + r.table + " WHERE " + held + " LIMIT 1", &key, 0);
+    if (row.size() == table->keys.size()) b.key = schema::namedValues(table->keys, row);
+    return b;
+}
+
+std::string ReferenceLog::Broken::refusal() const {
+    return reference ? schema::referenceRefused(reference->table, reference->parent, values, key) : std::string();
+}
+
+ReferenceLog::Broken ReferenceLog::broken() {
     for (const Entry& e : log_) {
         const std::string& name = tables_[e.table].name;
         for (const schema::Reference& r : schema::references()) {
-            if (e.child && strcasecmp(r.table.c_str(), name.c_str()) == 0 && orphan(r, e.rowid)) return &r;
-            if (!e.child && strcasecmp(r.parent.c_str(), name.c_str()) == 0 && orphaned(r, e.key)) return &r;
+            if (e.child && strcasecmp(r.table.c_str(), name.c_str()) == 0 && orphan(r, e.rowid))
+                return rowOf(r, e.rowid);
+            if (!e.child && strcasecmp(r.parent.c_str(), name.c_str()) == 0 && orphaned(r, e.key))
+                return rowHolding(r, e.key);
         }
     }
-    return nullptr;
+    return {};
 }
 
 }  // namespace orv::db

@@ -37,9 +37,20 @@ public:
     // Whether the transaction holds a reference pointing at nothing (SQLite's
     // own count of the deferred foreign keys not yet satisfied).
     bool unresolved() const;
+    // A reference left pointing at nothing, and the row that holds it: the
+    // values of its reference's columns and its own key, as namedValues gives
+    // them ("" where the row cannot be read).
+    struct Broken {
+        const schema::Reference* reference = nullptr;
+        std::string values, key;
+        // The text of the refusal.
+        std::string refusal() const;
+    };
     // The first reference, in the order the rows were written, that a row
-    // written in the transaction leaves pointing at nothing; nullptr for none.
-    const schema::Reference* broken();
+    // written in the transaction leaves pointing at nothing; none for none.
+    Broken broken();
+    // The reference `r` of row `rowid` of its table, with that row.
+    Broken rowOf(const schema::Reference& r, sqlite3_int64 rowid);
     // Forgets what was logged when no reference is left unresolved: what
     // follows can only break a reference by rows written after this.
     void settle();
@@ -67,6 +78,10 @@ private:
     bool orphan(const schema::Reference& r, sqlite3_int64 rowid);
     bool orphaned(const schema::Reference& r, const std::vector<Value>& key);
     bool anyRow(const std::string& sql, const std::vector<Value>* values, sqlite3_int64 rowid);
+    // The texts of the first row `sql` reads (values bound as anyRow does); none when it reads none.
+    std::vector<std::string> firstRow(const std::string& sql, const std::vector<Value>* values, sqlite3_int64 rowid);
+    // The reference `r` that child rows holding the parent key `key` keep, with the first such row.
+    Broken rowHolding(const schema::Reference& r, const std::vector<Value>& key);
 
     sqlite3* db_;
     std::vector<Table> tables_;

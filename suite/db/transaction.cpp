@@ -14,6 +14,7 @@ Ref<clsTransazione> cloneTransaction(const TransactionState& from) {
     s.database = from.database;
     s.mirrorServer = from.mirrorServer;
     s.parametro = from.parametro;
+    s.traceRoad = from.traceRoad;
     return c;
 }
 

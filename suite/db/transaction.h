@@ -38,6 +38,9 @@ struct TransactionState {
     std::string database;            // the database text; empty: the setting in force
     std::string mirrorServer;
     int32_t parametro = 0;
+    // The words each trace line of a refusal met on this object's work begins
+    // with, the road that does the work ("orvhost import FILE"); "" for none.
+    std::string traceRoad;
     int32_t failAt = 0;              // test hook: the k-th statement from now fails (0: none)
     std::optional<CommitCondition> commitCondition;
     // A run that repeats steps whose work already committed (a print job

@@ -337,9 +337,21 @@ constexpr std::string_view kReferenceRefused = "Riferimento non valido: ";
 
 bool isReferenceRefusal(std::string_view text) { return text.starts_with(kReferenceRefused); }
 
-std::string referenceRefused(std::string_view table, std::string_view parent) {
-    return std::string(kReferenceRefused) + "la tabella " + std::string(table) + " ha righe che rimandano a un record di " +
-           std::string(parent) + " che non esiste";
+std::string referenceRefused(std::string_view table, std::string_view parent, std::string_view values,
+                             std::string_view key) {
+    std::string text = std::string(kReferenceRefused) + "la tabella " + std::string(table) +
+                       " ha righe che rimandano a un record di " + std::string(parent) + " che non esiste";
+    if (!key.empty()) text += ": la riga " + std::string(table) + " (" + std::string(key) + ")";
+    else if (!values.empty()) text += ": una riga";
+    if (!values.empty()) text += " ha " + std::string(values);
+    return text;
+}
+
+std::string namedValues(const std::vector<std::string>& columns, const std::vector<std::string>& values) {
+    std::string text;
+    for (size_t i = 0; i < columns.size() && i < values.size(); ++i)
+        text += (text.empty() ? "" : ", ") + columns[i] + "=" + values[i];
+    return text;
 }
 
 const Table* findTable(std::string_view name) {

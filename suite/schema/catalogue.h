@@ -68,8 +68,13 @@ const std::vector<Reference>& references();
 const Reference* findReference(std::string_view name);
 // The text of a commit that a reference refused: `table` holds a row whose
 // reference finds no row of `parent` (a new row without its parent, or a
-// parent deleted under its rows).
-std::string referenceRefused(std::string_view table, std::string_view parent);
+// parent deleted under its rows). The row, as far as the engine tells it:
+// `values` what its reference's columns hold, `key` its own key, each as
+// namedValues gives them ("" when not known).
+std::string referenceRefused(std::string_view table, std::string_view parent, std::string_view values = {},
+                             std::string_view key = {});
+// "col=value, col=value" of columns and their values, in order.
+std::string namedValues(const std::vector<std::string>& columns, const std::vector<std::string>& values);
 // Whether `text` is such a text.
 bool isReferenceRefusal(std::string_view text);
 

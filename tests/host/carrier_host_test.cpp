@@ -90,9 +90,9 @@ TEST_P(HostCarriers, AnEmptyOwnerKeptByAnEarlierVersionBecomesNoOwnerAtInit) {
     raw().execute("UPDATE CO_VETTORI_MEZ SET cod_propr = '' WHERE sig_targa = 'NA456DE'", {});
     Outcome init = orvhost({"init"});
     ASSERT_EQ(init.rc, 0) << init.err;
-    EXPECT_NE(init.out.find("1 empty reference made Null"), std::string::npos) << init.out;
+    EXPECT_NE(init.out.find("1 riferimento vuoto reso Null"), std::string::npos) << init.out;
     EXPECT_EQ(rows("CO_VETTORI_MEZ", "sig_targa = 'NA456DE' AND cod_propr IS NULL"), 1);
-    EXPECT_NE(orvhost({"init"}).out.find("is up to date"), std::string::npos);
+    EXPECT_NE(orvhost({"init"}).out.find(" è aggiornato"), std::string::npos);
 
     const fs::path dir = fs::path(std::getenv("ORV_REGISTRY")).parent_path();
     const fs::path out = dir / "carrier-exported.xml", del = dir / "delete-carrier.xml";

@@ -28,7 +28,7 @@ TEST_P(HostCommandLine, FlagsAndOperandsReadAlikeAndRefusalsGoToStderr) {
          {std::vector<std::string>{"--database", setting(), "init"}, {"--database=" + setting(), "init"}}) {
         Outcome r = orvhost(args);
         EXPECT_EQ(r.rc, 0) << r.err;
-        EXPECT_NE(r.out.find("is up to date"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" è aggiornato"), std::string::npos) << r.out;
         EXPECT_EQ(r.err, "");
     }
     // After "--" a file whose name begins with "-" is a file; what was imported is a result.
@@ -43,14 +43,14 @@ TEST_P(HostCommandLine, FlagsAndOperandsReadAlikeAndRefusalsGoToStderr) {
     Outcome r = orvhost({"import", "--", "--rossi.xml"});
     EXPECT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_EQ(r.out.rfind("--rossi.xml: IMPORTATO ", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\nimport: 1 of 1 document imported\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nimport: 1 di 1 documento importato\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
     // The report of a document not imported goes to stderr, the count to stdout.
     const std::string bad = write("bad.xml", "<Record operation=\"Insert\"><XX_TABELLA/></Record>");
     r = orvhost({"import", bad, "--", "--rossi.xml"});
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.out.rfind("--rossi.xml: IMPORTATO ", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\nimport: 1 of 2 documents imported\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nimport: 1 di 2 documenti importati\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("bad.xml"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.rfind(bad + ": NON IMPORTATO ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("XX_TABELLA"), std::string::npos) << r.err;
@@ -80,13 +80,13 @@ TEST_P(HostCommandLine, RefusalsNameWhatWasWrong) {
     } cases[] = {
         {"upsert.xml",
          "<Record operation=\"Upsert\"><CA_ANAGRAFICHE><cod_anagra>000101</cod_anagra></CA_ANAGRAFICHE></Record>",
-         "error 0xFFFFFFFF: Tipo operazione non riconosciuta: \"Upsert\" (le operazioni ammesse sono Insert, Update e "
+         "errore 0xFFFFFFFF: Tipo operazione non riconosciuta: \"Upsert\" (le operazioni ammesse sono Insert, Update e "
          "UpdateInsert, nell'attributo operation dell'elemento radice)"},
         {"none.xml", "<Record><CA_ANAGRAFICHE><cod_anagra>000101</cod_anagra></CA_ANAGRAFICHE></Record>",
          "Tipo operazione non riconosciuta: il documento non ne indica (le operazioni ammesse sono"},
         {"update.xml",
          "<Record operation=\"Update\"><CA_ANAGRAFICHE><cod_anagra>000999</cod_anagra></CA_ANAGRAFICHE></Record>",
-         "error 0xFFFFFFFF: Elemento non trovato per tipo operazione Update: nessun record con cod_anagra=000999"},
+         "errore 0xFFFFFFFF: Elemento non trovato per tipo operazione Update: nessun record con cod_anagra=000999"},
         {"carrier.xml",
          "<Record operation=\"Update\"><CO_VETTORI><cod_vettore>000999</cod_vettore></CO_VETTORI></Record>",
          "Elemento non trovato per tipo operazione Update: nessun record con cod_vettore=000999"},
@@ -110,7 +110,8 @@ TEST_P(HostCommandLine, RefusalsNameWhatWasWrong) {
     // Attributes that are the key of no record kind, and no owner: said, and nothing deleted.
     Outcome odd = orvhost({"delete", write("odd.xml", "<Record cod_anagra=\"000101\" cod_vettore=\"000103\"/>")});
     EXPECT_EQ(odd.rc, 1);
-    EXPECT_NE(odd.err.find("the root element names no owner, and its attributes are the key of no record kind"),
+    EXPECT_NE(odd.err.find("L'elemento radice non indica la correlazione (owner) e i suoi attributi non sono la "
+                           "chiave di alcun tipo di record"),
               std::string::npos)
         << odd.err;
     EXPECT_EQ(rows("CA_ANAGRAFICHE", "cod_anagra = '000101'"), 1);
@@ -224,7 +225,7 @@ TEST_P(HostCommandLine, OneExportWritesEveryRecordOfItsKeysToItsOwnFile) {
     // The key values come in whole groups, one per record.
     Outcome wrong = orvhost({"export", "--dir", out.string(), "ORVBGAnag.clsCrCliFor", "C", "000101", "C"});
     EXPECT_EQ(wrong.rc, 2);
-    EXPECT_NE(wrong.err.find("(ind_clifor cod_clifor) per record, 3 given"), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("(ind_clifor cod_clifor) per record, ne sono stati dati 3"), std::string::npos) << wrong.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostCommandLine, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

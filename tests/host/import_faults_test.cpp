@@ -162,9 +162,12 @@ TEST_P(HostFaults, AnExportWithTooFewOrTooManyKeysIsAUsageErrorNamingTheKeyColum
         std::vector<std::string> command;
         const char* names;
     } cases[] = {
-        {{"export", "ORVBGAnag.clsCrCliFor", "C"}, "(ind_clifor cod_clifor), 1 given"},
-        {{"export", "ORVBGAnag.clsCrAnagrafiche", "K00001", "K00002"}, "(cod_anagra), 2 given"},
-        {{"export", "ORVBGAnag.clsCrSedi", "K00001", "D", "1", "x"}, "(cod_anagra_sede ind_sede cdn_sede), 4 given"},
+        {{"export", "ORVBGAnag.clsCrCliFor", "C"},
+         "richiede 2 valori della chiave (ind_clifor cod_clifor), ne è stato dato 1"},
+        {{"export", "ORVBGAnag.clsCrAnagrafiche", "K00001", "K00002"},
+         "richiede 1 valore della chiave (cod_anagra), ne sono stati dati 2"},
+        {{"export", "ORVBGAnag.clsCrSedi", "K00001", "D", "1", "x"},
+         "(cod_anagra_sede ind_sede cdn_sede), ne sono stati dati 4"},
     };
     for (const Case& c : cases) {
         Outcome r = orvhost(c.command);
@@ -211,7 +214,7 @@ TEST_P(HostFaults, AnAttributeFloodIsRefusedBeforeTheParseWithinASmallMultipleOf
     ASSERT_EQ(base.outcome.rc, 0) << base.outcome.out;
     const Measured m = measuredOrvhost({"import", big});
     EXPECT_EQ(m.outcome.rc, 1) << m.outcome.out;
-    EXPECT_NE(m.outcome.out.find("huge.xml: NON IMPORTATO \n    error: Documento XML non valido: l'elemento <Record> ha "
+    EXPECT_NE(m.outcome.out.find("huge.xml: NON IMPORTATO \n    errore: Documento XML non valido: l'elemento <Record> ha "
                                  "più di 256 attributi, il limite di questo documento (riga 1, colonna 1)"),
               std::string::npos)
         << m.outcome.out.substr(0, 2000);
@@ -244,7 +247,7 @@ TEST_P(HostFaults, AStatementTheEngineRefusesIsReportedByItsMessageAndTracedWhol
     EXPECT_EQ(r.rc, 1) << r.err;
     EXPECT_NE(r.err.find("NON IMPORTATO"), std::string::npos) << r.err;
     // The report names the refusal, the table and the key in Italian, and no statement.
-    EXPECT_NE(r.err.find("error 0x80040E2F: Chiave duplicata: la tabella CA_ANAGRAFICHE ha già una riga con "
+    EXPECT_NE(r.err.find("errore 0x80040E2F: Chiave duplicata: la tabella CA_ANAGRAFICHE ha già una riga con "
                          "cod_anagra=D00001"),
               std::string::npos)
         << r.err;
@@ -257,9 +260,10 @@ TEST_P(HostFaults, AStatementTheEngineRefusesIsReportedByItsMessageAndTracedWhol
         if (end == std::string::npos) end = r.err.size();
         EXPECT_LT(end - at, 400u) << r.err.substr(at, end - at);
     }
-    // The trace has it whole, the engine's words and the statement, under the user orvhost works as.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE '%Chiave duplicata%INSERT INTO CA_ANAGRAFICHE%' "
-                    "AND cod_utente = 'importer'"),
+    // The trace has it whole, the engine's words and the statement, under the user orvhost works as,
+    // after the command and the file that met it.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace LIKE 'orvhost import %again.xml: Chiave "
+                    "duplicata%INSERT INTO CA_ANAGRAFICHE%' AND cod_utente = 'importer'"),
               1);
     EXPECT_EQ(vb::CStr(scalar("SELECT des_ragsoc FROM CA_ANAGRAFICHE WHERE cod_anagra = 'D00001'")), "Primo");
 }
@@ -309,13 +313,13 @@ TEST_P(HostFaults, AValueItsColumnCannotTakeIsRefusedInItalianNamingTheColumn) {
         const char* report;
     } cases[] = {
         {"longer than its column", "<ind_sesso>MF</ind_sesso>",
-         "error 0x80040E21: Il valore del campo ind_sesso supera la lunghezza massima di 1 caratteri"},
+         "errore 0x80040E21: Il valore del campo ind_sesso supera la lunghezza massima di 1 caratteri"},
         {"not a date", "<dat_nasc>31/12/1975</dat_nasc>",
-         "error 0x80040E21: Il valore '31/12/1975' del campo dat_nasc non è una data"},
+         "errore 0x80040E21: Il valore '31/12/1975' del campo dat_nasc non è una data"},
         {"not a number", "<prg_inv_del_intra>tre</prg_inv_del_intra>",
-         "error 0x80040E21: Il valore 'tre' del campo prg_inv_del_intra non è un numero"},
+         "errore 0x80040E21: Il valore 'tre' del campo prg_inv_del_intra non è un numero"},
         {"an amount with more digits than its type holds", "<val_campo_libero7>123456789012345</val_campo_libero7>",
-         "error 0x80040E57: Il valore 123456789012345 del campo CA_ANAGRAFICHE.val_campo_libero7 non rientra nel "
+         "errore 0x80040E57: Il valore 123456789012345 del campo CA_ANAGRAFICHE.val_campo_libero7 non rientra nel "
          "tipo NUMERIC(15,4): al massimo 11 cifre prima della virgola"},
     };
     for (const Case& c : cases) {

@@ -132,14 +132,14 @@ protected:
 
 TEST_P(InitCommand, CreatesTheDatabaseAndASecondRunChangesNothing) {
     std::string first = runInit(setting());
-    EXPECT_NE(first.find("schema statements"), std::string::npos) << first;
+    EXPECT_NE(first.find("istruzioni di schema"), std::string::npos) << first;
     for (const auto& t : schema::tables()) {
         if (t.view) continue;
         EXPECT_NO_THROW(raw().query("SELECT COUNT(*) FROM " + t.name, {})) << t.name;
     }
     auto seeded = scalar("SELECT COUNT(*) FROM SY_CAMPICALCOLATI");
     std::string second = runInit(setting());
-    EXPECT_NE(second.find("is up to date"), std::string::npos) << second;
+    EXPECT_NE(second.find(" è aggiornato"), std::string::npos) << second;
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM SY_CAMPICALCOLATI").asLong(), seeded.asLong());
 }
 
@@ -168,13 +168,13 @@ TEST_P(InitCommand, TwoInitsAtOnceUpgradeOnceAndCountTheRowsKept) {
     // One upgraded, the other found it done; every reference is there once.
     EXPECT_EQ(foreignKeys(), static_cast<int64_t>(schema::references().size()));
     EXPECT_TRUE(hasColumn("CO_VETTORI", "sig_iscr_auto"));
-    EXPECT_THAT(said, HasSubstr(" schema statements, "));
-    EXPECT_THAT(said, HasSubstr(" is up to date\n"));
+    EXPECT_THAT(said, HasSubstr(" istruzioni di schema, "));
+    EXPECT_THAT(said, HasSubstr(" è aggiornato\n"));
     // The rows kept that refer to nothing are counted, per table, by the init that added the references.
-    const std::string kept = "init: CA_SEDI keeps rows that refer to nothing: 2 to CA_ANAGRAFICHE (CA_SEDI_FK1)\n";
+    const std::string kept = "init: CA_SEDI conserva righe che non rimandano a nulla: 2 verso CA_ANAGRAFICHE (CA_SEDI_FK1)\n";
     EXPECT_THAT(said, HasSubstr(kept));
     EXPECT_EQ(said.find(kept), said.rfind(kept)) << said;
-    EXPECT_EQ(said.find("keeps rows"), said.rfind("keeps rows")) << said;  // the other tables keep none
+    EXPECT_EQ(said.find("conserva righe"), said.rfind("conserva righe")) << said;  // the other tables keep none
     EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM CA_SEDI")), 3);
 }
 
@@ -187,9 +187,10 @@ TEST_P(InitCommand, AnInitBehindAWriterGivesUpWithinTheBusyWaitAndNamesWhatItWai
     raw().rollback();
     EXPECT_EQ(r.rc, 1) << r.out << r.err;
     // SQLite locks the whole database for a writer; PostgreSQL the table the writer wrote.
-    const std::string what = engine() == Engine::SQLite ? "the database" : "table CO_VETTORI";
-    EXPECT_THAT(r.err, HasSubstr("init: nothing was changed: " + what +
-                                 " is busy: another connection kept it locked for 300 ms (ORV_BUSY_TIMEOUT_MS)"));
+    const std::string what = engine() == Engine::SQLite
+                                 ? "il database è occupato: un'altra connessione lo ha tenuto bloccato"
+                                 : "la tabella CO_VETTORI è occupata: un'altra connessione l'ha tenuta bloccata";
+    EXPECT_THAT(r.err, HasSubstr("init: nulla è stato cambiato: " + what + " per 300 ms (ORV_BUSY_TIMEOUT_MS)"));
     EXPECT_EQ(foreignKeys(), 0);
     EXPECT_FALSE(hasColumn("CO_VETTORI", "sig_iscr_auto"));
 

@@ -668,7 +668,7 @@ TEST_P(JobsCommand, LeaseEndsAreKeptInSixtyFourBits) {
         EXPECT_EQ(text("SELECT CAST(data_type AS TEXT) FROM information_schema.columns WHERE table_schema = "
                        "current_schema() AND table_name = 'sy_coda_elab' AND column_name = 'num_scadenza'"),
                   "bigint");
-        EXPECT_THAT(orvhost({"init"}).out, HasSubstr("is up to date"));
+        EXPECT_THAT(orvhost({"init"}).out, HasSubstr(" è aggiornato"));
     }
     constexpr int64_t kPast2038 = int64_t{1} << 31;  // 19 January 2038, 03:14:08 UTC
     constexpr int64_t kLatest = std::numeric_limits<int64_t>::max();

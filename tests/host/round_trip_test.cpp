@@ -424,26 +424,30 @@ TEST_P(RoundTrip, EachRefusalNamesTheReferenceItsRowsBrokeNotAKeptOrphan) {
         const char* what;
         std::vector<std::string> args;
         std::vector<const char*> holders;  // the table the refusal names: one of these
+        const char* values;                // what the row at fault holds, named after its key
     } cases[] = {
         {"a site of a subject that does not exist",
          {"import", write("orphan-site.xml",
                           "<Record operation=\"Insert\"><CA_SEDI><cod_anagra_sede>000999</cod_anagra_sede>"
                           "<ind_sede>D</ind_sede><cdn_sede>1</cdn_sede><des_sede>Nessuno</des_sede></CA_SEDI>"
                           "</Record>")},
-         {"CA_SEDI"}},
+         {"CA_SEDI"}, "(cod_anagra_sede=000999, ind_sede=D, cdn_sede=1) ha cod_anagra_sede=000999"},
         // Subject 000101 of the samples, whose site and customer the samples hold.
         {"a subject its site and customer still use",
          {"delete", write("delete-subject.xml", "<Record owner=\"ORVBGAnag.clsCrAnagrafiche\" cod_anagra=\"000101\"/>")},
-         {"CA_SEDI", "CO_CLIFOR"}},
+         {"CA_SEDI", "CO_CLIFOR"}, ") ha cod_"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Outcome r = orvhost(c.args);
         EXPECT_EQ(r.rc, 1) << r.err << r.err;
         EXPECT_NE(r.err.find("Riferimento non valido: la tabella "), std::string::npos) << r.err;
+        // The refusal names the table, and the row at fault by its key, on either engine.
         EXPECT_TRUE(std::any_of(c.holders.begin(), c.holders.end(), [&](const char* t) {
-            return r.err.find(std::string("la tabella ") + t + " ") != std::string::npos;
+            return r.err.find(std::string("la tabella ") + t + " ") != std::string::npos &&
+                   r.err.find(std::string(": la riga ") + t + " (") != std::string::npos;
         })) << r.err;
+        EXPECT_NE(r.err.find(c.values), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("CA_ANAGRAFICHE_STO"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("[SQL"), std::string::npos) << r.err;
     }

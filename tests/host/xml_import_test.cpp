@@ -116,7 +116,7 @@ TEST_P(HostXml, ImportExportAndDeleteTheSampleSubjects) {
 
     Outcome gone = orvhost({"export", "ORVBGAnag.clsCrAnagrafiche", "000102"});
     EXPECT_EQ(gone.rc, 1);
-    EXPECT_NE(gone.err.find("error 0x80042296: nessun record con cod_anagra=000102 (ORVBGAnag.clsCrAnagrafiche)"),
+    EXPECT_NE(gone.err.find("errore 0x80042296: nessun record con cod_anagra=000102 (ORVBGAnag.clsCrAnagrafiche)"),
               std::string::npos)
         << gone.err;
 }
@@ -136,11 +136,11 @@ TEST_P(HostXml, ExportSaysWhyARecordIsNotWritten) {
          "ORVBGIva.clsCrIva non ha l'export XML; ce l'hanno ORVBGAnag.clsCrAnagrafiche, ORVBGAnag.clsCrCliFor, "
          "ORVBGAnag.clsCrSedi, ORVBGAnag.clsCrVettori"},
         {{"export", "ORVBGAnag.clsCrAnagrafiche", "999999"}, 1,
-         "error 0x80042296: nessun record con cod_anagra=999999 (ORVBGAnag.clsCrAnagrafiche)"},
+         "errore 0x80042296: nessun record con cod_anagra=999999 (ORVBGAnag.clsCrAnagrafiche)"},
         {{"export", "ORVBGAnag.clsCrSedi", "999999", "D", "1"}, 1,
          "nessun record con cod_anagra_sede=999999 ind_sede=D cdn_sede=1 (ORVBGAnag.clsCrSedi)"},
         {{"export", "Nope.clsNope", "1"}, 1,
-         "error 0x000001AD: impossibile creare l'oggetto Nope.clsNope: nessuna classe registrata ha questo ProgID"},
+         "errore 0x000001AD: impossibile creare l'oggetto Nope.clsNope: nessuna classe registrata ha questo ProgID"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -160,8 +160,8 @@ TEST_P(HostXml, DocumentsThatCannotBeImportedAreReportedWithTheirReason) {
         const char* reason;
     } cases[] = {
         {"broken.xml", "<Record operation=\"Insert\"><CA_ANAGRAFICHE>",
-         "error: Documento XML non valido: il documento finisce prima di chiudere l'elemento <CA_ANAGRAFICHE>"},
-        {"unknown.xml", "<Record operation=\"Insert\"><XX_TABELLA/></Record>", "error: Nessun tipo di record ha l'elemento di testata XX_TABELLA"},
+         "errore: Documento XML non valido: il documento finisce prima di chiudere l'elemento <CA_ANAGRAFICHE>"},
+        {"unknown.xml", "<Record operation=\"Insert\"><XX_TABELLA/></Record>", "errore: Nessun tipo di record ha l'elemento di testata XX_TABELLA"},
         {"site.xml", "<Record operation=\"Insert\"><CA_SEDI><ind_sede>S</ind_sede></CA_SEDI></Record>",
          "Campo chiave non valorizzato (ORVVAAnag.clsVcSedi) [CA_SEDI.cod_anagra_sede]"},
         {"update.xml",
@@ -181,7 +181,7 @@ TEST_P(HostXml, DocumentsThatCannotBeImportedAreReportedWithTheirReason) {
         ASSERT_NE(at, std::string::npos) << c.name << "\n" << r.err;
         EXPECT_NE(r.err.find(c.reason, at), std::string::npos) << c.name << "\n" << r.err;
     }
-    EXPECT_NE(r.out.find("1 of 6 documents imported"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 di 6 documenti importati"), std::string::npos) << r.out;
     EXPECT_EQ(subjects(), 1);
 
     // Without the user's rights nothing is imported, and the message says why.
@@ -224,7 +224,7 @@ TEST_P(HostXml, ImportFindsTheCorrelationTheLibrariesRegistered) {
     EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{}));
     Outcome none = orvhost({"import", document});
     EXPECT_EQ(none.rc, 1);
-    EXPECT_NE(none.err.find(" NON IMPORTATO \n    error: Nessun tipo di record ha l'elemento di testata CA_ANAGRAFICHE"),
+    EXPECT_NE(none.err.find(" NON IMPORTATO \n    errore: Nessun tipo di record ha l'elemento di testata CA_ANAGRAFICHE"),
               std::string::npos)
         << none.err;
     Outcome refused = orvhost({"export", "ORVBGIva.clsCrIva", "22"});

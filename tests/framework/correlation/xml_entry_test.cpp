@@ -6,7 +6,9 @@
 // written, a raising specializer hook, a text that does not load, a check
 // that appends to the caller's list; a parsed document in process as its text.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,9 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 #include "platform/xml/dom_document.h"
+#include "suite/db/engine.h"
 #include "suite/db/transaction.h"
+#include "suite/schema/ddl.h"
 #include "suite/interfaces/database_service.h"
 #include "suite/interfaces/utility_service.h"
 #include "tests/framework/correlation/correlation_fixture.h"
@@ -379,8 +383,11 @@ TEST_P(XmlEntry, InTheCallersTransactionOnlyTheBadDocumentIsUndone) {
         ASSERT_GE(entryCount(badErrors), 1);
         if (c.error != 0)
             EXPECT_EQ(entryValue(badErrors, 0, 0).asLong(), c.error);
-        else
-            EXPECT_NE(entryText(badErrors, 0).find("CO_VETTORI_MEZ"), std::string::npos) << entryText(badErrors, 0);
+        else  // the reference's refusal names the row that still holds the subject, with its key, on either engine
+            EXPECT_EQ(entryText(badErrors, 0),
+                      "Riferimento non valido: la tabella CO_VETTORI_MEZ ha righe che rimandano a un record di "
+                      "CA_ANAGRAFICHE che non esiste: la riga CO_VETTORI_MEZ (cod_vettore=000020, sig_targa=BB222BB) "
+                      "ha cod_propr=000001");
         Variant nextErrors, nextWarnings;
         EXPECT_TRUE(saveXml(subjectDoc("Insert", next, "Buono"), nextErrors, nextWarnings))
             << vb::CStr(entryValue(nextErrors, 1, 0));
@@ -399,8 +406,21 @@ TEST_P(XmlEntry, InTheCallersTransactionOnlyTheBadDocumentIsUndone) {
 // A caller in its own transaction gets an engine's refusal as one Italian
 // line naming the table and the key, without the engine's words or the
 // statement, on either engine; those reach SY_TRACE once the caller's
-// transaction has ended, kept by no rollback.
+// transaction has ended, kept by no rollback, and only in the SY_TRACE of
+// the database that refused: a transaction on another database that ends
+// meanwhile writes nothing of it in its own.
 TEST_P(XmlEntry, AnEngineRefusalReachesTheCallerInItalianAndTheTraceWhole) {
+    const std::string otherFile = ::testing::TempDir() + "orv-other-" + std::to_string(::getpid()) + ".db";
+    struct Gone {
+        std::string file;
+        ~Gone() {
+            for (const char* suffix : {"", "-wal", "-shm"}) std::remove((file + suffix).c_str());
+        }
+    } gone{otherFile};
+    {
+        auto other = db::connect("sqlite:" + otherFile, db::Open::Create);
+        other->execute(schema::createStatement(schema::table("SY_TRACE"), schema::Engine::SQLite), {});
+    }
     auto db = CreateObjectAs<IclsDB>("ORVDB.clsDB");
     int32_t modo = db->ApriCn(tx_, "");
     db->IniziaTransazione(tx_);
@@ -411,9 +431,24 @@ TEST_P(XmlEntry, AnEngineRefusalReachesTheCallerInItalianAndTheTraceWhole) {
     EXPECT_EQ(text, "Chiave duplicata: la tabella CA_ANAGRAFICHE ha già una riga con cod_anagra=000001");
     for (const char* engine : {"INSERT", "[SQL", "UNIQUE", "duplicate", "\n"})
         EXPECT_EQ(text.find(engine), std::string::npos) << engine;
+
+    // The same process ends a transaction on another database before the caller's ends.
+    Variant otherTx(CreateObject("ORVTransazione.clsTransazione"));
+    letProperty(otherTx, "StringaDatabase", Variant("sqlite:" + otherFile));
+    int32_t otherModo = db->ApriCn(otherTx, "");
+    db->IniziaTransazione(otherTx);
+    db->TerminaTransazione(otherTx, true);
+    db->ChiudiCn(otherTx, otherModo);
+    {
+        auto other = db::connect("sqlite:" + otherFile);
+        auto rows = other->query("SELECT COUNT(*) FROM SY_TRACE", {});
+        ASSERT_TRUE(rows->next());
+        EXPECT_EQ(vb::CLng(rows->value(0)), 0);
+    }
+
     db->TerminaTransazione(tx_, false);
     db->ChiudiCn(tx_, modo);
-    EXPECT_EQ(count("SY_TRACE", "des_trace LIKE '%Chiave duplicata%INSERT INTO CA_ANAGRAFICHE%'"), 1);
+    EXPECT_EQ(count("SY_TRACE", "des_trace LIKE 'Chiave duplicata%INSERT INTO CA_ANAGRAFICHE%'"), 1);
     EXPECT_EQ(ragsoc("000001"), "Rossi");
 }
 

@@ -154,7 +154,7 @@ TEST_P(SiteXml, ADocumentTheFillerCannotWriteSavesNothing) {
 
 // Documents sent inside a transaction the caller owns: a good one, then one
 // of a subject that does not exist, which writes its site row and then fails
-// at its own savepoint, naming the reference, and is undone there. The
+// at its own savepoint, naming the reference and the row, and is undone there. The
 // caller's commit keeps the good one, and the caller may go on after it.
 TEST_P(SiteXml, InTheCallersTransactionABadDocumentLeavesNothingAndTheGoodOneCommits) {
     auto doc = [](const char* subject, const char* number, const char* name) {
@@ -172,8 +172,10 @@ TEST_P(SiteXml, InTheCallersTransactionABadDocumentLeavesNothingAndTheGoodOneCom
     EXPECT_FALSE(saveXml(doc("999999", "1", "Orfana"), badErrors, badWarnings));
     ASSERT_EQ(entryCount(badErrors), 1);
     EXPECT_EQ(entryValue(badErrors, 0, 0).asLong(), static_cast<int32_t>(0x80040E2F));
-    for (const char* n : {"Riferimento non valido", "CA_SEDI", "CA_ANAGRAFICHE"})
-        EXPECT_NE(entryText(badErrors, 0).find(n), std::string::npos) << entryText(badErrors, 0);
+    // The refusal names the row at fault by its key and the value that refers to nothing.
+    EXPECT_EQ(entryText(badErrors, 0),
+              "Riferimento non valido: la tabella CA_SEDI ha righe che rimandano a un record di CA_ANAGRAFICHE che non "
+              "esiste: la riga CA_SEDI (cod_anagra_sede=999999, ind_sede=D, cdn_sede=1) ha cod_anagra_sede=999999");
     ASSERT_EQ(entryCount(badWarnings), 1);
     EXPECT_EQ(entryText(badWarnings, 0), " NON IMPORTATO Sede: 999999 D 1");
     // The transaction goes on: a third document after the refused one is kept too.
