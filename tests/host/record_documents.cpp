@@ -43,14 +43,17 @@ private:
     uint64_t state_;
 };
 
-// The letters of the generated texts: accented ones, and the characters the
-// XML text must escape.
-constexpr std::array<std::string_view, 24> kLetters = {"a", "à", "b", "è", "é", "c", "ì", "d", "ò", "ù", "À", "É",
-                                                       "ç", "Ñ", "€", "&", "<", ">", "\"", "'", "z", "Z", "7", " "};
+// The letters of the generated texts: accented ones, the characters the XML
+// text must escape, blanks, tabs and line ends (a text may start or end with
+// any of them).
+constexpr std::array<std::string_view, 27> kLetters = {"a", "à", "b", "è", "é", "c", "ì", "d", "ò",
+                                                       "ù", "À", "É", "ç", "Ñ", "€", "&", "<", ">",
+                                                       "\"", "'", "z", "Z", "7", " ", "\t", "\n", "\r"};
 
-// Dates at the edges of the calendar the suite keeps, and a leap day.
-constexpr std::array<std::string_view, 3> kDates = {"1900-01-01 00:00:00", "2999-12-31 23:59:59",
-                                                    "2000-02-29 12:34:56"};
+// Dates at the edges of the calendar a date value holds and of the one the
+// suite's records use, and a leap day.
+constexpr std::array<std::string_view, 5> kDates = {"0100-01-01 00:00:00", "9999-12-31 23:59:59", "1900-01-01 00:00:00",
+                                                    "2999-12-31 23:59:59", "2000-02-29 12:34:56"};
 
 std::string guidText(Numbers& n) {
     const uint64_t a = n.next(), b = n.next();
@@ -66,7 +69,6 @@ std::string fullText(Numbers& n, size_t width) {
     std::string s;
     for (size_t i = 0; i < width; ++i) {
         std::string_view letter = kLetters[n.below(kLetters.size())];
-        if (letter == " " && (i == 0 || i + 1 == width)) letter = "e";
         s += letter;
     }
     return s;
@@ -134,6 +136,7 @@ std::string escaped(std::string_view s) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
+        case '\r': out += "&#13;"; break;  // a line end the parse would make a line feed
         default: out += ch;
         }
     }
@@ -150,25 +153,37 @@ GeneratedRecord generate(const RecordPlan& plan, uint64_t seed) {
         if ((rt.roads & framework::kImport) == 0) continue;
         const schema::Table& t = schema::table(rt.name);
         const bool master = out.tables.empty();
-        // A table whose key the record fixes whole holds one row of the record.
-        const bool single =
-            master || std::all_of(t.keys.begin(), t.keys.end(), [&](const std::string& k) { return plan.fixed.contains(k); });
+        // The key columns the record leaves free; a table with none holds one
+        // row of the record. Else the first row takes each its first value,
+        // and each next one differs from it in one key column only, so that
+        // rows are told apart by every column of their key.
+        const auto shared = plan.shared.find(t.name);
+        std::vector<std::string> free;
+        for (const std::string& k : t.keys)
+            if (!plan.fixed.contains(k) &&
+                (shared == plan.shared.end() || std::none_of(shared->second.begin(), shared->second.end(),
+                                                             [&](const auto& v) { return v.first == k; })))
+                free.push_back(k);
         const auto planned = plan.rows.find(t.name);
-        const size_t count = planned != plan.rows.end() ? planned->second.size() : single ? 1 : 3;
+        const size_t count = planned != plan.rows.end() ? planned->second.size()
+                             : master || free.empty()  ? 1
+                                                       : std::max<size_t>(free.size() + 1, 2);
         GeneratedTable g{t.name, {}};
         for (size_t r = 0; r < count; ++r) {
             RowValues row;
             for (const schema::Column& c : t.columns) {
                 if (writtenBySave(c.name) || c.identity) continue;
+                const auto place = std::find(free.begin(), free.end(), c.name);
                 if (auto f = plan.fixed.find(c.name); f != plan.fixed.end())
                     row[c.name] = f->second;
-                else if (t.isKey(c.name))
-                    row[c.name] = keyValue(n, c, r);
+                else if (place != free.end())
+                    row[c.name] = keyValue(n, c,
+                                           r > free.size() ? r : r == static_cast<size_t>(place - free.begin()) + 1);
                 else
                     row[c.name] = anyValue(n, c);
             }
             PlanRow own;
-            if (auto s = plan.shared.find(t.name); s != plan.shared.end()) own = s->second;
+            if (shared != plan.shared.end()) own = shared->second;
             if (planned != plan.rows.end()) own.insert(own.end(), planned->second[r].begin(), planned->second[r].end());
             for (const auto& [column, v] : own) {
                 if (v.kind == PlanValue::Null) {
@@ -180,7 +195,8 @@ GeneratedRecord generate(const RecordPlan& plan, uint64_t seed) {
                     row[column] = fullText(n, c.width > 0 ? static_cast<size_t>(c.width) : 300);
                 } else {
                     const size_t dot = v.text.find('.');
-                    const GeneratedTable* from = v.text.substr(0, dot) == t.name ? &g : out.table(v.text.substr(0, dot));
+                    const std::string table = v.text.substr(0, dot);
+                    const GeneratedTable* from = table == t.name ? &g : out.table(table);
                     row[column] = from && !from->rows.empty() ? from->rows.front().at(v.text.substr(dot + 1))
                                                               : std::nullopt;
                 }

@@ -3,9 +3,11 @@
 // columns, a seeded generator fills every table the import brings back, the
 // master with one row and each detail table with several (one where the
 // record's key alone is the row's key), each column with a value of its kind:
-// Null, empty, texts at their column's width with accented letters and XML
-// markup characters, whole numbers and amounts at their edges, dates at the
-// edges of the calendar. The same seed gives the same record. The plan fixes
+// Null (where the column has no default), empty, texts at their column's
+// width with accented letters, XML markup characters and line ends, whole
+// numbers and amounts at their edges, dates at the edges of the calendar.
+// Detail rows differ from the first one in one key column each, so a key
+// that misses a column mixes them up. The same seed gives the same record. The plan fixes
 // what the record's place in the database decides (its key, the records it
 // refers to) and the rows the Parts' rules want just so.
 #pragma once
@@ -44,7 +46,8 @@ struct RecordPlan {
     // A table named here has one row per entry, each with these values over
     // the generated ones; the others get the generator's count.
     std::map<std::string, std::vector<PlanRow>> rows = {};
-    // Columns a table's rows all share (the row of another table they join).
+    // Columns a table's rows all share (the row of another table they join),
+    // key columns among them.
     std::map<std::string, PlanRow> shared = {};
 };
 

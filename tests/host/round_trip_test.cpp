@@ -76,9 +76,8 @@ struct Kind {
 // its code, a carrier whose vehicles it owns. The import and the export take
 // them in this order, the delete in the reverse one.
 const Kind kKinds[] = {
-    // The subject starts on 2031-03-01; its closed periods run from the
-    // calendar's first day to the day before, each stamped with the table it
-    // keeps the history of. Its contacts are of its prospect.
+    // The subject starts on 2031-03-01; its closed periods run from
+    // 1900-01-01 to the day before. Its contacts are of its prospect.
     {"subject",
      {masterdata::kAnagrafiche,
       {{"cod_anagra", kSubject}},
@@ -86,10 +85,11 @@ const Kind kKinds[] = {
        {"CA_ANAGRAFICHE_STO",
         {{{"dat_iniz_validita", text("1900-01-01 00:00:00")}, {"dat_fine_validita", text("1999-12-31 00:00:00")}},
          {{"dat_iniz_validita", text("2000-01-01 00:00:00")}, {"dat_fine_validita", text("2031-02-28 00:00:00")}}}}},
-      {{"CA_ANAGRAFICHE_STO", {{"cod_tabella", text("CA_ANAGRAFICHE")}}},
-       {"CA_CONTATTI", {{"guid_prospect", copy("CA_ANAGRAFICHE.guid_prospect")}}}}},
+      {{"CA_CONTATTI", {{"guid_prospect", copy("CA_ANAGRAFICHE.guid_prospect")}}}}},
      {kSubject}},
-    {"site", {masterdata::kSedi, {{"cod_anagra_sede", kSubject}, {"ind_sede", "D"}, {"cdn_sede", "1"}}}, {kSubject, "D", "1"}},
+    {"site",
+     {masterdata::kSedi, {{"cod_anagra_sede", kSubject}, {"ind_sede", "D"}, {"cdn_sede", "1"}}},
+     {kSubject, "D", "1"}},
     // A customer: the first of its banks is its main bank, the header's;
     // its accounts and activities are of the chart and of the year the test
     // stands in for.
@@ -107,8 +107,10 @@ const Kind kKinds[] = {
           {"sig_bban", copy("CO_CLIFOR.sig_bban1")}},
          {{"flg_banca_princ", text("0")}},
          {{"flg_banca_princ", text("0")}}}},
-       // The customer's numbers of its declarations, which its save counts on from.
-       {"CO_DICH_INT", {{{"prg_dich_dest", text("1")}}, {{"prg_dich_dest", text("2")}}, {{"prg_dich_dest", text("7")}}}}},
+       // The declarations' numbers, never negative: the save takes its counter on from them.
+       {"CO_DICH_INT",
+        {{{"prg_dich_dest", text("1")}}, {{"prg_dich_dest", text("2")}}, {{"prg_dich_dest", text("7")}},
+         {{"prg_dich_dest", text("2147483647")}}}}},
       {{"CO_CLIFOR_ESER", {{"cod_attivita_cont", text("A1")}, {"num_esercizio", text("2031")}}},
        // A bank row of the customer's site.
        {"CO_CLIFOR_BANCHE", {{"cdn_sede", text("1")}}},
@@ -116,15 +118,17 @@ const Kind kKinds[] = {
        {"CO_DICH_INT", {{"num_prg_dich", text("2147483647")}, {"num_prg_dich_int", text("1")}}}}},
      {"C", kSubject},
      {{"CO_PIACONT", "CO_CLIFOR_PIACONT", {{"cod_piacont", "cod_piacont"}}},
-      {"CO_ATTIVITA_CONT", "CO_CLIFOR_ESER", {{"cod_attivita_cont", "cod_attivita_cont"}, {"num_esercizio", "num_esercizio"}}},
+      {"CO_ATTIVITA_CONT", "CO_CLIFOR_ESER",
+       {{"cod_attivita_cont", "cod_attivita_cont"}, {"num_esercizio", "num_esercizio"}}},
       {"CO_ATTIVITA", "CO_CLIFOR_ESER", {{"cod_attivita", "cod_attivita_cont"}}}},
      // The group's and the intra-community kind follow their codes.
      {{"CO_CLIFOR", "ind_gruclifor"}, {"CO_CLIFOR", "ind_clifo_cee"}}},
-    // A carrier owning the first of its vehicles, its own plate.
+    // A carrier whose vehicles the subject owns, the first of them the carrier's own plate.
     {"carrier",
      {masterdata::kVettori,
       {{"cod_vettore", kCarrier}, {"cod_propr", kSubject}},
-      {{"CO_VETTORI_MEZ", {{{"sig_targa", copy("CO_VETTORI.sig_targa")}}, {}, {}}}}},
+      {{"CO_VETTORI", {{{"sig_targa", full()}}}},
+       {"CO_VETTORI_MEZ", {{{"sig_targa", copy("CO_VETTORI.sig_targa")}}, {}, {}}}}},
      {kCarrier}},
 };
 
@@ -134,7 +138,7 @@ uint64_t seedOf(const Kind& k) { return 0x6F72762D72740000ull + static_cast<uint
 using Row = std::map<std::string, std::optional<std::string>>;
 using Snapshot = std::map<std::string, std::vector<Row>>;
 
-// The tables of a record's list that a road carries, the master first.
+// The tables of a record's list that one of the roads carries, the master first.
 std::vector<std::string> tablesOf(const Kind& k, uint8_t road) {
     std::vector<std::string> out;
     for (const framework::RecordTable& t : k.plan.kind.record)
@@ -152,9 +156,15 @@ std::vector<std::string> args(const char* command, const std::vector<std::string
 bool isDerived(const Kind& k, const std::string& table, const std::string& column) {
     // A row that has a status names its table in cod_tabella; the subject
     // keeps the time of its last change.
-    return writtenBySave(column) || column == "cod_tabella" || (table == "CA_ANAGRAFICHE" && column == "dat_ult_modif") || std::any_of(k.derived.begin(), k.derived.end(), [&](const Derived& d) {
-               return table == d.table && column == d.column;
-           });
+    if (writtenBySave(column) || column == "cod_tabella" || (table == "CA_ANAGRAFICHE" && column == "dat_ult_modif"))
+        return true;
+    return std::any_of(k.derived.begin(), k.derived.end(),
+                       [&](const Derived& d) { return table == d.table && column == d.column; });
+}
+
+// The canonical stored text of a generated value.
+std::optional<std::string> canonical(const schema::Column& c, const std::optional<std::string>& v) {
+    return v ? std::optional(schema::decode(c, schema::encode(c, *v))) : std::nullopt;
 }
 
 class RoundTrip : public HostSamples {
@@ -206,7 +216,7 @@ protected:
     }
     Snapshot snapshot(const Kind& k) {
         Snapshot out;
-        for (const std::string& name : tablesOf(k, framework::kExport)) out[name] = read(k, name);
+        for (const std::string& name : tablesOf(k, framework::kWholeRecord)) out[name] = read(k, name);
         return out;
     }
     // Every value the generated record carried is stored, but those its
@@ -219,8 +229,7 @@ protected:
             for (const RowValues& want : gt.rows) {
                 const auto same = std::find_if(stored.begin(), stored.end(), [&](const Row& r) {
                     return std::all_of(t.keys.begin(), t.keys.end(), [&](const std::string& key) {
-                        const auto v = want.at(key);
-                        return r.at(key) == (v ? std::optional(schema::decode(*t.column(key), schema::encode(*t.column(key), *v))) : v);
+                        return r.at(key) == canonical(*t.column(key), want.at(key));
                     });
                 });
                 if (same == stored.end()) {
@@ -229,10 +238,7 @@ protected:
                 }
                 for (const auto& [column, v] : want) {
                     if (isDerived(k, gt.name, column)) continue;
-                    const schema::Column& c = *t.column(column);
-                    const std::optional<std::string> expected =
-                        v ? std::optional(schema::decode(c, schema::encode(c, *v))) : std::nullopt;
-                    EXPECT_EQ(same->at(column), expected) << "import: " << gt.name << "." << column;
+                    EXPECT_EQ(same->at(column), canonical(*t.column(column), v)) << "import: " << gt.name << "." << column;
                 }
             }
         }
@@ -276,6 +282,26 @@ TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
         insertLookups(k, generated.back());
         documents.push_back(written(std::string(k.what) + "-generated.xml", generated.back().document("UpdateInsert")));
     }
+    // The documents carry every sort of value the round trip is about.
+    std::set<std::string> sorts;
+    for (const GeneratedRecord& g : generated)
+        for (const GeneratedTable& t : g.tables) {
+            if (t.rows.size() > 1) sorts.insert("several rows");
+            for (const RowValues& row : t.rows)
+                for (const auto& [column, v] : row) {
+                    const schema::Column& c = *schema::table(t.name).column(column);
+                    if (!v) sorts.insert("Null");
+                    else if (v->empty()) sorts.insert("empty");
+                    else if (c.kind == schema::Kind::Text && c.width > 1 &&
+                             schema::charCount(*v) == static_cast<size_t>(c.width) &&
+                             std::any_of(v->begin(), v->end(), [](char ch) { return (ch & 0x80) != 0; }))
+                        sorts.insert("accented text at its width");
+                    else if (*v == "0100-01-01 00:00:00" || *v == "9999-12-31 23:59:59")
+                        sorts.insert(*v);
+                }
+        }
+    EXPECT_EQ(sorts, (std::set<std::string>{"several rows", "Null", "empty", "accented text at its width",
+                                            "0100-01-01 00:00:00", "9999-12-31 23:59:59"}));
     Outcome first = orvhost(args("import", documents));
     ASSERT_EQ(first.rc, 0) << first.out << first.err;
     EXPECT_EQ(first.out.find("non e' stato importato"), std::string::npos) << first.out;
@@ -306,7 +332,8 @@ TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
             EXPECT_NE(std::find(tables.begin(), tables.end(), name), tables.end()) << name;
         // The subject's history adds its open period to the closed ones.
         for (const auto& [table, rows] : before[i])
-            EXPECT_EQ(elements[table], static_cast<int>(rows.size()) + (table == "CA_ANAGRAFICHE_STO" ? 1 : 0)) << table;
+            EXPECT_EQ(elements[table], static_cast<int>(rows.size()) + (table == "CA_ANAGRAFICHE_STO" ? 1 : 0))
+                << table;
         exported.push_back(e.out);
         exports.push_back(written(std::string(k.what) + ".xml", e.out));
     }
@@ -337,7 +364,8 @@ TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
                 const std::string from = "operation=\"UpdateInsert\"";
                 if (const size_t at = doc.find(from); at != std::string::npos)
                     doc.replace(at, from.size(), "operation=\"" + std::string(operation) + "\"");
-                again.push_back(written(std::string(kKinds[i].what) + "-" + operation + "-" + std::to_string(round) + ".xml", doc));
+                const std::string name = std::string(kKinds[i].what) + "-" + operation + "-" + std::to_string(round);
+                again.push_back(written(name + ".xml", doc));
                 (std::string(operation) == "Insert" ? refused : saved).push_back(again.back());
             }
     Outcome u = orvhost(args("import", again));
