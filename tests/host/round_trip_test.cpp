@@ -1,15 +1,14 @@
-// Every record kind that orvhost exports and imports, on both engines: a
-// record with every table of its list filled, each column to its width with
-// a value of its kind (made from the catalogue), several rows where the
-// record has them, Null and empty values, accented texts and dates at their
-// edges (a subject with a closed history period, its contacts and
-// delegations; a customer with its main bank, a second bank account, its
-// declarations of intent, e-mail addresses and point-of-sale codes), is
-// exported; then, twice each, the export is deleted with the exported
-// document and imported again, imported again over the record as Update and
-// as UpdateInsert, and refused as an Insert over it; after each the record
-// reads back equal row by row and column by column in every table of its
-// list. And the references between the records hold on that road: a row
+// Every record kind that orvhost exports and imports, on both engines. A
+// record of each kind is generated from its descriptor's list and the
+// catalogue (record_documents.h): every table filled, several rows where the
+// record has them, Null and empty values, texts at their width with accented
+// letters, numbers and dates at their edges; the documents are imported as a
+// user imports them, and every value they carry is stored. Then each record
+// is exported; twice, the exports are deleted with the exported documents and
+// imported again; then imported again over the records as Update and as
+// UpdateInsert, and refused as an Insert over them, twice each in one call.
+// After each step every record reads back equal table by table and column by
+// column. And the references between the records hold on that road: a row
 // that refers to a record that does not exist is refused, and so is the
 // delete of a record that other rows still refer to, each naming the table
 // that holds the reference, with nothing written.
@@ -20,10 +19,12 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/correlation/correlation_descriptor.h"
+#include "framework/table/words.h"
 #include "masterdata/customers/customer_tables.h"
 #include "masterdata/groups/carrier_correlation.h"
 #include "masterdata/sites/site_tables.h"
@@ -33,6 +34,7 @@
 #include "suite/schema/catalogue.h"
 #include "suite/schema/ddl.h"
 #include "suite/schema/stored_value.h"
+#include "tests/host/record_documents.h"
 #include "tests/host/sample_import.h"
 
 namespace orv::test {
@@ -40,214 +42,166 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kRoundTripSubject = "000777";
+constexpr const char* kSubject = "000777";
 constexpr const char* kCarrier = "V77";
-// The subject's start date, and the history periods it closes.
-constexpr const char* kStart = "2031-03-01 00:00:00";
+// The closed history periods of a subject; its open period is its save's own.
 constexpr const char* kClosed = "dat_fine_validita < '3000-01-01'";
 
-// Columns whose value the record's place in the database decides: its key and
-// the references to the records it stands on.
-const std::map<std::string, std::string> kFixed = {
-    {"cod_anagra", kRoundTripSubject}, {"cod_anagra_sede", kRoundTripSubject}, {"cod_clifor", kRoundTripSubject}, {"cod_propr", kRoundTripSubject},
-    {"ind_clifor", "C"},      {"ind_sede", "D"},             {"cdn_sede", "1"},        {"cod_vettore", kCarrier},
-    // The foreign account number, kept in its two parts.
-    {"flg_cc_estero", "1"},
-    // What the customer/supplier table object's rules derive from the record's
-    // kind, and the carrier's own vehicle, which its save keeps among the vehicles.
-    {"ind_gruclifor", "C"}, {"ind_clifo_cee", "C"}, {"sig_targa", "AB123CD"},
-};
-
-// Columns that a save writes itself: who wrote the row and when, and the
-// subject's time of last change.
-bool setBySave(const std::string& table, const std::string& column) {
-    return column == "cod_utente_cre" || column == "dat_utente_cre" || column == "cod_utente_mod" ||
-           column == "dat_utente_mod" || column == "prg_net" ||
-           (table == "CA_ANAGRAFICHE" && column == "dat_ult_modif");
-}
-
-// A value of the column's kind that fills its width; `place` tells the
-// columns of one table apart.
-std::string fullValue(const schema::Column& c, size_t place) {
-    if (auto it = kFixed.find(c.name); it != kFixed.end()) return it->second;
-    const auto two = [](size_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-    switch (c.kind) {
-    case schema::Kind::Text: {
-        if (c.width == 1) return "1";
-        std::string s = c.name + "_";
-        const size_t width = c.width > 0 ? static_cast<size_t>(c.width) : 300;
-        while (s.size() < width) s += static_cast<char>('a' + place % 26);
-        return s.substr(0, width);
-    }
-    case schema::Kind::Integer:
-        return std::to_string(100 + place);
-    case schema::Kind::Decimal: {
-        std::string s = std::string("9876543210987654321").substr(0, static_cast<size_t>(c.precision - c.scale));
-        if (c.scale > 0) s += ".";
-        for (int32_t j = 0; j < c.scale; ++j) s += static_cast<char>('1' + (place + static_cast<size_t>(j)) % 9);
-        return s;
-    }
-    case schema::Kind::Date:
-        return "2031-03-" + two(1 + place % 28) + " 10:" + two(place % 60) + ":" + two((place * 7) % 60);
-    }
-    return {};
-}
-
-// The rows of one table that belong to the record, each column's stored
-// value decoded, in key order.
-using Row = std::map<std::string, std::optional<std::string>>;
-
-// A look-up row that the record's read joins to one of its tables: its
-// columns take the values of the record's columns.
+// A row of a table that belongs to another component (the chart of
+// accounts, the activities), which the record's read joins: no road of
+// orvhost writes those tables, so the test stands in for that component.
+// Each row of `from` gives one row, its columns taken from that row's.
 struct Lookup {
     const char* table;
-    std::vector<std::pair<const char*, const char*>> columns;  // look-up column, "TABLE.column" of the record
+    const char* from;
+    std::vector<std::pair<const char*, const char*>> columns;  // column of `table`, column of `from`
 };
 
-// One more row of a table, with the values that set it apart from the full row.
-struct ExtraRow {
+// A column whose stored value a rule of the record's save makes from others,
+// whatever the document said.
+struct Derived {
     const char* table;
-    std::vector<std::pair<const char*, const char*>> columns;  // column, value or "TABLE.column" of the record
+    const char* column;
 };
-
-// A column an extra row leaves Null.
-constexpr const char* kNull = "<null>";
 
 struct Kind {
     const char* what;
-    const framework::CorrelationDescriptor& record;  // its list: every table the export writes, the master first
-    std::vector<const char*> keyValues;  // the master key, as orvhost export takes it
-    const char* where;                   // the record's rows in each of its tables
+    RecordPlan plan;
+    std::vector<const char*> key;  // the master key, as orvhost export takes it
     std::vector<Lookup> lookups = {};
-    std::vector<ExtraRow> rows = {};     // rows in place of a table's one full row
+    std::vector<Derived> derived = {};
 };
 
-// The main bank: the record's own main bank on its bank row.
-const std::vector<std::pair<const char*, const char*>> kMainBank = {
-    {"guid_banche", "{B0000000-0000-0000-0000-000000000001}"},
-    {"flg_banca_princ", "1"},
-    {"cod_banca", "CO_CLIFOR.cod_banca1"},
-    {"cod_agenzia", "CO_CLIFOR.cod_agenzia1"},
-    {"sig_ccbanc", "CO_CLIFOR.sig_ccbanc1"},
-    {"sig_iban", "CO_CLIFOR.sig_iban1"},
-    {"sig_bban", "CO_CLIFOR.sig_bban1"},
-};
-
-// The value insertFull gives a column of a table.
-std::string valueOf(const schema::Table& t, std::string_view column) {
-    for (size_t i = 0; i < t.columns.size(); ++i)
-        if (t.columns[i].name == column) return t.columns[i].name == "cod_tabella" ? t.name : fullValue(t.columns[i], i);
-    return {};
-}
-
+// A subject, then the records that stand on it: its site, the customer of
+// its code, a carrier whose vehicles it owns. The import and the export take
+// them in this order, the delete in the reverse one.
 const Kind kKinds[] = {
-    // A subject with a closed history period that ends the day before its
-    // start, two contacts and two delegations; its save gives the contacts
-    // the subject's prospect. The open period is the save's own.
+    // The subject starts on 2031-03-01; its closed periods run from
+    // 1900-01-01 to the day before. Its contacts are of its prospect.
     {"subject",
-     masterdata::kAnagrafiche,
-     {kRoundTripSubject},
-     "cod_anagra = '000777'",
-     {},
-     // A period's cod_tabella is the subject's, as the history save stamps it.
-     {{"CA_ANAGRAFICHE_STO",
-       {{"dat_iniz_validita", "2030-01-01 00:00:00"},
-        {"dat_fine_validita", "2031-02-28 00:00:00"},
-        {"cod_tabella", "CA_ANAGRAFICHE"}}},
-      {"CA_CONTATTI",
-       {{"guid_contatto", "{C0000000-0000-0000-0000-000000000001}"}, {"guid_prospect", "CA_ANAGRAFICHE.guid_prospect"}}},
-      {"CA_CONTATTI",
-       {{"guid_contatto", "{C0000000-0000-0000-0000-000000000002}"},
-        {"guid_prospect", "CA_ANAGRAFICHE.guid_prospect"},
-        {"des_cogn", "Cantù Nicolò"},
-        {"des_nome", kNull}}},
-      {"CA_DELEG_INTRA", {{"data_invio", "1900-01-01 00:00:00"}}},
-      {"CA_DELEG_INTRA", {{"data_invio", "2999-12-31 23:59:59"}, {"num_ult_invio", "4"}}}}},
-    {"site", masterdata::kSedi, {kRoundTripSubject, "D", "1"}, "cod_anagra_sede = '000777'"},
+     {masterdata::kAnagrafiche,
+      {{"cod_anagra", kSubject}},
+      {{"CA_ANAGRAFICHE", {{{"dat_iniz_validita", text("2031-03-01 00:00:00")}}}},
+       {"CA_ANAGRAFICHE_STO",
+        {{{"dat_iniz_validita", text("1900-01-01 00:00:00")}, {"dat_fine_validita", text("1999-12-31 00:00:00")}},
+         {{"dat_iniz_validita", text("2000-01-01 00:00:00")}, {"dat_fine_validita", text("2031-02-28 00:00:00")}}}}},
+      {{"CA_CONTATTI", {{"guid_prospect", copy("CA_ANAGRAFICHE.guid_prospect")}}}}},
+     {kSubject}},
+    {"site",
+     {masterdata::kSedi, {{"cod_anagra_sede", kSubject}, {"ind_sede", "D"}, {"cdn_sede", "1"}}},
+     {kSubject, "D", "1"}},
+    // A customer: the first of its banks is its main bank, the header's;
+    // its accounts and activities are of the chart and of the year the test
+    // stands in for.
     {"customer",
-     masterdata::kCliFor,
-     {"C", kRoundTripSubject},
-     "cod_clifor = '000777'",
-     {{"CO_PIACONT", {{"cod_piacont", "CO_CLIFOR_PIACONT.cod_piacont"}}},
-      {"CO_ATTIVITA_CONT",
-       {{"cod_attivita_cont", "CO_CLIFOR_ESER.cod_attivita_cont"}, {"num_esercizio", "CO_CLIFOR_ESER.num_esercizio"}}},
-      {"CO_ATTIVITA", {{"cod_attivita", "CO_CLIFOR_ESER.cod_attivita_cont"}}}},
-     // The main bank and a second foreign account of the customer's; two
-     // declarations of intent of two years, two e-mail addresses, two
-     // point-of-sale codes.
-     {{"CO_CLIFOR_BANCHE", kMainBank},
-      {"CO_CLIFOR_BANCHE",
-       {{"guid_banche", "{B0000000-0000-0000-0000-000000000002}"}, {"flg_banca_princ", "0"}, {"flg_default", "0"}}},
-      {"CO_DICH_INT", {{"num_anno", "2030"}, {"prg_riga", "1"}}},
-      {"CO_DICH_INT",
-       {{"num_anno", "2031"}, {"prg_riga", "2"}, {"des_operaz", "Forniture à Forlì"}, {"dat_emessa", kNull}}},
-      {"CO_CLIFOR_EMAIL", {{"prg_riga", "1"}}},
-      {"CO_CLIFOR_EMAIL",
-       {{"prg_riga", "2"}, {"des_email_a", "però@città.it"}, {"des_email_cc", ""}, {"des_email_ccn", kNull}}},
-      {"DT_CLIFOR_CORR", {{"cod_punto_vendita", "P01"}}},
-      {"DT_CLIFOR_CORR", {{"cod_punto_vendita", "P02"}, {"cod_fidelity_temp", kNull}}}}},
-    {"carrier", masterdata::kVettori, {kCarrier}, "cod_vettore = 'V77'"},
+     {masterdata::kCliFor,
+      {{"ind_clifor", "C"}, {"cod_clifor", kSubject}},
+      {{"CO_CLIFOR", {{{"cod_banca1", full()}, {"cod_agenzia1", full()}, {"sig_ccbanc1", full()}}}},
+       {"CO_CLIFOR_BANCHE",
+        {{{"flg_banca_princ", text("1")},
+          {"flg_cc_estero", copy("CO_CLIFOR.flg_cc_estero")},
+          {"cod_banca", copy("CO_CLIFOR.cod_banca1")},
+          {"cod_agenzia", copy("CO_CLIFOR.cod_agenzia1")},
+          {"sig_ccbanc", copy("CO_CLIFOR.sig_ccbanc1")},
+          {"sig_iban", copy("CO_CLIFOR.sig_iban1")},
+          {"sig_bban", copy("CO_CLIFOR.sig_bban1")}},
+         {{"flg_banca_princ", text("0")}},
+         {{"flg_banca_princ", text("0")}}}},
+       // The declarations' numbers, never negative: the save takes its counter on from them.
+       {"CO_DICH_INT",
+        {{{"prg_dich_dest", text("1")}}, {{"prg_dich_dest", text("2")}}, {{"prg_dich_dest", text("7")}},
+         {{"prg_dich_dest", text("2147483647")}}}}},
+      {{"CO_CLIFOR_ESER", {{"cod_attivita_cont", text("A1")}, {"num_esercizio", text("2031")}}},
+       // A bank row of the customer's site.
+       {"CO_CLIFOR_BANCHE", {{"cdn_sede", text("1")}}},
+       // A declaration's numbers, where zero stands for none.
+       {"CO_DICH_INT", {{"num_prg_dich", text("2147483647")}, {"num_prg_dich_int", text("1")}}}}},
+     {"C", kSubject},
+     {{"CO_PIACONT", "CO_CLIFOR_PIACONT", {{"cod_piacont", "cod_piacont"}}},
+      {"CO_ATTIVITA_CONT", "CO_CLIFOR_ESER",
+       {{"cod_attivita_cont", "cod_attivita_cont"}, {"num_esercizio", "num_esercizio"}}},
+      {"CO_ATTIVITA", "CO_CLIFOR_ESER", {{"cod_attivita", "cod_attivita_cont"}}}},
+     // The group's and the intra-community kind follow their codes.
+     {{"CO_CLIFOR", "ind_gruclifor"}, {"CO_CLIFOR", "ind_clifo_cee"}}},
+    // A carrier whose vehicles the subject owns, the first of them the carrier's own plate.
+    {"carrier",
+     {masterdata::kVettori,
+      {{"cod_vettore", kCarrier}, {"cod_propr", kSubject}},
+      {{"CO_VETTORI", {{{"sig_targa", full()}}}},
+       {"CO_VETTORI_MEZ", {{{"sig_targa", copy("CO_VETTORI.sig_targa")}}, {}, {}}}}},
+     {kCarrier}},
 };
 
-// The tables of a record's list that its export writes, the master first.
-std::vector<std::string> tablesOf(const Kind& k) {
+uint64_t seedOf(const Kind& k) { return 0x6F72762D72740000ull + static_cast<uint64_t>(&k - kKinds); }
+
+// The rows of one table, each column's stored value decoded, in key order.
+using Row = std::map<std::string, std::optional<std::string>>;
+using Snapshot = std::map<std::string, std::vector<Row>>;
+
+// The tables of a record's list that one of the roads carries, the master first.
+std::vector<std::string> tablesOf(const Kind& k, uint8_t road) {
     std::vector<std::string> out;
-    for (const framework::RecordTable& t : k.record.record)
-        if ((t.roads & framework::kExport) != 0) out.emplace_back(t.name);
+    for (const framework::RecordTable& t : k.plan.kind.record)
+        if ((t.roads & road) != 0) out.emplace_back(t.name);
     return out;
 }
 
-// The document with another operation type on its root.
-std::string withOperation(std::string doc, const std::string& operation) {
-    const std::string from = "operation=\"UpdateInsert\"";
-    if (const size_t at = doc.find(from); at != std::string::npos)
-        doc.replace(at, from.size(), "operation=\"" + operation + "\"");
-    return doc;
+// A command line of orvhost: the command and its files.
+std::vector<std::string> args(const char* command, const std::vector<std::string>& files) {
+    std::vector<std::string> out{command};
+    out.insert(out.end(), files.begin(), files.end());
+    return out;
+}
+
+bool isDerived(const Kind& k, const std::string& table, const std::string& column) {
+    // A row that has a status names its table in cod_tabella; the subject
+    // keeps the time of its last change.
+    if (writtenBySave(column) || column == "cod_tabella" || (table == "CA_ANAGRAFICHE" && column == "dat_ult_modif"))
+        return true;
+    return std::any_of(k.derived.begin(), k.derived.end(),
+                       [&](const Derived& d) { return table == d.table && column == d.column; });
+}
+
+// The canonical stored text of a generated value.
+std::optional<std::string> canonical(const schema::Column& c, const std::optional<std::string>& v) {
+    return v ? std::optional(schema::decode(c, schema::encode(c, *v))) : std::nullopt;
 }
 
 class RoundTrip : public HostSamples {
 protected:
-    // One row of `table` with every column filled, `own` values in place of some.
-    void insertFull(const schema::Table& t, const std::vector<std::pair<const char*, const char*>>& own = {}) {
-        std::string names, marks;
-        std::vector<Variant> values;
-        for (size_t i = 0; i < t.columns.size(); ++i) {
-            const schema::Column& c = t.columns[i];
-            if (c.name == "prg_net") continue;
-            std::string value = valueOf(t, c.name);
-            bool null = false;
-            for (const auto& [column, v] : own) {
-                if (c.name != column) continue;
-                const std::string_view from(v);
-                null = from == kNull;
-                value = from.find('.') == std::string_view::npos || from.find('@') != std::string_view::npos
-                            ? std::string(from)
-                            : valueOf(schema::table(from.substr(0, from.find('.'))), from.substr(from.find('.') + 1));
+    void insertLookups(const Kind& k, const GeneratedRecord& g) {
+        for (const Lookup& l : k.lookups) {
+            std::set<std::vector<std::string>> seen;
+            const schema::Table& t = schema::table(l.table);
+            for (const RowValues& from : g.table(l.from)->rows) {
+                std::vector<std::string> values;
+                for (const auto& [column, source] : l.columns) values.push_back(from.at(source).value_or(""));
+                if (!seen.insert(values).second) continue;
+                std::string names, marks;
+                std::vector<Variant> bound;
+                for (size_t i = 0; i < l.columns.size(); ++i) {
+                    names += (names.empty() ? "" : ", ") + std::string(l.columns[i].first);
+                    marks += marks.empty() ? "?" : ", ?";
+                    bound.emplace_back(schema::encode(*t.column(l.columns[i].first), values[i]));
+                }
+                raw().execute("INSERT INTO " + t.name + " (" + names + ") VALUES (" + marks + ")", bound);
             }
-            if (null) continue;
-            names += (names.empty() ? "" : ", ") + c.name;
-            marks += marks.empty() ? "?" : ", ?";
-            values.emplace_back(schema::encode(c, value));
         }
-        raw().execute("INSERT INTO " + t.name + " (" + names + ") VALUES (" + marks + ")", values);
     }
-    void insertLookup(const Lookup& l) {
-        std::string names, marks;
-        std::vector<Variant> values;
-        for (const auto& [column, from] : l.columns) {
-            const std::string_view f(from);
-            const schema::Table& t = schema::table(f.substr(0, f.find('.')));
-            names += (names.empty() ? "" : ", ") + std::string(column);
-            marks += marks.empty() ? "?" : ", ?";
-            values.emplace_back(schema::encode(*t.column(f.substr(f.find('.') + 1)), valueOf(t, f.substr(f.find('.') + 1))));
-        }
-        raw().execute("INSERT INTO " + std::string(l.table) + " (" + names + ") VALUES (" + marks + ")", values);
-    }
-    std::vector<Row> read(const schema::Table& t, const char* where) {
-        std::string list, order;
+    // The rows of `table` that belong to the record of `k`: those holding its master key.
+    std::vector<Row> read(const Kind& k, const std::string& table) {
+        const schema::Table& t = schema::table(table);
+        std::string list, where, order;
+        std::vector<Variant> bound;
         for (const auto& c : t.columns) list += (list.empty() ? "" : ", ") + ("CAST(" + c.name + " AS TEXT)");
-        for (const auto& k : t.keys) order += (order.empty() ? "" : ", ") + k;
-        auto rows = raw().query("SELECT " + list + " FROM " + t.name + " WHERE " + where + " ORDER BY " + order, {});
+        const std::vector<std::string> masterKey = framework::words(k.plan.kind.record.front().key);
+        for (const std::string& c : masterKey) {
+            where += (where.empty() ? "" : " AND ") + c + " = ?";
+            bound.emplace_back(schema::encode(*t.column(c), k.plan.fixed.at(c)));
+        }
+        if (table == "CA_ANAGRAFICHE_STO") where += std::string(" AND ") + kClosed;
+        for (const auto& key : t.keys) order += (order.empty() ? "" : ", ") + key;
+        auto rows = raw().query("SELECT " + list + " FROM " + t.name + " WHERE " + where + " ORDER BY " + order, bound);
         std::vector<Row> out;
         while (rows->next()) {
             Row r;
@@ -260,100 +214,165 @@ protected:
         }
         return out;
     }
-    std::map<std::string, std::vector<Row>> snapshot(const Kind& k) {
-        std::map<std::string, std::vector<Row>> out;
-        for (const std::string& name : tablesOf(k))
-            out[name] = read(schema::table(name),
-                             name == "CA_ANAGRAFICHE_STO" ? (std::string(k.where) + " AND " + kClosed).c_str() : k.where);
+    Snapshot snapshot(const Kind& k) {
+        Snapshot out;
+        for (const std::string& name : tablesOf(k, framework::kWholeRecord)) out[name] = read(k, name);
         return out;
     }
-    // The record reads back as it was, table by table and column by column.
-    void expectSame(const std::map<std::string, std::vector<Row>>& before, const std::string& step) {
-        const auto after = snapshot(*kind_);
-        for (const auto& [table, rowsBefore] : before) {
-            const std::vector<Row>& rowsAfter = after.at(table);
-            ASSERT_EQ(rowsAfter.size(), rowsBefore.size()) << step << ": " << table;
-            for (size_t r = 0; r < rowsBefore.size(); ++r)
-                for (const auto& [column, value] : rowsBefore[r]) {
-                    if (setBySave(table, column)) continue;
-                    EXPECT_EQ(rowsAfter[r].at(column), value) << step << ": " << table << " row " << r << "." << column;
+    // Every value the generated record carried is stored, but those its
+    // save's rules make: the rows matched by the table's key.
+    void expectStored(const Kind& k, const GeneratedRecord& g) {
+        for (const GeneratedTable& gt : g.tables) {
+            const schema::Table& t = schema::table(gt.name);
+            const std::vector<Row> stored = read(k, gt.name);
+            EXPECT_EQ(stored.size(), gt.rows.size()) << gt.name;
+            for (const RowValues& want : gt.rows) {
+                const auto same = std::find_if(stored.begin(), stored.end(), [&](const Row& r) {
+                    return std::all_of(t.keys.begin(), t.keys.end(), [&](const std::string& key) {
+                        return r.at(key) == canonical(*t.column(key), want.at(key));
+                    });
+                });
+                if (same == stored.end()) {
+                    ADD_FAILURE() << gt.name << ": no stored row has the key of a generated row";
+                    continue;
                 }
+                for (const auto& [column, v] : want) {
+                    if (isDerived(k, gt.name, column)) continue;
+                    EXPECT_EQ(same->at(column), canonical(*t.column(column), v)) << "import: " << gt.name << "." << column;
+                }
+            }
         }
     }
-    const Kind* kind_ = nullptr;
+    // Each record reads back as it was, table by table and column by column.
+    void expectSame(const std::vector<Snapshot>& before, const std::string& step) {
+        for (size_t i = 0; i < before.size(); ++i) {
+            const Kind& k = kKinds[i];
+            const Snapshot after = snapshot(k);
+            for (const auto& [table, rowsBefore] : before[i]) {
+                const std::vector<Row>& rowsAfter = after.at(table);
+                ASSERT_EQ(rowsAfter.size(), rowsBefore.size()) << k.what << ", " << step << ": " << table;
+                for (size_t r = 0; r < rowsBefore.size(); ++r)
+                    for (const auto& [column, value] : rowsBefore[r]) {
+                        if (writtenBySave(column) || (table == "CA_ANAGRAFICHE" && column == "dat_ult_modif")) continue;
+                        EXPECT_EQ(rowsAfter[r].at(column), value)
+                            << k.what << ", " << step << ": " << table << " row " << r << "." << column;
+                    }
+            }
+        }
+    }
+    // Each file a call of orvhost names is reported with `word`.
+    static void expectReported(const Outcome& o, const std::vector<std::string>& files, const std::string& word) {
+        for (const std::string& f : files)
+            EXPECT_NE((o.out + o.err).find(f + ":" + word), std::string::npos) << f << "\n" << o.out << o.err;
+    }
     fs::path file(const std::string& name) { return fs::path(std::getenv("ORV_REGISTRY")).parent_path() / name; }
+    std::string written(const std::string& name, const std::string& text) {
+        const fs::path p = file(name);
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
 };
 
 TEST_P(RoundTrip, EveryColumnOfEveryRecordKindSurvivesExportDeleteAndImport) {
-    // The subject the other records stand on.
-    insertFull(schema::table("CA_ANAGRAFICHE"), {{"dat_iniz_validita", kStart}});
+    // The generated records, imported as a user imports files.
+    std::vector<GeneratedRecord> generated;
+    std::vector<std::string> documents;
     for (const Kind& k : kKinds) {
-        SCOPED_TRACE(k.what);
-        kind_ = &k;
-        const std::vector<std::string> tables = tablesOf(k);
-        for (const std::string& name : tables) {
-            if (name == "CA_ANAGRAFICHE") continue;  // inserted above
-            bool own = false;
-            for (const ExtraRow& r : k.rows)
-                if (r.table == std::string(name)) {
-                    insertFull(schema::table(name), r.columns);
-                    own = true;
+        generated.push_back(generate(k.plan, seedOf(k)));
+        insertLookups(k, generated.back());
+        documents.push_back(written(std::string(k.what) + "-generated.xml", generated.back().document("UpdateInsert")));
+    }
+    // The documents carry every sort of value the round trip is about.
+    std::set<std::string> sorts;
+    for (const GeneratedRecord& g : generated)
+        for (const GeneratedTable& t : g.tables) {
+            if (t.rows.size() > 1) sorts.insert("several rows");
+            for (const RowValues& row : t.rows)
+                for (const auto& [column, v] : row) {
+                    const schema::Column& c = *schema::table(t.name).column(column);
+                    if (!v) sorts.insert("Null");
+                    else if (v->empty()) sorts.insert("empty");
+                    else if (c.kind == schema::Kind::Text && c.width > 1 &&
+                             schema::charCount(*v) == static_cast<size_t>(c.width) &&
+                             std::any_of(v->begin(), v->end(), [](char ch) { return (ch & 0x80) != 0; }))
+                        sorts.insert("accented text at its width");
+                    else if (*v == "0100-01-01 00:00:00" || *v == "9999-12-31 23:59:59")
+                        sorts.insert(*v);
                 }
-            if (!own) insertFull(schema::table(name));
         }
-        for (const Lookup& l : k.lookups) insertLookup(l);
-        const auto before = snapshot(k);
-        for (const auto& [table, rows] : before) {
-            const auto own =
-                std::count_if(k.rows.begin(), k.rows.end(), [&](const ExtraRow& r) { return r.table == table; });
-            ASSERT_EQ(rows.size(), static_cast<size_t>(std::max<std::ptrdiff_t>(own, 1))) << table;
-        }
+    EXPECT_EQ(sorts, (std::set<std::string>{"several rows", "Null", "empty", "accented text at its width",
+                                            "0100-01-01 00:00:00", "9999-12-31 23:59:59"}));
+    Outcome first = orvhost(args("import", documents));
+    ASSERT_EQ(first.rc, 0) << first.out << first.err;
+    EXPECT_EQ(first.out.find("non e' stato importato"), std::string::npos) << first.out;
+    std::vector<Snapshot> before;
+    for (size_t i = 0; i < generated.size(); ++i) {
+        SCOPED_TRACE(kKinds[i].what);
+        expectStored(kKinds[i], generated[i]);
+        before.push_back(snapshot(kKinds[i]));
+    }
 
-        std::vector<std::string> args{"export", std::string(k.record.progId)};
-        for (const char* v : k.keyValues) args.emplace_back(v);
-        Outcome e = orvhost(args);
+    // Each record's export writes every table of its list, and no other.
+    std::vector<std::string> exports, deletes;
+    std::vector<std::string> exported;
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+        const Kind& k = kKinds[i];
+        SCOPED_TRACE(k.what);
+        std::vector<std::string> line{"export", std::string(k.plan.kind.progId)};
+        for (const char* v : k.key) line.emplace_back(v);
+        Outcome e = orvhost(line);
         ASSERT_EQ(e.rc, 0) << e.err;
-        // The export writes every table of the list, and no other.
-        Ref<xml::DomDocument> written = xml::DomDocument::create();
-        ASSERT_TRUE(written->loadXML(e.out, xml::kRecordDocumentLimits)) << e.out;
+        Ref<xml::DomDocument> doc = xml::DomDocument::create();
+        ASSERT_TRUE(doc->loadXML(e.out, xml::kRecordDocumentLimits)) << e.out;
         std::map<std::string, int> elements;
-        for (const xml::Node& n : written->firstChild().childNodes())
+        for (const xml::Node& n : doc->firstChild().childNodes())
             if (n.nodeType() == xml::NodeType::Element) ++elements[n.nodeName()];
+        const std::vector<std::string> tables = tablesOf(k, framework::kExport);
         for (const auto& [name, count] : elements)
             EXPECT_NE(std::find(tables.begin(), tables.end(), name), tables.end()) << name;
-        for (const auto& [table, rows] : before) EXPECT_EQ(elements[table], static_cast<int>(rows.size())) << table;
-
-        const fs::path doc = file(std::string(k.what) + ".xml");
-        std::ofstream(doc) << e.out;
-        const auto as = [&](const std::string& operation) {
-            const fs::path again = file(std::string(k.what) + "-" + operation + ".xml");
-            std::ofstream(again) << withOperation(e.out, operation);
-            return again.string();
-        };
-        for (int round = 1; round <= 2; ++round) {
-            SCOPED_TRACE("round " + std::to_string(round));
-            Outcome d = orvhost({"delete", doc.string()});
-            ASSERT_EQ(d.rc, 0) << d.out << d.err;
-            for (const std::string& name : tables) EXPECT_EQ(rows(name, k.where), 0) << name;
-            Outcome i = orvhost({"import", doc.string()});
-            ASSERT_EQ(i.rc, 0) << i.out << i.err;
-            EXPECT_EQ(i.out.find("non e' stato importato"), std::string::npos) << i.out;
-            if (tables.front() == "CA_ANAGRAFICHE") {
-                EXPECT_EQ(rows("CA_ANAGRAFICHE_STO", std::string(k.where) + " AND NOT " + kClosed), 1)
-                    << "the save's own open period";
-            }
-            expectSame(before, "export, delete, import");
-        }
-        // The export imported again over the record, twice as Update and as UpdateInsert.
-        Outcome u = orvhost({"import", as("Update"), as("UpdateInsert"), as("Update"), as("UpdateInsert")});
-        ASSERT_EQ(u.rc, 0) << u.out << u.err;
-        expectSame(before, "Update and UpdateInsert");
-        // An insertion of the record that exists is refused, and changes nothing.
-        Outcome over = orvhost({"import", as("Insert")});
-        EXPECT_EQ(over.rc, 1) << over.out << over.err;
-        EXPECT_NE(over.err.find("NON IMPORTATO"), std::string::npos) << over.err;
-        expectSame(before, "Insert over the record");
+        // The subject's history adds its open period to the closed ones.
+        for (const auto& [table, rows] : before[i])
+            EXPECT_EQ(elements[table], static_cast<int>(rows.size()) + (table == "CA_ANAGRAFICHE_STO" ? 1 : 0))
+                << table;
+        exported.push_back(e.out);
+        exports.push_back(written(std::string(k.what) + ".xml", e.out));
     }
+    deletes.assign(exports.rbegin(), exports.rend());
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Outcome d = orvhost(args("delete", deletes));
+        ASSERT_EQ(d.rc, 0) << d.out << d.err;
+        for (const Kind& k : kKinds)
+            for (const std::string& name : tablesOf(k, framework::kDelete))
+                EXPECT_EQ(read(k, name).size(), 0u) << k.what << ": " << name;
+        Outcome i = orvhost(args("import", exports));
+        ASSERT_EQ(i.rc, 0) << i.out << i.err;
+        EXPECT_EQ(i.out.find("non e' stato importato"), std::string::npos) << i.out;
+        EXPECT_EQ(rows("CA_ANAGRAFICHE_STO", "cod_anagra = '000777' AND NOT " + std::string(kClosed)), 1)
+            << "the save's own open period";
+        expectSame(before, "export, delete, import");
+    }
+
+    // The exports imported again over the records, twice each as Update, as
+    // UpdateInsert and as an Insert, which is refused and changes nothing.
+    std::vector<std::string> again, saved, refused;
+    for (int round = 1; round <= 2; ++round)
+        for (const char* operation : {"Update", "UpdateInsert", "Insert"})
+            for (size_t i = 0; i < exported.size(); ++i) {
+                std::string doc = exported[i];
+                const std::string from = "operation=\"UpdateInsert\"";
+                if (const size_t at = doc.find(from); at != std::string::npos)
+                    doc.replace(at, from.size(), "operation=\"" + std::string(operation) + "\"");
+                const std::string name = std::string(kKinds[i].what) + "-" + operation + "-" + std::to_string(round);
+                again.push_back(written(name + ".xml", doc));
+                (std::string(operation) == "Insert" ? refused : saved).push_back(again.back());
+            }
+    Outcome u = orvhost(args("import", again));
+    EXPECT_EQ(u.rc, 1) << u.out << u.err;
+    expectReported(u, saved, " IMPORTATO");
+    expectReported(u, refused, " NON IMPORTATO");
+    expectSame(before, "Update, UpdateInsert, Insert over the record");
 }
 
 // A row that refers to a subject that does not exist is not imported; a
