@@ -49,7 +49,7 @@ int32_t drawNumber(Variant& transazione, const CounterTable& where, const Counte
 }
 
 void claimNumber(Variant& transazione, const CounterTable& where, const CounterKey& key, int32_t numero) {
-    if (numero <= 0) throw vbError(vberr::InvalidCall, "a number in use must be greater than 0");
+    if (numero <= 0) throw vbError(vberr::InvalidCall, "un numero progressivo in uso deve essere maggiore di 0");
     const std::string tab(where.table);
     const std::string sql = insertHead(where) + "excluded.num_ultimo WHERE COALESCE(" + tab +
                             ".num_ultimo, 0) < excluded.num_ultimo";
@@ -58,7 +58,7 @@ void claimNumber(Variant& transazione, const CounterTable& where, const CounterK
 }
 
 int32_t takeNumber(Variant& transazione, const CounterTable& where, const CounterKey& key, int32_t numero) {
-    if (numero < 0) throw vbError(vberr::InvalidCall, "a progressive number cannot be negative (" + std::to_string(numero) + ")");
+    if (numero < 0) throw vbError(vberr::InvalidCall, "un numero progressivo non puo' essere negativo (" + std::to_string(numero) + ")");
     if (numero == 0) return drawNumber(transazione, where, key);
     claimNumber(transazione, where, key, numero);
     return numero;
