@@ -286,7 +286,7 @@ int runJobs(const Arguments& args) {
         // does not spend the job's runs at once.
         if (end.kind == JobEnd::Requeue) {
             bool back = false;
-            if (!withDatabase([&](db::Connection& c) { back = requeue(c, s, *job); })) break;
+            if (!withDatabase([&](db::Connection& c) { back = requeue(c, s, *job, end.giveBack); })) break;
             if (back) {
                 say("job " + std::to_string(job->id) + " stopped for the database (" + end.esito +
                     "); it goes back to the queue");
@@ -303,8 +303,8 @@ int runJobs(const Arguments& args) {
                     own = finish(c, s, *job, state, end.done, end.esito);
                     finished = true;
                 }
-                if (own && !end.done && !out.recorded) recordFailure(c, job->id, end.esito);
-                out.recorded = true;
+                if (own && end.record) recordFailure(c, job->id, end.esito);
+                end.record = false;
             }))
             break;
         if (!own) {
