@@ -6,13 +6,14 @@
 // outcome. The job's work commits only while this run still holds the job,
 // and that commit marks the job done (job_queue.h), so a server that dies or
 // pauses never gets a job's work committed twice. A job whose frame cannot be
-// created or fails gets a status record and a trace line that say why; the
-// server goes on with the next job. A database that is busy, lost, missing
+// created or fails, and every other job that ends failed, gets a status record
+// and a trace line that say why; the server goes on with the next job. A
+// database that is busy, lost, full, missing
 // (a SQLite file moved away: nothing is created in its place) or not a
 // company database (one without the queue's tables, on every connection of
 // the server and of its jobs), at start as later on, does not end the server: it says so on stderr, waits (longer each
 // time, up to a bound) and connects again; a run that it stopped goes back to
-// the queue while the job has runs left. On a terminal a status line shows
+// the queue and does not count among the job's runs. On a terminal a status line shows
 // the progress. SIGTERM or SIGINT ends the server after the job in hand.
 // --drain ends it when no job is due or running (a job scheduled later stays
 // queued, and the next one is named with its due time in local time) and
