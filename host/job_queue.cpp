@@ -193,12 +193,13 @@ bool finish(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, co
                           {Variant(from)})) == 1;
 }
 
-bool requeue(db::Connection& c, const QueueSettings& s, const ClaimedJob& job) {
+bool requeue(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, bool giveBack) {
     // A print job whose work committed stays in P with its lease over: the next claim only prints.
     return c.execute(std::string("UPDATE SY_CODA_ELAB SET ind_stato = CASE WHEN ind_stato = 'P' THEN 'P' ELSE 'Q' "
-                                 "END, cod_worker = NULL, num_scadenza = CASE WHEN ind_stato = 'P' THEN 0 END WHERE ") +
+                                 "END, cod_worker = NULL, num_scadenza = CASE WHEN ind_stato = 'P' THEN 0 END, "
+                                 "num_tentativi = num_tentativi - ? WHERE ") +
                          kOwnRun + " AND ind_stato IN ('R', 'P')",
-                     ownRun(s, job)) == 1;
+                     with({Variant(int32_t{giveBack ? 1 : 0})}, ownRun(s, job))) == 1;
 }
 
 std::string stateOf(db::Connection& c, const QueueSettings& s, const ClaimedJob& job) {

@@ -65,10 +65,11 @@ bool renew(db::Connection& c, const QueueSettings& s, const ClaimedJob& job);
 // longer this worker's or the row is no longer in that state.
 bool finish(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, const std::string& from, bool done,
             const std::string& esito);
-// Hands a run that could not go on for a busy or lost database back to the
-// queue, due at once (a print job whose work committed, to a run that only
-// prints); false when the run is no longer this worker's or the job is done.
-bool requeue(db::Connection& c, const QueueSettings& s, const ClaimedJob& job);
+// Hands a run that could not go on for a busy, lost or full database back to
+// the queue, due at once (a print job whose work committed, to a run that only
+// prints); `giveBack`: the run does not count among the job's runs. False
+// when the run is no longer this worker's or the job is done.
+bool requeue(db::Connection& c, const QueueSettings& s, const ClaimedJob& job, bool giveBack);
 // The state of this worker's run of the job ("R" running, "P" its work
 // committed and its report to print, "D" done, …); "" when the run is no
 // longer this worker's.

@@ -6,13 +6,14 @@
 // outcome. The job's work commits only while this run still holds the job,
 // and that commit marks the job done (job_queue.h), so a server that dies or
 // pauses never gets a job's work committed twice. A job whose frame cannot be
-// created or fails gets a status record and a trace line that say why; the
-// server goes on with the next job. A database that is busy, lost, missing
+// created or fails, and every other job that ends failed, gets a status record
+// and a trace line that say why; the server goes on with the next job. A
+// database that is busy, lost, full, missing
 // (a SQLite file moved away: nothing is created in its place) or not a
 // company database (one without the queue's tables, on every connection of
 // the server and of its jobs), at start as later on, does not end the server: it says so on stderr, waits (longer each
 // time, up to a bound) and connects again; a run that it stopped goes back to
-// the queue while the job has runs left. On a terminal a status line shows
+// the queue and does not count among the job's runs. On a terminal a status line shows
 // the progress. SIGTERM or SIGINT ends the server after the job in hand.
 // --drain ends it when no job is due or running (a job scheduled later stays
 // queued, and the next one is named with its due time in local time) and
@@ -286,7 +287,7 @@ int runJobs(const Arguments& args) {
         // does not spend the job's runs at once.
         if (end.kind == JobEnd::Requeue) {
             bool back = false;
-            if (!withDatabase([&](db::Connection& c) { back = requeue(c, s, *job); })) break;
+            if (!withDatabase([&](db::Connection& c) { back = requeue(c, s, *job, end.giveBack); })) break;
             if (back) {
                 say("job " + std::to_string(job->id) + " stopped for the database (" + end.esito +
                     "); it goes back to the queue");
@@ -303,8 +304,8 @@ int runJobs(const Arguments& args) {
                     own = finish(c, s, *job, state, end.done, end.esito);
                     finished = true;
                 }
-                if (own && !end.done && !out.recorded) recordFailure(c, job->id, end.esito);
-                out.recorded = true;
+                if (own && end.record) recordFailure(c, job->id, end.esito);
+                end.record = false;
             }))
             break;
         if (!own) {

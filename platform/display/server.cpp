@@ -1,11 +1,9 @@
 #include "platform/display/server.h"
 
 #include <sys/resource.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -21,6 +19,7 @@
 
 #include "platform/com/com_error.h"
 #include "platform/display/desk.h"
+#include "platform/display/hangup_watch.h"
 #include "platform/display/page_assets.h"
 #include "platform/display/token.h"
 #include "platform/display/trace_writer.h"
@@ -100,6 +99,9 @@ struct Server::Impl {
     std::function<void(const std::shared_ptr<void>&)> drop;
     net::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
+    // Paused pages' sockets, watched for their peers going (made before the
+    // bound below, which counts its file).
+    HangupWatch hangups{ioc};
     uint16_t port = 0;
     Inbox inbox;
     std::atomic<uint64_t> nextPage{1};
@@ -195,7 +197,10 @@ public:
         ++server_.live;
         ++server_.pages;
     }
-    ~WsSession() override { leave(); }
+    ~WsSession() override {
+        unwatch();
+        leave();
+    }
 
     void start(http::request<http::string_body> req) {
         // A page that answers no ping for the idle time is gone: its connection closes.
@@ -216,6 +221,7 @@ public:
             if (self->unanswered_ > 0) --self->unanswered_;
             if (self->paused_ && self->unanswered_ < kMaxUnanswered / 2) {
                 self->paused_ = false;
+                self->unwatch();
                 self->read();
             }
             self->queue(std::move(text));
@@ -231,9 +237,8 @@ private:
                           std::to_string(queued_) + " bytes waiting for it");
             outbox_.clear();
             queued_ = 0;
-            beast::error_code ec;
-            beast::get_lowest_layer(ws_).socket().close(ec);
-            return;
+            // The page goes as if it had closed: its waiting messages with it.
+            return ended(net::error::operation_aborted);
         }
         outbox_.push_back(std::move(text));
         if (outbox_.size() == 1) write();
@@ -286,20 +291,23 @@ private:
     }
 
     // While its reading pauses, a page that closes its connection is still
-    // seen to go: its messages waiting for the forms go with it. A page that
-    // sends on meanwhile is alive; its reading resumes with the forms' answers.
+    // seen to go at once, however much it sent before: its messages waiting
+    // for the forms go with it and its slot is free. A page that goes on
+    // sending is alive; its reading resumes with the forms' answers.
     void watchPaused() {
-        auto& socket = beast::get_lowest_layer(ws_).socket();
-        socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
-            if (self->done_ || !self->paused_) return;
-            if (ec) return self->ended(ec);
-            char c;
-            const ssize_t n = ::recv(beast::get_lowest_layer(self->ws_).socket().native_handle(), &c, 1,
-                                     MSG_PEEK | MSG_DONTWAIT);
-            if (n == 0) return self->ended(net::error::eof);
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-                return self->ended(beast::error_code(errno, beast::system_category()));
+        watched_ = beast::get_lowest_layer(ws_).socket().native_handle();
+        server_.hangups.watch(watched_, [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                net::post(self->ws_.get_executor(), [self] {
+                    if (!self->done_ && self->paused_) self->ended(net::error::eof);
+                });
         });
+    }
+    // Before the socket closes or reading resumes.
+    void unwatch() {
+        if (watched_ < 0) return;
+        server_.hangups.forget(watched_);
+        watched_ = -1;
     }
 
     void write() {
@@ -322,6 +330,7 @@ private:
         if (ec != websocket::error::closed && ec != net::error::operation_aborted)
             server_.trace("the connection of page " + std::to_string(page_) + " ended: " + ec.message());
         // Its file goes now, though the forms may hold the session a while longer.
+        unwatch();
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).socket().close(ignored);
         leave();
@@ -341,6 +350,7 @@ private:
     // refusals of messages that never reached the forms count neither way.
     size_t unanswered_ = 0;
     bool paused_ = false;
+    int watched_ = -1;  // the socket while it is watched for its peer going
     bool done_ = false;
     bool left_ = false;
 };

@@ -14,12 +14,16 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <sys/prctl.h>
 #include <sched.h>
 #include <fcntl.h>
 
 #include <chrono>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -313,6 +317,11 @@ TEST_P(JobsCommand, BadJobsEndWithAStatusRecordAndATraceLineAndTheQueueGoesOn) {
         {"no options", "des_opzioni = NULL", "is damaged: "},
         {"options of another kind", "des_opzioni = '<Altro/>'", "is damaged: "},
         {"system information cut in half", "des_infosystem = '<InfoSystem><Azienda'", "is damaged: "},
+        // Its stored action only validates: the run goes well and commits nothing.
+        {"nothing committed",
+         R"(des_opzioni = REPLACE(des_opzioni, 'Chiave="Azione" Tipo="0" Descrizione="" Flag="0" vt="3"&gt;82&lt;', )"
+         R"('Chiave="Azione" Tipo="0" Descrizione="" Flag="0" vt="3"&gt;2&lt;'))",
+         "the job ended without committing its work"},
     };
     const int32_t good = queue("flg_utilita_ord");
     copies(good, static_cast<int>(std::size(bads)));
@@ -338,7 +347,7 @@ TEST_P(JobsCommand, BadJobsEndWithAStatusRecordAndATraceLineAndTheQueueGoesOn) {
         const std::string esito = text("SELECT des_esito FROM SY_CODA_ELAB WHERE prg_elab = ?", {Variant(bad)});
         EXPECT_THAT(esito, HasSubstr(bads[i].says));
         // The message alone does not say why: its cause follows it.
-        if (i > 0) {
+        if (std::string_view(bads[i].says) == "is damaged: ") {
             EXPECT_THAT(esito, HasSubstr("Elaborazione non accodata: the queued job " + std::to_string(bad) +
                                          " is damaged: "));
         }
@@ -598,6 +607,9 @@ TEST_P(JobsCommand, AStepThatFailsAfterTheWorkCommittedIsToldAsSuch) {
 // R after a run whose commit under its hold went through is a commit the
 // database lost (a crash of a server that does not sync its writes): the run
 // goes back to the queue, and with no runs left the job fails and says why.
+// A run the database stopped (busy, lost, full) goes back and does not count
+// among the job's runs, in its last run too. Every end F has its "closed with
+// errors" status record: the frame's own when it ran and failed, else the server's.
 TEST(JobEnd, TheRowAsTheRunLeftItDecidesTheEnd) {
     using K = host::JobEnd::Kind;
     struct Case {
@@ -608,27 +620,32 @@ TEST(JobEnd, TheRowAsTheRunLeftItDecidesTheEnd) {
         K kind;
         bool done;
         const char* esito;
+        bool record;    // the server writes the "closed with errors" status record
+        bool giveBack;  // the run does not count among the job's runs
     };
     const auto ok = [](std::string esito, bool held) { return host::Outcome{true, esito, true, false, held}; };
     const auto failed = [](std::string esito, bool trouble) { return host::Outcome{false, esito, true, trouble, false}; };
     const Case cases[] = {
-        {"done", ok("", true), "D", true, K::Finish, true, ""},
+        {"done", ok("", true), "D", true, K::Finish, true, "", false, false},
         {"a closing step failed", ok("9 closed", true), "D", true, K::Finish, true,
-         "the work committed; a step after it failed: 9 closed"},
+         "the work committed; a step after it failed: 9 closed", false, false},
         {"the database failed after the work", failed("lost", true), "D", true, K::Finish, true,
-         "the work committed; then the database failed: lost"},
+         "the work committed; then the database failed: lost", false, false},
         {"a commit the database lost", ok("", true), "R", true, K::Requeue, false,
-         "the work committed, but the database no longer holds its commit"},
+         "the work committed, but the database no longer holds its commit", false, false},
         {"a commit lost in the last run", ok("", true), "R", false, K::Finish, false,
-         "the work committed, but the database no longer holds its commit; the job is not run again"},
-        {"no commit at all", ok("", false), "R", true, K::Finish, false, "the job ended without committing its work"},
-        {"stopped by the database", failed("busy", true), "R", true, K::Requeue, false, "busy"},
-        {"stopped in its last run", failed("busy", true), "R", false, K::Finish, false, "busy"},
-        {"failed", failed("bad", false), "R", true, K::Finish, false, "bad"},
-        {"printed", ok("", false), "P", true, K::Finish, true, ""},
+         "the work committed, but the database no longer holds its commit; the job is not run again", true, false},
+        {"no commit at all", ok("", false), "R", true, K::Finish, false, "the job ended without committing its work",
+         true, false},
+        {"stopped by the database", failed("busy", true), "R", true, K::Requeue, false, "busy", false, true},
+        {"stopped in its last run", failed("busy", true), "R", false, K::Requeue, false, "busy", false, true},
+        {"failed", failed("bad", false), "R", true, K::Finish, false, "bad", false, false},
+        {"a frame that never ran", host::Outcome{false, "no class"}, "R", true, K::Finish, false, "no class", true, false},
+        {"printed", ok("", false), "P", true, K::Finish, true, "", false, false},
+        {"a print stopped in its last run", failed("full", true), "P", false, K::Requeue, false, "full", false, true},
         {"not printed", failed("no printer", false), "P", true, K::Finish, false,
-         "the work committed, but the report was not printed: no printer"},
-        {"taken over", ok("", true), "", true, K::NotOwn, false, ""},
+         "the work committed, but the report was not printed: no printer", false, false},
+        {"taken over", ok("", true), "", true, K::NotOwn, false, "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -636,6 +653,8 @@ TEST(JobEnd, TheRowAsTheRunLeftItDecidesTheEnd) {
         EXPECT_EQ(end.kind, c.kind);
         EXPECT_EQ(end.done, c.done);
         EXPECT_EQ(end.esito, c.esito);
+        EXPECT_EQ(end.record, c.record);
+        EXPECT_EQ(end.giveBack, c.giveBack);
     }
 }
 
@@ -898,13 +917,134 @@ private:
     bool mounted_ = false;
 };
 
+// A small disk for the test's PostgreSQL server: a tmpfs mounted in the
+// private mount namespace of a helper process that runs as the server's user,
+// so that the server reaches it through the helper's root (/proc/PID/root);
+// a tablespace there holds the tables named. Root may make it, no one else.
+// The server's data directory and its log stay where they are: only the
+// tables' own writes meet the full disk.
+class SmallTablespace {
+public:
+    SmallTablespace(db::Connection& c, std::vector<std::string> tables) : c_(c), tables_(std::move(tables)) {
+        const int32_t backend = vb::CLng(scalar("SELECT pg_backend_pid()"));
+        struct stat server {};
+        if (::geteuid() != 0 || ::stat(("/proc/" + std::to_string(backend)).c_str(), &server) != 0) return;
+        // In /tmp, not the test's own folder: every folder on the way is one the server's user may pass.
+        point_ = fs::path("/tmp") / ("orv-small-" + std::to_string(::getpid()));
+        fs::create_directories(point_);
+        fs::permissions(point_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        const std::string at = point_.string(), location = (point_ / "pg").string();
+        int ready[2], hold[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0) return;
+        helper_ = ::fork();
+        if (helper_ == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            const bool made = ::unshare(CLONE_NEWNS) == 0 &&
+                              ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                              ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=12m,mode=0755") == 0 &&
+                              ::mkdir(location.c_str(), 0700) == 0 && ::chown(location.c_str(), server.st_uid, server.st_gid) == 0 &&
+                              ::setgid(server.st_gid) == 0 && ::setuid(server.st_uid) == 0 &&
+                              ::prctl(PR_SET_DUMPABLE, 1) == 0;
+            const char answer = made ? '1' : '0';
+            [[maybe_unused]] auto w = ::write(ready[1], &answer, 1);
+            char c;
+            [[maybe_unused]] auto r = ::read(hold[0], &c, 1);  // until the test lets it go
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        hold_ = hold[1];
+        char answer = '0';
+        const bool made = helper_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == '1';
+        ::close(ready[0]);
+        if (!made) return;
+        // What the helper sees, as the test (root) reaches it.
+        disk_ = fs::path("/proc/" + std::to_string(helper_) + "/root") / point_.relative_path();
+        name_ = "orv_small_" + std::to_string(::getpid());
+        c_.execute("CREATE TABLESPACE " + name_ + " LOCATION '" + (disk_ / "pg").string() + "'", {});
+        // Each page takes a few rows only (the least fill factor), so that once the disk is full
+        // the rows the jobs add soon need a page it has no room for, as in a database that grew to fill it.
+        for (const auto& t : tables_) c_.execute("ALTER TABLE " + t + " SET TABLESPACE " + name_ + ", SET (fillfactor = 10)", {});
+        made_ = true;
+    }
+    ~SmallTablespace() {
+        if (made_) try {
+                for (const auto& t : tables_)
+                    c_.execute("ALTER TABLE " + t + " SET TABLESPACE pg_default, RESET (fillfactor)", {});
+                c_.execute("DROP TABLESPACE " + name_, {});
+            } catch (const ComError& e) {
+                ADD_FAILURE() << "the small tablespace stays: " << e.description();
+            }
+        if (hold_ >= 0) ::close(hold_);
+        if (helper_ > 0) ::waitpid(helper_, nullptr, 0);
+        std::error_code ec;
+        if (!point_.empty()) fs::remove(point_, ec);
+    }
+    bool made() const { return made_; }
+    // Fills the disk up to `free` bytes left.
+    void fill(size_t free) {
+        const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        static char block[1 << 16];
+        off_t size = 0;
+        for (ssize_t n; (n = ::write(fd, block, sizeof block)) > 0;) size += n;
+        EXPECT_EQ(::ftruncate(fd, size - static_cast<off_t>(free)), 0);
+        ::close(fd);
+    }
+    void empty() { fs::remove(filler()); }
+
+private:
+    Variant scalar(const std::string& sql) {
+        auto rows = c_.query(sql, {});
+        return rows->next() ? rows->value(0) : Variant();
+    }
+    fs::path filler() const { return disk_ / "fill"; }
+    db::Connection& c_;
+    std::vector<std::string> tables_;
+    fs::path point_, disk_;
+    std::string name_;
+    pid_t helper_ = -1;
+    int hold_ = -1;
+    bool made_ = false;
+};
+
 // A full disk is trouble of the moment: the server says so, waits and goes on
-// once there is room again; no job fails for it and the work of each commits
-// once. (A PostgreSQL server whose disk is full says so with its own error,
-// which the server takes the same way.)
+// once there is room again; no job fails for it, no run counts for it, and the
+// work of each commits once. On PostgreSQL the server's tables on a full disk
+// make the server answer with its own error (disk full, 53100).
 TEST_P(JobsCommand, AFullDiskIsWaitedOutAndFailsNoJob) {
-    if (engine() == Engine::PostgreSQL) GTEST_SKIP() << "the disk of the test's PostgreSQL server is its machine's";
     constexpr int kJobs = 5;
+    // Once the disk has room again: every job done once, in the run it began, and the server ends well.
+    const auto wentOn = [&](Server& s, const std::function<int64_t(const std::string&)>& number) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (number("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'") < kJobs &&
+               std::chrono::steady_clock::now() < deadline)
+            ::usleep(50000);
+        EXPECT_EQ(number("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'"), kJobs) << s.output();
+        EXPECT_EQ(number("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = 'P_RICOSTRUISCI()'"), kJobs);
+        EXPECT_EQ(number("SELECT MAX(num_tentativi) FROM SY_CODA_ELAB"), 1) << s.output();
+        s.signal(SIGTERM);
+        EXPECT_EQ(s.wait(std::chrono::seconds(60)), 0) << s.output();
+        EXPECT_THAT(s.output(), HasSubstr(std::to_string(kJobs) + " done, 0 failed"));
+    };
+    if (engine() == Engine::PostgreSQL) {
+        // The tables the jobs write go to the small disk before the jobs are queued, then it fills.
+        SmallTablespace disk(raw(), {"SY_TRACE", "SY_MESSAGGI", "SY_STATO_ELAB", "SY_CODA_ELAB", "SY_EVENTI",
+                                     "SY_EVENTI_SOLLEVATI", "SY_MODULI_ATTIVI"});
+        if (!disk.made()) GTEST_SKIP() << "no small disk for the PostgreSQL server can be made here (root makes one)";
+        const int32_t first = queue("flg_utilita_mag");
+        copies(first, kJobs - 1);
+        disk.fill(0);
+        Server s({"jobs", "--poll", "50"}, dir() / "jobs.out");
+        ASSERT_TRUE(saysLine(s, {"the database cannot be used now (", "No space left on device"},
+                             std::chrono::seconds(120)))
+            << s.output();
+        EXPECT_EQ(s.wait(std::chrono::milliseconds(0)), -1) << "the server ended: " << s.output();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'F'"), 0);
+        disk.empty();
+        wentOn(s, [&](const std::string& sql) { return count(sql); });
+        return;
+    }
     const int32_t first = queue("flg_utilita_mag");
     copies(first, kJobs - 1);
     SmallDisk disk(dir() / "small");
@@ -922,22 +1062,13 @@ TEST_P(JobsCommand, AFullDiskIsWaitedOutAndFailsNoJob) {
         << s.output();
     EXPECT_EQ(s.wait(std::chrono::milliseconds(0)), -1) << "the server ended: " << s.output();
     auto onDisk = db::connect("sqlite:" + company.string());
-    auto number = [&](const std::string& sql) {
+    auto number = [&](const std::string& sql) -> int64_t {
         auto rows = onDisk->query(sql, {});
         return rows->next() ? vb::CLng(rows->value(0)) : -1;
     };
     EXPECT_EQ(number("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'F'"), 0);
     disk.empty();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (number("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'") < kJobs &&
-           std::chrono::steady_clock::now() < deadline)
-        ::usleep(50000);
-    EXPECT_EQ(number("SELECT COUNT(*) FROM SY_CODA_ELAB WHERE ind_stato = 'D'"), kJobs) << s.output();
-    EXPECT_EQ(number("SELECT COUNT(*) FROM SY_TRACE WHERE des_trace = 'P_RICOSTRUISCI()'"), kJobs);
-    onDisk.reset();
-    s.signal(SIGTERM);
-    EXPECT_EQ(s.wait(std::chrono::seconds(60)), 0) << s.output();
-    EXPECT_THAT(s.output(), HasSubstr(std::to_string(kJobs) + " done, 0 failed"));
+    wentOn(s, number);
 }
 
 // A database that is busy (SQLite: another connection holds the write lock

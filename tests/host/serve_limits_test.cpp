@@ -357,6 +357,54 @@ TEST_P(ServeLimits, ALockedTraceStallsNoPage) {
     EXPECT_THAT(traces("orvhost serve: %"), ::testing::Contains("orvhost serve: refused GET /: the session token is wrong"));
 }
 
+// A page whose reading paused (the forms wait in its first menu, held by a
+// lock on the menu's table) that goes on sending and then closes is seen to
+// go at once, its unread messages left in the socket; once the forms are free
+// they do nothing more for it, and a fresh page is answered.
+TEST_P(ServeLimits, APausedPageThatSendsOnAndClosesIsSeenToGoAtOnce) {
+    if (engine() == Engine::SQLite)
+        GTEST_SKIP() << "no lock holds a SQLite reader in WAL mode, so the forms cannot be held in a menu";
+    namespace beast = boost::beast;
+    namespace net = boost::asio;
+    const std::string address = start();
+    ASSERT_FALSE(address.empty());
+    const std::string token = address.substr(address.find("token=") + 6);
+    raw().begin();
+    raw().execute("LOCK TABLE SY_SUBVOCE IN ACCESS EXCLUSIVE MODE", {});
+    net::io_context ioc;
+    {
+        beast::websocket::stream<net::ip::tcp::socket> ws(ioc);
+        ws.next_layer().connect({net::ip::make_address("127.0.0.1"), port_});
+        ws.handshake("127.0.0.1:" + std::to_string(port_), "/ws?token=" + token);
+        // The first menu holds the forms; its reading pauses at the bound of
+        // messages waiting for them, and what follows stays in the socket.
+        for (int i = 0; i < 32; ++i) ws.write(net::buffer(std::string(R"({"menu":true})")));
+        for (int i = 0; i < 64; ++i) ws.write(net::buffer(R"({"menu":")" + std::string(1024, 'x') + "\"}"));
+        beast::error_code ec;
+        ws.next_layer().close(ec);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 30s;  // a guard against a hang only
+    while (server_->output().find("the connection of page 1 ended") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_THAT(server_->output(), ::testing::HasSubstr("orvhost serve: the connection of page 1 ended"));
+    raw().rollback();
+    beast::websocket::stream<net::ip::tcp::socket> fresh(ioc);
+    fresh.next_layer().connect({net::ip::make_address("127.0.0.1"), port_});
+    timeval t{60, 0};
+    ::setsockopt(fresh.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    fresh.handshake("127.0.0.1:" + std::to_string(port_), "/ws?token=" + token);
+    fresh.write(net::buffer(std::string(R"({"menu":true})")));
+    beast::flat_buffer b;
+    beast::error_code ec;
+    fresh.read(b, ec);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_THAT(beast::buffers_to_string(b.data()), ::testing::StartsWith(R"({"menu":)"));
+    fresh.next_layer().close(ec);
+    server_->signal(SIGTERM);
+    EXPECT_EQ(server_->wait(30s), 0) << server_->output();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServeLimits, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace

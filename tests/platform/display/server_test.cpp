@@ -421,7 +421,8 @@ private:
 
 // A page that goes away takes its messages the forms have not handled with
 // it: the forms open nothing for it once free again, and a new page is
-// answered at once.
+// answered at once. It is seen to go while the forms still wait, though its
+// reading paused and it went on sending, what it sent after the pause unread.
 TEST_F(Display, APageThatGoesAwayTakesItsWaitingMessagesWithIt) {
     run.stop();
     Held held;
@@ -434,6 +435,7 @@ TEST_F(Display, APageThatGoesAwayTakesItsWaitingMessagesWithIt) {
             gone.send(R"({"open":"PROVA"})");
             gone.send(R"({"menu":true})");
         }
+        for (int i = 0; i < 64; ++i) gone.send(R"({"menu":")" + std::string(1024, 'x') + "\"}");
         gone.drop();
     }
     ASSERT_TRUE(orv::test::eventually([&] { return held.traced("the connection of page 2 ended"); }));
