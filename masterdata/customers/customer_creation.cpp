@@ -188,8 +188,10 @@ void CustomerFrame::CreaAnagraficaCliente(const std::string& origine, Variant& t
             Ref<ado::Recordset> row = required<ado::Recordset>(Variant(rsAt(subject, 0)));
             setField(*row, "cod_anagra", Variant(code));
             auto copy = [&](std::span<const IncomingCopy> list) {
-                for (const IncomingCopy& c : list)
-                    setField(*row, c.to, c.from.empty() ? Variant("0") : field(*com, c.from));
+                for (const IncomingCopy& c : list) {
+                    if (c.from.empty()) setField(*row, c.to, Variant("0"));
+                    else copyField(*row, c.to, *com, c.from);
+                }
             };
             const std::span<const IncomingCopy> all(kSubjectFromIncoming);
             if (ec) {

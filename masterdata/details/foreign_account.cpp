@@ -12,7 +12,7 @@ constexpr std::string_view kWhole = "cod_conto_estero";
 
 Variant joined(ado::Recordset& rs, std::string_view iban, std::string_view bban) {
     const Variant a = field(rs, iban), b = field(rs, bban);
-    return a.isNull() && b.isNull() ? Variant(Null{}) : Variant(vb::textOf(a) + vb::textOf(b));
+    return a.isBlank() && b.isBlank() ? Variant(Null{}) : Variant(vb::textOf(a) + vb::textOf(b));
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ void compose(ado::Recordset& rs, std::string_view iban, std::string_view bban) {
 std::optional<std::string> split(ado::Recordset& rs, std::string_view iban, std::string_view bban) {
     const Variant whole = field(rs, kWhole);
     const Variant now = joined(rs, iban, bban);
-    if (whole.isNull() ? now.isNull() : !now.isNull() && vb::textOf(whole) == vb::textOf(now)) return std::nullopt;
+    if (whole.isBlank() ? now.isBlank() : !now.isBlank() && vb::textOf(whole) == vb::textOf(now)) return std::nullopt;
     if (vb::textOf(whole).empty()) {
         setField(rs, iban, Variant(Null{}));
         setField(rs, bban, Variant(Null{}));

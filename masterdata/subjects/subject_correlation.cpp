@@ -114,7 +114,7 @@ void SubjectFrame::prepareRows(SaveState& s) {
     previousStart_ = util().ValoreVuoto(stored) ? 0 : dateOf(stored);
     const Variant diverso = field(*rs, "ind_dom_diverso");
     if (!diverso.isBlank() && vb::CStr(diverso) == "0")
-        for (const auto& [fiscal, residence] : kFiscalFromResidence) setField(*rs, fiscal, field(*rs, residence));
+        for (const auto& [fiscal, residence] : kFiscalFromResidence) copyField(*rs, fiscal, *rs, residence);
     codeBefore_ = field(*rs, "cod_anagra");
 }
 

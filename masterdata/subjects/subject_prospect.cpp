@@ -170,8 +170,10 @@ void SubjectFrame::CreaAnagraficaDaProspect(Variant& tr, const Variant& info, Va
         Ref<ado::Recordset> subject = rsAt(array, 0);
         if (!subject) throw vbError(vberr::ObjectVariableNotSet);
         setField(*subject, "cod_anagra", Variant(code));
-        for (const IncomingCopy& c : kSubjectFromIncoming)
-            setField(*subject, c.to, c.from.empty() ? Variant("0") : field(*com, c.from));
+        for (const IncomingCopy& c : kSubjectFromIncoming) {
+            if (c.from.empty()) setField(*subject, c.to, Variant("0"));
+            else copyField(*subject, c.to, *com, c.from);
+        }
 
         if (!bag.holdsObject()) throw vbError(vberr::ObjectVariableNotSet);
         setBagValue(bag, "Par_AggiornaCA_PROSPECT", Variant(false));

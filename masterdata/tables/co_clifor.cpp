@@ -29,11 +29,12 @@ void CliForFrame::completeRow(SaveCall& c) {
     if (!c.rs) throw vbError(vberr::ObjectVariableNotSet);
     ado::Recordset& rs = *c.rs;
     const Variant null{Null{}};
-    // Only Null clears the group and intra-community companions: an empty text is a code.
+    // Only Null (or a field of a new row left unset) clears the group and intra-community
+    // companions: an empty text is a code.
     if (util().ValoreVuoto(rs.Fields("cod_agenzia1").Value())) rs.Fields("cod_banca1").setValue(null);
     rs.Fields("ind_gruclifor")
-        .setValue(rs.Fields("cod_gruclifor").Value().isNull() ? null : rs.Fields("ind_clifor").Value());
-    rs.Fields("ind_clifo_cee").setValue(rs.Fields("cod_clifo_cee").Value().isNull() ? null : Variant("C"));
+        .setValue(rs.Fields("cod_gruclifor").Value().isBlank() ? null : rs.Fields("ind_clifor").Value());
+    rs.Fields("ind_clifo_cee").setValue(rs.Fields("cod_clifo_cee").Value().isBlank() ? null : Variant("C"));
     rs.Fields("cod_utente_mod").setValue(getProperty(c.info, "CodUtente"));
     rs.Fields("dat_utente_mod").setValue(Variant(vb::Now()));
 }

@@ -122,7 +122,7 @@ void SitesFrame::warnLinkedProspect(Variant& transazione, const Ref<ado::Records
 void SitesFrame::saveProspect(Variant& transazione, const Ref<ado::Recordset>& rs, int32_t azione, Variant& errori,
                               Variant& warning, const Variant& info, bool bloccanti) {
     ado::Field guidField = rs->Fields("guid_prospect");
-    if (const Variant g = guidField.Value(); g.isNull() || (g.isString() && g.asString() == kGuidZero))
+    if (const Variant g = guidField.Value(); g.isBlank() || (g.isString() && g.asString() == kGuidZero))
         guidField.setValue(Variant(util().NuovoGuid()));
     const Variant guid = guidField.Value();
     const Variant sede = rs->Fields("cod_anagra_sede").Value();

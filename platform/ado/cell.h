@@ -16,7 +16,8 @@ namespace orv::ado {
 
 class Cell {
 public:
-    enum class Kind : uint8_t { Empty, Null, Boolean, Integer, Long, Double, Currency, Date, Small, Text, Boxed };
+    // Unset: a field of a row being added that nothing has set yet; it reads Empty and is written as Null.
+    enum class Kind : uint8_t { Empty, Null, Boolean, Integer, Long, Double, Currency, Date, Small, Text, Boxed, Unset };
     static constexpr size_t kInline = 14;  // the longest text held in the cell itself
 
     Cell() = default;  // uninitialised: a row store fills every cell before it is read
@@ -28,6 +29,7 @@ public:
     }
     static Cell null() noexcept { return of(Kind::Null); }
     static Cell empty() noexcept { return of(Kind::Empty); }
+    static Cell unset() noexcept { return of(Kind::Unset); }
     static Cell boolean(bool b) noexcept { return word(Kind::Boolean, b ? 1 : 0); }
     static Cell integer(int16_t i) noexcept { return word(Kind::Integer, i); }
     static Cell longInt(int32_t l) noexcept { return word(Kind::Long, l); }
@@ -59,7 +61,7 @@ public:
     Kind kind() const noexcept { return static_cast<Kind>(b_[kKindByte]); }
     bool isText() const noexcept { return kind() == Kind::Small || kind() == Kind::Text; }
     // Null or Empty (a boxed value may be one too: see value()).
-    bool isNullish() const noexcept { return kind() == Kind::Null || kind() == Kind::Empty; }
+    bool isNullish() const noexcept { return kind() == Kind::Null || kind() == Kind::Empty || kind() == Kind::Unset; }
 
     std::string_view text() const noexcept {  // only for isText()
         if (kind() == Kind::Small) return {reinterpret_cast<const char*>(b_), b_[kSizeByte]};
@@ -98,7 +100,7 @@ public:
 
     Variant value() const {
         switch (kind()) {
-        case Kind::Empty: return Variant();
+        case Kind::Empty: case Kind::Unset: return Variant();
         case Kind::Null: return Variant(Null{});
         case Kind::Boolean: return Variant(word() != 0);
         case Kind::Integer: return Variant(static_cast<int16_t>(word()));

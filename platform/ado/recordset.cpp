@@ -41,6 +41,16 @@ bool integral(const Variant& v, int64_t& out) {
     }
 }
 
+// A new row's fields read Empty until set; once the addition ends (or the row
+// is handed to a write) those left unset hold Null, as the write stores them.
+// A field set to Empty stays Empty (the write leaves it to the column's default).
+void settle(RowStore& store, Row& row) noexcept {
+    if (!row.adding) return;
+    row.adding = false;
+    for (size_t f = 0; f < store.width(); ++f)
+        if (row.current[f].kind() == Cell::Kind::Unset) store.setCell(row.current, f, Cell::null());
+}
+
 }  // namespace
 
 class RecordsetObject final : public ComObject<Recordset> {};
@@ -207,8 +217,9 @@ std::vector<Recordset::RowView> Recordset::pendingRows() {
     static const auto none = std::make_shared<const std::vector<Variant>>();
     std::vector<RowView> out;
     for (size_t i = 0; i < s_->rows.size(); ++i) {
-        const Row& r = s_->rows[i];
+        Row& r = s_->rows[i];
         if (r.gone || r.status == adRecUnmodified) continue;
+        settle(*s_, r);
         auto current = std::make_shared<std::vector<Variant>>(s_->values(r.current));
         auto original = r.status == adRecNew          ? none
                         : r.original == r.current ? current
@@ -221,8 +232,9 @@ std::vector<Recordset::RowView> Recordset::pendingRows() {
 std::vector<Recordset::PendingCells> Recordset::pendingCells() const {
     std::vector<PendingCells> out;
     for (size_t i = 0; i < s_->rows.size(); ++i) {
-        const Row& r = s_->rows[i];
+        Row& r = s_->rows[i];
         if (r.gone || r.status == adRecUnmodified) continue;
+        settle(*s_, r);
         out.push_back(PendingCells{static_cast<int32_t>(i + 1), r.status, r.current,
                                    r.status == adRecNew ? nullptr : r.original});
     }
@@ -418,6 +430,7 @@ uint32_t Recordset::currentRow(bool allowDeleted) {
 }
 
 void Recordset::commitEdit() noexcept {
+    if (editMode_ == adEditAdd && editRow_ < s_->rows.size()) settle(*s_, s_->rows[editRow_]);
     editMode_ = adEditNone;
     if (snap_.store) {
         for (const auto& kept : snap_.cells) snap_.store->discard(kept.second);
@@ -741,7 +754,9 @@ void Recordset::copyValues(Recordset& source, std::span<const int> from, std::sp
         if (to[i] < 0 || static_cast<size_t>(to[i]) >= s_->width()) throw adoError(err::ItemNotFound);
         const Cell& c = src[from[i]];
         const DataType t = s_->fields()[static_cast<size_t>(to[i])].type;
-        if (storesAsIs(c, t)) cells[i] = c;
+        // A field nothing has set stays unset in a row being added, and is Null in any other.
+        if (c.kind() == Cell::Kind::Unset) cells[i] = s_->rows[row].adding ? c : Cell::null();
+        else if (storesAsIs(c, t)) cells[i] = c;
         else converted.emplace_back(i, coerce(c.value(), t));
     }
     const Slot slot = changedSlot(row);
@@ -763,8 +778,9 @@ void Recordset::AddNew() {
     if (s_->rows.size() >= 0x7FFFFFFE) throw adoError(err::BadArgument, "too many rows");
     Row row;
     row.current = s_->newSlot();
-    std::fill(row.current, row.current + s_->width(), Cell::null());
+    std::fill(row.current, row.current + s_->width(), Cell::unset());
     row.status = adRecNew;
+    row.adding = true;
     try {
         s_->rows.push_back(row);
     } catch (...) {
@@ -923,6 +939,9 @@ Ref<Recordset> Recordset::copy() const {
         if (r.gone) continue;
         Row row;
         row.current = store->importSlot(r.current);
+        // The copy holds the row as its write would take it: what is unset is Null.
+        for (size_t f = 0; r.adding && f < store->width(); ++f)
+            if (row.current[f].kind() == Cell::Kind::Unset) store->setCell(row.current, f, Cell::null());
         row.original = r.status == adRecNew            ? nullptr
                        : r.original == r.current ? row.current
                                                  : store->importSlot(r.original);

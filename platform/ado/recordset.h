@@ -100,6 +100,9 @@ public:
     int32_t EditMode() const noexcept;
 
     // ---- Changes -----------------------------------------------------------
+    // A new row's fields read Empty until set; when the addition ends (Update,
+    // a move, another AddNew) or a write takes the row, those left unset hold
+    // Null, as the write stores them (a field set to Empty stays Empty).
     void AddNew();
     void AddNew(const Variant& fieldList, const Variant& values);
     void Update();
@@ -155,7 +158,7 @@ public:
     void setValues(std::span<const int> fields, std::span<const Variant> values);
     // The values of `source`'s current row in its fields `from` into this
     // row's fields `to` (as many of each), as setValues of source.value(from[i])
-    // would store them; Nulls and values that need no conversion go cell to cell.
+    // would store them; Nulls and values that need no conversion go cell to cell, unset ones stay unset.
     void copyValues(Recordset& source, std::span<const int> from, std::span<const int> to);
     Variant originalValue(int field);
     void appendField(FieldInfo info);

@@ -32,6 +32,7 @@ struct Row {
     bool affected = false;  // touched by the last Delete, CancelBatch or accepted batch
     bool conflict = false;
     bool fetched = false;   // read from the data source (not added here)
+    bool adding = false;    // added and not yet settled: its unset fields read Empty
 };
 
 class RowStore {

@@ -344,10 +344,13 @@ public:
                                      guid("{3089C839-38BD-48B3-A4E8-1B2F009C3E8D}"), Guid{})
                 .method("ScriviValore",
                         {param("a_strChiave", VT::String), param("a_strSezione", VT::String), param("a_strNome", VT::String),
-                         param("a_strValore", VT::String), optByRefParam("a_lngRadice", VT::Long, Variant(settings::HKEY_CURRENT_USER))},
+                         param("a_strValore"), optByRefParam("a_lngRadice", VT::Long, Variant(settings::HKEY_CURRENT_USER))},
                         VT::Empty,
+                        // A stored value is written in the fixed form: a number handed in
+                        // reads back the same whatever the session's locale.
                         [](clsRegistryUtil&, CallArgs& a) {
-                            settings::SaveSetting(CStr(a[0]), CStr(a[1]), CStr(a[2]), CStr(a[3]), CLng(a[4]));
+                            settings::SaveSetting(CStr(a[0]), CStr(a[1]), CStr(a[2]), vb::fixedText(a[3].deref()),
+                                                  CLng(a[4]));
                             return none();
                         })
                 .method("LeggiValore",

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <optional>
 
 #include "platform/com/class_registry.h"
 #include "platform/com/safe_array.h"
 #include "platform/com/vb.h"
 #include "platform/forms/answer_source.h"
 #include "platform/forms/closing_log.h"
+#include "suite/schema/catalogue.h"
 
 namespace orv::grids {
 namespace {
@@ -67,6 +70,30 @@ public:
     std::string nome, valore, descrizione;
 };
 
+// Whether a parameter's value is the listed value `stored`: the same text, or
+// the same number, the listed one in the fixed form ("0.5") and the value
+// as the person types it in the session's locale ("0,5").
+bool sameValue(const std::string& stored, const std::string& value) {
+    if (stored == value) return true;
+    const Variant s(vb::Trim(stored)), v(vb::Trim(value));
+    if (!vb::IsNumeric(v)) return false;
+    const std::optional<double> listed = [&]() -> std::optional<double> {
+        const vb::FixedForm fixed;
+        if (!vb::IsNumeric(s)) return std::nullopt;
+        return vb::CDbl(s);
+    }();
+    return listed && *listed == vb::CDbl(v);
+}
+
+// The listed value of `formula` that `value` is, or nullptr (none listed, or not among them).
+const std::string* listedValue(const std::vector<ValoriFormula>& lists, const std::string& formula, const std::string& value) {
+    for (const ValoriFormula& e : lists)
+        if (e.formula == formula)
+            for (const std::string& v : e.valori)
+                if (sameValue(v, value)) return &v;
+    return nullptr;
+}
+
 }  // namespace
 
 DispId GridControl::getIdOfName(std::string_view name) {
@@ -85,12 +112,15 @@ Variant GridControl::invoke(DispId id, InvokeKind kind, std::span<Variant> args)
 // ---- Parameter grid -------------------------------------------------------------
 
 void usrGrigliaParametri::ModificaValoreXArray(const std::string& formula, const std::string& valore) {
+    // A value among the formula's listed ones is kept as listed: a number in the fixed form.
+    const std::string* listed = listedValue(elenchi, formula, valore);
+    const std::string& kept = listed ? *listed : valore;
     for (auto& [n, v] : parametri)
         if (n == formula) {
-            v = valore;
+            v = kept;
             return;
         }
-    parametri.emplace_back(formula, valore);
+    parametri.emplace_back(formula, kept);
 }
 
 Variant usrGrigliaParametri::Parametri() const {
@@ -120,6 +150,8 @@ bool usrGrigliaParametri::CaricaParametriReport(int32_t codice) {
         std::string valore = v.valori.empty() ? std::string() : v.valori.front();
         for (const auto& [n, old] : parametri)
             if (n == v.formula) valore = old;
+        for (const std::string& listed : v.valori)
+            if (sameValue(listed, valore)) valore = listed;
         loaded.emplace_back(v.formula, valore);
         lists.push_back(std::move(v));
     }
@@ -137,7 +169,7 @@ bool usrGrigliaParametri::ValidaParametri(std::string& testo) const {
     for (const auto& [n, v] : parametri)
         for (const ValoriFormula& e : elenchi) {
             if (e.formula != n || e.valori.empty()) continue;
-            if (std::find(e.valori.begin(), e.valori.end(), v) != e.valori.end()) continue;
+            if (listedValue(elenchi, n, v)) continue;
             testo = "Valore non ammesso per il parametro " + n + ": " + v;
             return false;
         }
@@ -162,7 +194,7 @@ void usrGrigliaParametri::CaricaParametri(Variant& out, Variant& lista) const {
         p->valore = p->descrizione = v;
         for (const ValoriFormula& e : elenchi)
             for (size_t i = 0; e.formula == n && i < e.valori.size() && i < e.descrizioni.size(); ++i)
-                if (e.valori[i] == v) p->descrizione = e.descrizioni[i];
+                if (sameValue(e.valori[i], v)) p->descrizione = e.descrizioni[i];
         objects.emplace_back(query<IDispatch>(p));
         pairs.emplace_back(arrayOf({Variant(n), Variant(v)}));
     }
@@ -283,17 +315,50 @@ std::vector<std::string> operandsOf(const RigaSelezione& r) {
         start = semi + 1;
     }
 }
-// An operand typed as a number with the session's decimal separator ("22,5",
-// "1.234,56") goes into the SQL text in the fixed form ('22.5'); any other
-// text as typed, so that codes such as "000001" or "01.02" keep their form.
-std::string operandText(const std::string& typed) {
+// The kind of value a selection's column holds, as the catalogue knows it:
+// "TABLE.column" in that table or view, a bare name in the first table that
+// has it; nullopt for a column the catalogue does not know.
+std::optional<schema::Kind> kindOf(const std::string& campo) {
+    const std::string c = vb::Trim(campo);
+    if (const size_t dot = c.rfind('.'); dot != std::string::npos) {
+        const schema::Table* t = schema::findTable(c.substr(0, dot));
+        const schema::Column* col = t ? t->column(c.substr(dot + 1)) : nullptr;
+        return col ? std::optional(col->kind) : std::nullopt;
+    }
+    for (const schema::Table& t : schema::tables())
+        if (const schema::Column* col = t.column(c)) return col->kind;
+    return std::nullopt;
+}
+
+// An operand as the SQL text takes it, read the way the person typed it, in
+// the session's locale: for a number column a number ("1.234,5" is 1234.5,
+// "1.234" is 1234) in the fixed form; for a date column a date ("31/01/2026")
+// in the stored form (2026-01-31 00:00:00); nullopt when it is neither.
+// A text column and a LIKE pattern keep the text as typed; in a column the
+// catalogue does not know, only an operand typed as a number with the
+// session's decimal separator ("22,5") takes the fixed form, so that codes
+// such as "000001" or "01.02" keep theirs.
+std::optional<std::string> operandText(const std::string& typed, std::optional<schema::Kind> kind, bool like) {
     const std::string t = vb::Trim(typed);
-    const vb::NumberLocale locale = vb::numberLocale();
-    if (locale.decimal == vb::kFixedForm.decimal || t.find(locale.decimal) == std::string::npos || !vb::IsNumeric(Variant(t)))
-        return typed;
+    if (like || kind == schema::Kind::Text) return typed;
+    if (!kind) {
+        const vb::NumberLocale locale = vb::numberLocale();
+        if (locale.decimal == vb::kFixedForm.decimal || t.find(locale.decimal) == std::string::npos ||
+            !vb::IsNumeric(Variant(t)))
+            return typed;
+        return vb::fixedText(Variant(vb::CDbl(Variant(t))));
+    }
+    if (*kind == schema::Kind::Date) {
+        if (!vb::IsDate(Variant(t))) return std::nullopt;
+        const Variant d(vb::CDate(Variant(t)));
+        char out[64];
+        std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", vb::Year(d), vb::Month(d), vb::Day(d),
+                      vb::Hour(d), vb::Minute(d), vb::Second(d));
+        return std::string(out);
+    }
+    if (!vb::IsNumeric(Variant(t))) return std::nullopt;
     return vb::fixedText(Variant(vb::CDbl(Variant(t))));
 }
-std::string literal(const std::string& v) { return "'" + vb::Replace(operandText(v), "'", "''") + "'"; }
 }  // namespace
 
 bool usrGrigliaSelezioni::ValidaSelezioni(std::string& testo) const {
@@ -321,9 +386,18 @@ bool usrGrigliaSelezioni::ValidaOperandi(std::string& testo) const {
         const std::vector<std::string> ops = operandsOf(r);
         depth += static_cast<int>(vb::Trim(r[Aperte]).size());
         depth -= static_cast<int>(vb::Trim(r[Chiuse]).size());
+        const std::optional<schema::Kind> kind = kindOf(r[Campo]);
+        const bool like = upper(r[Confronto]) == "LIKE";
+        const auto wrong = std::find_if(ops.begin(), ops.end(), [&](const std::string& o) {
+            return !operandText(o, kind, like);
+        });
         if (r[Operandi].empty()) testo = riga + "valore mancante per " + r[Campo];
         else if (upper(r[Confronto]) == "BETWEEN" && ops.size() != 2) testo = riga + "BETWEEN vuole due valori separati da ;";
         else if (depth < 0) testo = riga + "parentesi chiuse in eccesso";
+        else if (wrong != ops.end())
+            testo = riga + "il valore \"" + *wrong + "\" di " + vb::Trim(r[Campo]) + " non e' " +
+                    (kind == schema::Kind::Date ? "una data: indicarla nella forma gg/mm/aaaa"
+                                                : "un numero: indicarlo come 1.234,56");
         else continue;
         return false;
     }
@@ -342,6 +416,10 @@ std::string usrGrigliaSelezioni::WhereSelezioni() const {
         if (!rows.empty()) rows += " " + (upper(r[Logico]).empty() ? std::string("AND") : upper(r[Logico])) + " ";
         const std::string op = upper(r[Confronto]);
         const std::vector<std::string> ops = operandsOf(r);
+        const std::optional<schema::Kind> kind = kindOf(r[Campo]);
+        auto literal = [&](const std::string& v) {
+            return "'" + vb::Replace(*operandText(v, kind, op == "LIKE"), "'", "''") + "'";
+        };
         std::string operand;
         if (op == "BETWEEN") operand = literal(ops[0]) + " AND " + literal(ops[1]);
         else if (op == "IN")

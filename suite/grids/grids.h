@@ -15,8 +15,12 @@
 //   definition and adds the user's selection rows, each checked (a plain
 //   column name, an operator of a fixed set) and its operands written as
 //   quoted literals, so that what the user types never becomes SQL; an
-//   operand typed as a number with the decimal comma is written in the fixed
-//   form ("22,5" as '22.5');
+//   operand is read by its column's kind in the catalogue, as typed in the
+//   session's locale: a number ("1.234,5") or a date ("31/01/2026") goes in
+//   the fixed form ('1234.5', '2026-01-31 00:00:00'), anything else as typed,
+//   and an operand that is not of its column's kind fails the validation;
+//   the parameter grid takes a value typed as a number ("0,5") as the listed
+//   number it names ("0.5");
 // - the detail grid shows one recordset (its data source, or else a second
 //   recordset the form hands it), takes the form's session values,
 //   adds, inserts and deletes rows and records the calls that open windows

@@ -41,7 +41,8 @@ const WAIT = GUARD;
 const user = "browser";
 
 // The module sets every form is drawn and driven with: a fresh installation's
-// (none), and every module a form or page depends on.
+// (none), and every module a form or page depends on; the second also takes
+// the VAT cases marked for it.
 const moduleSets = [
   { name: "default modules", modules: null },
   { name: "every module, multi-company session", multiCompany: true, modules: ["REGIVA", "RSM", "REGIVAMARG", "REGIVAVIAG", "GEVE", "COM3000", "ACQUISTI", "PREVEN",
@@ -463,6 +464,8 @@ for (const set of moduleSets) {
     });
     formTests(set);
     if (set === moduleSets[0]) serverTests();
+    // The default modules' VAT cases run on a server of their own (below).
+    else vatTests(() => served, true);
   });
 }
 
@@ -596,13 +599,24 @@ describe("stored VAT codes and a related program's window", () => {
     if (srv) assert.equal(await srv.stop(), 0, "orvhost serve ends cleanly on SIGTERM");
     srv = null;
   });
-  const des = (code) => srv.sql(`SELECT des_iva FROM CA_IVA WHERE cod_iva = '${code}'`).trim();
-  const count = (code) => srv.sql(`SELECT count(*) FROM CA_IVA WHERE cod_iva = '${code}'`).trim();
+  vatTests(() => srv, false);
+});
+
+// The VAT-code cases on the server `server()` gives: every case on the
+// default modules' server of their own; on the every-module session's server
+// only those marked for it (the points a module set can change: the rate's
+// comma, the Tab order over the pages the modules show, each page's questions).
+function vatTests(server, everyModule) {
+  const vatCase = (name, onEveryModule, run) => {
+    if (!everyModule || onEveryModule) test(name, run);
+  };
+  const des = (code) => server().sql(`SELECT des_iva FROM CA_IVA WHERE cod_iva = '${code}'`).trim();
+  const count = (code) => server().sql(`SELECT count(*) FROM CA_IVA WHERE cod_iva = '${code}'`).trim();
   async function openVat() {
     const page = await browser.newPage({ viewport: { width: 1366, height: 768 } });
     const problems = [];
     page.on("pageerror", (e) => problems.push(e.message));
-    await page.goto(srv.address.href);
+    await page.goto(server().address.href);
     await page.click('#items button[data-code="CAGSIVA"]');
     await page.locator("#form-frmURIva").waitFor({ timeout: WAIT });
     return { page, problems };
@@ -622,7 +636,7 @@ describe("stored VAT codes and a related program's window", () => {
     page.waitForFunction(([f, c]) => document.querySelector(`${f} [data-control="txtcod_iva"]`)?.value === c, [form, code],
                          { timeout: WAIT });
 
-  test("CAGSIVA: the navigation tools and the sample query reach the stored codes, to change and delete one", async () => {
+  vatCase("CAGSIVA: the navigation tools and the sample query reach the stored codes, to change and delete one", false, async () => {
     const { page, problems } = await openVat();
     const win = page.locator("#form-frmURIva");
     await newCode(win, "N10", "Iva dieci");
@@ -669,7 +683,7 @@ describe("stored VAT codes and a related program's window", () => {
     await page.close();
   });
 
-  test("CAGSIVA: a related program is a window above its caller, and its save is read again by the caller", async () => {
+  vatCase("CAGSIVA: a related program is a window above its caller, and its save is read again by the caller", false, async () => {
     const { page, problems } = await openVat();
     const win = page.locator("#form-frmURIva");
     await newCode(win, "N40", "Iva quaranta");
@@ -709,7 +723,7 @@ describe("stored VAT codes and a related program's window", () => {
     await page.close();
   });
 
-  test("CAGSIVA: a rate typed with the decimal comma is saved as that number and shown as typed", async () => {
+  vatCase("CAGSIVA: a rate typed with the decimal comma is saved as that number and shown as typed", true, async () => {
     const { page, problems } = await openVat();
     const win = page.locator("#form-frmURIva");
     await win.locator('[data-tool="mnuNuovo"]').click();
@@ -719,7 +733,7 @@ describe("stored VAT codes and a related program's window", () => {
     await win.locator('[data-control="txtdes_iva_agg"]').click();
     await win.locator('[data-tool="mnuSalva"]').click();
     await waitFor(() => des("A50") === "Iva con la virgola", "the code is saved");
-    assert.equal(Number(srv.sql("SELECT prc_iva FROM CA_IVA WHERE cod_iva = 'A50'").trim()), 12.5);
+    assert.equal(Number(server().sql("SELECT prc_iva FROM CA_IVA WHERE cod_iva = 'A50'").trim()), 12.5);
     // Away from the saved record first, so that the rate seen next is the one read back;
     // its code sorts before every other code of these tests.
     await win.locator('[data-tool="mnuNuovo"]').click();
@@ -733,7 +747,7 @@ describe("stored VAT codes and a related program's window", () => {
     await page.close();
   });
 
-  test("CAGSIVA: Tab follows the form's tab order inside its window, page by page", async () => {
+  vatCase("CAGSIVA: Tab follows the form's tab order inside its window, page by page", true, async () => {
     const { page, problems } = await openVat();
     const win = page.locator("#form-frmURIva");
     await win.locator('[data-control="txtdes_iva_agg"]').click();
@@ -766,7 +780,7 @@ describe("stored VAT codes and a related program's window", () => {
     await page.close();
   });
 
-  test("CAGSIVA: a question open on one page leaves another page its menu and its forms", async () => {
+  vatCase("CAGSIVA: a question open on one page leaves another page its menu and its forms", true, async () => {
     const { page, problems } = await openVat();
     const win = page.locator("#form-frmURIva");
     await newCode(win, "N60", "Iva da eliminare");
@@ -776,7 +790,7 @@ describe("stored VAT codes and a related program's window", () => {
     const other = await browser.newPage({ viewport: { width: 1366, height: 768 } });
     const otherProblems = [];
     other.on("pageerror", (e) => otherProblems.push(e.message));
-    await other.goto(srv.address.href);
+    await other.goto(server().address.href);
     await other.locator('#items button[data-code="CAGSIVA"]').waitFor({ timeout: WAIT });
     await other.click('#items button[data-code="CAGSIVA"]');
     const otherWin = other.locator("#form-frmURIva");
@@ -799,4 +813,4 @@ describe("stored VAT codes and a related program's window", () => {
     assert.deepEqual(problems, []);
     assert.deepEqual(otherProblems, []);
   });
-});
+}

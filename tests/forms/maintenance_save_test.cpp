@@ -261,6 +261,21 @@ TEST_P(VatSave, TheSavedQueryOfTheToolbarIsChosenAgainWhenTheFormOpens) {
     EXPECT_NE(calls.find("|9|False)"), std::string::npos) << calls;  // the saved query is the builder's query
 }
 
+// A value the registry service stores is in the fixed form: a number handed in
+// reads back the same in a session whose decimal separator is the comma.
+TEST_P(VatSave, TheRegistryServiceStoresANumberInTheFixedForm) {
+    constexpr const char* kApp = "ORV Software\\ORV";
+    constexpr const char* kSection = "Programmi\\CAGSIVA\\Settings";
+    Variant reg(CreateObject("ORVClientApp.clsRegistryUtil"));
+    for (const auto& [value, stored] : std::vector<std::pair<Variant, std::string>>{
+             {Variant(0.5), "0.5"}, {Variant(Currency::fromDouble(1234.5)), "1234.5"}, {Variant("0,5"), "0,5"}}) {
+        Variant hive(static_cast<int32_t>(0x80000001));
+        callWith(reg, "ScriviValore", {Variant(kApp), Variant(kSection), Variant("Prova"), value, Variant::byRef(hive)});
+        EXPECT_EQ(settings::GetSetting(kApp, kSection, "Prova", ""), stored);
+    }
+    settings::DeleteSetting(kApp, kSection, "Prova");
+}
+
 // The window keeps the print settings of its last print and its schedule per
 // user: what the close writes, the next start reads back into the run
 // options and the schedule.

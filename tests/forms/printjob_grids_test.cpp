@@ -167,6 +167,34 @@ TEST_P(PrintJobGrids, TheSelectionsAndReportParametersReachTheJobsReport) {
     EXPECT_THAT(text, HasSubstr("e_tipo = N"));
 }
 
+// The operands reach the SQL text as their column's kind (the catalogue's) reads
+// them typed the Italian way: a number with thousands and the decimal comma in
+// the fixed form, a date in its stored form, a code as typed; a report
+// parameter typed with the comma is the listed number it names.
+TEST_P(PrintJobGrids, OperandsAndParametersAreReadByTheirKindInTheSessionsLocale) {
+    exec("INSERT INTO SY_METAREPORT (cdn_metareport, cod_formula, des_valori, des_descrizioni) VALUES (7, 'e_quota', '0.5|1', ?)",
+         {Variant("Meta'|Tutto")});
+    session(8);
+    start();
+    parametri().ModificaValoreXArray("e_quota", "0,5");
+    for (const std::vector<std::string>& row : std::vector<std::vector<std::string>>{
+             {"", "", "CA_IVA.prc_iva", "", "BETWEEN", "0,5;1.234", "", ""},
+             {"AND", "", "CA_IVA.dat_obsoleto", "", ">=", "31/01/2026", "", ""},
+             {"AND", "", "cod_iva", "", "IN", "1.234;22,5", "", ""},
+             {"AND", "", "CA_IVA.prc_iva", "", "LIKE", "2%", "", ""}})
+        selezioni().ModificaValoreXArray(Variant(SafeArray::ofStrings(row)));
+    std::string testo;
+    EXPECT_TRUE(parametri().ValidaParametri(testo)) << testo;
+    form()->Show();
+    forms::answers().clear();
+    bar().click("tlbStandard", "mnuStampa");
+    EXPECT_EQ(launchTraces(), kFullRun);
+    const std::string text = slurp(fs::path(std::getenv("ORV_REPORT_DIR")) / "anticipi-0.txt");
+    EXPECT_THAT(text, HasSubstr("(CA_IVA.prc_iva BETWEEN '0.5' AND '1234' AND CA_IVA.dat_obsoleto >= '2026-01-31 00:00:00' "
+                                "AND cod_iva IN ('1.234', '22,5') AND CA_IVA.prc_iva LIKE '2%')"));
+    EXPECT_THAT(text, HasSubstr("e_quota = 0.5"));
+}
+
 // A grid whose validation fails stops the launch with its message and text, before the run.
 TEST_P(PrintJobGrids, AGridThatDoesNotValidateStopsTheLaunch) {
     struct Case {
@@ -184,6 +212,10 @@ TEST_P(PrintJobGrids, AGridThatDoesNotValidateStopsTheLaunch) {
          "operatore non valido"},
         {"a selection without its value", {"", "", "cod_azienda", "", "=", "", "", ""}, "S", "Parametri non validi:", "valore mancante"},
         {"unbalanced brackets", {"", "((", "cod_azienda", "", "=", "A1", ")", ""}, "S", "Parametri non validi:", "parentesi"},
+        {"a number column's operand that is no number", {"", "", "CA_IVA.prc_iva", "", "=", "abc", "", ""}, "S",
+         "Parametri non validi:", "il valore \"abc\" di CA_IVA.prc_iva non e' un numero: indicarlo come 1.234,56"},
+        {"a date column's operand that is no date", {"", "", "CA_IVA.dat_obsoleto", "", "<", "domani", "", ""}, "S",
+         "Parametri non validi:", "non e' una data: indicarla nella forma gg/mm/aaaa"},
     };
     session(8);
     for (const Case& c : cases) {

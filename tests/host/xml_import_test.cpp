@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "platform/com/vb.h"
 #include "platform/settings/registry_store.h"
 #include "suite/interfaces/correlation.h"
+#include "suite/schema/catalogue.h"
 #include "tests/host/host_run.h"
 #include "tests/host/sample_import.h"
 #include "tests/support/components.h"
@@ -119,6 +123,37 @@ TEST_P(HostXml, ImportExportAndDeleteTheSampleSubjects) {
     EXPECT_NE(gone.err.find("errore 0x80042296: nessun record con cod_anagra=000102 (ORVBGAnag.clsCrAnagrafiche)"),
               std::string::npos)
         << gone.err;
+}
+
+// An imported subject's rows hold a value only in the columns its document
+// gives and in those the save fills itself (the flags' defaults, the history's
+// period, who wrote the row): every column left unset is stored Null, never
+// the column's default nor an empty text.
+TEST_P(HostXml, AnImportedSubjectStoresNullInTheColumnsItsDocumentLeavesOut) {
+    const std::string file = samples().front();
+    Outcome r = orvhost({"import", file});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    std::set<std::string> given;
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    const std::string doc = text.str();
+    const std::regex element("<([a-z][a-z0-9_]*)>");
+    for (std::sregex_iterator m(doc.begin(), doc.end(), element), end; m != end; ++m)
+        given.insert((*m)[1]);
+    ASSERT_TRUE(given.count("cod_anagra")) << doc;
+    const std::string code = doc.substr(doc.find("<cod_anagra>") + 12, 6);
+    const std::set<std::string> filled{"flg_nores_nocfis", "flg_piva_ver", "flg_privacy", "flg_escluso_bl",
+                                       "ind_stato_onoff", "dat_ult_modif", "prg_net", "dat_iniz_validita",
+                                       "dat_fine_validita", "ind_sesso"};
+    for (const char* table : {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO"}) {
+        std::string holding;
+        for (const auto& c : schema::table(table).columns) {
+            const std::string where = "cod_anagra = '" + code + "' AND " + c.name + " IS NOT NULL";
+            if (rows(table, where) > 0 && !given.count(c.name) && !filled.count(c.name)) holding += " " + c.name;
+        }
+        EXPECT_EQ(holding, "") << table << ": columns the document leaves out that hold a value";
+        EXPECT_EQ(rows(table, "cod_anagra = '" + code + "'"), 1) << table;
+    }
 }
 
 // What export says when it cannot write the record: a class without the XML

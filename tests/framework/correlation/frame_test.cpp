@@ -190,7 +190,7 @@ TEST_P(Frame, NewGivesOneNewSubjectRowAndEmptyDetails) {
     auto subject = rs(r, 0);
     ASSERT_EQ(subject->RecordCount(), 1);
     EXPECT_EQ(subject->Status() & 1, 1);  // new, unsaved
-    EXPECT_TRUE(subject->Fields(Variant("des_naz")).Value().isNull());
+    EXPECT_TRUE(subject->Fields(Variant("des_naz")).Value().isEmpty()) << "a field of a new row reads Empty until set";
     for (int32_t i = 1; i < 4; ++i) EXPECT_EQ(rs(r, i)->RecordCount(), 0);
     EXPECT_TRUE(bag_.holdsObject());  // made by Init and handed back
     EXPECT_EQ(count("CA_ANAGRAFICHE"), 0);

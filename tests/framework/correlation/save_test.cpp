@@ -18,6 +18,7 @@
 #include "suite/db/engine.h"
 #include "suite/interfaces/database_service.h"
 #include "suite/interfaces/utility_service.h"
+#include "suite/schema/catalogue.h"
 #include "tests/framework/correlation/correlation_fixture.h"
 #include "tests/support/error_numbers.h"
 
@@ -310,6 +311,14 @@ TEST_P(Save, ANewSubjectsAssignedCodeReachesItsHistoryContactsAndDelegations) {
     EXPECT_EQ(vb::textOf(scalar("SELECT des_indir_fis FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)})),
               "Via Roma 1");
     EXPECT_TRUE(scalar("SELECT sig_tel_fis FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)}).isNull());
+    // The fiscal fields the residence left unset, and every field its history copies
+    // unset, are stored Null: no column of the new rows holds an empty text.
+    for (const char* fiscal : {"sig_tel1_fis", "sig_fax_fis", "cod_cap_fis", "sig_prov_fis", "cod_naz_fis"})
+        EXPECT_EQ(count("CA_ANAGRAFICHE", "cod_anagra = '" + code + "' AND " + fiscal + " IS NULL"), 1) << fiscal;
+    for (const char* table : {"CA_ANAGRAFICHE", "CA_ANAGRAFICHE_STO"})
+        for (const auto& c : schema::table(table).columns)
+            EXPECT_EQ(count(table, "cod_anagra = '" + code + "' AND CAST(" + c.name + " AS TEXT) = ''"), 0)
+                << table << "." << c.name;
     EXPECT_FALSE(scalar("SELECT dat_ult_modif FROM CA_ANAGRAFICHE WHERE cod_anagra = ?", {Variant(code)}).isNull());
     // The first period of a subject without a start date runs from 01/01/1800, with its data.
     Variant again = readOk(code);

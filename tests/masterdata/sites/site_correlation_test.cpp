@@ -54,7 +54,7 @@ TEST_P(Sites, ANewRecordHasOneNewRowInEachTable) {
         EXPECT_EQ(rs(array, i)->RecordCount(), 1);
         EXPECT_EQ(rs(array, i)->Status(), 1);
     }
-    EXPECT_TRUE(value(rs(array, 0), "des_naz").isNull());
+    EXPECT_TRUE(value(rs(array, 0), "des_naz").isEmpty()) << "a field of a new row reads Empty until set";
 }
 
 TEST_P(Sites, TheMetadataNameTheTwoTablesExactly) {

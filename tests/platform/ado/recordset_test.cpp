@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/com/class_registry.h"
 #include "platform/com/safe_array.h"
 #include "tests/platform/ado/ado_fixture.h"
@@ -115,16 +117,86 @@ TEST(Recordset, AddNewTakesEffectWithoutUpdateAndHasNoOriginalValue) {
     EXPECT_EQ(rs->Status(), adRecNew);
     EXPECT_TRUE(rs->Fields("cod").OriginalValue().isEmpty());
     EXPECT_TRUE(rs->Fields("cod").UnderlyingValue().isEmpty());
-    EXPECT_TRUE(rs->Fields("des").Value().isNull());
     rs->MoveFirst();  // commits the new row
     EXPECT_EQ(rs->EditMode(), adEditNone);
     EXPECT_EQ(walk(rs), "A,B,C,D,E,F");
     EXPECT_EQ(rs->RecordCount(), 6);
     rs->MoveLast();
     EXPECT_EQ(rs->Fields("num").Value(), Variant(int32_t{9}));
+    EXPECT_TRUE(rs->Fields("des").Value().isNull()) << "a field left unset is added as Null";
     EXPECT_EQ(rs->Status(), adRecNew);
     rs->Fields("num").setValue(Variant(int32_t{10}));
     EXPECT_EQ(rs->Status(), adRecNew);  // a new row stays new when changed
+}
+
+// Until it is set, a new row's field reads Empty (CStr gives "", IsNull is
+// False); whichever way the addition ends, the row holds Null for it.
+TEST(Recordset, ANewRowsUnsetFieldsReadEmptyUntilTheAdditionEnds) {
+    const std::vector<std::pair<const char*, std::function<void(Recordset&)>>> ends = {
+        {"Update", [](Recordset& r) { r.Update(); }},
+        {"MoveFirst", [](Recordset& r) { r.MoveFirst(); }},
+        {"AddNew", [](Recordset& r) { r.AddNew(); }},
+    };
+    for (const auto& [name, end] : ends) {
+        auto rs = sample();
+        rs->AddNew();
+        const Variant des = rs->Fields("des").Value();
+        EXPECT_TRUE(vb::IsEmpty(des)) << name;
+        EXPECT_FALSE(vb::IsNull(des)) << name;
+        EXPECT_EQ(vb::CStr(des), "") << name;
+        rs->Fields("cod").setValue(Variant("F"));
+        end(*rs);
+        auto view = rs->Clone();
+        view->setFilter(Variant("cod = 'F'"));
+        ASSERT_EQ(view->RecordCount(), 1) << name;
+        EXPECT_TRUE(view->Fields("des").Value().isNull()) << name;
+        EXPECT_EQ(view->Fields("cod").Value(), Variant("F")) << name;
+    }
+    // A write takes the row as the addition would leave it, even while it is still being added.
+    auto rs = sample();
+    rs->AddNew();
+    rs->Fields("cod").setValue(Variant("G"));
+    const auto pending = rs->pendingRows();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_TRUE((*pending[0].current)[static_cast<size_t>(rs->fieldIndex("des"))].isNull());
+}
+
+// A field copied cell to cell from an unset one stays unset in a row being
+// added (it reads Empty and is added as Null) and is Null in a row that is
+// not; a copy of the recordset holds the row being added as its write would.
+TEST(Recordset, AnUnsetFieldCopiedStaysUnsetAndIsWrittenNull) {
+    const int des = sample()->fieldIndex("des"), cod = sample()->fieldIndex("cod");
+    struct Case {
+        const char* name;
+        bool adding;  // the target row is one being added
+    };
+    for (const Case& c : {Case{"into a row being added", true}, Case{"into a stored row", false}}) {
+        SCOPED_TRACE(c.name);
+        auto source = sample();
+        source->AddNew();
+        auto target = sample();
+        if (c.adding) target->AddNew();
+        else target->MoveFirst();  // "A", whose des is "Rossi"
+        target->copyValues(*source, std::vector<int>{des}, std::vector<int>{des});
+        EXPECT_EQ(text(target->Fields("des").Value()), c.adding ? "Empty" : "Null");
+        // The same row's field into another of its own fields.
+        source->copyValues(*source, std::vector<int>{des}, std::vector<int>{cod});
+        EXPECT_EQ(text(source->Fields("cod").Value()), "Empty");
+        target->Fields("num").setValue(Variant(int32_t{42}));
+        target->Update();
+        auto view = target->Clone();
+        view->setFilter(Variant("num = 42"));
+        ASSERT_EQ(view->RecordCount(), 1);
+        EXPECT_EQ(text(view->Fields("des").Value()), "Null");
+    }
+    auto adding = sample();
+    adding->AddNew();
+    adding->Fields("cod").setValue(Variant("F"));
+    auto copy = adding->copy();
+    copy->MoveLast();
+    EXPECT_EQ(text(copy->Fields("cod").Value()), "F");
+    EXPECT_EQ(text(copy->Fields("des").Value()), "Null");
+    EXPECT_EQ(text(adding->Fields("des").Value()), "Empty") << "the source goes on adding its row";
 }
 
 TEST(Recordset, AddNewWithFieldsAndValues) {
