@@ -13,26 +13,29 @@ namespace orv::db {
 std::unique_ptr<Connection> openSqlite(const std::string& path, Open how);
 std::unique_ptr<Connection> openPostgres(const std::string& uri, Open how);
 
-// Kept in the environment, as the read-only open is: each library of the
-// process that links the engine layer (and each process it starts) sees it.
-constexpr const char* kRequiredTables = "ORV_REQUIRED_TABLES";
+namespace {
+// The tables the process requires: one list for the process, whose every
+// library uses this one engine layer.
+struct Required {
+    std::mutex mutex;
+    std::vector<std::string> tables;
+};
+Required& required() {
+    static Required r;
+    return r;
+}
+}  // namespace
 
 void requireTables(const std::vector<std::string>& tables) {
-    std::string list;
-    for (const std::string& t : tables) list += (list.empty() ? "" : ",") + t;
-    if (list.empty()) ::unsetenv(kRequiredTables);
-    else ::setenv(kRequiredTables, list.c_str(), 1);
+    Required& r = required();
+    std::lock_guard lock(r.mutex);
+    r.tables = tables;
 }
 
 std::vector<std::string> requiredTables() {
-    std::vector<std::string> tables;
-    const char* v = std::getenv(kRequiredTables);
-    for (std::string_view rest = v ? v : ""; !rest.empty();) {
-        const size_t comma = rest.find(',');
-        if (const std::string_view t = rest.substr(0, comma); !t.empty()) tables.emplace_back(t);
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    }
-    return tables;
+    Required& r = required();
+    std::lock_guard lock(r.mutex);
+    return r.tables;
 }
 
 std::string notCompanyDatabase(std::string_view database, std::string_view missing) {

@@ -197,7 +197,7 @@ std::unique_ptr<Connection> connect(std::string_view setting, Open how = Open::E
 
 // The tables without which a database is not one the process can work on (a
 // server of one company's queue names its own), set once at start before any
-// connection; the processes it starts inherit them. A connection for work
+// connection, for every library of the process. A connection for work
 // (Open::Existing) to a database that lacks one of them, or to a file that is
 // no database, is the Connection error that says it is not a company database
 // (transient trouble for a server, which waits for the right database to come

@@ -136,7 +136,10 @@ TEST_F(Display, OpensTheTestFormFromTheMenuAndFeedsItsChanges) {
     EXPECT_EQ(open(p).get("form")->asString(), "frmProva");  // and the menu opens it again
 }
 
-TEST_F(Display, BadInputIsRefusedAndTheFormIsUnchanged) {
+// A server of its own, alone in the process: the forms' answer source is the
+// process's, and the desk of one server at a time takes it.
+TEST(DisplayLimits, BadInputIsRefusedAndTheFormIsUnchanged) {
+    registerLibrary(orv::test::buildLibDir() / "libORVTestForms.so");
     Running small(Options{0, "", 1024});
     Page p(small.port(), "?token=" + small.token());
     p.ask(R"({"open":"PROVA"})");
