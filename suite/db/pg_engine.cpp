@@ -276,12 +276,13 @@ public:
         try {
             // A text new to the connection is prepared under a savepoint of its
             // own, so that one the server refuses leaves the run to go one by
-            // one and fail where it fails today.
+            // one and fail where it fails so.
             for (const Statement& st : statements) calls.push_back(prepared(st.sql, st.params, true));
         } catch (const ComError&) {
             return Connection::executeAll(statements, at);
         }
         for (const Statement& st : statements) countStatement(st.sql);
+        at = statements.size();  // a connection lost on the way names no statement
         const Pipelined sent = pipelined(calls);
         const size_t ran = std::min(sent.failedAt.value_or(statements.size()), statements.size());
         for (at = 0; at < ran; ++at)
