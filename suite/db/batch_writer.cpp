@@ -344,22 +344,17 @@ std::optional<Written> changeOf(const Batch& b, const ado::Recordset::PendingCel
     return w;
 }
 
-// Every statement of the batch, in the order of its rows.
-std::vector<Written> statementsOf(const Batch& b) {
-    std::vector<Written> out;
-    out.reserve(b.pending.size());
-    std::string mask;
-    for (const auto& row : b.pending) {
-        if (row.status == ado::adRecNew) out.push_back(insertOf(b, row, mask));
-        else if (auto w = changeOf(b, row)) out.push_back(std::move(*w));
-    }
-    return out;
+// The statement of a pending row, if it needs one.
+std::optional<Written> statementOf(const Batch& b, const ado::Recordset::PendingCells& row, std::string& mask) {
+    if (row.status == ado::adRecNew) return insertOf(b, row, mask);
+    return changeOf(b, row);
 }
 
-// Runs the statements in order, together where the engine can; `writing` is
+// Runs statements in order, together where the engine can; `writing` is
 // the row of a statement that failed. A row changed or deleted by another
 // user since it was read refuses the batch.
-void runAll(ado::Recordset& rs, const Batch& b, std::span<const Written> statements, const ado::Cell*& writing) {
+void runStatements(ado::Recordset& rs, const Batch& b, std::span<const Written> statements,
+                   const ado::Cell*& writing) {
     std::vector<Connection::Statement> list;
     list.reserve(statements.size());
     for (const Written& w : statements) list.push_back({w.sql(), w.params, w.row->status != ado::adRecNew});
@@ -380,11 +375,26 @@ void runAll(ado::Recordset& rs, const Batch& b, std::span<const Written> stateme
                    "ORVDB.clsDB");
 }
 
+// The statements of every pending row, in order, built and run as many at a
+// time as the engine sends together: PostgreSQL a pipeline's worth; an engine
+// in process gains nothing by them together, and each is built as it runs.
+void runAll(ado::Recordset& rs, const Batch& b, const ado::Cell*& writing) {
+    const size_t together = b.conn.engine() == Engine::PostgreSQL ? 2048 : 1;
+    std::vector<Written> statements;
+    statements.reserve(std::min(together, b.pending.size()));
+    std::string mask;
+    for (size_t next = 0; next < b.pending.size();) {
+        statements.clear();
+        for (; next < b.pending.size() && statements.size() < together; ++next)
+            if (auto w = statementOf(b, b.pending[next], mask)) statements.push_back(std::move(*w));
+        runStatements(rs, b, statements, writing);
+    }
+}
+
 // The batch as one unit of work: under its savepoint, or a transaction of
 // its own when the caller has none; an INSERT alone in the caller's
 // transaction goes with the read that follows it where the engine can.
-void write(ado::Recordset& rs, const Batch& b, std::span<const Written> statements, FollowingRead* next,
-           const ado::Cell*& writing) {
+void write(ado::Recordset& rs, const Batch& b, FollowingRead* next, const ado::Cell*& writing) {
     Connection& conn = b.conn;
     WorkUnit unit(conn, "orv_batch", b.oneInsert() ? WorkUnit::Inside::Nothing : WorkUnit::Inside::Savepoint);
     // The batch's savepoint covers every statement of it.
@@ -394,11 +404,12 @@ void write(ado::Recordset& rs, const Batch& b, std::span<const Written> statemen
         ~Restore() { c.statementSavepoints(true); }
     } restore{conn};
     if (!unit.guarded() && next) {
-        const Written& w = statements.front();
+        std::string mask;
+        const Written w = insertOf(b, b.pending.front(), mask);
         writing = w.row->current;
         conn.executeThenQuery(w.sql(), w.params, next->sql, next->params, next->rows);
     } else {
-        runAll(rs, b, statements, writing);
+        runAll(rs, b, writing);
     }
     writing = nullptr;
     unit.keep();
@@ -431,10 +442,9 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
     const Batch b{table, planFor(table, rs.layout(), scratch), *session.connection, std::move(pending)};
     checkWidths(b);
     checkAmounts(b);
-    const std::vector<Written> statements = statementsOf(b);
     const ado::Cell* writing = nullptr;  // the row of the statement that failed
     try {
-        write(rs, b, statements, next, writing);
+        write(rs, b, next, writing);
     } catch (...) {
         // The unit was undone on the way here. The texts below are read under
         // a statement savepoint, so that a failed read leaves the caller's
