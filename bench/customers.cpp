@@ -4,9 +4,9 @@
 // the action 8175, inside one transaction of the caller's and each in a
 // transaction of its own, against the same rows written with prepared INSERTs
 // in one transaction and in a transaction per customer, their values converted
-// before the clock starts. The last lines print the ratios (target: within 4x
-// in the caller's transaction). PostgreSQL runs when ORV_TEST_PG_URI names a
-// server.
+// before the clock starts. The last lines print the ratios against their
+// targets (within 4x in the caller's transaction, 2x in their own).
+// PostgreSQL runs when ORV_TEST_PG_URI names a server.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
         std::cout << "  " << t.name << ": " << kCustomers
                   << " customers with subject and a row in every detail, Nuovo and Salva (8175) in one caller's "
                      "transaction "
-                  << bench::ratio("save in one transaction " + t.name, "save raw " + t.name)
-                  << "x (target 4x); each in a transaction of its own "
-                  << bench::ratio("save " + t.name, "save raw per record " + t.name) << "x\n";
+                  << bench::against(bench::ratio("save in one transaction " + t.name, "save raw " + t.name), 4)
+                  << "; each in a transaction of its own "
+                  << bench::against(bench::ratio("save " + t.name, "save raw per record " + t.name), 2) << "\n";
     return 0;
 }

@@ -218,9 +218,9 @@ int main(int argc, char** argv) {
     std::cout << "\nratios (service time / baseline time):\n";
     for (const auto& t : env.targets) {
         std::cout << "  " << t.name << ": AggiornaBatch of " << kBatchRows << " rows "
-                  << bench::ratio("batch " + t.name, "batch raw " + t.name) << "x (target 1.5x); ApriRecordset of "
-                  << kReadRows << " rows x 20 columns " << bench::ratio("read " + t.name, "read raw " + t.name)
-                  << "x (target 2x)\n";
+                  << bench::against(bench::ratio("batch " + t.name, "batch raw " + t.name), 1.5) << "\n";
+        std::cout << "  " << t.name << ": ApriRecordset of " << kReadRows << " rows x 20 columns "
+                  << bench::against(bench::ratio("read " + t.name, "read raw " + t.name), 2) << "\n";
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -51,6 +52,18 @@ inline std::map<std::string, Totals>& totals() {
 inline double ratio(const std::string& mine, const std::string& base) {
     double b = totals()[base].mean();
     return b > 0 ? totals()[mine].mean() / b : 0.0;
+}
+
+// One figure against its target, as a line of the ratios a benchmark ends
+// with: "  PostgreSQL: AggiornaBatch of 10000 rows 1.31x raw (target 1.5, met)".
+// A figure is met at or below its target; 0 is a run that did not happen.
+inline std::string against(double figure, double target, std::string_view unit = "x raw") {
+    char text[96];
+    if (figure <= 0) std::snprintf(text, sizeof text, "not measured (target %g)", target);
+    else
+        std::snprintf(text, sizeof text, "%.2f%.*s (target %g, %s)", figure, static_cast<int>(unit.size()),
+                      unit.data(), target, figure <= target ? "met" : "missed");
+    return text;
 }
 
 using Clock = std::chrono::steady_clock;

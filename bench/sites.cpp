@@ -4,8 +4,8 @@
 // transaction of the caller's, and each in a transaction of its own, against
 // the same rows written with prepared INSERTs in one transaction and in a
 // transaction per site. The sites carry their numbers, so both sides write
-// the same rows. The last lines print the ratios (target: within 4x in the
-// caller's transaction).
+// the same rows. The last lines print the ratios against their targets
+// (within 4x in the caller's transaction, 2x in their own).
 // PostgreSQL runs when ORV_TEST_PG_URI names a server.
 #include <benchmark/benchmark.h>
 
@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     for (const auto& t : env.targets)
         std::cout << "  " << t.name << ": " << kSites << " sites with their agent rows through Nuovo and Salva (8175) "
                   << "in one caller's transaction "
-                  << bench::ratio("save in one transaction " + t.name, "save raw " + t.name)
-                  << "x (target 4x); each in its own transaction "
-                  << bench::ratio("save " + t.name, "save raw per record " + t.name) << "x\n";
+                  << bench::against(bench::ratio("save in one transaction " + t.name, "save raw " + t.name), 4)
+                  << "; each in its own transaction "
+                  << bench::against(bench::ratio("save " + t.name, "save raw per record " + t.name), 2) << "\n";
     return 0;
 }

@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     std::cout << "\nratios (table object time / baseline time):\n";
     for (const auto& t : env.targets)
         std::cout << "  " << t.name << ": Salva of " << kRows << " new rows "
-                  << bench::ratio("save " + t.name, "save raw " + t.name) << "x (target 2x); LeggiRecordPerChiave of "
-                  << kRows << " codes " << bench::ratio("read " + t.name, "read raw " + t.name) << "x\n";
+                  << bench::against(bench::ratio("save " + t.name, "save raw " + t.name), 2) << "; LeggiRecordPerChiave of "
+                  << kRows << " codes " << bench::ratio("read " + t.name, "read raw " + t.name) << "x raw\n";
     return 0;
 }

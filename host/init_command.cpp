@@ -27,6 +27,7 @@
 #include "platform/com/vb.h"
 #include "suite/db/engine.h"
 #include "suite/db/setting.h"
+#include "suite/db/work_unit.h"
 #include "suite/schema/ddl.h"
 
 namespace orv::host {
@@ -117,12 +118,11 @@ schema::DbState inspect(db::Connection& conn, schema::Engine engine) {
     return now;
 }
 
-// Opens the upgrade's transaction with the database's write lock held, so
-// that an init run meanwhile waits and then finds this one's result. SQLite's
-// BEGIN IMMEDIATE takes the lock; on PostgreSQL the inits of one schema take
-// a lock of their own, and no wait for a lock lasts longer than SQLite's.
-void beginUpgrade(db::Connection& conn) {
-    conn.begin();
+// Holds the database's write lock for the upgrade's transaction, so that an
+// init run meanwhile waits and then finds this one's result. SQLite's BEGIN
+// IMMEDIATE took the lock; on PostgreSQL the inits of one schema take a lock
+// of their own, and no wait for a lock lasts longer than SQLite's.
+void lockForUpgrade(db::Connection& conn) {
     if (conn.engine() != db::Engine::PostgreSQL) return;
     conn.execute("SET LOCAL lock_timeout = " + std::to_string(db::busyTimeoutMs()), {});
     conn.query("SELECT pg_advisory_xact_lock(hashtext('orvhost init ' || COALESCE(current_schema(), '')))", {});
@@ -176,7 +176,8 @@ int runInit(const Arguments& args) {
     std::vector<std::string> kept;
     int64_t seeded = 0, mended = 0;
     try {
-        beginUpgrade(*conn);
+        db::WorkUnit unit(*conn, "orv_init");  // a connection of its own: the upgrade's transaction
+        lockForUpgrade(*conn);
         plan = schema::upgradePlan(inspect(*conn, engine), engine);
         for (const auto& s : plan.schema) conn->execute(s.sql, values(s));
         for (const auto& s : plan.mends) mended += conn->execute(s.sql, values(s));
@@ -184,16 +185,10 @@ int runInit(const Arguments& args) {
         seeded += grantHostUser(*conn);
         seeded += sampleCompany(*conn);
         kept = keptRows(*conn, plan);
-        conn->commit();
+        unit.keep();
     } catch (const ComError& e) {
-        const bool busy = conn->refusedBusy();
-        if (conn->inTransaction()) {
-            try {
-                conn->rollback();
-            } catch (const ComError&) {
-            }
-        }
-        if (!busy) throw;
+        // The unit rolled back on the way here; a failing rollback left the first error standing.
+        if (!conn->refusedBusy()) throw;
         const std::string tables = inHand.empty() ? std::string() : tablesOf(inHand);
         const std::string what = tables.empty() ? "il database è occupato: un'altra connessione lo ha tenuto bloccato"
                                                 : tables + " è occupata: un'altra connessione l'ha tenuta bloccata";

@@ -12,6 +12,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/vb.h"
 #include "suite/db/engine.h"
+#include "suite/db/work_unit.h"
 
 namespace orv::host {
 
@@ -58,17 +59,12 @@ int runOption(const Arguments& args) {
     }
     std::vector<Variant> row = key;
     row.emplace_back(words[1]);
-    conn->begin();
-    try {
-        conn->execute("DELETE FROM " + table + " WHERE " + where, key);
-        conn->execute(general ? "INSERT INTO SY_OPZIONI_GENERALI (cod_opzione, des_valore) VALUES (?, ?)"
-                              : "INSERT INTO SY_OPZIONI_UTENTE (cod_utente, cod_opzione, des_valore) VALUES (?, ?, ?)",
-                      row);
-        conn->commit();
-    } catch (...) {
-        if (conn->inTransaction()) conn->rollback();
-        throw;
-    }
+    db::WorkUnit unit(*conn, "orv_option");
+    conn->execute("DELETE FROM " + table + " WHERE " + where, key);
+    conn->execute(general ? "INSERT INTO SY_OPZIONI_GENERALI (cod_opzione, des_valore) VALUES (?, ?)"
+                          : "INSERT INTO SY_OPZIONI_UTENTE (cod_utente, cod_opzione, des_valore) VALUES (?, ?, ?)",
+                  row);
+    unit.keep();
     std::cout << name << " = " << words[1] << (general ? " (per tutti gli utenti)\n" : " (utente " + utente + ")\n");
     return kExitOk;
 }

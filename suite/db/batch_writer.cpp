@@ -11,6 +11,7 @@
 #include "platform/ado/cell.h"
 #include "platform/com/vb.h"
 #include "suite/db/message_text.h"
+#include "suite/db/work_unit.h"
 
 namespace orv::db {
 namespace {
@@ -197,13 +198,28 @@ bool identicalCells(const ado::Cell& a, const ado::Cell& b) {
     return a.value().identical(b.value());
 }
 
-}  // namespace
+// A batch write at work: the table, its plan, the connection and the pending rows.
+struct Batch {
+    const CatalogueTable& table;
+    WritePlan& plan;
+    Connection& conn;
+    std::vector<ado::Recordset::PendingCells> pending;
 
-void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
-    // The pending rows' cells are read in place: only the values a statement
-    // binds become Variants.
-    const auto pending = rs.pendingCells();
-    if (pending.empty()) return;
+    std::string keyValues(const ado::Cell* values) const {
+        std::string t;
+        for (const auto& k : plan.key) t += (t.empty() ? "" : ", ") + k.meta->name + "=" + shown(values[k.field].value());
+        return t;
+    }
+    std::string keyText(const ado::Cell* values) const { return table.name + " (" + keyValues(values) + ")"; }
+    bool isVersion(const Column& c) const { return c.meta == plan.version; }
+    // One INSERT happens whole or not at all by itself (under the statement's
+    // own guard where the engine needs one), so inside the caller's
+    // transaction it needs no savepoint of the batch.
+    bool oneInsert() const { return pending.size() == 1 && pending.front().status == ado::adRecNew; }
+};
+
+// The table the recordset's "Unique Table" names.
+const CatalogueTable& uniqueTable(Session& session, ado::Recordset& rs) {
     Variant uniqueTable = rs.Properties("Unique Table");
     const std::string unique = uniqueTable.isString() ? uniqueTable.asString() : vb::CStr(uniqueTable);
     if (unique.empty())
@@ -211,43 +227,33 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
                        "ORVDB.clsDB");
     const CatalogueTable* table = session.table(unique);
     if (!table) throw ComError(dberr::Command, "AggiornaBatch: no table \"" + unique + "\" in the database", "ORVDB.clsDB");
+    return *table;
+}
 
-    WritePlan scratch;
-    WritePlan& plan = planFor(*table, rs.layout(), scratch);
-    const std::vector<Column>& cols = plan.cols;
-    const std::vector<Column>& key = plan.key;
-    const CatalogueColumn* version = plan.version;
-    auto isVersion = [&](const Column& c) { return c.meta == version; };
-
-    auto keyValues = [&](const ado::Cell* values) {
-        std::string t;
-        for (const auto& k : key) t += (t.empty() ? "" : ", ") + k.meta->name + "=" + shown(values[k.field].value());
-        return t;
-    };
-    auto keyText = [&](const ado::Cell* values) { return table->name + " (" + keyValues(values) + ")"; };
-    // The refusals' texts come from the message catalogue, read on this connection.
-    Connection& conn = *session.connection;
-
-    // Widths first, so an overlong value refuses the batch before anything is written.
-    for (const auto& row : pending) {
+// Widths first, so an overlong value refuses the batch before anything is
+// written. The refusals' texts come from the message catalogue, read on this connection.
+void checkWidths(const Batch& b) {
+    for (const auto& row : b.pending) {
         if (row.status == ado::adRecDeleted) continue;
-        for (const auto& c : plan.widths) {
+        for (const auto& c : b.plan.widths) {
             const auto text = textOf(row.current[c.field]);
             if (text && characters(*text) > static_cast<size_t>(c.meta->type.width))
                 throw ComError(dberr::TooLong,
                                messageText(msg::TooLong,
-                                           {table->name + "." + c.meta->name, std::to_string(c.meta->type.width)},
-                                           &conn) +
-                                   ": \"" + std::string(*text) + "\", " + keyText(row.current),
+                                           {b.table.name + "." + c.meta->name, std::to_string(c.meta->type.width)},
+                                           &b.conn) +
+                                   ": \"" + std::string(*text) + "\", " + b.keyText(row.current),
                                "ORVDB.clsDB");
         }
     }
+}
 
-    // Amounts next: each must fit its column's precision and scale as
-    // PostgreSQL checks them, so that SQLite never keeps a changed number.
-    for (const auto& row : pending) {
+// Amounts next: each must fit its column's precision and scale as
+// PostgreSQL checks them, so that SQLite never keeps a changed number.
+void checkAmounts(const Batch& b) {
+    for (const auto& row : b.pending) {
         if (row.status == ado::adRecDeleted) continue;
-        for (const auto& c : plan.decimals) {
+        for (const auto& c : b.plan.decimals) {
             const ado::Cell& cell = row.current[c.field];
             if (cell.isNullish()) continue;
             const Variant v = cell.value();
@@ -257,123 +263,195 @@ void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
             const auto fits = text ? fitsDecimal(*text, t.precision, t.scale) : std::nullopt;
             if (fits && *fits) continue;
             const std::string type = "NUMERIC(" + std::to_string(t.precision) + "," + std::to_string(t.scale) + ")";
-            const std::string column = table->name + "." + c.meta->name, value = text ? *text : shown(v);
+            const std::string column = b.table.name + "." + c.meta->name, value = text ? *text : shown(v);
             throw ComError(dberr::TooLong,
                            (fits ? messageText(msg::DoesNotFit,
-                                               {column, value, type, std::to_string(t.precision - t.scale)}, &conn)
-                                 : messageText(msg::NotFinite, {column, value, type}, &conn)) +
-                               ", " + keyText(row.current),
+                                               {column, value, type, std::to_string(t.precision - t.scale)}, &b.conn)
+                                 : messageText(msg::NotFinite, {column, value, type}, &b.conn)) +
+                               ", " + b.keyText(row.current),
                            "ORVDB.clsDB");
         }
     }
+}
 
-    bool own = !conn.inTransaction();
-    const std::string sp = "orv_batch";
-    // One INSERT happens whole or not at all by itself (under the statement's
-    // own guard where the engine needs one), so it needs no savepoint of the batch.
-    const bool guarded = own || pending.size() > 1 || pending.front().status != ado::adRecNew;
-    if (own) conn.begin();
-    else if (guarded) conn.savepoint(sp);
+// One statement of the batch: its text (an INSERT's lives in the plan), its
+// values, and the row it writes.
+struct Written {
+    const std::string* shared = nullptr;
+    std::string own;
+    std::vector<Variant> params;
+    const ado::Recordset::PendingCells* row = nullptr;
+    std::string_view sql() const { return shared ? std::string_view(*shared) : std::string_view(own); }
+};
+
+// The INSERT of a new row: the columns given a value (anything but Empty),
+// in the table's order. A Null stays an Empty Variant: both bind as Null on either engine.
+Written insertOf(const Batch& b, const ado::Recordset::PendingCells& row, std::string& mask) {
+    const std::vector<Column>& cols = b.plan.cols;
+    const ado::Cell* cur = row.current;
+    mask.assign(cols.size(), '0');
+    size_t given = 0;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (b.isVersion(cols[i]) || isEmptyCell(cur[cols[i].field])) continue;
+        mask[i] = '1';
+        ++given;
+    }
+    Written w;
+    w.row = &row;
+    w.params.resize(given);
+    for (size_t i = 0, j = 0; i < cols.size(); ++i)
+        if (mask[i] == '1') w.params[j++] = writtenValue(*cols[i].meta, cur[cols[i].field]);
+    w.shared = &insertText(b.plan, b.table, mask);
+    return w;
+}
+
+// The UPDATE of a changed row or the DELETE of a deleted one, with ADO's
+// default criteria: the key as read plus the changed columns as read. None
+// for a row whose values are all as read.
+std::optional<Written> changeOf(const Batch& b, const ado::Recordset::PendingCells& row) {
+    const ado::Cell *cur = row.current, *orig = row.original;
+    const WritePlan& plan = b.plan;
+    Written w;
+    w.row = &row;
+    std::string& sql = w.own;
+    std::vector<const Column*> changed;
+    if (row.status == ado::adRecModified) {
+        for (const auto& c : plan.cols)
+            if (!b.isVersion(c) && !identicalCells(cur[c.field], orig[c.field])) changed.push_back(&c);
+        if (changed.empty()) return std::nullopt;
+        sql = "UPDATE " + b.table.name + " SET ";
+        for (size_t i = 0; i < changed.size(); ++i) {
+            sql += (i ? ", " : "") + changed[i]->meta->name + " = ?";
+            w.params.push_back(writtenValue(*changed[i]->meta, cur[changed[i]->field]));
+        }
+        if (plan.version) sql += ", " + plan.version->name + " = COALESCE(" + plan.version->name + ", 0) + 1";
+    } else {
+        sql = "DELETE FROM " + b.table.name;
+    }
+    sql += " WHERE ";
+    bool first = true;
+    for (const auto& k : plan.key) {
+        if (!first) sql += " AND ";
+        first = false;
+        criterion(sql, w.params, *k.meta, orig[k.field].value(), b.conn.engine());
+    }
+    for (const Column* c : changed) {
+        if (std::any_of(plan.key.begin(), plan.key.end(), [&](const Column& k) { return k.meta == c->meta; }))
+            continue;
+        sql += " AND ";
+        criterion(sql, w.params, *c->meta, orig[c->field].value(), b.conn.engine());
+    }
+    return w;
+}
+
+// The statement of a pending row, if it needs one.
+std::optional<Written> statementOf(const Batch& b, const ado::Recordset::PendingCells& row, std::string& mask) {
+    if (row.status == ado::adRecNew) return insertOf(b, row, mask);
+    return changeOf(b, row);
+}
+
+// Runs statements in order, together where the engine can; `writing` is
+// the row of a statement that failed. A row changed or deleted by another
+// user since it was read refuses the batch.
+void runStatements(ado::Recordset& rs, const Batch& b, std::span<const Written> statements,
+                   const ado::Cell*& writing) {
+    std::vector<Connection::Statement> list;
+    list.reserve(statements.size());
+    for (const Written& w : statements) list.push_back({w.sql(), w.params, w.row->status != ado::adRecNew});
+    size_t at = statements.size();
+    try {
+        b.conn.executeAll(list, at);
+    } catch (...) {
+        if (at < statements.size()) writing = statements[at].row->current;
+        throw;
+    }
+    if (at == statements.size()) return;
+    const auto& row = *statements[at].row;
+    rs.markConflict(row.bookmark);
+    throw ComError(dberr::RowChanged,
+                   "riga modificata da un altro utente: " + b.keyText(row.original) +
+                       (row.status == ado::adRecDeleted ? " non puo' essere eliminata" : " non puo' essere aggiornata") +
+                       "; nessuna modifica e' stata scritta",
+                   "ORVDB.clsDB");
+}
+
+// The statements of every pending row, in order, built and run as many at a
+// time as the engine sends together: PostgreSQL a pipeline's worth; an engine
+// in process gains nothing by them together, and each is built as it runs.
+void runAll(ado::Recordset& rs, const Batch& b, const ado::Cell*& writing) {
+    const size_t together = b.conn.engine() == Engine::PostgreSQL ? 2048 : 1;
+    std::vector<Written> statements;
+    statements.reserve(std::min(together, b.pending.size()));
+    std::string mask;
+    for (size_t next = 0; next < b.pending.size();) {
+        statements.clear();
+        for (; next < b.pending.size() && statements.size() < together; ++next)
+            if (auto w = statementOf(b, b.pending[next], mask)) statements.push_back(std::move(*w));
+        runStatements(rs, b, statements, writing);
+    }
+}
+
+// The batch as one unit of work: under its savepoint, or a transaction of
+// its own when the caller has none; an INSERT alone in the caller's
+// transaction goes with the read that follows it where the engine can.
+void write(ado::Recordset& rs, const Batch& b, FollowingRead* next, const ado::Cell*& writing) {
+    Connection& conn = b.conn;
+    WorkUnit unit(conn, "orv_batch", b.oneInsert() ? WorkUnit::Inside::Nothing : WorkUnit::Inside::Savepoint);
     // The batch's savepoint covers every statement of it.
-    if (guarded) conn.statementSavepoints(false);
+    if (unit.guarded()) conn.statementSavepoints(false);
     struct Restore {
         Connection& c;
         ~Restore() { c.statementSavepoints(true); }
     } restore{conn};
-    std::string mask;
-    const ado::Cell* writing = nullptr;  // the row of the statement at work
+    if (!unit.guarded() && next) {
+        std::string mask;
+        const Written w = insertOf(b, b.pending.front(), mask);
+        writing = w.row->current;
+        conn.executeThenQuery(w.sql(), w.params, next->sql, next->params, next->rows);
+    } else {
+        runAll(rs, b, writing);
+    }
+    writing = nullptr;
+    unit.keep();
+}
+
+// A refusal of the row at work names its table and key on its first line; a
+// key another row holds is named with the row's key. The engine's own text
+// follows, for the trace.
+[[noreturn]] void throwNamingRow(const Batch& b, const ado::Cell* writing) {
+    const ComError e = currentError();
+    const std::string& d = e.description();
+    const size_t line = d.find('\n');
+    if (line == std::string::npos) throw;
+    if (b.conn.refusedDuplicate() && e.number() == dberr::Integrity)
+        throw ComError(e.number(),
+                       messageText(msg::DuplicateKey, {b.table.name, b.keyValues(writing)}, &b.conn) + d.substr(line),
+                       e.source());
+    throw ComError(e.number(), d.substr(0, line) + ", riga " + b.keyText(writing) + d.substr(line), e.source());
+}
+
+}  // namespace
+
+void writeBatch(Session& session, ado::Recordset& rs, FollowingRead* next) {
+    // The pending rows' cells are read in place: only the values a statement
+    // binds become Variants.
+    auto pending = rs.pendingCells();
+    if (pending.empty()) return;
+    const CatalogueTable& table = uniqueTable(session, rs);
+    WritePlan scratch;
+    const Batch b{table, planFor(table, rs.layout(), scratch), *session.connection, std::move(pending)};
+    checkWidths(b);
+    checkAmounts(b);
+    const ado::Cell* writing = nullptr;  // the row of the statement that failed
     try {
-        for (const auto& row : pending) {
-            const ado::Cell* cur = row.current;
-            writing = cur;
-            std::string sql;
-            std::vector<Variant> params;
-            if (row.status == ado::adRecNew) {
-                // The columns given a value (anything but Empty), in the table's order.
-                mask.assign(cols.size(), '0');
-                size_t given = 0;
-                for (size_t i = 0; i < cols.size(); ++i) {
-                    const Column& c = cols[i];
-                    if (isVersion(c) || isEmptyCell(cur[c.field])) continue;
-                    mask[i] = '1';
-                    ++given;
-                }
-                // A Null stays an Empty Variant: both bind as Null on either engine.
-                params.resize(given);
-                for (size_t i = 0, j = 0; i < cols.size(); ++i) {
-                    if (mask[i] != '1') continue;
-                    params[j++] = writtenValue(*cols[i].meta, cur[cols[i].field]);
-                }
-                // An unguarded INSERT is the whole batch: the read that follows may go with it.
-                if (next && !guarded) conn.executeThenQuery(insertText(plan, *table, mask), params, next->sql,
-                                                            next->params, next->rows);
-                else conn.execute(insertText(plan, *table, mask), params);
-                continue;
-            }
-            const ado::Cell* orig = row.original;
-            std::vector<const Column*> changed;
-            if (row.status == ado::adRecModified) {
-                for (const auto& c : cols)
-                    if (!isVersion(c) && !identicalCells(cur[c.field], orig[c.field])) changed.push_back(&c);
-                if (changed.empty()) continue;
-                sql = "UPDATE " + table->name + " SET ";
-                for (size_t i = 0; i < changed.size(); ++i) {
-                    sql += (i ? ", " : "") + changed[i]->meta->name + " = ?";
-                    params.push_back(writtenValue(*changed[i]->meta, cur[changed[i]->field]));
-                }
-                if (version) sql += ", " + version->name + " = COALESCE(" + version->name + ", 0) + 1";
-            } else {
-                sql = "DELETE FROM " + table->name;
-            }
-            // ADO's default criteria: the key as read plus the changed columns as read.
-            sql += " WHERE ";
-            bool first = true;
-            for (const auto& k : key) {
-                if (!first) sql += " AND ";
-                first = false;
-                criterion(sql, params, *k.meta, orig[k.field].value(), conn.engine());
-            }
-            for (const Column* c : changed) {
-                if (std::any_of(key.begin(), key.end(), [&](const Column& k) { return k.meta == c->meta; })) continue;
-                sql += " AND ";
-                criterion(sql, params, *c->meta, orig[c->field].value(), conn.engine());
-            }
-            if (conn.execute(sql, params) != 1) {
-                rs.markConflict(row.bookmark);
-                throw ComError(dberr::RowChanged,
-                               "riga modificata da un altro utente: " + keyText(orig) +
-                                   (row.status == ado::adRecDeleted ? " non puo' essere eliminata" : " non puo' essere aggiornata") +
-                                   "; nessuna modifica e' stata scritta",
-                               "ORVDB.clsDB");
-            }
-        }
-        writing = nullptr;
-        if (own) conn.commit();
-        else if (guarded) conn.release(sp);
+        write(rs, b, next, writing);
     } catch (...) {
-        try {
-            if (own) conn.rollback();
-            else if (guarded) {
-                conn.rollbackTo(sp);
-                conn.release(sp);
-            }
-        } catch (...) {  // the first error is the one the caller needs
-        }
-        // A key another row holds is named with the row's key; the engine's
-        // own text follows, for the trace. The text is read under a statement
-        // savepoint, so that a failed read leaves the caller's transaction usable.
-        conn.statementSavepoints(true);
+        // The unit was undone on the way here. The texts below are read under
+        // a statement savepoint, so that a failed read leaves the caller's
+        // transaction usable.
+        b.conn.statementSavepoints(true);
         if (!writing) throw;
-        // A refusal of the row at work names its table and key on its first line.
-        const ComError e = currentError();
-        const std::string& d = e.description();
-        const size_t line = d.find('\n');
-        if (line == std::string::npos) throw;
-        if (conn.refusedDuplicate() && e.number() == dberr::Integrity)
-            throw ComError(e.number(),
-                           messageText(msg::DuplicateKey, {table->name, keyValues(writing)}, &conn) + d.substr(line),
-                           e.source());
-        throw ComError(e.number(), d.substr(0, line) + ", riga " + keyText(writing) + d.substr(line), e.source());
+        throwNamingRow(b, writing);
     }
     rs.acceptChanges();
 }

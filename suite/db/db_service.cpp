@@ -13,6 +13,7 @@
 #include "suite/db/batch_writer.h"
 #include "suite/db/sql_rewriter.h"
 #include "suite/db/stored_procedures.h"
+#include "suite/db/work_unit.h"
 
 namespace orv::db {
 namespace {
@@ -193,24 +194,9 @@ Ref<ado::Recordset> recordsetOf(UseConnection& c, const std::string& sql, std::s
 // a transaction of its own when the caller has none: it happens whole or not at all.
 template <class F>
 void atomically(Connection& c, F&& body) {
-    bool own = !c.inTransaction();
-    if (own) c.begin();
-    else c.savepoint("orv_unit");
-    try {
-        body();
-        if (own) c.commit();
-        else c.release("orv_unit");
-    } catch (...) {
-        try {
-            if (own) c.rollback();
-            else {
-                c.rollbackTo("orv_unit");
-                c.release("orv_unit");
-            }
-        } catch (...) {
-        }
-        throw;
-    }
+    WorkUnit unit(c, "orv_unit");
+    body();
+    unit.keep();
 }
 
 }  // namespace

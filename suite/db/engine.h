@@ -114,6 +114,30 @@ public:
     virtual int64_t execute(std::string_view sql, std::span<const Variant> params) = 0;
     // Runs one query; rows stay readable until the Rows object goes.
     virtual std::unique_ptr<Rows> query(std::string_view sql, std::span<const Variant> params) = 0;
+    // One statement of a run that executeAll sends; `oneRow`: it must change
+    // exactly one row, or the run stops after it.
+    struct Statement {
+        std::string_view sql;
+        std::span<const Variant> params;
+        bool oneRow = false;
+    };
+    // Runs `statements` in order, as execute runs each, and stops after the
+    // first that fails or, asked to change one row, changes another number:
+    // `at` is then its index (else the count of statements). A failing one
+    // raises as execute does (its error, what refusedDuplicate and refusedBusy
+    // say), with `at` set. Where the engine gains by it (PostgreSQL inside a
+    // transaction, with statement savepoints off: the caller's savepoint or
+    // transaction covers the run) they go to the server together, a few
+    // exchanges for any number, with the same outcome; a run that stopped
+    // early is the caller's to undo, as statements after the one it stopped
+    // at may have run too.
+    virtual void executeAll(std::span<const Statement> statements, size_t& at) {
+        for (at = 0; at < statements.size(); ++at) {
+            const Statement& s = statements[at];
+            if (execute(s.sql, s.params) != 1 && s.oneRow) return;
+        }
+    }
+
     // Runs the statement `sql`, then the query `next` in the same exchange
     // where the engine can (PostgreSQL inside a transaction: one round trip
     // for both); the count of rows the statement changed. `rows` gets the
@@ -168,8 +192,13 @@ public:
     // The setting it was opened by (connect's): the database it works on.
     const std::string& setting() const noexcept { return setting_; }
 
+    // The exchanges with a database server so far, each a request and the
+    // wait for its answer (a pipeline up to its sync is one); 0 in process.
+    uint64_t roundTrips() const noexcept { return roundTrips_; }
+
 protected:
     bool readOnly_ = false;
+    uint64_t roundTrips_ = 0;
 
     // Called before each statement; raises the injected failure when due.
     void countStatement(std::string_view sql);

@@ -327,6 +327,54 @@ public:
         return changedBy(r);
     }
 
+    void executeAll(std::span<const Statement> statements, size_t& at) override {
+        // One by one where going together gains nothing, or where each
+        // statement's own savepoint is to keep a failure from ending the transaction.
+        if (statements.size() < 2 || statementSavepoints() || !inTransaction() ||
+            PQtransactionStatus(conn_.get()) == PQTRANS_INERROR ||
+            failureDue(static_cast<int>(statements.size())))
+            return Connection::executeAll(statements, at);
+        std::vector<Call> calls;
+        calls.reserve(statements.size());
+        try {
+            // A text new to the connection is prepared under a savepoint of its
+            // own, so that one the server refuses leaves the run to go one by
+            // one and fail where it fails so.
+            for (const Statement& st : statements) calls.push_back(prepared(st.sql, st.params, true));
+        } catch (const ComError&) {
+            return Connection::executeAll(statements, at);
+        }
+        for (const Statement& st : statements) countStatement(st.sql);
+        at = statements.size();  // a connection lost on the way names no statement
+        const Pipelined sent = pipelined(calls);
+        const size_t ran = std::min(sent.failedAt.value_or(statements.size()), statements.size());
+        for (at = 0; at < ran; ++at)
+            if (statements[at].oneRow && changedBy(sent.results[at]) != 1) break;
+        if (!sent.failedAt) return;
+        // A failure inside: back to before the run, which the caller undoes in any case.
+        const PGresult* failed = at == ran && at < statements.size() ? sent.results[at].get() : nullptr;
+        std::optional<ComError> err;
+        if (failed && PQresultStatus(failed) == PGRES_FATAL_ERROR) {
+            err = engineError(numberOf(failed, conn_.get()), messageOf(failed, conn_.get()), statements[at].sql);
+            duplicate_ = uniqueViolation(failed);
+            busy_ = lockNotGranted(failed);
+        }
+        if (sent.savepointSet) {
+            try {
+                run("ROLLBACK TO SAVEPOINT orv_pipe; RELEASE SAVEPOINT orv_pipe");
+            } catch (...) {
+            }
+        }
+        if (at < ran) return;  // a row changed by another user came first
+        // A plan gone stale, or a failure outside the statements: one by one,
+        // as they ran before, which prepares again and fails where it fails.
+        if (!err || stalePlan(failed)) {
+            if (err) forget(calls[at]);
+            return Connection::executeAll(statements, at);
+        }
+        throw *err;
+    }
+
     std::vector<std::unique_ptr<Rows>> queryAhead(std::span<const std::string> sqls) override {
         std::vector<std::unique_ptr<Rows>> out(sqls.size());
         PGconn* c = conn_.get();
@@ -354,6 +402,7 @@ public:
                 if (call && !PQsendQueryPrepared(c, call->name.c_str(), 0, nullptr, nullptr, nullptr, 0)) throw lost();
             if (open && !send("RELEASE SAVEPOINT orv_stmt")) throw lost();
             if (!PQpipelineSync(c)) throw lost();
+            ++roundTrips_;
             auto drain = [&](ResultPtr* keep) {
                 while (PGresult* raw = PQgetResult(c)) {
                     ResultPtr r(raw);
@@ -414,6 +463,7 @@ public:
     CatalogueTable describeTable(std::string_view table) override {
         std::string name(table);
         const char* v[] = {name.c_str()};
+        ++roundTrips_;
         ResultPtr r(PQexecParams(
             conn_.get(),
             "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), "
@@ -460,6 +510,7 @@ private:
         constexpr const char* kSql =
             "SELECT (SELECT t FROM unnest(CAST($1 AS TEXT[])) WITH ORDINALITY AS u(t, n) "
             "WHERE to_regclass(lower(t)) IS NULL ORDER BY n LIMIT 1), current_schema()";
+        ++roundTrips_;
         ResultPtr r(PQexecParams(conn_.get(), kSql, 1, nullptr, v, nullptr, nullptr, 0));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1)
             throw engineError(numberOf(r.get(), conn_.get()), messageOf(r.get(), conn_.get()), kSql);
@@ -504,6 +555,7 @@ private:
     }
 
     void run(const std::string& sql) {
+        ++roundTrips_;
         ResultPtr r(PQexec(conn_.get(), sql.c_str()));
         auto st = PQresultStatus(r.get());
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
@@ -533,6 +585,7 @@ private:
             bool sp = statementSavepoints() && inTransaction() && PQtransactionStatus(conn_.get()) != PQTRANS_INERROR;
             Call call = prepared(sql, params, sp);
             if (!sp) sendBegin();
+            if (!sp) ++roundTrips_;
             ResultPtr r = sp ? inPipeline(call) : call.run(conn_.get());
             if (succeeded(r.get())) {
                 if (name) *name = call.name;
@@ -602,6 +655,7 @@ private:
         else {
             call.name = "orv_" + std::to_string(++named_);
             if (guard) inside("SAVEPOINT orv_stmt");
+            ++roundTrips_;
             ResultPtr p(PQprepare(conn_.get(), call.name.c_str(), rw.sql.c_str(), rw.markers, nullptr));
             if (PQresultStatus(p.get()) != PGRES_COMMAND_OK) {
                 auto err = engineError(numberOf(p.get(), conn_.get()), messageOf(p.get(), conn_.get()), original);
@@ -628,16 +682,83 @@ private:
         }
     }
 
+    // What a run of statements sent together gave back.
+    struct Pipelined {
+        std::vector<ResultPtr> results;   // each statement's, as far as they went
+        std::optional<size_t> failedAt;   // the first that did not succeed (the count: the release after the last)
+        bool savepointSet = false;        // orv_pipe, set before the first
+    };
+
+    // The calls in one pipeline, after a pending BEGIN, under the savepoint
+    // orv_pipe released after the last. They go in chunks, each chunk's
+    // answers read before the next is sent, so that neither side waits on the
+    // other's full buffer; a chunk that failed ends the run.
+    Pipelined pipelined(const std::vector<Call>& calls) {
+        constexpr size_t kChunk = 2048;  // their answers, some 20 bytes each, fit any socket buffer
+        PGconn* c = conn_.get();
+        auto lost = [&] { return engineError(dberr::Connection, PQerrorMessage(c), "pipeline"); };
+        auto send = [&](const char* sql) {
+            return PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        };
+        // One command's results up to its end, its failure kept before its
+        // success in `keep`; whether it succeeded.
+        auto take = [&](ResultPtr* keep) {
+            bool ok = true;
+            while (PGresult* raw = PQgetResult(c)) {
+                ResultPtr r(raw);
+                const bool good = succeeded(raw);
+                ok = ok && good;
+                if (keep && (!*keep || (!good && succeeded(keep->get())))) *keep = std::move(r);
+            }
+            return ok;
+        };
+        Pipelined out;
+        out.results.resize(calls.size());
+        if (!PQenterPipelineMode(c)) throw lost();
+        try {
+            const bool withBegin = beginPending_;
+            for (size_t from = 0; from < calls.size() && !out.failedAt; from += kChunk) {
+                const size_t to = std::min(calls.size(), from + kChunk);
+                const bool first = from == 0, last = to == calls.size();
+                if (first && withBegin && !send("BEGIN")) throw lost();
+                if (first && !send("SAVEPOINT orv_pipe")) throw lost();
+                for (size_t i = from; i < to; ++i)
+                    if (!PQsendQueryPrepared(c, calls[i].name.c_str(), static_cast<int>(calls[i].values.size()),
+                                             calls[i].values.data(), nullptr, nullptr, 0))
+                        throw lost();
+                if (last && !send("RELEASE SAVEPOINT orv_pipe")) throw lost();
+                if (!PQpipelineSync(c)) throw lost();
+                ++roundTrips_;
+                if (first && withBegin && take(nullptr)) beginPending_ = false;
+                if (first) out.savepointSet = take(nullptr);
+                for (size_t i = from; i < to; ++i)
+                    if (!take(&out.results[i]) && !out.failedAt) out.failedAt = i;
+                if (last && !take(nullptr) && !out.failedAt) out.failedAt = calls.size();
+                skipToSync(c);
+            }
+        } catch (...) {
+            PQexitPipelineMode(c);
+            throw;
+        }
+        if (!PQexitPipelineMode(c)) throw lost();
+        return out;
+    }
+
     // A pending BEGIN, sent on its own.
     void sendBegin() {
         if (!beginPending_) return;
         run("BEGIN");
         beginPending_ = false;
     }
-    // A statement that must run inside the open transaction.
+    // A statement that must run inside the open transaction; a pending BEGIN
+    // goes with it, in the same exchange.
     void inside(const std::string& sql) {
-        sendBegin();
-        run(sql);
+        if (!beginPending_) return run(sql);
+        struct Sent {
+            PgConnection& c;
+            ~Sent() { c.beginPending_ = PQtransactionStatus(c.conn_.get()) == PQTRANS_IDLE; }
+        } sent{*this};
+        run("BEGIN; " + sql);
     }
 
     // SAVEPOINT, the statement and RELEASE in one pipeline, after a pending
@@ -663,6 +784,7 @@ private:
                     !send("RELEASE SAVEPOINT orv_stmt"))
                     throw lost();
             if (!PQpipelineSync(c)) throw lost();
+            ++roundTrips_;
             // The commands, each ending with a null result, then the sync.
             for (int command = 0; command < commands; ++command) {
                 const int at = command < first ? 0 : (command - first) / 3;
@@ -698,6 +820,7 @@ private:
         if (auto it = relations_.find(oid); it != relations_.end()) return it->second;
         std::string id = std::to_string(oid);
         const char* v[] = {id.c_str()};
+        ++roundTrips_;
         ResultPtr r(PQexecParams(conn_.get(),
                                  "SELECT c.relname, a.attnum, a.attname FROM pg_catalog.pg_class c "
                                  "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "

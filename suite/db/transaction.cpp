@@ -96,6 +96,13 @@ const ClassInfo& clsTransazione::classInfo() {
                         o.st_.armFailure();
                         return Variant();
                     })
+            // Measurement hook: the exchanges its connection has had with a
+            // database server so far (0 in process, or with no connection open).
+            .get("RoundTrips", {}, VarType::Double,
+                 [](T& o, CallArgs&) {
+                     const auto& c = o.st_.session().connection;
+                     return Variant(c ? static_cast<double>(c->roundTrips()) : 0.0);
+                 })
             .build();
     return info;
 }

@@ -28,6 +28,16 @@ struct ImportRun {
     long peakKb = 0;  // the child's peak resident set
 };
 
+// The record document of generated subject `i`, of code `code`.
+inline std::string subjectDocument(const std::string& code, int i) {
+    return "<Record operation=\"UpdateInsert\"><CA_ANAGRAFICHE><cod_anagra>" + code + "</cod_anagra><des_ragsoc>Soggetto " +
+           std::to_string(i) +
+           "</des_ragsoc><cod_naz>IT</cod_naz><flg_pers_fis>0</flg_pers_fis><des_indir_res>Via Roma " +
+           std::to_string(i) +
+           "</des_indir_res><des_localita_res>Milano</des_localita_res><cod_cap_res>20121</cod_cap_res>"
+           "<sig_prov_res>MI</sig_prov_res></CA_ANAGRAFICHE></Record>";
+}
+
 // Writes documents "d/00000.xml" … under `folder`, one subject each, with
 // codes from `firstCode`; the names, relative to `folder`.
 inline std::vector<std::string> writeSubjectDocuments(const std::filesystem::path& folder, int count,
@@ -38,15 +48,7 @@ inline std::vector<std::string> writeSubjectDocuments(const std::filesystem::pat
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "d/%05d.xml", i);
-        const std::string code = std::to_string(firstCode + i);
-        std::ofstream(folder / name) << "<Record operation=\"UpdateInsert\"><CA_ANAGRAFICHE><cod_anagra>" << code
-                                     << "</cod_anagra><des_ragsoc>Soggetto " << i
-                                     << "</des_ragsoc><cod_naz>IT</cod_naz><flg_pers_fis>0</flg_pers_fis>"
-                                        "<des_indir_res>Via Roma "
-                                     << i
-                                     << "</des_indir_res><des_localita_res>Milano</des_localita_res>"
-                                        "<cod_cap_res>20121</cod_cap_res><sig_prov_res>MI</sig_prov_res>"
-                                        "</CA_ANAGRAFICHE></Record>";
+        std::ofstream(folder / name) << subjectDocument(std::to_string(firstCode + i), i);
         names.emplace_back(name);
     }
     return names;

@@ -18,9 +18,12 @@
 #include "platform/com/vb.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/eventually.h"
+#include "tests/support/expect_error.h"
 
 namespace orv::test {
 namespace {
+
+using ::testing::HasSubstr;
 
 // Runs `body` and fails the whole program when it has not ended within `limit`
 // (a hang would otherwise hold the run until the outer time-out).
@@ -136,6 +139,77 @@ TEST_P(BatchRefusal, AFailedBatchInTheCallersTransactionUndoesItsRowsAndLeavesTh
     EXPECT_EQ(vb::CStr(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'K2'")), "B");
     EXPECT_EQ(vb::CStr(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'K3'")), "AFTER");
     EXPECT_EQ(vb::CLng(scalar("SELECT COUNT(*) FROM CO_VETTORI")), 3);
+}
+
+// A long batch in the caller's transaction (on PostgreSQL its statements go
+// to the server together, in a few exchanges): a row refused anywhere in it,
+// by its key or by another user's change, is named, the batch's rows are all
+// undone, and the caller's transaction goes on; the same rows without the
+// fault are all written.
+TEST_P(BatchRefusal, ARowRefusedAnywhereInALongBatchIsNamedAndUndoesTheBatchAlone) {
+    constexpr int kRows = 2500;  // more than one exchange's worth on PostgreSQL
+    struct Case {
+        const char* what;
+        int at;            // the faulty row (-1: none)
+        bool changedByOther;  // else: a key another row holds
+        const char* named;
+    } cases[] = {
+        {"a taken key in the middle", 1701, false, "Chiave duplicata: la tabella CO_VETTORI ha già una riga con cod_vettore=L01701"},
+        {"a taken key at the end", kRows - 1, false, "cod_vettore=L02499"},
+        {"a row another user changed", 1200, true, "riga modificata da un altro utente: CO_VETTORI (cod_vettore=L01200)"},
+        {"no fault", -1, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        raw().execute("DELETE FROM CO_VETTORI", {});
+        insertCarrier("BEFORE", "A");
+        auto code = [](int n) {
+            char text[16];
+            std::snprintf(text, sizeof text, "L%05d", n);
+            return std::string(text);
+        };
+        // Rows read before, changed in the batch: every other row of it is an update.
+        for (int n = 0; n < kRows; n += 2) insertCarrier(code(n), "OLD");
+        double trips = 0;
+        withinTimeLimit(kHangGuard, [&] {
+            Variant mode = run("ApriCn", {Variant("")});
+            auto rs = read("SELECT * FROM CO_VETTORI WHERE cod_vettore LIKE 'L%' ORDER BY cod_vettore");
+            for (int n = 0; n < kRows; n += 2) {
+                rs->Fields("sig_targa").setValue(Variant("NEW"));
+                rs->Update();
+                rs->MoveNext();
+            }
+            for (int n = 1; n < kRows; n += 2) {
+                rs->AddNew();
+                rs->Fields("cod_vettore").setValue(Variant(code(n)));
+                rs->Fields("sig_targa").setValue(Variant("NEW"));
+                rs->Update();
+            }
+            // The fault comes from another connection, before the transaction takes its locks.
+            if (c.at >= 0 && c.changedByOther)
+                raw().execute("UPDATE CO_VETTORI SET sig_targa = 'THEIRS' WHERE cod_vettore = ?",
+                              std::vector<Variant>{Variant(code(c.at))});
+            else if (c.at >= 0)
+                insertCarrier(code(c.at), "TAKEN");
+            run("IniziaTransazione", {});
+            const double before = vb::CDbl(getProperty(tx_, "RoundTrips"));
+            if (c.named) {
+                expectError([&] { batch(rs); }, anyNumber, HasSubstr(c.named));
+            } else {
+                batch(rs);
+                trips = vb::CDbl(getProperty(tx_, "RoundTrips")) - before;
+            }
+            run("EseguiSQL", {Variant("UPDATE CO_VETTORI SET sig_targa = 'AFTER' WHERE cod_vettore = 'BEFORE'")});
+            run("TerminaTransazione", {Variant(true)});
+            run("ChiudiCn", {Variant::byRef(mode)});
+        });
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(vb::CStr(scalar("SELECT sig_targa FROM CO_VETTORI WHERE cod_vettore = 'BEFORE'")), "AFTER");
+        const int64_t written = vb::CLng(scalar("SELECT COUNT(*) FROM CO_VETTORI WHERE sig_targa = 'NEW'"));
+        EXPECT_EQ(written, c.named ? 0 : kRows);
+        if (!c.named && engine() == Engine::PostgreSQL) {
+            EXPECT_LE(trips, 4) << "exchanges for " << kRows << " rows";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BatchRefusal, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
