@@ -38,6 +38,7 @@
 
 #include "bench/smoke.h"
 #include "suite/db/engine.h"
+#include "tests/support/loopback.h"
 
 extern char** environ;
 
@@ -93,35 +94,10 @@ double memoryMb(pid_t pid, const char* field = "VmRSS:") {
     return -1;
 }
 
-int connectTo(uint16_t port, int timeoutSeconds = 5) {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return -1;
-    timeval t{timeoutSeconds, 0};
-    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
-        ::close(s);
-        return -1;
-    }
-    return s;
-}
-
-// Sends `request` and reads until the server closes; the reply's first bytes.
+// Connections with bounded reads and sends; a request's reply read until the server closes.
+int connectTo(uint16_t port) { return orv::test::connectTo(port, true); }
 std::string roundTrip(uint16_t port, const std::string& request) {
-    const int s = connectTo(port);
-    if (s < 0) return {};
-    std::string reply;
-    if (::send(s, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        char buffer[4096];
-        for (ssize_t n; (n = ::recv(s, buffer, sizeof buffer, 0)) > 0;)
-            if (reply.size() < 64) reply.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(s);
-    return reply;
+    return orv::test::sendRaw(port, request, 64, true);
 }
 
 struct Counts {

@@ -879,6 +879,16 @@ TEST_P(JobsCommand, AServerWaitsOutAForeignDatabaseAndFailsNoJob) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM SY_STATO_ELAB WHERE cod_stato1 = '9'"), 0);
 }
 
+// Writes `file` until its disk is full, then gives back all but `free` bytes.
+void fillDisk(const fs::path& file, size_t free) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    static char block[1 << 16];
+    off_t size = 0;
+    for (ssize_t n; (n = ::write(fd, block, sizeof block)) > 0;) size += n;
+    EXPECT_EQ(::ftruncate(fd, size - static_cast<off_t>(free)), 0);
+    ::close(fd);
+}
+
 // A disk of its own for this test's thread and the servers it starts: 12 MB
 // of tmpfs in a private mount namespace, which goes with the test.
 class SmallDisk {
@@ -900,14 +910,7 @@ public:
     }
     bool mounted() const { return mounted_; }
     // Fills the disk up to `free` bytes left.
-    void fill(size_t free) {
-        const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        static char block[1 << 16];
-        off_t size = 0;
-        for (ssize_t n; (n = ::write(fd, block, sizeof block)) > 0;) size += n;
-        EXPECT_EQ(::ftruncate(fd, size - static_cast<off_t>(free)), 0);
-        ::close(fd);
-    }
+    void fill(size_t free) { fillDisk(filler(), free); }
     void empty() { fs::remove(filler()); }
 
 private:
@@ -983,14 +986,7 @@ public:
     }
     bool made() const { return made_; }
     // Fills the disk up to `free` bytes left.
-    void fill(size_t free) {
-        const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        static char block[1 << 16];
-        off_t size = 0;
-        for (ssize_t n; (n = ::write(fd, block, sizeof block)) > 0;) size += n;
-        EXPECT_EQ(::ftruncate(fd, size - static_cast<off_t>(free)), 0);
-        ::close(fd);
-    }
+    void fill(size_t free) { fillDisk(filler(), free); }
     void empty() { fs::remove(filler()); }
 
 private:

@@ -29,42 +29,13 @@
 #include "tests/host/host_run.h"
 #include "tests/support/db_fixture.h"
 #include "tests/support/eventually.h"
+#include "tests/support/loopback.h"
 
 namespace orv::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A client socket connected to 127.0.0.1:`port` (its reads bounded), or -1.
-int connectTo(uint16_t port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return -1;
-    timeval t{5, 0};
-    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
-        ::close(s);
-        return -1;
-    }
-    return s;
-}
-
-// The reply to a request sent as it stands, as far as it came before the server closed.
-std::string sendRaw(uint16_t port, const std::string& request) {
-    const int s = connectTo(port);
-    if (s < 0) return {};
-    std::string reply;
-    if (::send(s, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        char buffer[4096];
-        for (ssize_t n; (n = ::recv(s, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(s);
-    return reply;
-}
 
 // The reply to one GET of `target`, as far as it came before the server closed or went quiet.
 std::string get(uint16_t port, const std::string& target) {
@@ -117,6 +88,26 @@ protected:
         }
         ADD_FAILURE() << "orvhost serve printed no address:\n" << server_->output();
         return {};
+    }
+
+    // A fresh page's first menu: the reply's text, or why none came. Its
+    // read waits a minute at most, a guard against a hang only.
+    std::string firstMenu(const std::string& token) {
+        namespace beast = boost::beast;
+        namespace net = boost::asio;
+        net::io_context ioc;
+        beast::websocket::stream<net::ip::tcp::socket> ws(ioc);
+        ws.next_layer().connect({net::ip::make_address("127.0.0.1"), port_});
+        timeval t{60, 0};
+        ::setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+        ws.handshake("127.0.0.1:" + std::to_string(port_), "/ws?token=" + token);
+        ws.write(net::buffer(std::string(R"({"menu":true})")));
+        beast::flat_buffer b;
+        beast::error_code ec;
+        ws.read(b, ec);
+        const std::string text = ec ? "no reply: " + ec.message() : beast::buffers_to_string(b.data());
+        ws.next_layer().close(ec);
+        return text;
     }
 
     std::optional<Server> server_;
@@ -324,8 +315,6 @@ TEST_P(ServeLimits, AFloodOfRefusalsLeavesTheTraceItsLinesAMinuteEachCutAndValid
 // coming and a page's menu is answered at once: the trace's lines wait on
 // their own thread, never on the forms'. Once the lock goes they are written.
 TEST_P(ServeLimits, ALockedTraceStallsNoPage) {
-    namespace beast = boost::beast;
-    namespace net = boost::asio;
     const std::string address = start();
     ASSERT_FALSE(address.empty());
     const std::string token = address.substr(address.find("token=") + 6);
@@ -336,22 +325,10 @@ TEST_P(ServeLimits, ALockedTraceStallsNoPage) {
         raw().execute("LOCK TABLE SY_TRACE IN EXCLUSIVE MODE", {});
     for (int i = 0; i < 20; ++i)
         EXPECT_THAT(get(port_, "/?token=wrong"), ::testing::StartsWith("HTTP/1.1 403")) << i;
-    net::io_context ioc;
-    beast::websocket::stream<net::ip::tcp::socket> ws(ioc);
-    ws.next_layer().connect({net::ip::make_address("127.0.0.1"), port_});
-    // A guard against a hang only: the lines' waits for the lock (5 s each on SQLite, for good on
-    // PostgreSQL) would add up past it on the forms' thread.
-    timeval t{60, 0};
-    ::setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-    ws.handshake("127.0.0.1:" + std::to_string(port_), "/ws?token=" + token);
-    ws.write(net::buffer(std::string(R"({"menu":true})")));
-    beast::flat_buffer b;
-    beast::error_code ec;
-    ws.read(b, ec);
-    EXPECT_FALSE(ec) << ec.message();
-    EXPECT_THAT(beast::buffers_to_string(b.data()), ::testing::StartsWith(R"({"menu":)"));
+    // The menu's guard of a minute is against a hang only: the lines' waits for the lock (5 s each
+    // on SQLite, for good on PostgreSQL) would add up past it on the forms' thread.
+    EXPECT_THAT(firstMenu(token), ::testing::StartsWith(R"({"menu":)"));
     raw().rollback();
-    ws.next_layer().close(ec);
     server_->signal(SIGTERM);
     ASSERT_EQ(server_->wait(60s), 0) << server_->output();
     EXPECT_THAT(traces("orvhost serve: %"), ::testing::Contains("orvhost serve: refused GET /: the session token is wrong"));
@@ -389,18 +366,7 @@ TEST_P(ServeLimits, APausedPageThatSendsOnAndClosesIsSeenToGoAtOnce) {
         std::this_thread::sleep_for(20ms);
     EXPECT_THAT(server_->output(), ::testing::HasSubstr("orvhost serve: the connection of page 1 ended"));
     raw().rollback();
-    beast::websocket::stream<net::ip::tcp::socket> fresh(ioc);
-    fresh.next_layer().connect({net::ip::make_address("127.0.0.1"), port_});
-    timeval t{60, 0};
-    ::setsockopt(fresh.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-    fresh.handshake("127.0.0.1:" + std::to_string(port_), "/ws?token=" + token);
-    fresh.write(net::buffer(std::string(R"({"menu":true})")));
-    beast::flat_buffer b;
-    beast::error_code ec;
-    fresh.read(b, ec);
-    EXPECT_FALSE(ec) << ec.message();
-    EXPECT_THAT(beast::buffers_to_string(b.data()), ::testing::StartsWith(R"({"menu":)"));
-    fresh.next_layer().close(ec);
+    EXPECT_THAT(firstMenu(token), ::testing::StartsWith(R"({"menu":)"));
     server_->signal(SIGTERM);
     EXPECT_EQ(server_->wait(30s), 0) << server_->output();
 }
