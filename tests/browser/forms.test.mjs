@@ -277,12 +277,10 @@ const forms = [
         await page.locator('[data-name="cvdetMultiAzi"] td').first().waitFor({ timeout: WAIT });
         // The grid's find box is not available here; a second export asks before it replaces the file.
         await menuNotice(page, "mnbGriglia", "mnuTrovaGriglia", "Trova: funzione non disponibile in questa installazione.");
-        for (let i = 0; i < 2; i++) {
-          await page.click('[data-band="mnbGriglia"] .title');
-          await page.click('[data-tool="expXLS"]');
-          if (i === 0)
-            await assertText(page.locator("#notice.info"), "Griglia esportata nel file Contabilizzazione giroconti liquid. IVA.xls");
-        }
+        await menuNotice(page, "mnbGriglia", "expXLS", "Griglia esportata nel file Contabilizzazione giroconti liquid. IVA.xls");
+        await menuCommand(page, "mnbGriglia", "expXLS",
+                          (ms) => page.locator("#box .text").waitFor({ timeout: ms }).then(() => true, () => false),
+                          "the second export asks before it replaces the file");
         await assertText(page.locator("#box .text"), "esiste già. Sostituirlo?");
         await page.click('#box [data-answer="7"]');
         await page.locator("#overlay").waitFor({ state: "hidden", timeout: WAIT });
@@ -326,13 +324,22 @@ async function clickUntil(page, click, came, what) {
   }
 }
 
+// Runs the command `tool` of the menu `band` until `came(ms)` sees its
+// answer. A reply that draws the bar again between the two clicks closes the
+// menu: the item's click is then lost, not waited for, and made again.
+async function menuCommand(page, band, tool, came, what) {
+  const lost = () => {};
+  await clickUntil(page, async () => {
+    if (await page.locator(`[data-band="${band}"] .items`).isHidden())
+      await page.click(`[data-band="${band}"] .title`, { timeout: 5000 }).catch(lost);
+    await page.click(`[data-tool="${tool}"]`, { timeout: 5000 }).catch(lost);
+  }, came, what);
+}
+
 // Runs the command `tool` of the menu `band`, which only tells the person
 // `text` in the notice line, until the notice comes.
 async function menuNotice(page, band, tool, text) {
-  await clickUntil(page, async () => {
-    if (await page.locator(`[data-band="${band}"] .items`).isHidden()) await page.click(`[data-band="${band}"] .title`);
-    await page.click(`[data-tool="${tool}"]`);
-  }, (ms) => page.waitForFunction(([t]) => {
+  await menuCommand(page, band, tool, (ms) => page.waitForFunction(([t]) => {
     const n = document.querySelector("#notice.info");
     return n && !n.hidden && (n.textContent || "").includes(t);
   }, [text], { timeout: ms }).then(() => true, () => false), `the command ${tool} never said "${text}"`);
